@@ -1,0 +1,21 @@
+# brisvale_add_test(NAME name SOURCES a.cpp b.cpp DEPENDS lib1 lib2 [LABELS l] [NO_MAIN])
+# One test executable per unit; links GoogleTest and the shared Qt-aware main, and registers each
+# test case with CTest. Widgets run on the offscreen platform.
+function(brisvale_add_test)
+  cmake_parse_arguments(T "NO_MAIN" "NAME;TIMEOUT" "SOURCES;DEPENDS;LABELS;ENVIRONMENT" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_DEPENDS} GTest::gtest GTest::gmock)
+  if(NOT T_NO_MAIN)
+    target_link_libraries(${T_NAME} PRIVATE brisvale_test_main)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      TIMEOUT ${T_TIMEOUT}
+      LABELS "${T_LABELS}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}")
+endfunction()

@@ -1,0 +1,15 @@
+# Build-time settings of the client. The application reads them through one generated header
+# (apps/brisvale/src/config); nothing is read from files or the command line at run time.
+set(BRISVALE_API_BASE_URL "https://api.tarnwick.example" CACHE STRING "Backend API base URL (https only)")
+set(BRISVALE_RELEASE_VERSION "windows-poc-full-20260626" CACHE STRING "Release version")
+set(BRISVALE_BUILD_NUMBER "2026062601" CACHE STRING "Release build")
+set(BRISVALE_PLATFORM "windows" CACHE STRING "Client platform")
+set(BRISVALE_CHANNEL "windows_full_tunnel_internal" CACHE STRING "Distribution channel")
+set(BRISVALE_CLIENT_NETWORK_REGION "" CACHE STRING "Client network region")
+set(BRISVALE_LEGAL_SITE_BASE "https://legal.tarnwick.example" CACHE STRING "Legal site base URL (https)")
+set(BRISVALE_SUPPORT_MAIL "support@tarnwick.example" CACHE STRING "Support mail address")
+set(BRISVALE_DIAG_HASH_SALT "" CACHE STRING "Salt of the connect-attempt recorder's identifier hashes (empty: the built-in default)")
+# Only the dev build trusts the devstack's CA; release builds leave this empty.
+set(BRISVALE_EXTRA_CA_FILE "" CACHE FILEPATH "Extra CA certificate the client trusts (dev builds only)")
+# On Linux, commands (sc, whoami, route, powershell) run from this folder of stand-ins.
+set(BRISVALE_STANDIN_BIN_DIR "${CMAKE_BINARY_DIR}/tools/devstack/bin" CACHE PATH "Folder of the command stand-ins on non-Windows builds")
