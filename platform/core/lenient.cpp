@@ -1,0 +1,318 @@
+#include "platform/core/lenient.h"
+
+#include <charconv>
+#include <limits>
+
+#include "platform/core/text.h"
+
+namespace platform {
+
+namespace {
+
+const Json& nullJson() {
+  static const Json kNull;
+  return kNull;
+}
+
+const Json& deref(const Json* value) { return value ? *value : nullJson(); }
+
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+std::string typeMessage(std::string_view expected, std::string_view what, const Json& got) {
+  std::string message = "expected ";
+  message += expected;
+  if (!what.empty()) {
+    message += " for \"";
+    message += what;
+    message += '"';
+  }
+  message += ", got ";
+  message += jsonTypeName(got);
+  return message;
+}
+
+}  // namespace
+
+const char* jsonTypeName(const Json& value) noexcept { return value.type_name(); }
+
+const Json* field(const Json& obj, std::initializer_list<std::string_view> keys) {
+  if (!obj.is_object()) {
+    return nullptr;
+  }
+  for (const std::string_view key : keys) {
+    const auto it = obj.find(key);
+    if (it != obj.end() && !it->is_null()) {
+      return &*it;
+    }
+  }
+  return nullptr;
+}
+
+const Json* field(const Json& obj, std::string_view key) { return field(obj, {key}); }
+
+std::optional<qint64> parseDecimalInt(QStringView text) {
+  text = trimWs(text);
+  qsizetype i = 0;
+  bool negative = false;
+  if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) {
+    negative = text[0] == u'-';
+    i = 1;
+  }
+  if (i >= text.size()) {
+    return std::nullopt;
+  }
+  // Accumulate as a negative number so that the most negative value fits.
+  constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+  qint64 value = 0;
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (!isDigit(c)) {
+      return std::nullopt;
+    }
+    const int digit = c - u'0';
+    if (value < (kMin + digit) / 10) {
+      return std::nullopt;
+    }
+    value = value * 10 - digit;
+  }
+  if (!negative) {
+    if (value == kMin) {
+      return std::nullopt;
+    }
+    value = -value;
+  }
+  return value;
+}
+
+std::optional<double> parseDecimalDouble(QStringView text) {
+  text = trimWs(text);
+  std::string ascii;
+  ascii.reserve(static_cast<std::size_t>(text.size()));
+  qsizetype i = 0;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+    if (text[i] == u'-') {
+      ascii.push_back('-');
+    }
+    ++i;
+  }
+  int mantissaDigits = 0;
+  auto takeDigits = [&]() {
+    int count = 0;
+    while (i < text.size() && isDigit(text[i].unicode())) {
+      ascii.push_back(static_cast<char>(text[i].unicode()));
+      ++i;
+      ++count;
+    }
+    return count;
+  };
+  mantissaDigits += takeDigits();
+  if (i < text.size() && text[i] == u'.') {
+    ascii.push_back('.');
+    ++i;
+    mantissaDigits += takeDigits();
+  }
+  if (mantissaDigits == 0) {
+    return std::nullopt;
+  }
+  if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+    ascii.push_back('e');
+    ++i;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+      ascii.push_back(static_cast<char>(text[i].unicode()));
+      ++i;
+    }
+    if (takeDigits() == 0) {
+      return std::nullopt;
+    }
+  }
+  if (i != text.size()) {
+    return std::nullopt;
+  }
+  double value = 0;
+  const char* begin = ascii.data();
+  const char* end = begin + ascii.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+  if (ec != std::errc() || ptr != end) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<QString> readText(const Json& value) {
+  if (value.is_null()) {
+    return std::nullopt;
+  }
+  return textForm(value);
+}
+
+std::optional<QString> readText(const Json* value) { return readText(deref(value)); }
+
+std::optional<qint64> readInt(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::number_integer:
+      return value.get<qint64>();
+    case Json::value_t::number_unsigned: {
+      const auto u = value.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
+        return std::nullopt;
+      }
+      return static_cast<qint64>(u);
+    }
+    case Json::value_t::string:
+      return parseDecimalInt(textForm(value));
+    default:
+      // The text form of null, a boolean, a double, an array or an object is never an integer.
+      return std::nullopt;
+  }
+}
+
+std::optional<qint64> readInt(const Json* value) { return readInt(deref(value)); }
+
+std::optional<double> readDouble(const Json& value) {
+  if (value.is_number()) {
+    return value.get<double>();
+  }
+  if (value.is_string()) {
+    return parseDecimalDouble(textForm(value));
+  }
+  return std::nullopt;
+}
+
+std::optional<double> readDouble(const Json* value) { return readDouble(deref(value)); }
+
+std::optional<bool> readBool(const Json& value, BoolText blanks) {
+  if (value.is_boolean()) {
+    return value.get<bool>();
+  }
+  if (value.is_null()) {
+    return std::nullopt;
+  }
+  QString text = textForm(value);
+  if (blanks == BoolText::trimmed) {
+    text = trimWs(text);
+  }
+  text = text.toLower();
+  if (text == u"true" || text == u"1") {
+    return true;
+  }
+  if (text == u"false" || text == u"0") {
+    return false;
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> readBool(const Json* value, BoolText blanks) {
+  return readBool(deref(value), blanks);
+}
+
+std::optional<bool> readStrictBool(const Json& value, std::string_view what) {
+  if (value.is_null()) {
+    return std::nullopt;
+  }
+  if (!value.is_boolean()) {
+    throw JsonTypeError(typeMessage("boolean or null", what, value));
+  }
+  return value.get<bool>();
+}
+
+std::optional<bool> readStrictBool(const Json* value, std::string_view what) {
+  return readStrictBool(deref(value), what);
+}
+
+bool readFlag(const Json& value) noexcept { return value.is_boolean() && value.get<bool>(); }
+
+bool readFlag(const Json* value) noexcept { return value && readFlag(*value); }
+
+std::optional<UtcTime> readTime(const Json& value) {
+  const std::optional<QString> text = readText(value);
+  if (!text) {
+    return std::nullopt;
+  }
+  const QStringView trimmed = trimWs(QStringView(*text));
+  if (trimmed.isEmpty()) {
+    return std::nullopt;
+  }
+  return parseIso(trimmed);
+}
+
+std::optional<UtcTime> readTime(const Json* value) { return readTime(deref(value)); }
+
+std::vector<Json> readObjectList(const Json& value) {
+  std::vector<Json> out;
+  if (!value.is_array()) {
+    return out;
+  }
+  out.reserve(value.size());
+  for (const Json& element : value) {
+    if (element.is_object()) {
+      out.push_back(element);
+    }
+  }
+  return out;
+}
+
+std::vector<Json> readObjectList(const Json* value) { return readObjectList(deref(value)); }
+
+std::vector<Json> readObjectListStrict(const Json& value, std::string_view what) {
+  std::vector<Json> out;
+  if (!value.is_array()) {
+    return out;
+  }
+  out.reserve(value.size());
+  for (const Json& element : value) {
+    if (!element.is_object()) {
+      throw JsonTypeError(typeMessage("object elements", what, element));
+    }
+    out.push_back(element);
+  }
+  return out;
+}
+
+std::vector<Json> readObjectListStrict(const Json* value, std::string_view what) {
+  return readObjectListStrict(deref(value), what);
+}
+
+QStringList readTextList(const Json& value, TextListRule rule) {
+  QStringList out;
+  if (value.is_null()) {
+    return out;
+  }
+  if (!value.is_array()) {
+    if (rule.scalarAsSingle) {
+      const QString text = trimWs(textForm(value));
+      if (!text.isEmpty()) {
+        out.append(text);
+      }
+    }
+    return out;
+  }
+  out.reserve(static_cast<qsizetype>(value.size()));
+  for (const Json& element : value) {
+    if (rule.skipNulls && element.is_null()) {
+      continue;
+    }
+    QString text = textForm(element);
+    if (rule.trimElements) {
+      text = trimWs(text);
+    }
+    if (!text.isEmpty()) {
+      out.append(std::move(text));
+    }
+  }
+  return out;
+}
+
+QStringList readTextList(const Json* value, TextListRule rule) {
+  return readTextList(deref(value), rule);
+}
+
+QStringList readTags(const Json& value) {
+  if (!value.is_array()) {
+    return {};
+  }
+  return readTextList(value, TextListRule{.trimElements = true});
+}
+
+QStringList readTags(const Json* value) { return readTags(deref(value)); }
+
+}  // namespace platform

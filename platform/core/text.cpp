@@ -1,0 +1,117 @@
+#include "platform/core/text.h"
+
+namespace platform {
+
+QString fromUtf8(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string toUtf8(const QString& text) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(utf8Length(text)));
+  const qsizetype n = text.size();
+  const QChar* d = text.constData();
+  auto put = [&out](char32_t cp) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  };
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = d[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(d[i + 1].unicode())) {
+      put(QChar::surrogateToUcs4(c, d[i + 1].unicode()));
+      ++i;
+    } else if (QChar::isSurrogate(c)) {
+      put(0xFFFD);
+    } else {
+      put(c);
+    }
+  }
+  return out;
+}
+
+qsizetype utf8Length(QStringView text) noexcept {
+  qsizetype bytes = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < 0x80) {
+      bytes += 1;
+    } else if (c < 0x800) {
+      bytes += 2;
+    } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+      bytes += 4;
+      ++i;
+    } else {
+      bytes += 3;  // BMP character, or a lone surrogate written as U+FFFD
+    }
+  }
+  return bytes;
+}
+
+QString textForm(const Json& value) {
+  if (value.is_string()) {
+    return fromUtf8(value.get_ref<const std::string&>());
+  }
+  return fromUtf8(dumpJson(value));
+}
+
+QString textForm(const Json* value) { return value ? textForm(*value) : QStringLiteral("null"); }
+
+bool isWs(char16_t c) noexcept {
+  if (c <= 0x20) {
+    return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  }
+  if (c < 0xA0) {
+    return false;
+  }
+  switch (c) {
+    case 0x00A0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+QStringView trimWs(QStringView text) noexcept {
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && isWs(text[begin].unicode())) {
+    ++begin;
+  }
+  while (end > begin && isWs(text[end - 1].unicode())) {
+    --end;
+  }
+  return text.sliced(begin, end - begin);
+}
+
+QString trimWs(const QString& text) {
+  const QStringView trimmed = trimWs(QStringView(text));
+  if (trimmed.size() == text.size()) {
+    return text;  // shares the data
+  }
+  return trimmed.toString();
+}
+
+bool isBlank(QStringView text) noexcept { return trimWs(text).isEmpty(); }
+
+}  // namespace platform
