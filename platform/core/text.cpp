@@ -70,6 +70,18 @@ QString textForm(const Json& value) {
 
 QString textForm(const Json* value) { return value ? textForm(*value) : QStringLiteral("null"); }
 
+Json jsonText(const QString& text) { return Json(toUtf8(text)); }
+
+Json jsonText(const std::optional<QString>& text) { return text ? jsonText(*text) : Json(); }
+
+Json jsonTextList(const QStringList& texts) {
+  Json array = Json::array();
+  for (const QString& text : texts) {
+    array.push_back(jsonText(text));
+  }
+  return array;
+}
+
 bool isWs(char16_t c) noexcept {
   if (c <= 0x20) {
     return c == 0x20 || (c >= 0x09 && c <= 0x0D);

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <QStringList>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +27,12 @@ qsizetype utf8Length(QStringView text) noexcept;
 QString textForm(const Json& value);
 // As above; a missing value (nullptr) reads "null".
 QString textForm(const Json* value);
+
+// JSON values of texts, for toJson of the models: a string; null when absent; an array of
+// strings.
+Json jsonText(const QString& text);
+Json jsonText(const std::optional<QString>& text);
+Json jsonTextList(const QStringList& texts);
 
 // The one whitespace definition: ECMAScript \s, that is U+0009-U+000D, U+0020, U+00A0,
 // U+1680, U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000 and U+FEFF.

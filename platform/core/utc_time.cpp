@@ -26,6 +26,16 @@ class IsoReader final {
 
   bool atEnd() const { return pos_ >= text_.size(); }
   char16_t peek() const { return atEnd() ? u'\0' : text_[pos_].unicode(); }
+  // A "+" (false) or "-" (true), when one stands here.
+  std::optional<bool> takeSign() {
+    if (take(u'+')) {
+      return false;
+    }
+    if (take(u'-')) {
+      return true;
+    }
+    return std::nullopt;
+  }
   bool take(char16_t c) {
     if (peek() != c) {
       return false;
@@ -136,17 +146,9 @@ QString formatIso(UtcTime time) {
 std::optional<UtcTime> parseIso(QStringView text) {
   IsoReader in(text);
 
-  std::optional<int> year;
-  if (in.peek() == u'+' || in.peek() == u'-') {
-    const bool negative = in.peek() == u'-';
-    in.take(in.peek());
-    year = in.digits(6);
-    if (year && negative) {
-      year = -*year;
-    }
-  } else {
-    year = in.digits(4);
-  }
+  // Date: YYYY-MM-DD, or a sign and six year digits.
+  const std::optional<bool> yearSign = in.takeSign();
+  std::optional<int> year = in.digits(yearSign ? 6 : 4);
   if (!year || !in.take(u'-')) {
     return std::nullopt;
   }
@@ -158,7 +160,7 @@ std::optional<UtcTime> parseIso(QStringView text) {
   if (!day) {
     return std::nullopt;
   }
-  const std::chrono::year_month_day ymd{std::chrono::year(*year),
+  const std::chrono::year_month_day ymd{std::chrono::year(yearSign.value_or(false) ? -*year : *year),
                                         std::chrono::month(static_cast<unsigned>(*month)),
                                         std::chrono::day(static_cast<unsigned>(*day))};
   if (!ymd.ok()) {
@@ -168,6 +170,7 @@ std::optional<UtcTime> parseIso(QStringView text) {
     return localToUtc(ymd, 0, 0, 0, 0);
   }
 
+  // Time: hh:mm, optional :ss with an optional fraction.
   if (!in.take(u'T') && !in.take(u't') && !in.take(u' ')) {
     return std::nullopt;
   }
@@ -176,66 +179,50 @@ std::optional<UtcTime> parseIso(QStringView text) {
     return std::nullopt;
   }
   const std::optional<int> minute = in.digits(2);
-  if (!minute) {
-    return std::nullopt;
-  }
-  int second = 0;
+  std::optional<int> second = 0;
   int micros = 0;
-  if (in.take(u':')) {
-    const std::optional<int> s = in.digits(2);
-    if (!s) {
-      return std::nullopt;
-    }
-    second = *s;
-    if (in.take(u'.') || in.take(u',')) {
+  if (minute && in.take(u':')) {
+    second = in.digits(2);
+    if (second && (in.take(u'.') || in.take(u','))) {
       const int count = in.fraction(6, micros);
       if (count < 1 || count > 9) {
         return std::nullopt;
       }
     }
   }
-  if (*hour > 23 || *minute > 59 || second > 59) {
+  if (!minute || !second || *hour > 23 || *minute > 59 || *second > 59) {
     return std::nullopt;
   }
-
   if (in.atEnd()) {
-    return localToUtc(ymd, *hour, *minute, second, micros);
+    return localToUtc(ymd, *hour, *minute, *second, micros);
   }
 
+  // Zone: Z, or +hh[[:]mm].
   minutes offset{0};
-  if (in.take(u'Z') || in.take(u'z')) {
-    // UTC
-  } else if (in.peek() == u'+' || in.peek() == u'-') {
-    const bool negative = in.peek() == u'-';
-    in.take(in.peek());
-    const std::optional<int> offHours = in.digits(2);
+  if (!in.take(u'Z') && !in.take(u'z')) {
+    const std::optional<bool> negative = in.takeSign();
+    const std::optional<int> offHours = negative ? in.digits(2) : std::nullopt;
     if (!offHours) {
       return std::nullopt;
     }
-    int offMinutes = 0;
+    std::optional<int> offMinutes = 0;
     if (!in.atEnd()) {
       in.take(u':');
-      const std::optional<int> m = in.digits(2);
-      if (!m) {
-        return std::nullopt;
-      }
-      offMinutes = *m;
+      offMinutes = in.digits(2);
     }
-    if (*offHours > 23 || offMinutes > 59) {
+    if (!offMinutes || *offHours > 23 || *offMinutes > 59) {
       return std::nullopt;
     }
-    offset = hours(*offHours) + minutes(offMinutes);
-    if (negative) {
+    offset = hours(*offHours) + minutes(*offMinutes);
+    if (*negative) {
       offset = -offset;
     }
-  } else {
-    return std::nullopt;
   }
   if (!in.atEnd()) {
     return std::nullopt;
   }
   const UtcTime wall = std::chrono::sys_days(ymd) + hours(*hour) + minutes(*minute) +
-                       seconds(second) + microseconds(micros);
+                       seconds(*second) + microseconds(micros);
   return wall - offset;
 }
 

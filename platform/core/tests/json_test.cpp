@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-TEST(JsonDump, CompactKeepsOrderAndNumberKinds) {
+TEST(CoreJsonDump, CompactKeepsOrderAndNumberKinds) {
   Json value = Json::object();
   value["z"] = 1;
   value["a"] = 443.0;
@@ -17,13 +17,13 @@ TEST(JsonDump, CompactKeepsOrderAndNumberKinds) {
             R"({"z":1,"a":443.0,"m":["x/y",null,true,-7,0.1],"text":"中文 \"q\" \\ \n\t\u0001"})");
 }
 
-TEST(JsonDump, IndentTwoForFiles) {
+TEST(CoreJsonDump, IndentTwoForFiles) {
   const Json value = {{"saved_at", "2026-06-26T08:00:00.000Z"}, {"data", {{"k", Json::array()}}}};
   EXPECT_EQ(dumpJson(value, 2),
             "{\n  \"saved_at\": \"2026-06-26T08:00:00.000Z\",\n  \"data\": {\n    \"k\": []\n  }\n}");
 }
 
-TEST(JsonDump, InvalidUtf8IsReplacedNotThrown) {
+TEST(CoreJsonDump, InvalidUtf8IsReplacedNotThrown) {
   Json value = Json::object();
   value[std::string("k\xff")] = std::string("a\xc3(b\xed\xa0\x80");
   std::string out;
@@ -33,13 +33,13 @@ TEST(JsonDump, InvalidUtf8IsReplacedNotThrown) {
   EXPECT_TRUE(tryParseJson(out).has_value());
 }
 
-TEST(JsonDump, NonFiniteDoublesWriteNull) {
+TEST(CoreJsonDump, NonFiniteDoublesWriteNull) {
   EXPECT_EQ(dumpJson(Json::array({std::numeric_limits<double>::quiet_NaN(),
                                   std::numeric_limits<double>::infinity()})),
             "[null,null]");
 }
 
-TEST(JsonParse, RoundTripKeepsOrderAndKinds) {
+TEST(CoreJsonParse, RoundTripKeepsOrderAndKinds) {
   const std::string text = R"({"b":{"y":1,"x":[1.5,2,"s"]},"a":null,"c":443.0,"d":-9223372036854775808})";
   const Json value = parseJson(text);
   EXPECT_EQ(dumpJson(value), text);
@@ -48,17 +48,17 @@ TEST(JsonParse, RoundTripKeepsOrderAndKinds) {
   EXPECT_EQ(value.begin().key(), "b");
 }
 
-TEST(JsonParse, AcceptsBomAndSurroundingBlanks) {
+TEST(CoreJsonParse, AcceptsBomAndSurroundingBlanks) {
   EXPECT_EQ(parseJson("\xEF\xBB\xBF {\"a\":1} \n"), (Json{{"a", 1}}));
   EXPECT_EQ(parseJson(QByteArray(" [1] ")), Json::array({1}));
   EXPECT_EQ(jsonFromQString(QStringLiteral("\"中\"")), Json("中"));
 }
 
-TEST(JsonParse, RejectsMalformedInput) {
+TEST(CoreJsonParse, RejectsMalformedInput) {
   const char* cases[] = {
       "",           " ",          "{",          "[1,]",      "{\"a\":1,}", "{'a':1}",
       "nul",        "01",         "1 2",        "{} x",      "\"a",        "[\"\\x\"]",
-      "NaN",        "Infinity",   "/*c*/1",     "\"\xff\"",  "\"\xed\xa0\x80\"", "{\"a\" 1}",
+      "NaN",        "Infinity",   "/*c*/1",     "\"\xff\"",  "\"\xed\xa0\x80\"", "{\"a\" 1}", "1e400",   "[-1e400]",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
@@ -67,7 +67,7 @@ TEST(JsonParse, RejectsMalformedInput) {
   }
 }
 
-TEST(JsonParse, ErrorCarriesPosition) {
+TEST(CoreJsonParse, ErrorCarriesPosition) {
   try {
     parseJson("[1, 2, x]");
     FAIL() << "no error";
@@ -82,7 +82,7 @@ std::string nested(int depth, const std::string& inner = "1") {
          std::string(static_cast<std::size_t>(depth), ']');
 }
 
-TEST(JsonParse, DepthLimit) {
+TEST(CoreJsonParse, DepthLimit) {
   EXPECT_TRUE(tryParseJson(nested(kMaxJsonDepth)).has_value());
   EXPECT_FALSE(tryParseJson(nested(kMaxJsonDepth + 1)).has_value());
   EXPECT_THROW(parseJson(nested(kMaxJsonDepth + 1)), JsonParseError);
@@ -94,7 +94,7 @@ TEST(JsonParse, DepthLimit) {
   EXPECT_TRUE(tryParseJson("{\"a\\\\\":" + nested(kMaxJsonDepth - 1) + "}").has_value());
 }
 
-TEST(JsonBytes, HelpersAgreeWithDump) {
+TEST(CoreJsonBytes, HelpersAgreeWithDump) {
   const Json value = {{"name", "线路"}, {"port", 51820}};
   EXPECT_EQ(toJsonBytes(value), QByteArray(dumpJson(value).c_str()));
   EXPECT_EQ(jsonToQString(value), QStringLiteral("{\"name\":\"线路\",\"port\":51820}"));

@@ -11,7 +11,7 @@ namespace {
 
 const Json kObj = parseJson(R"({"snake":null,"camel":"c","zero":0,"empty":"","list":[1]})");
 
-TEST(Field, FirstPresentNonNullKey) {
+TEST(CoreField, FirstPresentNonNullKey) {
   EXPECT_EQ(field(kObj, {"snake", "camel"}), &kObj.at("camel"));
   EXPECT_EQ(field(kObj, {"zero", "camel"}), &kObj.at("zero"));
   EXPECT_EQ(field(kObj, {"empty"}), &kObj.at("empty"));  // empty text is present
@@ -91,7 +91,7 @@ const Case kCases[] = {
     {R"({"a":1})", std::nullopt, std::nullopt, std::nullopt},
 };
 
-TEST(LenientReaders, NumbersAndBooleansTable) {
+TEST(CoreLenientReaders, NumbersAndBooleansTable) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.json);
     const Json value = parseJson(c.json);
@@ -106,21 +106,21 @@ TEST(LenientReaders, NumbersAndBooleansTable) {
   EXPECT_EQ(readBool(static_cast<const Json*>(nullptr)), std::nullopt);
 }
 
-TEST(LenientReaders, BoolTextWithoutTrimming) {
+TEST(CoreLenientReaders, BoolTextWithoutTrimming) {
   EXPECT_EQ(readBool(Json(" true "), BoolText::exact), std::nullopt);
   EXPECT_EQ(readBool(Json("TRUE"), BoolText::exact), true);
   EXPECT_EQ(readBool(Json("0"), BoolText::exact), false);
   EXPECT_EQ(readBool(Json(1), BoolText::exact), true);
 }
 
-TEST(LenientReaders, NumericTextDirectly) {
+TEST(CoreLenientReaders, NumericTextDirectly) {
   EXPECT_EQ(parseDecimalInt(u"\u3000 51820 \uFEFF"), 51820);
   EXPECT_EQ(parseDecimalInt(u"-"), std::nullopt);
   EXPECT_EQ(parseDecimalDouble(u" +1.25 "), 1.25);
   EXPECT_EQ(parseDecimalDouble(u"-.5e+1"), -5.0);
 }
 
-TEST(LenientReaders, TextOfAnyValueButNull) {
+TEST(CoreLenientReaders, TextOfAnyValueButNull) {
   EXPECT_EQ(readText(Json(7)), u"7");
   EXPECT_EQ(readText(Json(true)), u"true");
   EXPECT_EQ(readText(Json(443.0)), u"443.0");
@@ -131,7 +131,7 @@ TEST(LenientReaders, TextOfAnyValueButNull) {
   EXPECT_EQ(readText(field(kObj, {"snake", "camel"})), u"c");
 }
 
-TEST(LenientReaders, StrictBoolAndFlag) {
+TEST(CoreLenientReaders, StrictBoolAndFlag) {
   EXPECT_EQ(readStrictBool(Json(true)), true);
   EXPECT_EQ(readStrictBool(Json(false)), false);
   EXPECT_EQ(readStrictBool(Json()), std::nullopt);
@@ -156,7 +156,7 @@ TEST(LenientReaders, StrictBoolAndFlag) {
   EXPECT_FALSE(readFlag(static_cast<const Json*>(nullptr)));
 }
 
-TEST(LenientReaders, Time) {
+TEST(CoreLenientReaders, Time) {
   EXPECT_EQ(readTime(Json("2026-06-26T16:15:30+08:00")), parseIso(u"2026-06-26T08:15:30Z"));
   EXPECT_EQ(readTime(Json(" 2026-06-26T08:15:30Z ")), parseIso(u"2026-06-26T08:15:30Z"));
   EXPECT_EQ(readTime(Json("")), std::nullopt);
@@ -167,7 +167,7 @@ TEST(LenientReaders, Time) {
   EXPECT_EQ(readTime(static_cast<const Json*>(nullptr)), std::nullopt);
 }
 
-TEST(LenientLists, ObjectLists) {
+TEST(CoreLenientLists, ObjectLists) {
   const Json list = parseJson(R"([{"a":1}, 2, "x", null, [], {"b":2}])");
   const std::vector<Json> objects = readObjectList(list);
   ASSERT_EQ(objects.size(), 2u);
@@ -182,7 +182,7 @@ TEST(LenientLists, ObjectLists) {
   EXPECT_TRUE(readObjectListStrict(static_cast<const Json*>(nullptr)).empty());
 }
 
-TEST(LenientLists, TextListsByRule) {
+TEST(CoreLenientLists, TextListsByRule) {
   const Json mixed = parseJson(R"([" Domestic ", "", "  ", 5, null, "a b", true])");
   EXPECT_EQ(readTags(mixed), (QStringList{"Domestic", "5", "null", "a b", "true"}));
   EXPECT_EQ(readTags(Json("domestic")), QStringList());

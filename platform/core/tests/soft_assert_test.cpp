@@ -15,7 +15,7 @@ void capture(QtMsgType type, const QMessageLogContext& context, const QString& m
   }
 }
 
-class SoftAssertTest : public ::testing::Test {
+class CoreSoftAssertTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gMessages = &messages_;
@@ -36,12 +36,12 @@ int checkedIndex(int index, int size) {
   return index;
 }
 
-TEST_F(SoftAssertTest, PassingConditionDoesNothing) {
+TEST_F(CoreSoftAssertTest, PassingConditionDoesNothing) {
   EXPECT_EQ(checkedIndex(1, 3), 1);
   EXPECT_TRUE(messages_.isEmpty());
 }
 
-TEST_F(SoftAssertTest, FailingConditionLogsAndRunsAction) {
+TEST_F(CoreSoftAssertTest, FailingConditionLogsAndRunsAction) {
   EXPECT_EQ(checkedIndex(5, 3), -1);
   ASSERT_EQ(messages_.size(), 1);
   EXPECT_TRUE(messages_[0].startsWith(u"brisvale.core.assert: soft assertion failed: index >= 0 && index < size"))
@@ -49,7 +49,7 @@ TEST_F(SoftAssertTest, FailingConditionLogsAndRunsAction) {
   EXPECT_TRUE(messages_[0].contains(u"soft_assert_test.cpp")) << messages_[0].toStdString();
 }
 
-TEST_F(SoftAssertTest, ActionMayContinueOrBreakTheLoop) {
+TEST_F(CoreSoftAssertTest, ActionMayContinueOrBreakTheLoop) {
   int sum = 0;
   for (int i = 0; i < 6; ++i) {
     BRISVALE_ASSERT(i != 2, continue);
@@ -60,7 +60,7 @@ TEST_F(SoftAssertTest, ActionMayContinueOrBreakTheLoop) {
   EXPECT_EQ(messages_.size(), 2);
 }
 
-TEST_F(SoftAssertTest, ConditionIsEvaluatedOnce) {
+TEST_F(CoreSoftAssertTest, ConditionIsEvaluatedOnce) {
   int calls = 0;
   auto check = [&calls] { return ++calls > 0; };
   BRISVALE_ASSERT(check(), (void)0);

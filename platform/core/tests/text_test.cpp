@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-TEST(TextForm, EveryKindOfValue) {
+TEST(CoreTextForm, EveryKindOfValue) {
   const struct {
     Json value;
     const char16_t* expected;
@@ -34,7 +34,16 @@ TEST(TextForm, EveryKindOfValue) {
   EXPECT_EQ(textForm(&seven), u"7");
 }
 
-TEST(TrimWs, EcmaScriptWhitespace) {
+TEST(CoreJsonText, TextsToJsonValues) {
+  EXPECT_EQ(jsonText(QStringLiteral("线路")), Json("线路"));
+  EXPECT_EQ(jsonText(QString(QChar(0xD800))), Json("\xEF\xBF\xBD"));
+  EXPECT_EQ(jsonText(std::optional<QString>()), Json());
+  EXPECT_EQ(jsonText(std::optional<QString>(QString())), Json(""));
+  EXPECT_EQ(jsonTextList({QStringLiteral("a"), QString()}), Json::array({"a", ""}));
+  EXPECT_EQ(jsonTextList({}), Json::array());
+}
+
+TEST(CoreTrimWs, EcmaScriptWhitespace) {
   const char16_t spaces[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20,   0xA0,   0x1680,
                              0x2000, 0x2005, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F,
                              0x3000, 0xFEFF};
@@ -57,7 +66,7 @@ TEST(TrimWs, EcmaScriptWhitespace) {
   EXPECT_EQ(trimWs(QStringView(u"  view  ")), u"view");
 }
 
-TEST(Utf8, LengthMatchesEncoding) {
+TEST(CoreUtf8, LengthMatchesEncoding) {
   const QString cases[] = {
       QString(),
       QStringLiteral("ascii"),
@@ -79,7 +88,7 @@ TEST(Utf8, LengthMatchesEncoding) {
   EXPECT_EQ(toUtf8(QString(QChar(0xD800)) + QStringLiteral("a")), "\xEF\xBF\xBD" "a");
 }
 
-TEST(Utf8, DecodingReplacesInvalidBytes) {
+TEST(CoreUtf8, DecodingReplacesInvalidBytes) {
   EXPECT_EQ(fromUtf8("a\xff" "b"), QString::fromUtf16(u"a\uFFFDb"));
   EXPECT_EQ(fromUtf8("线路"), QStringLiteral("线路"));
   EXPECT_EQ(fromUtf8(std::string_view("a\0b", 3)).size(), 3);

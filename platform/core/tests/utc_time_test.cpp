@@ -13,7 +13,7 @@ using std::chrono::microseconds;
 // 2026-06-26T08:00:00Z
 constexpr qint64 kBaseMicros = 1782460800LL * 1'000'000;
 
-TEST(UtcTime, FormatsMillisOrMicros) {
+TEST(CoreUtcTime, FormatsMillisOrMicros) {
   const struct {
     qint64 micros;
     const char* expected;
@@ -38,7 +38,7 @@ TEST(UtcTime, FormatsMillisOrMicros) {
   }
 }
 
-TEST(UtcTime, ParsesZonesAndFractions) {
+TEST(CoreUtcTime, ParsesZonesAndFractions) {
   const struct {
     const char* text;
     qint64 micros;
@@ -67,7 +67,7 @@ TEST(UtcTime, ParsesZonesAndFractions) {
   }
 }
 
-TEST(UtcTime, RejectsGarbage) {
+TEST(CoreUtcTime, RejectsGarbage) {
   const char* cases[] = {
       "",
       " ",
@@ -109,7 +109,7 @@ TEST(UtcTime, RejectsGarbage) {
   }
 }
 
-TEST(UtcTime, RoundTripsToTheMicrosecond) {
+TEST(CoreUtcTime, RoundTripsToTheMicrosecond) {
   const qint64 samples[] = {0, 1, 999, 1000, 123'456, kBaseMicros + 7, -123'456'789,
                             kBaseMicros * 2 + 999'999};
   for (const qint64 micros : samples) {
@@ -122,7 +122,7 @@ TEST(UtcTime, RoundTripsToTheMicrosecond) {
   EXPECT_EQ(parseIso(formatIso(now)), now);
 }
 
-TEST(UtcTime, MillisRoundTowardsThePast) {
+TEST(CoreUtcTime, MillisRoundTowardsThePast) {
   EXPECT_EQ(toMillis(fromMicros(1'999)), 1);
   EXPECT_EQ(toMillis(fromMicros(-1)), -1);
   EXPECT_EQ(toMillis(fromMicros(-1'000)), -1);
@@ -130,7 +130,7 @@ TEST(UtcTime, MillisRoundTowardsThePast) {
   EXPECT_EQ(fromMillis(1'782'460'800'123), fromMicros(kBaseMicros + 123'000));
 }
 
-TEST(UtcTime, NowIsCurrent) {
+TEST(CoreUtcTime, NowIsCurrent) {
   const qint64 before = QDateTime::currentMSecsSinceEpoch();
   const qint64 now = toMillis(utcNow());
   const qint64 after = QDateTime::currentMSecsSinceEpoch();
@@ -138,8 +138,9 @@ TEST(UtcTime, NowIsCurrent) {
   EXPECT_LE(now, after);
 }
 
-// Local-time cases run in a fixed zone; each test case runs in its own process under ctest.
-class LocalTimeTest : public ::testing::Test {
+// Local-time cases run in a fixed zone, given as POSIX TZ rules so no zone database is needed.
+// Each test case runs in its own process under ctest.
+class CoreLocalTimeTest : public ::testing::Test {
  protected:
   void useZone(const char* zone) {
     qputenv("TZ", zone);
@@ -158,8 +159,8 @@ class LocalTimeTest : public ::testing::Test {
   QByteArray saved_ = qgetenv("TZ");
 };
 
-TEST_F(LocalTimeTest, ZonelessTextIsLocalTime) {
-  useZone("Asia/Shanghai");
+TEST_F(CoreLocalTimeTest, ZonelessTextIsLocalTime) {
+  useZone("CST-8");  // UTC+8 all year, as Asia/Shanghai
   EXPECT_EQ(parseIso(u"2026-06-26T16:00:00"), fromMicros(kBaseMicros));
   EXPECT_EQ(parseIso(u"2026-06-26T16:00:00.000001"), fromMicros(kBaseMicros + 1));
   EXPECT_EQ(parseIso(u"2026-06-26 16:00"), fromMicros(kBaseMicros));
@@ -171,8 +172,8 @@ TEST_F(LocalTimeTest, ZonelessTextIsLocalTime) {
   EXPECT_EQ(fromQDateTime(QDateTime()), std::nullopt);
 }
 
-TEST_F(LocalTimeTest, DaylightSavingShifts) {
-  useZone("Europe/Berlin");
+TEST_F(CoreLocalTimeTest, DaylightSavingShifts) {
+  useZone("CET-1CEST,M3.5.0,M10.5.0/3");  // as Europe/Berlin
   // Summer: UTC+2, winter: UTC+1.
   EXPECT_EQ(parseIso(u"2026-06-26T10:00:00"), fromMicros(kBaseMicros));
   EXPECT_EQ(parseIso(u"2026-01-15T09:00:00"), parseIso(u"2026-01-15T08:00:00Z"));
