@@ -23,7 +23,7 @@
 //   - integers are ASCII decimal digits only ("0x1F", "1e3", "2.0", "1_000" are not integers)
 //     and must fit in 64 bits;
 //   - reals are digits with an optional "." fraction and an optional exponent ("1.5", ".5",
-//     "5.", "-2e-3"); "NaN", "Infinity" and hex are refused.
+//     "5.", "-2e-3"); "NaN", "Infinity", hex and values outside the double range are refused.
 // An integral double (443.0) is not an integer: its text form "443.0" fails the integer rule.
 
 namespace platform {
@@ -38,7 +38,7 @@ class JsonTypeError final : public std::runtime_error {
 const char* jsonTypeName(const Json& value) noexcept;
 
 // The first of `keys` present in `obj` with a non-null value; nullptr when none is, or when
-// `obj` is not an object.
+// `obj` is not an object. The pointer points into `obj`.
 const Json* field(const Json& obj, std::initializer_list<std::string_view> keys);
 const Json* field(const Json& obj, std::string_view key);
 

@@ -15,10 +15,6 @@ using std::chrono::milliseconds;
 using std::chrono::minutes;
 using std::chrono::seconds;
 
-void appendDigits(QString& out, long long value, int width) {
-  out += QString::number(value).rightJustified(width, u'0');
-}
-
 // Cursor over the text being parsed.
 class IsoReader final {
  public:
@@ -114,33 +110,41 @@ QString formatIso(UtcTime time) {
   const std::chrono::hh_mm_ss<microseconds> tod(time - day);
   const auto micros = tod.subseconds().count();
 
-  QString out;
-  out.reserve(32);
+  // Written into a fixed buffer: this runs for every diagnostic line.
+  char16_t buffer[40];
+  int n = 0;
+  auto put = [&](long long value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+      buffer[n + i] = static_cast<char16_t>(u'0' + value % 10);
+      value /= 10;
+    }
+    n += width;
+  };
   const int year = static_cast<int>(ymd.year());
   if (year < 0 || year > 9999) {
-    out += year < 0 ? u'-' : u'+';
-    appendDigits(out, year < 0 ? -static_cast<long long>(year) : year, 6);
+    buffer[n++] = year < 0 ? u'-' : u'+';
+    put(year < 0 ? -static_cast<long long>(year) : year, 6);
   } else {
-    appendDigits(out, year, 4);
+    put(year, 4);
   }
-  out += u'-';
-  appendDigits(out, static_cast<unsigned>(ymd.month()), 2);
-  out += u'-';
-  appendDigits(out, static_cast<unsigned>(ymd.day()), 2);
-  out += u'T';
-  appendDigits(out, tod.hours().count(), 2);
-  out += u':';
-  appendDigits(out, tod.minutes().count(), 2);
-  out += u':';
-  appendDigits(out, tod.seconds().count(), 2);
-  out += u'.';
+  buffer[n++] = u'-';
+  put(static_cast<unsigned>(ymd.month()), 2);
+  buffer[n++] = u'-';
+  put(static_cast<unsigned>(ymd.day()), 2);
+  buffer[n++] = u'T';
+  put(tod.hours().count(), 2);
+  buffer[n++] = u':';
+  put(tod.minutes().count(), 2);
+  buffer[n++] = u':';
+  put(tod.seconds().count(), 2);
+  buffer[n++] = u'.';
   if (micros % 1000 == 0) {
-    appendDigits(out, micros / 1000, 3);
+    put(micros / 1000, 3);
   } else {
-    appendDigits(out, micros, 6);
+    put(micros, 6);
   }
-  out += u'Z';
-  return out;
+  buffer[n++] = u'Z';
+  return QString(reinterpret_cast<const QChar*>(buffer), n);
 }
 
 std::optional<UtcTime> parseIso(QStringView text) {
