@@ -1,0 +1,543 @@
+#include "platform/embedding/desktop_embedding.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcEmbedding, "brisvale.platform.embedding", QtWarningMsg)
+
+namespace platform::detail {
+class EmbeddingCore;
+enum class End { platform = 0, app = 1 };
+}  // namespace platform::detail
+
+// The C handles point at these; the core owns them.
+struct BrisvaleDesktopMessenger {
+  platform::detail::EmbeddingCore* core;
+  platform::detail::End end;
+};
+
+struct BrisvaleDesktopView {
+  platform::detail::EmbeddingCore* core;
+};
+
+struct BrisvaleDesktopPluginRegistrar {
+  platform::detail::EmbeddingCore* core;
+  std::string name;
+  BrisvaleDesktopRegistrarDestroyedCallback destroyed = nullptr;
+  void* destroyedUserData = nullptr;
+  bool alive = true;
+};
+
+namespace platform::detail {
+
+namespace {
+
+End otherEnd(End end) { return end == End::platform ? End::app : End::platform; }
+
+void runGuarded(const std::function<void()>& job) {
+  try {
+    job();
+  } catch (const std::exception& error) {
+    qCWarning(lcEmbedding) << "a messenger callback threw:" << error.what();
+  } catch (...) {
+    qCWarning(lcEmbedding) << "a messenger callback threw";
+  }
+}
+
+}  // namespace
+
+class EmbeddingCore final {
+ public:
+  EmbeddingCore()
+      : platformEnd_{this, End::platform}, appEnd_{this, End::app}, view_{this}, guiThread_(std::this_thread::get_id()) {
+    guiContext_ = std::make_unique<QObject>();
+    worker_ = std::thread([this] { workerLoop(); });
+    workerThread_ = worker_.get_id();
+  }
+
+  ~EmbeddingCore() {
+    shutdown();
+    if (worker_.joinable()) {
+      worker_.join();
+    }
+  }
+
+  BrisvaleDesktopMessengerRef messenger(End end) { return end == End::platform ? &platformEnd_ : &appEnd_; }
+  BrisvaleDesktopViewRef view() { return &view_; }
+
+  // ---- registrars ----
+
+  BrisvaleDesktopPluginRegistrarRef createRegistrar(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    auto registrar = std::make_unique<BrisvaleDesktopPluginRegistrar>();
+    registrar->core = this;
+    registrar->name = name;
+    registrar->alive = state_ == State::running;
+    registrars_.push_back(std::move(registrar));
+    return registrars_.back().get();
+  }
+
+  bool alive(BrisvaleDesktopPluginRegistrarRef registrar) {
+    std::lock_guard lock(mutex_);
+    return registrar->alive;
+  }
+
+  void setDestructionHandler(BrisvaleDesktopPluginRegistrarRef registrar,
+                             BrisvaleDesktopRegistrarDestroyedCallback callback, void* userData) {
+    std::lock_guard lock(mutex_);
+    if (!registrar->alive) {
+      return;
+    }
+    registrar->destroyed = callback;
+    registrar->destroyedUserData = userData;
+  }
+
+  // ---- window ----
+
+  void setWindowHandle(void* window) {
+    std::lock_guard lock(mutex_);
+    window_ = window;
+  }
+
+  void* windowHandle() {
+    std::lock_guard lock(mutex_);
+    return window_;
+  }
+
+  int32_t addDelegate(BrisvaleDesktopPluginRegistrarRef registrar, BrisvaleDesktopWindowProcDelegate delegate,
+                      void* userData) {
+    std::lock_guard lock(mutex_);
+    if (!registrar->alive || delegate == nullptr) {
+      return 0;
+    }
+    auto entry = std::make_shared<DelegateEntry>(DelegateEntry{nextDelegateId_++, registrar, delegate, userData});
+    delegates_.push_back(entry);
+    return entry->id;
+  }
+
+  void removeDelegate(BrisvaleDesktopPluginRegistrarRef registrar, int32_t id) {
+    std::lock_guard lock(mutex_);
+    for (auto it = delegates_.begin(); it != delegates_.end(); ++it) {
+      if ((*it)->id == id && (*it)->registrar == registrar) {
+        (*it)->removed = true;
+        delegates_.erase(it);
+        return;
+      }
+    }
+  }
+
+  std::size_t delegateCount() {
+    std::lock_guard lock(mutex_);
+    return delegates_.size();
+  }
+
+  std::optional<intptr_t> dispatch(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    std::vector<std::shared_ptr<DelegateEntry>> snapshot;
+    {
+      std::lock_guard lock(mutex_);
+      snapshot = delegates_;
+    }
+    for (const auto& entry : snapshot) {
+      {
+        std::lock_guard lock(mutex_);
+        if (entry->removed) {
+          continue;
+        }
+      }
+      intptr_t result = 0;
+      if (entry->delegate(window, message, wparam, lparam, entry->userData, &result)) {
+        return result;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // ---- messenger ----
+
+  void setChannelThread(const char* channel, BrisvaleDesktopHandlerThread thread) {
+    std::lock_guard lock(mutex_);
+    channels_[channel].platformThread = thread;
+  }
+
+  void setCallback(End end, const char* name, BrisvaleDesktopMessageCallback callback, void* userData) {
+    std::unique_lock lock(mutex_);
+    Channel& channel = channels_[name];
+    Handler& handler = channel.handlers[static_cast<int>(end)];
+    handler.callback = callback;
+    handler.userData = userData;
+    const uint64_t generation = ++handler.generation;
+    // The old callback may be running on another thread right now; its owner frees it after we
+    // return, so wait for that call to end.
+    InFlight& running = channel.inFlight[static_cast<int>(end)];
+    inFlightDone_.wait(lock, [&] {
+      return !running.active || running.thread == std::this_thread::get_id() || running.generation >= generation;
+    });
+  }
+
+  bool send(End from, const char* name, const uint8_t* data, std::size_t size, BrisvaleDesktopReplyCallback reply,
+            void* userData) {
+    if (name == nullptr || (data == nullptr && size != 0)) {
+      return false;
+    }
+    std::lock_guard lock(mutex_);
+    if (state_ != State::running) {
+      return false;
+    }
+    const uint64_t id = nextResponseId_++;
+    outstanding_.emplace(id, Outstanding{reply, userData});
+    const End target = otherEnd(from);
+    const bool onWorker =
+        target == End::platform && channels_[name].platformThread == BRISVALE_DESKTOP_THREAD_WORKER;
+    auto job = [this, target, channel = std::string(name), bytes = std::vector<uint8_t>(data, data + size), id,
+                onWorker] { deliver(target, channel, bytes, id, onWorker); };
+    if (onWorker) {
+      workerJobs_.emplace_back(std::move(job));
+      workerWake_.notify_one();
+    } else {
+      postGuiLocked(std::move(job));
+    }
+    return true;
+  }
+
+  void respond(BrisvaleDesktopResponseId id, const uint8_t* data, std::size_t size) {
+    std::lock_guard lock(mutex_);
+    auto it = outstanding_.find(id);
+    if (it == outstanding_.end()) {
+      qCWarning(lcEmbedding) << "ignored an answer to a message that is answered or unknown";
+      return;
+    }
+    const Outstanding pending = it->second;
+    outstanding_.erase(it);
+    if (pending.reply != nullptr) {
+      std::vector<uint8_t> bytes;
+      if (data != nullptr && size != 0) {
+        bytes.assign(data, data + size);
+      }
+      postGuiLocked([pending, bytes = std::move(bytes)] {
+        pending.reply(bytes.empty() ? nullptr : bytes.data(), bytes.size(), BRISVALE_DESKTOP_REPLY_ANSWERED,
+                      pending.userData);
+      });
+    }
+  }
+
+  // ---- lifecycle ----
+
+  void shutdown() {
+    {
+      std::lock_guard lock(mutex_);
+      if (state_ != State::running) {
+        return;
+      }
+      state_ = State::destroying;
+    }
+    // Destruction handlers run without the lock: plug-ins clear their channels and delegates.
+    for (std::size_t i = registrars_.size(); i-- > 0;) {
+      BrisvaleDesktopPluginRegistrar* registrar = registrars_[i].get();
+      BrisvaleDesktopRegistrarDestroyedCallback callback = nullptr;
+      void* userData = nullptr;
+      {
+        std::lock_guard lock(mutex_);
+        callback = std::exchange(registrar->destroyed, nullptr);
+        userData = registrar->destroyedUserData;
+      }
+      if (callback != nullptr) {
+        runGuarded([&] { callback(registrar, userData); });
+      }
+      std::lock_guard lock(mutex_);
+      registrar->alive = false;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      state_ = State::shutDown;
+      workerStop_ = true;
+      workerWake_.notify_all();
+    }
+    if (worker_.joinable()) {
+      worker_.join();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      std::vector<BrisvaleDesktopResponseId> ids;
+      for (const auto& [id, pending] : outstanding_) {
+        ids.push_back(id);
+      }
+      for (BrisvaleDesktopResponseId id : ids) {
+        completeLocked(id, BRISVALE_DESKTOP_REPLY_NO_HANDLER);
+      }
+      delegates_.clear();
+      window_ = nullptr;
+    }
+    // Run what is queued for the GUI thread now; the event loop may not run again.
+    while (drainGui()) {
+    }
+  }
+
+  bool isShutDown() {
+    std::lock_guard lock(mutex_);
+    return state_ == State::shutDown;
+  }
+
+ private:
+  enum class State { running, destroying, shutDown };
+
+  struct Handler {
+    BrisvaleDesktopMessageCallback callback = nullptr;
+    void* userData = nullptr;
+    uint64_t generation = 0;
+  };
+  struct InFlight {
+    bool active = false;
+    std::thread::id thread;
+    uint64_t generation = 0;
+  };
+  struct Channel {
+    Handler handlers[2];
+    InFlight inFlight[2];
+    BrisvaleDesktopHandlerThread platformThread = BRISVALE_DESKTOP_THREAD_GUI;
+  };
+  struct Outstanding {
+    BrisvaleDesktopReplyCallback reply;
+    void* userData;
+  };
+  struct DelegateEntry {
+    int32_t id;
+    BrisvaleDesktopPluginRegistrarRef registrar;
+    BrisvaleDesktopWindowProcDelegate delegate;
+    void* userData;
+    bool removed = false;
+  };
+
+  void deliver(End target, const std::string& name, const std::vector<uint8_t>& bytes, uint64_t id, bool onWorker) {
+    Handler handler;
+    Channel* channel = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (state_ == State::shutDown) {
+        completeLocked(id, BRISVALE_DESKTOP_REPLY_NO_HANDLER);
+        return;
+      }
+      channel = &channels_[name];
+      handler = channel->handlers[static_cast<int>(target)];
+      if (handler.callback == nullptr) {
+        completeLocked(id, BRISVALE_DESKTOP_REPLY_NO_HANDLER);
+        return;
+      }
+      channel->inFlight[static_cast<int>(target)] = InFlight{true, std::this_thread::get_id(), handler.generation};
+    }
+    runGuarded([&] {
+      handler.callback(messenger(target), name.c_str(), bytes.empty() ? nullptr : bytes.data(), bytes.size(), id,
+                       handler.userData);
+    });
+    {
+      std::lock_guard lock(mutex_);
+      channel->inFlight[static_cast<int>(target)].active = false;
+    }
+    inFlightDone_.notify_all();
+    (void)onWorker;
+  }
+
+  void completeLocked(uint64_t id, BrisvaleDesktopReplyStatus status) {
+    auto it = outstanding_.find(id);
+    if (it == outstanding_.end()) {
+      return;
+    }
+    const Outstanding pending = it->second;
+    outstanding_.erase(it);
+    if (pending.reply != nullptr) {
+      postGuiLocked([pending, status] { pending.reply(nullptr, 0, status, pending.userData); });
+    }
+  }
+
+  void postGuiLocked(std::function<void()> job) {
+    guiJobs_.push_back(std::move(job));
+    if (!guiDrainPosted_) {
+      guiDrainPosted_ = true;
+      QMetaObject::invokeMethod(
+          guiContext_.get(), [this] { drainGui(); }, Qt::QueuedConnection);
+    }
+  }
+
+  // Runs the jobs queued so far (later ones wait for the next round); false when there were none.
+  bool drainGui() {
+    std::deque<std::function<void()>> jobs;
+    {
+      std::lock_guard lock(mutex_);
+      jobs.swap(guiJobs_);
+      guiDrainPosted_ = false;
+    }
+    for (const auto& job : jobs) {
+      runGuarded(job);
+    }
+    return !jobs.empty();
+  }
+
+  void workerLoop() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        workerWake_.wait(lock, [this] { return workerStop_ || !workerJobs_.empty(); });
+        if (workerJobs_.empty()) {
+          return;
+        }
+        job = std::move(workerJobs_.front());
+        workerJobs_.pop_front();
+      }
+      runGuarded(job);
+    }
+  }
+
+  BrisvaleDesktopMessenger platformEnd_;
+  BrisvaleDesktopMessenger appEnd_;
+  BrisvaleDesktopView view_;
+  std::thread::id guiThread_;
+  std::unique_ptr<QObject> guiContext_;
+
+  std::mutex mutex_;
+  std::condition_variable inFlightDone_;
+  std::condition_variable workerWake_;
+  State state_ = State::running;
+  std::map<std::string, Channel, std::less<>> channels_;
+  std::unordered_map<uint64_t, Outstanding> outstanding_;
+  uint64_t nextResponseId_ = 1;
+  std::deque<std::function<void()>> guiJobs_;
+  bool guiDrainPosted_ = false;
+  std::deque<std::function<void()>> workerJobs_;
+  bool workerStop_ = false;
+  std::thread worker_;
+  std::thread::id workerThread_;
+  std::vector<std::unique_ptr<BrisvaleDesktopPluginRegistrar>> registrars_;
+  std::vector<std::shared_ptr<DelegateEntry>> delegates_;
+  int32_t nextDelegateId_ = 1;
+  void* window_ = nullptr;
+};
+
+}  // namespace platform::detail
+
+namespace platform {
+
+DesktopEmbedding::DesktopEmbedding() : core_(std::make_unique<detail::EmbeddingCore>()) {}
+DesktopEmbedding::~DesktopEmbedding() = default;
+
+BrisvaleDesktopMessengerRef DesktopEmbedding::appMessenger() const { return core_->messenger(detail::End::app); }
+BrisvaleDesktopMessengerRef DesktopEmbedding::platformMessenger() const {
+  return core_->messenger(detail::End::platform);
+}
+
+BrisvaleDesktopPluginRegistrarRef DesktopEmbedding::registerPlugin(const std::string& pluginName,
+                                                                   BrisvaleDesktopPluginRegisterFunction registerFunction) {
+  BrisvaleDesktopPluginRegistrarRef registrar = core_->createRegistrar(pluginName);
+  if (registerFunction != nullptr) {
+    registerFunction(registrar);
+  }
+  return registrar;
+}
+
+BrisvaleDesktopPluginRegistrarRef DesktopEmbedding::createRegistrar(const std::string& pluginName) {
+  return core_->createRegistrar(pluginName);
+}
+
+void DesktopEmbedding::setChannelThread(const std::string& channel, BrisvaleDesktopHandlerThread thread) {
+  core_->setChannelThread(channel.c_str(), thread);
+}
+
+void DesktopEmbedding::setWindowHandle(void* window) { core_->setWindowHandle(window); }
+void* DesktopEmbedding::windowHandle() const { return core_->windowHandle(); }
+
+std::optional<intptr_t> DesktopEmbedding::dispatchWindowMessage(void* window, uint32_t message, uintptr_t wparam,
+                                                                intptr_t lparam) {
+  return core_->dispatch(window, message, wparam, lparam);
+}
+
+std::size_t DesktopEmbedding::windowProcDelegateCount() const { return core_->delegateCount(); }
+
+void DesktopEmbedding::shutdown() { core_->shutdown(); }
+bool DesktopEmbedding::isShutDown() const { return core_->isShutDown(); }
+
+}  // namespace platform
+
+// ---- the C interface ----
+
+using platform::detail::End;
+
+extern "C" {
+
+BrisvaleDesktopMessengerRef BrisvaleDesktopPluginRegistrarGetMessenger(BrisvaleDesktopPluginRegistrarRef registrar) {
+  if (registrar == nullptr || !registrar->core->alive(registrar)) {
+    return nullptr;
+  }
+  return registrar->core->messenger(End::platform);
+}
+
+BrisvaleDesktopViewRef BrisvaleDesktopPluginRegistrarGetView(BrisvaleDesktopPluginRegistrarRef registrar) {
+  if (registrar == nullptr || !registrar->core->alive(registrar)) {
+    return nullptr;
+  }
+  return registrar->core->view();
+}
+
+void* BrisvaleDesktopViewGetWindowHandle(BrisvaleDesktopViewRef view) {
+  return view == nullptr ? nullptr : view->core->windowHandle();
+}
+
+void BrisvaleDesktopPluginRegistrarSetDestructionHandler(BrisvaleDesktopPluginRegistrarRef registrar,
+                                                         BrisvaleDesktopRegistrarDestroyedCallback callback,
+                                                         void* user_data) {
+  if (registrar != nullptr) {
+    registrar->core->setDestructionHandler(registrar, callback, user_data);
+  }
+}
+
+int32_t BrisvaleDesktopPluginRegistrarRegisterTopLevelWindowProcDelegate(BrisvaleDesktopPluginRegistrarRef registrar,
+                                                                         BrisvaleDesktopWindowProcDelegate delegate,
+                                                                         void* user_data) {
+  return registrar == nullptr ? 0 : registrar->core->addDelegate(registrar, delegate, user_data);
+}
+
+void BrisvaleDesktopPluginRegistrarUnregisterTopLevelWindowProcDelegate(BrisvaleDesktopPluginRegistrarRef registrar,
+                                                                        int32_t delegate_id) {
+  if (registrar != nullptr) {
+    registrar->core->removeDelegate(registrar, delegate_id);
+  }
+}
+
+void BrisvaleDesktopMessengerSetCallback(BrisvaleDesktopMessengerRef messenger, const char* channel,
+                                         BrisvaleDesktopMessageCallback callback, void* user_data) {
+  if (messenger != nullptr && channel != nullptr) {
+    messenger->core->setCallback(messenger->end, channel, callback, callback ? user_data : nullptr);
+  }
+}
+
+void BrisvaleDesktopMessengerSetChannelThread(BrisvaleDesktopMessengerRef messenger, const char* channel,
+                                              BrisvaleDesktopHandlerThread thread) {
+  if (messenger != nullptr && channel != nullptr) {
+    messenger->core->setChannelThread(channel, thread);
+  }
+}
+
+bool BrisvaleDesktopMessengerSend(BrisvaleDesktopMessengerRef messenger, const char* channel, const uint8_t* data,
+                                  size_t size, BrisvaleDesktopReplyCallback reply, void* user_data) {
+  return messenger != nullptr && messenger->core->send(messenger->end, channel, data, size, reply, user_data);
+}
+
+void BrisvaleDesktopMessengerRespond(BrisvaleDesktopMessengerRef messenger, BrisvaleDesktopResponseId response_id,
+                                     const uint8_t* data, size_t size) {
+  if (messenger != nullptr) {
+    messenger->core->respond(response_id, data, size);
+  }
+}
+
+}  // extern "C"
