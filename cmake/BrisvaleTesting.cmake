@@ -11,11 +11,19 @@ function(brisvale_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # The main sets QT_QPA_PLATFORM itself; ENVIRONMENT entries are joined with escaped ";" so
+  # they survive the round trip through the discovery script.
+  set(props TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    list(JOIN T_LABELS "\\;" labels)
+    list(APPEND props LABELS "${labels}")
+  endif()
+  if(T_ENVIRONMENT)
+    list(JOIN T_ENVIRONMENT "\\;" env)
+    list(APPEND props ENVIRONMENT "${env}")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      TIMEOUT ${T_TIMEOUT}
-      LABELS "${T_LABELS}"
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}")
+    PROPERTIES ${props})
 endfunction()

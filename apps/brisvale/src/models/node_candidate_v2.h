@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "platform/core/json.h"
+
+namespace brisvale {
+
+// One entry point of a line as the version-2 line list gives it.
+struct NodeCandidateV2 {
+  QString candidateId;
+  QString nodeId;
+  QString name;
+  QString country;
+  QString region;
+  QString regionName;
+  QString endpointLabel;
+  QString status;
+  QString health = QStringLiteral("unknown");
+  QString label;
+  bool selectable = true;
+  bool recommended = false;
+  std::optional<QString> warning;
+  std::optional<QString> healthReason;
+  std::optional<QString> lastCheckedAt;
+  std::optional<QString> lastSuccessAt;
+  std::optional<QString> failureKind;
+  std::optional<double> successRateRecent;
+  std::optional<double> latencyMsRecent;
+
+  // Never fails: every malformed value becomes its default.
+  static NodeCandidateV2 fromJson(const platform::Json& map);
+
+  bool operator==(const NodeCandidateV2&) const = default;
+};
+
+}  // namespace brisvale

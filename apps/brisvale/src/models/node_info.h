@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "models/node_candidate_v2.h"
+#include "models/node_line_v2.h"
+#include "platform/core/json.h"
+
+namespace brisvale {
+
+// One connectable node, read from the legacy line list, a version-2 entry point or the cache.
+struct NodeInfo {
+  static constexpr int kDefaultWgPort = 51820;
+
+  QString id;
+  QString name;
+  QString country;
+  QString region;
+  QString regionName;
+  QStringList tags;
+  QString clientNotice;
+  QString endpointIp;
+  int wgPort = kDefaultWgPort;
+  QString serverPublicKey;
+  std::optional<bool> isRecommended;
+  std::optional<bool> isMaintenance;
+  std::optional<QString> presentationLabel;
+  std::optional<QString> presentationHealth;
+  std::optional<QString> presentationWarning;
+  std::optional<QString> presentationHealthReason;
+  std::optional<bool> presentationSelectable;
+  std::optional<bool> presentationRecommended;
+  bool fromNodesV2 = false;
+  platform::Json raw = platform::Json::object();
+
+  // A legacy or cached node. Throws platform::JsonTypeError when a recommended or maintenance
+  // flag is neither a boolean nor null.
+  static NodeInfo fromJson(const platform::Json& json);
+  // The legacy list: an array of node objects. An element that is not an object, or a bad
+  // flag, fails the whole list (platform::JsonTypeError); any other value gives no nodes.
+  static QList<NodeInfo> listFrom(const platform::Json& value);
+  static NodeInfo fromV2Candidate(const NodeCandidateV2& candidate, const NodeLineV2& line, const QString& lineId);
+  // The default node: recommended and selectable first, "hk-01" preferred, domestic-only
+  // nodes only when there is nothing else.
+  static std::optional<NodeInfo> pickDefault(const QList<NodeInfo>& nodes);
+
+  std::optional<QString> presentationEndpointLabel() const;
+  std::optional<QString> endpointHost() const;
+  int endpointPort() const;
+  bool isDomesticOnly() const;
+  // "domestic" or "international".
+  QString lineGroup() const;
+
+  bool operator==(const NodeInfo&) const = default;
+};
+
+}  // namespace brisvale

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "models/node_info.h"
+#include "platform/core/lenient.h"
+
+namespace brisvale {
+namespace {
+
+using platform::parseJson;
+
+TEST(NodeInfoTest, LegacyNodeFallbacksAndPort) {
+  const auto node = NodeInfo::fromJson(parseJson(R"({"id": null, "node_id": "hk-01", "wg_port": "443",
+    "tags": ["  Domestic ", "", 5], "server_public_key": "key", "is_recommended": true})"));
+  EXPECT_EQ(node.id, "hk-01");
+  EXPECT_EQ(node.wgPort, 443);
+  EXPECT_EQ(node.tags, QStringList({"Domestic", "5"}));
+  EXPECT_TRUE(node.isDomesticOnly());
+  EXPECT_EQ(node.lineGroup(), "domestic");
+  EXPECT_EQ(node.serverPublicKey, "key");
+  EXPECT_EQ(node.isRecommended, true);
+  EXPECT_FALSE(node.isMaintenance.has_value());
+  EXPECT_FALSE(node.fromNodesV2);
+  EXPECT_EQ(node.raw["node_id"], "hk-01");
+
+  EXPECT_EQ(NodeInfo::fromJson(parseJson(R"({"id": "", "node_id": "x"})")).id, "");
+  for (const char* port : {R"("abc")", "443.0", "null", "true"}) {
+    EXPECT_EQ(NodeInfo::fromJson(parseJson(std::string(R"({"wg_port": )") + port + "}")).wgPort, 51820) << port;
+  }
+  EXPECT_EQ(NodeInfo::fromJson(parseJson(R"({"wgPort": 8443})")).wgPort, 8443);
+}
+
+TEST(NodeInfoTest, LegacyListFailsAsAWhole) {
+  EXPECT_EQ(NodeInfo::listFrom(parseJson(R"([{"id": "a"}, {"id": "b"}])")).size(), 2);
+  EXPECT_TRUE(NodeInfo::listFrom(parseJson(R"({"id": "a"})")).isEmpty());
+  EXPECT_THROW(NodeInfo::listFrom(parseJson(R"([{"id": "a"}, 3])")), platform::JsonTypeError);
+  EXPECT_THROW(NodeInfo::listFrom(parseJson(R"([{"id": "a", "is_recommended": "yes"}])")), platform::JsonTypeError);
+  EXPECT_THROW(NodeInfo::listFrom(parseJson(R"([{"id": "a", "isMaintenance": 1}])")), platform::JsonTypeError);
+}
+
+TEST(NodeInfoTest, FromV2CandidateTakesEndpointFromLabel) {
+  NodeLineV2 line;
+  line.region = "line-region";
+  line.regionName = "Line Region";
+  line.tags = {"premium"};
+  line.clientNotice = "notice";
+  NodeCandidateV2 c;
+  c.nodeId = "n1";
+  c.candidateId = "c1";
+  c.endpointLabel = "203.0.113.7:443";
+  c.label = "标签";
+  c.warning = "w";
+
+  const auto node = NodeInfo::fromV2Candidate(c, line, "line-1");
+  EXPECT_EQ(node.id, "n1");
+  EXPECT_EQ(node.region, "line-region");
+  EXPECT_EQ(node.regionName, "Line Region");
+  EXPECT_EQ(node.tags, QStringList{"premium"});
+  EXPECT_EQ(node.clientNotice, "notice");
+  EXPECT_EQ(node.endpointIp, "203.0.113.7");
+  EXPECT_EQ(node.wgPort, 443);
+  EXPECT_EQ(node.serverPublicKey, "");
+  EXPECT_TRUE(node.fromNodesV2);
+  EXPECT_EQ(node.presentationLabel, QStringLiteral("标签"));
+  EXPECT_EQ(node.presentationWarning, QStringLiteral("w"));
+  EXPECT_EQ(node.presentationSelectable, true);
+  EXPECT_EQ(platform::dumpJson(node.raw),
+            R"({"node_id":"n1","candidate_id":"c1","line_id":"line-1","endpoint_label":"203.0.113.7:443"})");
+
+  c.endpointLabel = "edge:8443";
+  const auto noIp = NodeInfo::fromV2Candidate(c, line, "line-1");
+  EXPECT_EQ(noIp.endpointIp, "");
+  EXPECT_EQ(noIp.wgPort, 8443);
+  EXPECT_FALSE(noIp.endpointHost().has_value());
+}
+
+TEST(NodeInfoTest, EndpointGettersFallBackToTheRawLabel) {
+  auto node = NodeInfo::fromJson(parseJson(R"({"id": "a", "endpoint_ip": "  ", "wg_port": 1000,
+    "endpoint_label": " 198.51.100.2:51821 "})"));
+  EXPECT_EQ(node.presentationEndpointLabel(), QStringLiteral("198.51.100.2:51821"));
+  EXPECT_EQ(node.endpointHost(), QStringLiteral("198.51.100.2"));
+  EXPECT_EQ(node.endpointPort(), 51821);
+
+  node.endpointIp = " 192.0.2.1 ";
+  EXPECT_EQ(node.endpointHost(), QStringLiteral("192.0.2.1"));
+  EXPECT_EQ(node.endpointPort(), 1000);
+
+  node.raw["endpoint_label"] = "   ";
+  EXPECT_FALSE(node.presentationEndpointLabel().has_value());
+}
+
+NodeInfo node(const char* id, bool domestic = false, std::optional<bool> recommended = std::nullopt,
+              std::optional<bool> selectable = std::nullopt) {
+  NodeInfo n;
+  n.id = id;
+  if (domestic) n.tags = {"china-mainland"};
+  n.presentationRecommended = recommended;
+  n.presentationSelectable = selectable;
+  return n;
+}
+
+TEST(NodeInfoTest, PickDefault) {
+  EXPECT_FALSE(NodeInfo::pickDefault({}).has_value());
+  EXPECT_EQ(NodeInfo::pickDefault({node("cn-1", true), node("cn-2", true)})->id, "cn-1");
+  EXPECT_EQ(NodeInfo::pickDefault({node("cn-1", true), node("jp-1"), node("hk-01")})->id, "hk-01");
+  EXPECT_EQ(NodeInfo::pickDefault({node("cn-1", true), node("jp-1"), node("us-1")})->id, "jp-1");
+  EXPECT_EQ(NodeInfo::pickDefault({node("jp-1", false, true), node("hk-01", false, true)})->id, "hk-01");
+  EXPECT_EQ(NodeInfo::pickDefault({node("hk-01"), node("jp-1", false, true)})->id, "jp-1");
+  // A recommended node that is not selectable does not count as recommended.
+  EXPECT_EQ(NodeInfo::pickDefault({node("jp-1", false, true, false), node("us-1"), node("hk-01")})->id, "hk-01");
+}
+
+}  // namespace
+}  // namespace brisvale
