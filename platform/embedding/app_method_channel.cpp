@@ -102,7 +102,7 @@ AppMethodChannel::AppMethodChannel(BrisvaleDesktopMessengerRef messenger, QStrin
 
 AppMethodChannel::~AppMethodChannel() {
   if (handler_) {
-    BrisvaleDesktopMessengerSetCallback(messenger_, nameUtf8_.c_str(), nullptr, nullptr);
+    BrisvaleDesktopMessengerSetCallback(messenger_, nameUtf8_.c_str(), nullptr, handler_.get());
   }
 }
 
@@ -134,8 +134,10 @@ QCoro::Task<EncodableValue> AppMethodChannel::invoke(QString method, EncodableVa
 
 void AppMethodChannel::setMethodCallHandler(MethodCallHandler handler) {
   if (!handler) {
-    BrisvaleDesktopMessengerSetCallback(messenger_, nameUtf8_.c_str(), nullptr, nullptr);
-    handler_.reset();
+    if (handler_) {
+      BrisvaleDesktopMessengerSetCallback(messenger_, nameUtf8_.c_str(), nullptr, handler_.get());
+      handler_.reset();
+    }
     return;
   }
   auto state = std::make_shared<HandlerState>(std::move(handler), name_);

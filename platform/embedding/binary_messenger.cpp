@@ -44,7 +44,7 @@ BinaryMessenger::~BinaryMessenger() {
     handlers.swap(handlers_);
   }
   for (const auto& [channel, box] : handlers) {
-    BrisvaleDesktopMessengerSetCallback(messenger_, channel.c_str(), nullptr, nullptr);
+    BrisvaleDesktopMessengerSetCallback(messenger_, channel.c_str(), nullptr, box.get());
   }
 }
 
@@ -84,9 +84,9 @@ void BinaryMessenger::setMessageHandler(const std::string& channel, BinaryMessag
     auto box = std::make_unique<HandlerBox>(HandlerBox{std::move(handler)});
     BrisvaleDesktopMessengerSetCallback(messenger_, channel.c_str(), &BinaryMessenger::deliver, box.get());
     handlers_.emplace(channel, std::move(box));
-  } else {
+  } else if (old) {
     // Waits for a running worker call of the old handler, so freeing it below is safe.
-    BrisvaleDesktopMessengerSetCallback(messenger_, channel.c_str(), nullptr, nullptr);
+    BrisvaleDesktopMessengerSetCallback(messenger_, channel.c_str(), nullptr, old.get());
   }
   // When replaced, the embedding switched to the new box before the old one goes here.
 }

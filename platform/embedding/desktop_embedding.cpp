@@ -176,8 +176,11 @@ class EmbeddingCore final {
     std::unique_lock lock(mutex_);
     Channel& channel = channels_[name];
     Handler& handler = channel.handlers[static_cast<int>(end)];
+    if (callback == nullptr && userData != nullptr && handler.userData != userData) {
+      return;  // someone else's handler by now
+    }
     handler.callback = callback;
-    handler.userData = userData;
+    handler.userData = callback == nullptr ? nullptr : userData;
     const uint64_t generation = ++handler.generation;
     // The old callback may be running on another thread right now; its owner frees it after we
     // return, so wait for that call to end.
@@ -517,7 +520,7 @@ void BrisvaleDesktopPluginRegistrarUnregisterTopLevelWindowProcDelegate(Brisvale
 void BrisvaleDesktopMessengerSetCallback(BrisvaleDesktopMessengerRef messenger, const char* channel,
                                          BrisvaleDesktopMessageCallback callback, void* user_data) {
   if (messenger != nullptr && channel != nullptr) {
-    messenger->core->setCallback(messenger->end, channel, callback, callback ? user_data : nullptr);
+    messenger->core->setCallback(messenger->end, channel, callback, user_data);
   }
 }
 

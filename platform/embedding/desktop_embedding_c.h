@@ -135,9 +135,11 @@ typedef void (*BrisvaleDesktopMessageCallback)(BrisvaleDesktopMessengerRef messe
 typedef void (*BrisvaleDesktopReplyCallback)(const uint8_t* data, size_t size,
                                              BrisvaleDesktopReplyStatus status, void* user_data);
 
-/* Sets (or with NULL clears) this end's handler for the channel. When it returns, the old
- * callback is not running on the worker thread and is never called again (called from the
- * worker thread itself it does not wait). */
+/* Sets this end's handler for the channel, or clears it when callback is NULL: with user_data
+ * NULL whatever is set is cleared, with user_data set only a handler registered with that same
+ * user_data is (so an owner never clears a successor's handler). When it returns, a replaced or
+ * cleared callback is not running on another thread and is never called again (called from the
+ * thread that runs it, it does not wait). */
 BRISVALE_DESKTOP_EXPORT void BrisvaleDesktopMessengerSetCallback(BrisvaleDesktopMessengerRef messenger,
                                                                  const char* channel,
                                                                  BrisvaleDesktopMessageCallback callback,

@@ -1,0 +1,145 @@
+#include "platform/embedding/testing/headless_embedding_host.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QLibrary>
+#include <QTimer>
+
+#include <exception>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+struct PendingOutcome {
+  ChannelOutcome outcome;
+  bool done = false;
+};
+
+QCoro::Task<void> runInvoke(QCoro::Task<EncodableValue> call, std::shared_ptr<PendingOutcome> pending) {
+  try {
+    pending->outcome.value = co_await std::move(call);
+  } catch (const ChannelError& error) {
+    pending->outcome.error = error;
+  } catch (const std::exception& error) {
+    pending->outcome.error = ChannelError::error(QStringLiteral("exception"), QString::fromUtf8(error.what()));
+  }
+  pending->done = true;
+}
+
+template <typename Predicate>
+bool spinUntil(Predicate done, std::chrono::milliseconds timeout) {
+  if (done()) {
+    return true;
+  }
+  QDeadlineTimer deadline(timeout);
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(2);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done() || deadline.hasExpired()) {
+      loop.quit();
+    }
+  });
+  poll.start();
+  loop.exec();
+  return done();
+}
+
+}  // namespace
+
+HeadlessEmbeddingHost::HeadlessEmbeddingHost(HeadlessEmbeddingHostOptions options)
+    : embedding_(std::make_unique<DesktopEmbedding>()),
+      recorded_(std::make_shared<std::map<QString, std::vector<MethodCall>>>()) {
+  for (const std::string& channel : options.workerChannels) {
+    embedding_->setChannelThread(channel, BRISVALE_DESKTOP_THREAD_WORKER);
+  }
+  embedding_->setWindowHandle(options.windowHandle);
+}
+
+HeadlessEmbeddingHost::~HeadlessEmbeddingHost() {
+  shutdown();
+  channels_.clear();
+  embedding_.reset();
+}
+
+BrisvaleDesktopPluginRegistrarRef HeadlessEmbeddingHost::registerPlugin(
+    const std::string& name, BrisvaleDesktopPluginRegisterFunction registerFunction) {
+  return embedding_->registerPlugin(name, registerFunction);
+}
+
+BrisvaleDesktopPluginRegistrarRef HeadlessEmbeddingHost::loadPlugin(const QString& libraryPath,
+                                                                    const char* exportName, QString* error) {
+  auto library = std::make_unique<QLibrary>(libraryPath);
+  auto function = reinterpret_cast<BrisvaleDesktopPluginRegisterFunction>(library->resolve(exportName));
+  if (function == nullptr) {
+    if (error != nullptr) {
+      *error = library->errorString();
+    }
+    return nullptr;
+  }
+  libraries_.push_back(std::move(library));  // stays loaded for the life of the process
+  return registerPlugin(libraryPath.toStdString(), function);
+}
+
+AppMethodChannel& HeadlessEmbeddingHost::channel(const QString& name) {
+  auto it = channels_.find(name);
+  if (it == channels_.end()) {
+    it = channels_.emplace(name, std::make_unique<AppMethodChannel>(embedding_->appMessenger(), name)).first;
+  }
+  return *it->second;
+}
+
+ChannelOutcome HeadlessEmbeddingHost::invoke(const QString& channelName, const QString& method,
+                                             EncodableValue arguments, std::chrono::milliseconds timeout) {
+  auto pending = std::make_shared<PendingOutcome>();
+  runInvoke(channel(channelName).invoke(method, std::move(arguments)), pending);
+  if (!spinUntil([&] { return pending->done; }, timeout)) {
+    ChannelOutcome outcome;
+    outcome.timedOut = true;
+    return outcome;
+  }
+  return pending->outcome;
+}
+
+void HeadlessEmbeddingHost::recordCalls(const QString& channelName) {
+  std::weak_ptr<std::map<QString, std::vector<MethodCall>>> recorded = recorded_;
+  channel(channelName).setMethodCallHandler([recorded, channelName](MethodCall call) -> QCoro::Task<EncodableValue> {
+    if (auto calls = recorded.lock()) {
+      (*calls)[channelName].push_back(std::move(call));
+    }
+    co_return EncodableValue();
+  });
+}
+
+std::vector<MethodCall> HeadlessEmbeddingHost::recordedCalls(const QString& channelName) const {
+  auto it = recorded_->find(channelName);
+  return it == recorded_->end() ? std::vector<MethodCall>() : it->second;
+}
+
+bool HeadlessEmbeddingHost::waitForCalls(const QString& channelName, std::size_t count,
+                                         std::chrono::milliseconds timeout) {
+  return spinUntil([&] { return recordedCalls(channelName).size() >= count; }, timeout);
+}
+
+std::optional<intptr_t> HeadlessEmbeddingHost::sendWindowMessage(void* window, uint32_t message, uintptr_t wparam,
+                                                                 intptr_t lparam) {
+  return embedding_->dispatchWindowMessage(window, message, wparam, lparam);
+}
+
+void HeadlessEmbeddingHost::processEvents(std::chrono::milliseconds duration) {
+  QDeadlineTimer deadline(duration);
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  } while (!deadline.hasExpired());
+}
+
+void HeadlessEmbeddingHost::shutdown() {
+  if (embedding_) {
+    embedding_->shutdown();
+  }
+}
+
+}  // namespace platform
