@@ -13,3 +13,7 @@ set(BRISVALE_DIAG_HASH_SALT "" CACHE STRING "Salt of the connect-attempt recorde
 set(BRISVALE_EXTRA_CA_FILE "" CACHE FILEPATH "Extra CA certificate the client trusts (dev builds only)")
 # On Linux, commands (sc, whoami, route, powershell) run from this folder of stand-ins.
 set(BRISVALE_STANDIN_BIN_DIR "${CMAKE_BINARY_DIR}/tools/devstack/bin" CACHE PATH "Folder of the command stand-ins on non-Windows builds")
+# The tunnel's DNS resolver when a profile names none, and the profile request's send and
+# receive time-out in whole seconds (below 30 or unreadable: 75).
+set(BRISVALE_DEFAULT_DNS "1.1.1.1" CACHE STRING "DNS resolver used when a tunnel profile names none")
+set(BRISVALE_PROFILE_RECEIVE_TIMEOUT "75" CACHE STRING "Profile request time-out in seconds")
