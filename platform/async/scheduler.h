@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/async/cancel_token.h"
+#include "platform/core/utc_time.h"
 
 #include <QtGlobal>
 
@@ -14,9 +15,6 @@
 class QObject;
 
 namespace platform {
-
-// UTC wall time, microseconds since the epoch.
-using UtcTime = std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds>;
 
 namespace detail {
 

@@ -5,6 +5,9 @@
 #include <QEvent>
 #include <QString>
 
+#include <stdexcept>
+#include <string>
+
 namespace platform {
 
 namespace {

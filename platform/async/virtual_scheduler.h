@@ -1,14 +1,12 @@
 #pragma once
 
 #include "platform/async/scheduler.h"
+#include "platform/async/task_outcome.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
-#include <exception>
 #include <map>
-#include <optional>
-#include <stdexcept>
 #include <utility>
 
 namespace platform {
@@ -78,24 +76,6 @@ private:
 
 namespace detail {
 
-// Takes the result out of a finished task.
-template<typename T>
-QCoro::Task<void> collectResult(QCoro::Task<T> &task, std::optional<T> &value, std::exception_ptr &error) {
-    try {
-        value.emplace(co_await task);
-    } catch (...) {
-        error = std::current_exception();
-    }
-}
-
-inline QCoro::Task<void> collectResult(QCoro::Task<void> &task, std::exception_ptr &error) {
-    try {
-        co_await task;
-    } catch (...) {
-        error = std::current_exception();
-    }
-}
-
 [[noreturn]] void throwStuck(std::size_t pendingTimers, std::chrono::milliseconds elapsed);
 
 } // namespace detail
@@ -105,21 +85,10 @@ T VirtualScheduler::run(QCoro::Task<T> &task, std::chrono::milliseconds limit) {
     if (!runUntil([&task] { return task.isReady(); }, limit)) {
         detail::throwStuck(pendingTimers(), elapsed_);
     }
-    // The task is finished, so these complete synchronously.
-    std::exception_ptr error;
-    if constexpr (std::is_void_v<T>) {
-        detail::collectResult(task, error);
-        if (error) {
-            std::rethrow_exception(error);
-        }
-    } else {
-        std::optional<T> value;
-        detail::collectResult(task, value, error);
-        if (error) {
-            std::rethrow_exception(error);
-        }
-        return std::move(*value);
-    }
+    // The task is finished, so this completes synchronously.
+    auto outcome = std::make_shared<detail::TaskOutcome<T>>();
+    detail::awaitInto(task, outcome);
+    return outcome->take();
 }
 
 } // namespace platform

@@ -73,7 +73,7 @@ TEST_P(SpawnThrowTest, WhatTheTaskThrowsReachesTheLogAndGoesNoFurther) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SpawnThrowTest,
+    Async, SpawnThrowTest,
     ::testing::Values(
         ThrowCase{"AfterAWait", &throwsAfterDelay, QStringLiteral("membership refresh"),
                   QStringLiteral("membership refresh failed: backend unreachable")},
