@@ -1,0 +1,53 @@
+#include "models/connectivity_probe_diagnostics.h"
+
+#include "platform/core/text.h"
+
+namespace brisvale {
+
+namespace {
+
+platform::Json jsonInt(const std::optional<int>& value) {
+  return value ? platform::Json(*value) : platform::Json();
+}
+
+platform::Json jsonBool(const std::optional<bool>& value) {
+  return value ? platform::Json(*value) : platform::Json();
+}
+
+QChar mark(bool ok) { return ok ? QChar(0x2713) : QChar(0x2717); }
+
+}  // namespace
+
+platform::Json ConnectivityProbeDiagnostics::toJson() const {
+  using platform::jsonText;
+  platform::Json json = platform::Json::object();
+  json["node_id"] = jsonText(nodeId);
+  json["endpoint"] = jsonText(endpoint);
+  json["port"] = jsonInt(port);
+  json["target_type"] = jsonText(targetType);
+  json["vpn_stage"] = jsonText(tunnelStage);
+  json["tunnel_running"] = jsonBool(tunnelRunning);
+  json["system_vpn_active"] = jsonBool(systemVpnActive);
+  json["backend_api_ok"] = backendApiOk;
+  json["backend_api_latency_ms"] = jsonInt(backendApiLatencyMs);
+  json["domestic_site_ok"] = domesticSiteOk;
+  json["domestic_site_latency_ms"] = jsonInt(domesticSiteLatencyMs);
+  json["exit_ip_ok"] = exitIpOk;
+  json["exit_ip"] = jsonText(exitIp);
+  json["exit_ip_latency_ms"] = jsonInt(exitIpLatencyMs);
+  json["dns_ok"] = dnsOk;
+  json["dns_latency_ms"] = jsonInt(dnsLatencyMs);
+  json["failure_kind"] = jsonText(nameOf(failureKind));
+  json["failure_stage"] = jsonText(failureStage);
+  json["user_message"] = jsonText(userMessage);
+  json["raw_details"] = jsonText(rawDetails);
+  return json;
+}
+
+QString ConnectivityProbeDiagnostics::probeBreakdownLine() const {
+  return QStringLiteral("backend=") + mark(backendApiOk) + QStringLiteral(" domestic=") +
+         mark(domesticSiteOk) + QStringLiteral(" exit=") + mark(exitIpOk) + QStringLiteral(" dns=") +
+         mark(dnsOk);
+}
+
+}  // namespace brisvale
