@@ -62,7 +62,7 @@ public:
     ~AsyncLock();
     Q_DISABLE_COPY_MOVE(AsyncLock)
 
-    QCoro::Task<AsyncLockGuard> lock();
+    [[nodiscard]] QCoro::Task<AsyncLockGuard> lock();
     bool isLocked() const noexcept;
     std::size_t waiterCount() const noexcept;
 

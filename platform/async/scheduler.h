@@ -80,11 +80,11 @@ public:
     // Suspends for `duration` (always at least one event-loop turn, also for zero).
     // Throws Cancelled when `token` is cancelled first (or already was); the waiter then
     // resumes from a posted event, never inside CancelSource::cancel().
-    QCoro::Task<void> delay(std::chrono::milliseconds duration, CancelToken token = {});
+    [[nodiscard]] QCoro::Task<void> delay(std::chrono::milliseconds duration, CancelToken token = {});
 
     // Runs `callback` once after `duration`, from the event loop, unless the returned handle is
     // stopped or destroyed first.
-    TimerHandle singleShot(std::chrono::milliseconds duration, std::function<void()> callback);
+    [[nodiscard]] TimerHandle singleShot(std::chrono::milliseconds duration, std::function<void()> callback);
 
     // Runs `work` on a later turn of the event loop; posts run in order. Dropped if the
     // scheduler is destroyed first.

@@ -15,11 +15,17 @@ namespace {
 // Fixed, so monotonic readings are the same in every run.
 const std::chrono::steady_clock::time_point kMonotonicOrigin{std::chrono::hours(1000)};
 
+// Passes after which queued work that keeps queueing more counts as a fault of the test.
+constexpr std::uint64_t kMaxDrainPasses = 1'000'000;
+
 // Runs Qt's queued events without blocking, until a full pass finds nothing to do.
 void drainQtEvents() {
     auto *dispatcher = QAbstractEventDispatcher::instance();
     int idlePasses = 0;
-    while (idlePasses < 2) {
+    for (std::uint64_t pass = 0; idlePasses < 2; ++pass) {
+        if (pass == kMaxDrainPasses) {
+            throw std::logic_error("VirtualScheduler: queued work never settles (something re-posts itself for ever)");
+        }
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const bool worked = dispatcher && dispatcher->processEvents(QEventLoop::AllEvents);

@@ -14,7 +14,7 @@ namespace platform {
 // (vector order, not time order); the other errors are dropped.
 template<typename T>
     requires(!std::is_void_v<T>)
-QCoro::Task<std::vector<T>> whenAll(std::vector<QCoro::Task<T>> tasks) {
+[[nodiscard]] QCoro::Task<std::vector<T>> whenAll(std::vector<QCoro::Task<T>> tasks) {
     std::vector<T> results;
     results.reserve(tasks.size());
     std::exception_ptr firstError;
@@ -33,7 +33,7 @@ QCoro::Task<std::vector<T>> whenAll(std::vector<QCoro::Task<T>> tasks) {
     co_return results;
 }
 
-inline QCoro::Task<void> whenAll(std::vector<QCoro::Task<void>> tasks) {
+[[nodiscard]] inline QCoro::Task<void> whenAll(std::vector<QCoro::Task<void>> tasks) {
     std::exception_ptr firstError;
     for (auto &task : tasks) {
         try {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -202,6 +203,16 @@ TEST(VirtualScheduler, ATaskThatCanNeverFinishIsReportedInsteadOfHanging) {
     EXPECT_FALSE(scheduler.runUntil([&] { return longWait.isReady(); }, 1h));
     EXPECT_EQ(scheduler.elapsed(), 2s) << "time does not jump past the limit";
     scheduler.run(longWait);
+}
+
+TEST(VirtualScheduler, WorkThatRequeuesItselfForEverFailsInsteadOfHanging) {
+    VirtualScheduler scheduler;
+    auto context = std::make_unique<QObject>();
+    std::function<void()> again = [&] { QMetaObject::invokeMethod(context.get(), again, Qt::QueuedConnection); };
+    again();
+    EXPECT_THROW(scheduler.runPending(), std::logic_error);
+    context.reset();  // drops the queued repost
+    EXPECT_NO_THROW(scheduler.runPending());
 }
 
 TEST(VirtualScheduler, DrivingFromInsideACallbackIsRefused) {
