@@ -4,7 +4,6 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QObject>
-#include <QThread>
 
 #include <condition_variable>
 #include <deque>
@@ -62,10 +61,8 @@ void runGuarded(const std::function<void()>& job) {
 class EmbeddingCore final {
  public:
   EmbeddingCore()
-      : platformEnd_{this, End::platform}, appEnd_{this, End::app}, view_{this}, guiThread_(std::this_thread::get_id()) {
-    guiContext_ = std::make_unique<QObject>();
+      : platformEnd_{this, End::platform}, appEnd_{this, End::app}, view_{this}, guiContext_(std::make_unique<QObject>()) {
     worker_ = std::thread([this] { workerLoop(); });
-    workerThread_ = worker_.get_id();
   }
 
   ~EmbeddingCore() {
@@ -204,8 +201,9 @@ class EmbeddingCore final {
     const End target = otherEnd(from);
     const bool onWorker =
         target == End::platform && channels_[name].platformThread == BRISVALE_DESKTOP_THREAD_WORKER;
-    auto job = [this, target, channel = std::string(name), bytes = std::vector<uint8_t>(data, data + size), id,
-                onWorker] { deliver(target, channel, bytes, id, onWorker); };
+    auto job = [this, target, channel = std::string(name), bytes = std::vector<uint8_t>(data, data + size), id] {
+      deliver(target, channel, bytes, id);
+    };
     if (onWorker) {
       workerJobs_.emplace_back(std::move(job));
       workerWake_.notify_one();
@@ -323,7 +321,7 @@ class EmbeddingCore final {
     bool removed = false;
   };
 
-  void deliver(End target, const std::string& name, const std::vector<uint8_t>& bytes, uint64_t id, bool onWorker) {
+  void deliver(End target, const std::string& name, const std::vector<uint8_t>& bytes, uint64_t id) {
     Handler handler;
     Channel* channel = nullptr;
     {
@@ -349,7 +347,6 @@ class EmbeddingCore final {
       channel->inFlight[static_cast<int>(target)].active = false;
     }
     inFlightDone_.notify_all();
-    (void)onWorker;
   }
 
   void completeLocked(uint64_t id, BrisvaleDesktopReplyStatus status) {
@@ -406,8 +403,7 @@ class EmbeddingCore final {
   BrisvaleDesktopMessenger platformEnd_;
   BrisvaleDesktopMessenger appEnd_;
   BrisvaleDesktopView view_;
-  std::thread::id guiThread_;
-  std::unique_ptr<QObject> guiContext_;
+  std::unique_ptr<QObject> guiContext_;  // lives on the GUI thread; queued jobs drain there
 
   std::mutex mutex_;
   std::condition_variable inFlightDone_;
@@ -421,7 +417,6 @@ class EmbeddingCore final {
   std::deque<std::function<void()>> workerJobs_;
   bool workerStop_ = false;
   std::thread worker_;
-  std::thread::id workerThread_;
   std::vector<std::unique_ptr<BrisvaleDesktopPluginRegistrar>> registrars_;
   std::vector<std::shared_ptr<DelegateEntry>> delegates_;
   int32_t nextDelegateId_ = 1;

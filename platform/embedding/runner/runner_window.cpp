@@ -14,19 +14,21 @@
 #include <QPointer>
 #include <QThread>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcRunnerWindow, "brisvale.platform.runner.window", QtWarningMsg)
 
 namespace platform {
 
 namespace {
 
-constexpr uintptr_t kWaInactive = 0;
-constexpr uintptr_t kWaActive = 1;
-constexpr uintptr_t kSizeRestored = 0;
-constexpr uintptr_t kSizeMinimized = 1;
-constexpr uintptr_t kSizeMaximized = 2;
+[[maybe_unused]] constexpr uintptr_t kWaInactive = 0;
+[[maybe_unused]] constexpr uintptr_t kWaActive = 1;
+[[maybe_unused]] constexpr uintptr_t kSizeRestored = 0;
+[[maybe_unused]] constexpr uintptr_t kSizeMinimized = 1;
+[[maybe_unused]] constexpr uintptr_t kSizeMaximized = 2;
 
-intptr_t sizeLparam(const QSize& size) {
+[[maybe_unused]] intptr_t sizeLparam(const QSize& size) {
   return static_cast<intptr_t>((static_cast<uint32_t>(size.height() & 0xFFFF) << 16) |
                                static_cast<uint32_t>(size.width() & 0xFFFF));
 }

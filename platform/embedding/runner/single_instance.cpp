@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcSingleInstance, "brisvale.platform.runner.single_instance", QtWarningMsg)

@@ -104,6 +104,28 @@ ChannelOutcome HeadlessEmbeddingHost::invoke(const QString& channelName, const Q
   return pending->outcome;
 }
 
+RawChannelReply HeadlessEmbeddingHost::sendBytes(const std::string& channelName, const std::vector<uint8_t>& bytes,
+                                                 bool fromApplication, std::chrono::milliseconds timeout) {
+  auto reply = std::make_shared<RawChannelReply>();
+  auto* box = new std::shared_ptr<RawChannelReply>(reply);
+  BrisvaleDesktopMessengerRef from = fromApplication ? embedding_->appMessenger() : embedding_->platformMessenger();
+  const bool sent = BrisvaleDesktopMessengerSend(
+      from, channelName.c_str(), bytes.empty() ? nullptr : bytes.data(), bytes.size(),
+      [](const uint8_t* data, size_t size, BrisvaleDesktopReplyStatus status, void* user) {
+        std::unique_ptr<std::shared_ptr<RawChannelReply>> target(static_cast<std::shared_ptr<RawChannelReply>*>(user));
+        (*target)->answered = true;
+        (*target)->status = status;
+        (*target)->bytes.assign(data, data + size);
+      },
+      box);
+  if (!sent) {
+    delete box;
+    return {};
+  }
+  spinUntil([&] { return reply->answered; }, timeout);
+  return *reply;
+}
+
 void HeadlessEmbeddingHost::recordCalls(const QString& channelName) {
   std::weak_ptr<std::map<QString, std::vector<MethodCall>>> recorded = recorded_;
   channel(channelName).setMethodCallHandler([recorded, channelName](MethodCall call) -> QCoro::Task<EncodableValue> {

@@ -36,6 +36,13 @@ struct ChannelOutcome {
   bool ok() const { return value.has_value(); }
 };
 
+// The raw answer to bytes sent on a channel.
+struct RawChannelReply {
+  bool answered = false;  // false: no reply within the time-out
+  BrisvaleDesktopReplyStatus status = BRISVALE_DESKTOP_REPLY_NO_HANDLER;
+  std::vector<uint8_t> bytes;
+};
+
 class HeadlessEmbeddingHost final {
  public:
   // Needs a QCoreApplication; use on the GUI thread.
@@ -58,6 +65,11 @@ class HeadlessEmbeddingHost final {
   // Invokes and spins the event loop until the answer comes (or the time-out passes).
   ChannelOutcome invoke(const QString& channel, const QString& method, EncodableValue arguments = EncodableValue(),
                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  // Sends raw bytes on a channel (from the application end, or from the platform end towards the
+  // application's handlers) and waits for the reply.
+  RawChannelReply sendBytes(const std::string& channel, const std::vector<uint8_t>& bytes, bool fromApplication = true,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
   // Answers every call the plug-in makes on the channel with null and keeps it.
   void recordCalls(const QString& channel);

@@ -143,29 +143,12 @@ TEST_F(EmbeddingChannel, PluginCallsTheApplication) {
 
 // Raw bytes through the C interface: undecodable calls get the empty reply and reach no handler.
 TEST_F(EmbeddingChannel, UndecodableMessagesGetTheEmptyReply) {
-  struct Reply {
-    bool called = false;
-    std::size_t size = 99;
-    BrisvaleDesktopReplyStatus status = BRISVALE_DESKTOP_REPLY_NO_HANDLER;
-  };
   const std::vector<std::vector<uint8_t>> garbage = {{}, {0xFF}, {7, 50, 'a'}, {7, 1, 'm', 0, 0}, {3, 0, 0, 0, 0, 0}};
   for (const char* name : {"test/work", "test/ui"}) {
     for (const auto& bytes : garbage) {
-      Reply reply;
-      ASSERT_TRUE(BrisvaleDesktopMessengerSend(
-          host_->embedding().appMessenger(), name, bytes.empty() ? nullptr : bytes.data(), bytes.size(),
-          [](const uint8_t*, size_t size, BrisvaleDesktopReplyStatus status, void* user) {
-            auto* r = static_cast<Reply*>(user);
-            r->called = true;
-            r->size = size;
-            r->status = status;
-          },
-          &reply));
-      for (int spins = 0; spins < 1000 && !reply.called; ++spins) {
-        host_->processEvents(std::chrono::milliseconds(1));
-      }
-      EXPECT_TRUE(reply.called);
-      EXPECT_EQ(reply.size, 0u);
+      RawChannelReply reply = host_->sendBytes(name, bytes);
+      EXPECT_TRUE(reply.answered);
+      EXPECT_TRUE(reply.bytes.empty());
       EXPECT_EQ(reply.status, BRISVALE_DESKTOP_REPLY_ANSWERED);
     }
   }
@@ -174,22 +157,10 @@ TEST_F(EmbeddingChannel, UndecodableMessagesGetTheEmptyReply) {
     ADD_FAILURE() << "handler reached";
     co_return EncodableValue();
   });
-  Reply reply;
-  const uint8_t bad[] = {0xEE};
-  ASSERT_TRUE(BrisvaleDesktopMessengerSend(
-      host_->embedding().platformMessenger(), "test/ui", bad, sizeof bad,
-      [](const uint8_t*, size_t size, BrisvaleDesktopReplyStatus status, void* user) {
-        auto* r = static_cast<Reply*>(user);
-        r->called = true;
-        r->size = size;
-        r->status = status;
-      },
-      &reply));
-  for (int spins = 0; spins < 1000 && !reply.called; ++spins) {
-    host_->processEvents(std::chrono::milliseconds(1));
-  }
-  EXPECT_TRUE(reply.called);
-  EXPECT_EQ(reply.size, 0u);
+  RawChannelReply reply = host_->sendBytes("test/ui", {0xEE}, /*fromApplication=*/false);
+  EXPECT_TRUE(reply.answered);
+  EXPECT_TRUE(reply.bytes.empty());
+  EXPECT_EQ(reply.status, BRISVALE_DESKTOP_REPLY_ANSWERED);
 }
 
 TEST_F(EmbeddingChannel, ShutdownDestroysThePluginAndAnswersLaterCallsWithNoHandler) {
@@ -213,6 +184,22 @@ TEST_F(EmbeddingChannel, ShutdownDestroysThePluginAndAnswersLaterCallsWithNoHand
   EXPECT_EQ(after.error->kind(), ChannelError::Kind::noHandler);
   host_->shutdown();  // twice is harmless
   EXPECT_EQ(fakePluginRecord().destroyed.load(), 1);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(EmbeddingAppChannel, TextOfDecodesUtf8LenientlyAndRoundTrips) {
+  EXPECT_EQ(textOf(std::string("ok \xFF")), QString::fromUtf16(u"ok \uFFFD"));
+  EXPECT_EQ(textOf(std::string("\xE4\xB8\xAD")), QString::fromUtf16(u"\u4E2D"));
+  EXPECT_EQ(textOf(EncodableValue(5)), QString());
+  EXPECT_EQ(encodableText(QString::fromUtf16(u"\u4E2D")), EncodableValue(std::string("\xE4\xB8\xAD")));
+  const ChannelError error = ChannelError::error("invalid_args", "");
+  EXPECT_EQ(error.text(), "ChannelError(invalid_args, )");
+  EXPECT_STREQ(error.what(), "ChannelError(invalid_args, )");
 }
 
 }  // namespace
