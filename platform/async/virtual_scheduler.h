@@ -17,9 +17,12 @@ namespace platform {
 // time fire in the order they were scheduled, one at a time with queued work run in between,
 // so a run goes the same way every time.
 //
-// Drive the code under test with these calls, not with QCoro::waitFor (which would wait for
-// ever on a virtual delay). Never use it with real pipe or network I/O: a pending socket looks
-// idle, and time would jump over it. Fakes take their latency through delay() or post().
+// Drive the code under test with these calls, not with QCoro::waitFor or waitForTask (which
+// would wait for ever on a virtual delay). Never use it with real pipe or network I/O: a pending
+// socket looks idle, and time would jump over it. Fakes take their latency through delay() or
+// post(); a real QTimer with an interval is invisible to it. The drivers throw
+// std::logic_error when called from inside a callback they run, or when queued work keeps
+// queueing more for ever.
 class VirtualScheduler final : public Scheduler {
 public:
     // 2026-06-26T08:00:00Z unless told otherwise.
@@ -40,7 +43,8 @@ public:
     void runPending();
     // Runs queued work and wake-ups until `done` holds. Returns false, leaving time at the last
     // wake-up it fired, when nothing is left to wake (everything waits on something that never
-    // comes), when the next wake-up lies more than `limit` ahead, or after `maxSteps` wake-ups.
+    // comes), when the next wake-up lies more than `limit` after the call began, or after
+    // `maxSteps` wake-ups.
     bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::hours(24),
                   std::uint64_t maxSteps = 10'000'000);
     // Moves time forward by `step`, firing the wake-ups due on the way, then runs queued work.
