@@ -18,6 +18,13 @@ using platform::win32compat::PipeListener;
 
 constexpr const wchar_t* kPipe = L"\\\\.\\pipe\\CompatTest";
 
+// Test names show a case's name instead of its bytes.
+template <typename Case>
+  requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class Win32CompatPipe : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -146,6 +153,7 @@ TEST_F(Win32CompatPipe, MessageRoundTripAndServerIdentity) {
 }
 
 struct SizeCase {
+  const char* name;
   size_t message;
   DWORD buffer;
   DWORD mode;
@@ -190,10 +198,11 @@ TEST_P(Win32CompatPipeSize, LongMessagesAsOnWindows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, Win32CompatPipeSize,
-    ::testing::Values(SizeCase{65535, 65535, PIPE_READMODE_MESSAGE, TRUE, 0, 65535},
-                      SizeCase{65536, 65535, PIPE_READMODE_MESSAGE, FALSE, ERROR_MORE_DATA, 65535},
-                      SizeCase{200000, 65535, PIPE_READMODE_MESSAGE, FALSE, ERROR_MORE_DATA, 65535},
-                      SizeCase{10, 4, PIPE_READMODE_BYTE, TRUE, 0, 4}));
+    ::testing::Values(SizeCase{"fits", 65535, 65535, PIPE_READMODE_MESSAGE, TRUE, 0, 65535},
+                      SizeCase{"one_byte_more", 65536, 65535, PIPE_READMODE_MESSAGE, FALSE, ERROR_MORE_DATA, 65535},
+                      SizeCase{"far_more", 200000, 65535, PIPE_READMODE_MESSAGE, FALSE, ERROR_MORE_DATA, 65535},
+                      SizeCase{"byte_mode", 10, 4, PIPE_READMODE_BYTE, TRUE, 0, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Win32CompatPipe, ZeroBytesAndClosedPeerAreFailedReads) {
   auto listener = listen();
