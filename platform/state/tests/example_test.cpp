@@ -6,13 +6,16 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/async/scheduler.h"
 #include "platform/async/spawn.h"
+#include "platform/async/virtual_scheduler.h"
 #include "platform/async/wait_for.h"
 #include "platform/state/provider_container.h"
 #include "platform/state/tests/state_test_support.h"
@@ -289,6 +292,33 @@ TEST_F(ExampleTest, DerivedProvidersFollowTheUser) {
   drainEvents();
   EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Alice B.")}));  // one change, no flicker
   EXPECT_EQ(waitForTask(container.future(greetingProvider)), QStringLiteral("Hello, Alice B."));
+}
+
+// Fixed waits go through the scheduler the container provides, so tests drive them in virtual
+// time.
+const Provider<Scheduler*> schedulerProvider{"schedulerProvider",
+                                             [](Ref&) { return &Scheduler::instance(); }};
+
+const FutureProvider<int> slowSummaryProvider{
+    "slowSummaryProvider", [](Ref& ref) -> QCoro::Task<int> {
+      const int version = ref.watch(sessionVersionProvider);
+      co_await ref.read(schedulerProvider)->delay(std::chrono::seconds(15));
+      co_return 100 + version;
+    }};
+
+TEST(ExampleVirtualTime, DelayedBuildsRunInVirtualTime) {
+  VirtualScheduler scheduler;
+  ProviderContainer container;
+  container.overrideWithValue(schedulerProvider, static_cast<Scheduler*>(&scheduler));
+  EXPECT_EQ(scheduler.run(container.future(slowSummaryProvider)), 100);
+  EXPECT_EQ(scheduler.elapsed(), std::chrono::seconds(15));
+
+  auto screen = container.listen(slowSummaryProvider, [](auto&, auto&) {});
+  container.notifier(sessionVersionProvider).bump();
+  scheduler.advanceBy(std::chrono::seconds(14));
+  EXPECT_TRUE(container.read(slowSummaryProvider).isRefreshing());
+  scheduler.advanceBy(std::chrono::seconds(1));
+  EXPECT_EQ(container.read(slowSummaryProvider).loadedValue(), 101);
 }
 
 }  // namespace
