@@ -702,25 +702,27 @@ BOOL WINAPI CancelIoEx(HANDLE file, LPOVERLAPPED overlapped) {
   return TRUE;
 }
 
-BOOL WINAPI GetNamedPipeServerProcessId(HANDLE pipe, PULONG server_process_id) {
+// The credentials of the server end, as they were when it started listening.
+static BOOL serverCredentials(HANDLE pipe, ucred* cred) {
   auto object = lookup<Pipe>(pipe);
   if (!object) return fail(ERROR_INVALID_HANDLE);
-  ucred cred{};
-  socklen_t len = sizeof(cred);
-  if (::getsockopt(object->fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return fail(errorFromErrno(errno));
-  if (server_process_id) *server_process_id = static_cast<ULONG>(cred.pid);
+  socklen_t len = sizeof(*cred);
+  if (::getsockopt(object->fd, SOL_SOCKET, SO_PEERCRED, cred, &len) != 0) return fail(errorFromErrno(errno));
   tLastError = ERROR_SUCCESS;
   return TRUE;
 }
 
-BOOL win32compat_pipe_server_uid(HANDLE pipe, uint32_t* uid) {
-  auto object = lookup<Pipe>(pipe);
-  if (!object) return fail(ERROR_INVALID_HANDLE);
+BOOL WINAPI GetNamedPipeServerProcessId(HANDLE pipe, PULONG server_process_id) {
   ucred cred{};
-  socklen_t len = sizeof(cred);
-  if (::getsockopt(object->fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return fail(errorFromErrno(errno));
+  if (!serverCredentials(pipe, &cred)) return FALSE;
+  if (server_process_id) *server_process_id = static_cast<ULONG>(cred.pid);
+  return TRUE;
+}
+
+BOOL win32compat_pipe_server_uid(HANDLE pipe, uint32_t* uid) {
+  ucred cred{};
+  if (!serverCredentials(pipe, &cred)) return FALSE;
   if (uid) *uid = static_cast<uint32_t>(cred.uid);
-  tLastError = ERROR_SUCCESS;
   return TRUE;
 }
 

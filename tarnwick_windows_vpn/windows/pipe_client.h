@@ -4,9 +4,10 @@
 // the plug-in reads from a reply. One source for Windows and for the POSIX layer.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "pipe_reply.h"
 
 namespace tarnwick_windows_vpn {
 
@@ -33,12 +34,5 @@ PipeBounds DefaultPipeBounds();
 // first NUL byte, or one of the client-made failure replies; never fails otherwise. A server that
 // fails the check receives nothing and the answer is the "pipe_unavailable" reply.
 std::string PipeExchange(const wchar_t* pipeName, std::string_view request, PipeBounds bounds);
-
-// What the plug-in reads from a reply text without parsing JSON.
-struct PipeReplyFacts {
-  bool ok = false;                   // the text holds the nine bytes "ok":true
-  std::optional<std::string> phase;  // the bytes after the first "phase":" up to the next quote
-};
-PipeReplyFacts ScanPipeReply(std::string_view reply);
 
 }  // namespace tarnwick_windows_vpn

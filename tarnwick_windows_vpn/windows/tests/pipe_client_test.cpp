@@ -44,6 +44,11 @@ class PipeClientTest : public ::testing::Test {
 };
 
 ServerStep reply(std::string bytes) { return {ServerStep::Kind::Reply, std::move(bytes)}; }
+ServerStep silent(ServerStep::Kind kind) {
+  ServerStep step;
+  step.kind = kind;
+  return step;
+}
 
 struct ExchangeCase {
   const char* name;
@@ -70,8 +75,8 @@ std::vector<ExchangeCase> exchangeCases() {
       {"exactly_65535_bytes", reply(exact), exact},
       {"65536_bytes", reply(exact + "!"), kPipeReadFailedReply},
       {"cut_at_nul", reply(std::string("{\"ok\":true}\0tail", 16)), "{\"ok\":true}"},
-      {"closes_without_answering", {ServerStep::Kind::Close, ""}, kPipeReadFailedReply},
-      {"never_answers", {ServerStep::Kind::Never, ""}, kPipeReadFailedReply},
+      {"closes_without_answering", silent(ServerStep::Kind::Close), kPipeReadFailedReply},
+      {"never_answers", silent(ServerStep::Kind::Never), kPipeReadFailedReply},
       // Windows reads a zero-length message as an empty reply; on a SEQPACKET socket it cannot be
       // told from a closed peer and fails the read.
       {"zero_length", reply(""), kWindows ? "" : kPipeReadFailedReply},
