@@ -17,3 +17,10 @@ set(BRISVALE_STANDIN_BIN_DIR "${CMAKE_BINARY_DIR}/tools/devstack/bin" CACHE PATH
 # receive time-out in whole seconds (below 30 or unreadable: 75).
 set(BRISVALE_DEFAULT_DNS "1.1.1.1" CACHE STRING "DNS resolver used when a tunnel profile names none")
 set(BRISVALE_PROFILE_RECEIVE_TIMEOUT "75" CACHE STRING "Profile request time-out in seconds")
+# Public targets of the connectivity probe (release values). The dev build points them at the
+# devstack's probe stand-ins on 127.0.0.1; an empty DNS host means the domestic site's host.
+set(BRISVALE_PROBE_DOMESTIC_SITE_URL "https://www.baidu.com/" CACHE STRING "Probe: mainland-China website home page")
+set(BRISVALE_PROBE_DNS_HOST "" CACHE STRING "Probe: host name the DNS check looks up (empty: the website's host)")
+set(BRISVALE_PROBE_IP_ECHO_URL "https://api.ip.sb" CACHE STRING "Probe: IP-echo service (/ip, /geoip/<address>)")
+set(BRISVALE_PROBE_HTTP204_URL "https://connectivitycheck.gstatic.com/generate_204" CACHE STRING "Probe: HTTP 204 check")
+set(BRISVALE_PROBE_SECOND_GEO_URL "https://ipwho.is" CACHE STRING "Probe: second geo-IP service (/<address>)")
