@@ -102,6 +102,24 @@ class Rewriter final {
   bool started_ = false;
 };
 
+// Scans `in` from the left. At each position matchAt(d, n, at, out) answers where the scan
+// goes on: past a match it replaced through out.cut, past a stretch where none can start, or
+// `at` itself when nothing matches there.
+template <auto matchAt>
+QString replaceMatches(const QString& in) {
+  const Units d = QStringView(in).utf16();
+  const qsizetype n = in.size();
+  Rewriter out(in);
+  qsizetype i = 0;
+  while (i < n) {
+    const qsizetype next = matchAt(d, n, i, out);
+    i = next > i ? next : i + 1;
+  }
+  return out.finish();
+}
+
+QStringView units(Units d, qsizetype from, qsizetype to) { return QStringView(d + from, to - from); }
+
 // HTTP authentication schemes; none is a prefix of another.
 constexpr std::array<std::u16string_view, 9> kAuthSchemes = {
     u"basic", u"bearer", u"digest", u"hoba", u"mutual", u"negotiate", u"ntlm", u"oauth", u"token"};
@@ -125,74 +143,51 @@ qsizetype skipAuthScheme(Units d, qsizetype n, qsizetype at) {
 }
 
 // 1. Authorization\s*[:=]\s*(?:<scheme>\s+)?[^\s,}]+  (case ignored) -> "auth_header=***"
-QString redactAuthorizationHeader(const QString& in) {
+qsizetype authorizationHeaderAt(Units d, qsizetype n, qsizetype at, Rewriter& out) {
   constexpr std::u16string_view kWord = u"authorization";
-  const Units d = QStringView(in).utf16();
-  const qsizetype n = in.size();
-  Rewriter out(in);
-  qsizetype i = 0;
-  while (i < n) {
-    if (foldAscii(d[i]) == u'a' && startsWithFolded(d, n, i, kWord)) {
-      qsizetype j = skipBlanks(d, n, i + qsizetype(kWord.size()));
-      if (j < n && (d[j] == u':' || d[j] == u'=')) {
-        j = skipAuthScheme(d, n, skipBlanks(d, n, j + 1));
-        const qsizetype end = skipWhile(d, n, j, isHeaderValueUnit);
-        if (end > j) {
-          out.cut(i, end).append(u"auth_header=***");
-          i = end;
-          continue;
-        }
-      }
-    }
-    ++i;
+  if (foldAscii(d[at]) != u'a' || !startsWithFolded(d, n, at, kWord)) {
+    return at;
   }
-  return out.finish();
+  const qsizetype separator = skipBlanks(d, n, at + qsizetype(kWord.size()));
+  if (separator >= n || (d[separator] != u':' && d[separator] != u'=')) {
+    return at;
+  }
+  const qsizetype value = skipAuthScheme(d, n, skipBlanks(d, n, separator + 1));
+  const qsizetype end = skipWhile(d, n, value, isHeaderValueUnit);
+  if (end == value) {
+    return at;
+  }
+  out.cut(at, end).append(u"auth_header=***");
+  return end;
 }
 
 // 2. Bearer\s+[A-Za-z0-9._~+/=-]+  (case ignored) -> "auth_credential=***"
-QString redactBearerCredential(const QString& in) {
+qsizetype bearerCredentialAt(Units d, qsizetype n, qsizetype at, Rewriter& out) {
   constexpr std::u16string_view kWord = u"bearer";
-  const Units d = QStringView(in).utf16();
-  const qsizetype n = in.size();
-  Rewriter out(in);
-  qsizetype i = 0;
-  while (i < n) {
-    if (foldAscii(d[i]) == u'b' && startsWithFolded(d, n, i, kWord)) {
-      const qsizetype afterWord = i + qsizetype(kWord.size());
-      if (afterWord < n && isBlank(d[afterWord])) {
-        const qsizetype start = skipBlanks(d, n, afterWord);
-        const qsizetype end = skipWhile(d, n, start, isBearerUnit);
-        if (end > start) {
-          out.cut(i, end).append(u"auth_credential=***");
-          i = end;
-          continue;
-        }
-      }
-    }
-    ++i;
+  if (foldAscii(d[at]) != u'b' || !startsWithFolded(d, n, at, kWord)) {
+    return at;
   }
-  return out.finish();
+  const qsizetype afterWord = at + qsizetype(kWord.size());
+  if (afterWord >= n || !isBlank(d[afterWord])) {
+    return at;
+  }
+  const qsizetype start = skipBlanks(d, n, afterWord);
+  const qsizetype end = skipWhile(d, n, start, isBearerUnit);
+  if (end == start) {
+    return at;
+  }
+  out.cut(at, end).append(u"auth_credential=***");
+  return end;
 }
 
-// 3. [A-Za-z0-9+/=]{48,} -> "b64[<length>]"
-QString redactBase64Runs(const QString& in) {
+// 3. [A-Za-z0-9+/=]{48,} -> "b64[<length>]"; a shorter run is skipped whole.
+qsizetype base64RunAt(Units d, qsizetype n, qsizetype at, Rewriter& out) {
   constexpr qsizetype kMinRun = 48;
-  const Units d = QStringView(in).utf16();
-  const qsizetype n = in.size();
-  Rewriter out(in);
-  qsizetype i = 0;
-  while (i < n) {
-    if (!isBase64Unit(d[i])) {
-      ++i;
-      continue;
-    }
-    const qsizetype end = skipWhile(d, n, i, isBase64Unit);
-    if (end - i >= kMinRun) {
-      out.cut(i, end).append(u"b64[").append(QString::number(end - i)).append(u']');
-    }
-    i = end;
+  const qsizetype end = skipWhile(d, n, at, isBase64Unit);
+  if (end - at >= kMinRun) {
+    out.cut(at, end).append(u"b64[").append(QString::number(end - at)).append(u']');
   }
-  return out.finish();
+  return end;
 }
 
 // Names of rule 4, lower case; at most one of them starts at any position.
@@ -254,81 +249,82 @@ qsizetype quotedValueEnd(Units d, qsizetype n, qsizetype at, qsizetype quoteLeng
 
 // 4. (names)\s*[:=]\s*\S+  (case ignored) -> the text before the separator and "=***";
 //    (names)<quote>\s*[:=]\s*<value> -> the same text up to the value, then "***" quoted.
-QString redactSecretAssignments(const QString& in) {
-  const Units d = QStringView(in).utf16();
-  const qsizetype n = in.size();
-  Rewriter out(in);
-  qsizetype i = 0;
-  while (i < n) {
-    const qsizetype nameLength = secretNameAt(d, n, i);
-    if (nameLength == 0) {
-      ++i;
-      continue;
-    }
-    const qsizetype afterName = i + nameLength;
-    const qsizetype separator = skipBlanks(d, n, afterName);
-    if (separator < n && (d[separator] == u':' || d[separator] == u'=')) {
-      const qsizetype value = skipBlanks(d, n, separator + 1);
-      if (value < n) {
-        const qsizetype end = skipWhile(d, n, value, [](char16_t c) { return !isBlank(c); });
-        out.cut(i, end).append(QStringView(in).sliced(i, separator - i)).append(u"=***");
-        i = end;
-        continue;
-      }
-    } else if (const qsizetype keyQuote = quoteLengthAt(d, n, afterName); keyQuote > 0) {
-      const qsizetype colon = skipBlanks(d, n, afterName + keyQuote);
-      if (colon < n && (d[colon] == u':' || d[colon] == u'=')) {
-        const qsizetype value = skipBlanks(d, n, colon + 1);
-        qsizetype end = value;
-        QStringView quote = QStringView(in).sliced(afterName, keyQuote);
-        if (const qsizetype valueQuote = quoteLengthAt(d, n, value); valueQuote > 0) {
-          end = quotedValueEnd(d, n, value, valueQuote);
-          quote = QStringView(in).sliced(value, valueQuote);
-        } else {
-          end = skipWhile(d, n, value, isBareValueUnit);
-        }
-        if (end > value) {
-          out.cut(i, end).append(QStringView(in).sliced(i, value - i)).append(quote).append(u"***").append(quote);
-          i = end;
-          continue;
-        }
-      }
-    }
-    ++i;
+qsizetype secretAssignmentAt(Units d, qsizetype n, qsizetype at, Rewriter& out) {
+  const qsizetype nameLength = secretNameAt(d, n, at);
+  if (nameLength == 0) {
+    return at;
   }
-  return out.finish();
+  const qsizetype afterName = at + nameLength;
+  const qsizetype separator = skipBlanks(d, n, afterName);
+  if (separator < n && (d[separator] == u':' || d[separator] == u'=')) {
+    const qsizetype value = skipBlanks(d, n, separator + 1);
+    if (value == n) {
+      return at;
+    }
+    const qsizetype end = skipWhile(d, n, value, [](char16_t c) { return !isBlank(c); });
+    out.cut(at, end).append(units(d, at, separator)).append(u"=***");
+    return end;
+  }
+  const qsizetype keyQuote = quoteLengthAt(d, n, afterName);
+  if (keyQuote == 0) {
+    return at;
+  }
+  const qsizetype colon = skipBlanks(d, n, afterName + keyQuote);
+  if (colon >= n || (d[colon] != u':' && d[colon] != u'=')) {
+    return at;
+  }
+  const qsizetype value = skipBlanks(d, n, colon + 1);
+  QStringView quote = units(d, afterName, afterName + keyQuote);
+  qsizetype end = value;
+  if (const qsizetype valueQuote = quoteLengthAt(d, n, value); valueQuote > 0) {
+    end = quotedValueEnd(d, n, value, valueQuote);
+    quote = units(d, value, value + valueQuote);
+  } else {
+    end = skipWhile(d, n, value, isBareValueUnit);
+  }
+  if (end == value) {
+    return at;
+  }
+  out.cut(at, end).append(units(d, at, value)).append(quote).append(u"***").append(quote);
+  return end;
 }
 
-// 5-8. a word, case ignored, wherever it occurs -> its replacement
-QString replaceWord(const QString& in, std::u16string_view lower, std::u16string_view replacement) {
-  const Units d = QStringView(in).utf16();
-  const qsizetype n = in.size();
-  const qsizetype length = qsizetype(lower.size());
-  Rewriter out(in);
-  qsizetype i = 0;
-  while (i < n) {
-    if (foldAscii(d[i]) == lower.front() && startsWithFolded(d, n, i, lower)) {
-      out.cut(i, i + length).append(QStringView(replacement.data(), qsizetype(replacement.size())));
-      i += length;
-    } else {
-      ++i;
+// 5-8. authorization, bearer, token, password (case ignored, also inside longer words) ->
+// auth_header, auth_credential, credential, credential. One pass does all four: the words
+// start with different letters, no two can overlap, and no replacement forms another word, so
+// this equals applying them one after the other.
+struct WordRule {
+  std::u16string_view lower;
+  std::u16string_view replacement;
+};
+constexpr std::array<WordRule, 4> kWordRules = {{{u"authorization", u"auth_header"},
+                                                 {u"bearer", u"auth_credential"},
+                                                 {u"token", u"credential"},
+                                                 {u"password", u"credential"}}};
+
+qsizetype wordAt(Units d, qsizetype n, qsizetype at, Rewriter& out) {
+  const char16_t first = foldAscii(d[at]);
+  if (first != u'a' && first != u'b' && first != u't' && first != u'p') {
+    return at;
+  }
+  for (const WordRule& rule : kWordRules) {
+    if (rule.lower.front() == first && startsWithFolded(d, n, at, rule.lower)) {
+      const qsizetype end = at + qsizetype(rule.lower.size());
+      out.cut(at, end).append(QStringView(rule.replacement.data(), qsizetype(rule.replacement.size())));
+      return end;
     }
   }
-  return out.finish();
+  return at;
 }
 
 }  // namespace
 
 QString applyDiagnosticRedactionRules(const QString& text) {
-  QString s = redactAuthorizationHeader(text);
-  s = redactBearerCredential(s);
-  s = redactBase64Runs(s);
-  s = redactSecretAssignments(s);
-  s = replaceWord(s, u"authorization", u"auth_header");
-  s = replaceWord(s, u"bearer", u"auth_credential");
-  s = replaceWord(s, u"token", u"credential");
-  s = replaceWord(s, u"password", u"credential");
-  return s;
+  QString s = replaceMatches<authorizationHeaderAt>(text);
+  s = replaceMatches<bearerCredentialAt>(s);
+  s = replaceMatches<base64RunAt>(s);
+  s = replaceMatches<secretAssignmentAt>(s);
+  return replaceMatches<wordAt>(s);
 }
 
 QString redactDiagnosticLine(const QString& text) {
