@@ -1,0 +1,123 @@
+#include "platform/storage/json_backed_preference_store.h"
+
+#include "platform/core/text.h"
+
+#include <cmath>
+
+namespace platform {
+
+JsonBackedPreferenceStore::JsonBackedPreferenceStore(Json values) {
+  replaceValues(std::move(values));
+}
+
+void JsonBackedPreferenceStore::replaceValues(Json values) {
+  values_ = values.is_object() ? std::move(values) : Json::object();
+}
+
+const Json* JsonBackedPreferenceStore::find(const QString& key) const {
+  const auto it = values_.find(toUtf8(key));
+  return it == values_.end() ? nullptr : &*it;
+}
+
+std::optional<QString> JsonBackedPreferenceStore::getString(const QString& key) const {
+  const Json* value = find(key);
+  if (value == nullptr || !value->is_string()) {
+    return std::nullopt;
+  }
+  return fromUtf8(value->get_ref<const std::string&>());
+}
+
+std::optional<bool> JsonBackedPreferenceStore::getBool(const QString& key) const {
+  const Json* value = find(key);
+  if (value == nullptr || !value->is_boolean()) {
+    return std::nullopt;
+  }
+  return value->get<bool>();
+}
+
+std::optional<qint64> JsonBackedPreferenceStore::getInt(const QString& key) const {
+  const Json* value = find(key);
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  if (value->is_number_integer()) {
+    return value->get<qint64>();
+  }
+  // An unsigned value only comes from a hand-edited file; keep it when it fits.
+  if (value->is_number_unsigned() &&
+      value->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)) {
+    return static_cast<qint64>(value->get<std::uint64_t>());
+  }
+  return std::nullopt;
+}
+
+std::optional<double> JsonBackedPreferenceStore::getDouble(const QString& key) const {
+  const Json* value = find(key);
+  if (value == nullptr || !value->is_number_float()) {
+    return std::nullopt;
+  }
+  return value->get<double>();
+}
+
+std::optional<QStringList> JsonBackedPreferenceStore::getStringList(const QString& key) const {
+  const Json* value = find(key);
+  if (value == nullptr || !value->is_array()) {
+    return std::nullopt;
+  }
+  QStringList list;
+  list.reserve(static_cast<qsizetype>(value->size()));
+  for (const Json& element : *value) {
+    if (!element.is_string()) {
+      return std::nullopt;
+    }
+    list << fromUtf8(element.get_ref<const std::string&>());
+  }
+  return list;
+}
+
+bool JsonBackedPreferenceStore::contains(const QString& key) const { return find(key) != nullptr; }
+
+QStringList JsonBackedPreferenceStore::keys() const {
+  QStringList result;
+  result.reserve(static_cast<qsizetype>(values_.size()));
+  for (const auto& item : values_.items()) {
+    result << fromUtf8(item.key());
+  }
+  return result;
+}
+
+QCoro::Task<void> JsonBackedPreferenceStore::store(QString key, Json value) {
+  values_[toUtf8(key)] = std::move(value);
+  co_await commit();
+}
+
+QCoro::Task<void> JsonBackedPreferenceStore::setString(QString key, QString value) {
+  return store(std::move(key), Json(toUtf8(value)));
+}
+
+QCoro::Task<void> JsonBackedPreferenceStore::setBool(QString key, bool value) {
+  return store(std::move(key), Json(value));
+}
+
+QCoro::Task<void> JsonBackedPreferenceStore::setInt(QString key, qint64 value) {
+  return store(std::move(key), Json(static_cast<std::int64_t>(value)));
+}
+
+QCoro::Task<void> JsonBackedPreferenceStore::setDouble(QString key, double value) {
+  if (!std::isfinite(value)) {
+    throw PreferenceWriteError(
+        QStringLiteral("preference \"%1\": a value that is not finite cannot be stored").arg(key));
+  }
+  co_await store(std::move(key), Json(value));
+}
+
+QCoro::Task<void> JsonBackedPreferenceStore::setStringList(QString key, QStringList value) {
+  return store(std::move(key), jsonTextList(value));
+}
+
+QCoro::Task<void> JsonBackedPreferenceStore::remove(QString key) {
+  values_.erase(toUtf8(key));
+  co_await commit();
+}
+
+}  // namespace platform

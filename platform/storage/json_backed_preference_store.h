@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/core/json.h"
+#include "platform/storage/preference_store.h"
+
+namespace platform {
+
+// The part every preference store shares: the values live in one JSON object (strings, booleans,
+// integers, doubles and arrays of strings, so each keeps its type), and each change is handed to
+// commit(), which makes the whole object durable.
+class JsonBackedPreferenceStore : public PreferenceStore {
+ public:
+  std::optional<QString> getString(const QString& key) const final;
+  std::optional<bool> getBool(const QString& key) const final;
+  std::optional<qint64> getInt(const QString& key) const final;
+  std::optional<double> getDouble(const QString& key) const final;
+  std::optional<QStringList> getStringList(const QString& key) const final;
+  bool contains(const QString& key) const final;
+  QStringList keys() const final;
+
+  QCoro::Task<void> setString(QString key, QString value) final;
+  QCoro::Task<void> setBool(QString key, bool value) final;
+  QCoro::Task<void> setInt(QString key, qint64 value) final;
+  QCoro::Task<void> setDouble(QString key, double value) final;
+  QCoro::Task<void> setStringList(QString key, QStringList value) final;
+  QCoro::Task<void> remove(QString key) final;
+
+ protected:
+  // `values` must be a JSON object; members of other types are kept and written back as they
+  // are, but no getter answers them.
+  explicit JsonBackedPreferenceStore(Json values);
+
+  const Json& values() const { return values_; }
+  void replaceValues(Json values);
+
+  // Called after every change of values(); completes when the current values are durable,
+  // throws PreferenceWriteError when they cannot be made so.
+  virtual QCoro::Task<void> commit() = 0;
+
+ private:
+  const Json* find(const QString& key) const;
+  QCoro::Task<void> store(QString key, Json value);
+
+  Json values_;
+};
+
+}  // namespace platform
