@@ -24,8 +24,9 @@ struct LookupState {
   bool done() const { return answer.has_value() || cancelled; }
 };
 
+// Borrows the state: the awaiting coroutine owns it.
 struct LookupAwaiter {
-  std::shared_ptr<LookupState> state;
+  LookupState* state;
   bool await_ready() const noexcept { return state->done(); }
   void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
   void await_resume() const noexcept {}
@@ -38,6 +39,32 @@ void resumeLater(QObject* context, const std::shared_ptr<LookupState>& state) {
         if (auto waiter = std::exchange(state->waiter, {})) waiter.resume();
       },
       Qt::QueuedConnection);
+}
+
+// Runs the blocking lookup on `pool`; its answer reaches `state` on the thread of `context`.
+void startLookup(QThreadPool& pool, QObject* context, const QString& host,
+                 const std::shared_ptr<LookupState>& state) {
+  // QHostInfo::fromName blocks and bypasses the host cache; it runs off the GUI thread.
+  pool.start([state, host, context] {
+    QHostInfo info = QHostInfo::fromName(host);
+    QMetaObject::invokeMethod(
+        context,
+        [state, info = std::move(info)] {
+          if (state->done()) return;
+          state->answer = info;
+          if (auto waiter = std::exchange(state->waiter, {})) waiter.resume();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+platform::CancelRegistration watchCancel(const platform::CancelToken& cancel, QObject* context,
+                                         const std::shared_ptr<LookupState>& state) {
+  return cancel.onCancel([state, context] {
+    if (state->done()) return;
+    state->cancelled = true;
+    resumeLater(context, state);
+  });
 }
 
 }  // namespace
@@ -59,24 +86,9 @@ QCoro::Task<QList<QHostAddress>> SystemHostResolver::lookup(QString host, platfo
   cancel.throwIfCancelled();
   auto state = std::make_shared<LookupState>();
   QObject* context = &impl_->context;
-  // QHostInfo::fromName blocks and bypasses the host cache; it runs off the GUI thread.
-  impl_->pool.start([state, host, context] {
-    QHostInfo info = QHostInfo::fromName(host);
-    QMetaObject::invokeMethod(
-        context,
-        [state, info = std::move(info)] {
-          if (state->done()) return;
-          state->answer = info;
-          if (auto waiter = std::exchange(state->waiter, {})) waiter.resume();
-        },
-        Qt::QueuedConnection);
-  });
-  const platform::CancelRegistration registration = cancel.onCancel([state, context] {
-    if (state->done()) return;
-    state->cancelled = true;
-    resumeLater(context, state);
-  });
-  co_await LookupAwaiter{state};
+  startLookup(impl_->pool, context, host, state);
+  const platform::CancelRegistration registration = watchCancel(cancel, context, state);
+  co_await LookupAwaiter{state.get()};
   if (state->cancelled) throw platform::Cancelled();
   const QHostInfo& info = *state->answer;
   if (info.error() != QHostInfo::NoError) {
