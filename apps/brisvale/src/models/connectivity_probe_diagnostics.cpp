@@ -1,18 +1,11 @@
 #include "models/connectivity_probe_diagnostics.h"
 
+#include "models/json_optional.h"
 #include "platform/core/text.h"
 
 namespace brisvale {
 
 namespace {
-
-platform::Json jsonInt(const std::optional<int>& value) {
-  return value ? platform::Json(*value) : platform::Json();
-}
-
-platform::Json jsonBool(const std::optional<bool>& value) {
-  return value ? platform::Json(*value) : platform::Json();
-}
 
 QChar mark(bool ok) { return ok ? QChar(0x2713) : QChar(0x2717); }
 
@@ -23,20 +16,20 @@ platform::Json ConnectivityProbeDiagnostics::toJson() const {
   platform::Json json = platform::Json::object();
   json["node_id"] = jsonText(nodeId);
   json["endpoint"] = jsonText(endpoint);
-  json["port"] = jsonInt(port);
+  json["port"] = jsonOptional(port);
   json["target_type"] = jsonText(targetType);
   json["vpn_stage"] = jsonText(tunnelStage);
-  json["tunnel_running"] = jsonBool(tunnelRunning);
-  json["system_vpn_active"] = jsonBool(systemVpnActive);
+  json["tunnel_running"] = jsonOptional(tunnelRunning);
+  json["system_vpn_active"] = jsonOptional(systemVpnActive);
   json["backend_api_ok"] = backendApiOk;
-  json["backend_api_latency_ms"] = jsonInt(backendApiLatencyMs);
+  json["backend_api_latency_ms"] = jsonOptional(backendApiLatencyMs);
   json["domestic_site_ok"] = domesticSiteOk;
-  json["domestic_site_latency_ms"] = jsonInt(domesticSiteLatencyMs);
+  json["domestic_site_latency_ms"] = jsonOptional(domesticSiteLatencyMs);
   json["exit_ip_ok"] = exitIpOk;
   json["exit_ip"] = jsonText(exitIp);
-  json["exit_ip_latency_ms"] = jsonInt(exitIpLatencyMs);
+  json["exit_ip_latency_ms"] = jsonOptional(exitIpLatencyMs);
   json["dns_ok"] = dnsOk;
-  json["dns_latency_ms"] = jsonInt(dnsLatencyMs);
+  json["dns_latency_ms"] = jsonOptional(dnsLatencyMs);
   json["failure_kind"] = jsonText(nameOf(failureKind));
   json["failure_stage"] = jsonText(failureStage);
   json["user_message"] = jsonText(userMessage);

@@ -1,5 +1,6 @@
 #include "models/connectivity_probe_result.h"
 
+#include "models/json_optional.h"
 #include "platform/core/text.h"
 
 namespace brisvale {
@@ -7,10 +8,6 @@ namespace brisvale {
 namespace {
 
 using Kind = ConnectivityProbeFailureKind;
-
-platform::Json jsonInt(const std::optional<int>& value) {
-  return value ? platform::Json(*value) : platform::Json();
-}
 
 QString orDash(const std::optional<int>& value) {
   return value ? QString::number(*value) : QStringLiteral("-");
@@ -85,12 +82,12 @@ platform::Json ConnectivityProbeResult::toJson() const {
   json["ok"] = ok;
   json["failure_kind"] = jsonText(nameOf(failureKind));
   json["exit_ip"] = jsonText(exitIp);
-  json["backend_status"] = jsonInt(backendStatus);
-  json["external_status"] = jsonInt(externalStatus);
-  json["domestic_status"] = jsonInt(domesticStatus);
+  json["backend_status"] = jsonOptional(backendStatus);
+  json["external_status"] = jsonOptional(externalStatus);
+  json["domestic_status"] = jsonOptional(domesticStatus);
   json["checked_at"] = jsonText(platform::formatIso(checkedAt));
   json["detail"] = jsonText(detail);
-  json["display_latency_ms"] = jsonInt(displayLatencyMs);
+  json["display_latency_ms"] = jsonOptional(displayLatencyMs);
   json["exit_country"] = jsonText(exitCountry);
   json["exit_region"] = jsonText(exitRegion);
   json["exit_city"] = jsonText(exitCity);

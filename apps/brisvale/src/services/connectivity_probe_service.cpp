@@ -183,22 +183,7 @@ class ProbeRun final {
     flags.allTimedOut =
         flags.backendTimedOut && flags.exitTimedOut && (!check204 || check204->failureKind == Kind::timeout);
     flags.dnsOk = dns.ok;
-    const ProbePolicyVerdict verdict = ProbePolicyRules::evaluate(flags, purpose_);
-
-    ConnectivityProbeDiagnostics diagnostics = breakdown();
-    diagnostics.endpoint = node_.endpointHost();
-    diagnostics.port = node_.endpointPort();
-    diagnostics.backendApiOk = flags.backendOk;
-    diagnostics.backendApiLatencyMs = backend.latencyMs;
-    diagnostics.exitIpOk = flags.exitOk;
-    diagnostics.exitIp = exitIp;
-    diagnostics.exitIpLatencyMs = echo.latencyMs;
-    diagnostics.dnsOk = dns.ok;
-    diagnostics.dnsLatencyMs = dns.latencyMs;
-
-    ConnectivityProbeResult result = verdictResult(verdict, std::move(diagnostics));
-    result.exitIp = exitIp;
-    result.backendStatus = backend.statusCode;
+    ConnectivityProbeResult result = setResult(flags, dns, backend, nullptr, echo, exitIp);
     result.externalStatus = externalStatus;
     co_return result;
   }
@@ -225,26 +210,8 @@ class ProbeRun final {
     flags.exitTimedOut = echo.failureKind == Kind::timeout;
     flags.allTimedOut = flags.backendTimedOut && flags.domesticTimedOut && flags.exitTimedOut;
     flags.dnsOk = dns.ok;
-    const ProbePolicyVerdict verdict = ProbePolicyRules::evaluate(flags, purpose_);
-
-    ConnectivityProbeDiagnostics diagnostics = breakdown();
-    diagnostics.endpoint = node_.endpointHost();
-    diagnostics.port = node_.endpointPort();
-    diagnostics.backendApiOk = flags.backendOk;
-    diagnostics.backendApiLatencyMs = backend.latencyMs;
-    diagnostics.domesticSiteOk = flags.domesticOk;
-    diagnostics.domesticSiteLatencyMs = site.latencyMs;
-    diagnostics.exitIpOk = flags.exitOk;
-    diagnostics.exitIp = exitIp;
-    diagnostics.exitIpLatencyMs = echo.latencyMs;
-    diagnostics.dnsOk = dns.ok;
-    diagnostics.dnsLatencyMs = dns.latencyMs;
-
-    ConnectivityProbeResult result = verdictResult(verdict, std::move(diagnostics));
-    result.exitIp = exitIp;
-    result.backendStatus = backend.statusCode;
+    ConnectivityProbeResult result = setResult(flags, dns, backend, &site, echo, exitIp);
     result.externalStatus = echo.statusCode;
-    result.domesticStatus = site.statusCode;
     co_return result;
   }
 
@@ -291,6 +258,32 @@ class ProbeRun final {
     diagnostics.failureStage = QStringLiteral("probe");
     diagnostics.rawDetails = log_;
     return diagnostics;
+  }
+
+  // The verdict and breakdown of a request set; `site` only for the domestic set.
+  ConnectivityProbeResult setResult(const ProbePolicyFlags& flags, const DnsOutcome& dns,
+                                    const ProbeHttpResult& backend, const ProbeHttpResult* site,
+                                    const ProbeHttpResult& echo, const std::optional<QString>& exitIp) {
+    ConnectivityProbeDiagnostics diagnostics = breakdown();
+    diagnostics.endpoint = node_.endpointHost();
+    diagnostics.port = node_.endpointPort();
+    diagnostics.backendApiOk = flags.backendOk;
+    diagnostics.backendApiLatencyMs = backend.latencyMs;
+    if (site) {
+      diagnostics.domesticSiteOk = flags.domesticOk;
+      diagnostics.domesticSiteLatencyMs = site->latencyMs;
+    }
+    diagnostics.exitIpOk = flags.exitOk;
+    diagnostics.exitIp = exitIp;
+    diagnostics.exitIpLatencyMs = echo.latencyMs;
+    diagnostics.dnsOk = dns.ok;
+    diagnostics.dnsLatencyMs = dns.latencyMs;
+    ConnectivityProbeResult result =
+        verdictResult(ProbePolicyRules::evaluate(flags, purpose_), std::move(diagnostics));
+    result.exitIp = exitIp;
+    result.backendStatus = backend.statusCode;
+    if (site) result.domesticStatus = site->statusCode;
+    return result;
   }
 
   ConnectivityProbeResult verdictResult(const ProbePolicyVerdict& verdict,
