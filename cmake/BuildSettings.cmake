@@ -17,10 +17,25 @@ set(BRISVALE_STANDIN_BIN_DIR "${CMAKE_BINARY_DIR}/tools/devstack/bin" CACHE PATH
 # receive time-out in whole seconds (below 30 or unreadable: 75).
 set(BRISVALE_DEFAULT_DNS "1.1.1.1" CACHE STRING "DNS resolver used when a tunnel profile names none")
 set(BRISVALE_PROFILE_RECEIVE_TIMEOUT "75" CACHE STRING "Profile request time-out in seconds")
-# Public targets of the connectivity probe (release values). The dev build points them at the
-# devstack's probe stand-ins on 127.0.0.1; an empty DNS host means the domestic site's host.
-set(BRISVALE_PROBE_DOMESTIC_SITE_URL "https://www.baidu.com/" CACHE STRING "Probe: mainland-China website home page")
-set(BRISVALE_PROBE_DNS_HOST "" CACHE STRING "Probe: host name the DNS check looks up (empty: the website's host)")
-set(BRISVALE_PROBE_IP_ECHO_URL "https://api.ip.sb" CACHE STRING "Probe: IP-echo service (/ip, /geoip/<address>)")
-set(BRISVALE_PROBE_HTTP204_URL "https://connectivitycheck.gstatic.com/generate_204" CACHE STRING "Probe: HTTP 204 check")
-set(BRISVALE_PROBE_SECOND_GEO_URL "https://ipwho.is" CACHE STRING "Probe: second geo-IP service (/<address>)")
+# Targets of the connectivity probe. A build whose backend is on this machine (the dev build)
+# defaults to the devstack's probe stand-ins on 127.0.0.1:18480 (tools/devstack/probe), so its
+# probe traffic never leaves the machine; every other build defaults to the public services. An
+# empty DNS host means the domestic site's host.
+if(BRISVALE_API_BASE_URL MATCHES "^https?://(127\\.[0-9.]+|localhost|\\[::1\\])(:[0-9]+)?(/|$)")
+  set(_probe_site "http://127.0.0.1:18480/")
+  set(_probe_dns_host "localhost")
+  set(_probe_echo "http://127.0.0.1:18480/echo")
+  set(_probe_204 "http://127.0.0.1:18480/generate_204")
+  set(_probe_geo2 "http://127.0.0.1:18480/geo2")
+else()
+  set(_probe_site "https://www.baidu.com/")
+  set(_probe_dns_host "")
+  set(_probe_echo "https://api.ip.sb")
+  set(_probe_204 "https://connectivitycheck.gstatic.com/generate_204")
+  set(_probe_geo2 "https://ipwho.is")
+endif()
+set(BRISVALE_PROBE_DOMESTIC_SITE_URL "${_probe_site}" CACHE STRING "Probe: mainland-China website home page")
+set(BRISVALE_PROBE_DNS_HOST "${_probe_dns_host}" CACHE STRING "Probe: host name the DNS check looks up (empty: the website's host)")
+set(BRISVALE_PROBE_IP_ECHO_URL "${_probe_echo}" CACHE STRING "Probe: IP-echo service (/ip, /geoip/<address>)")
+set(BRISVALE_PROBE_HTTP204_URL "${_probe_204}" CACHE STRING "Probe: HTTP 204 check")
+set(BRISVALE_PROBE_SECOND_GEO_URL "${_probe_geo2}" CACHE STRING "Probe: second geo-IP service (/<address>)")
