@@ -26,7 +26,7 @@ using Kind = ConnectivityProbeFailureKind;
 
 // Short enough to keep the suite fast, long enough for a TLS handshake on loopback under the
 // sanitizers.
-constexpr auto kT = 400ms;
+constexpr auto kT = 1000ms;
 
 NodeInfo probeNode() {
   NodeInfo node;
@@ -173,7 +173,7 @@ TEST_F(ConnectivityProbeTest, DnsFailureWithWorkingExitIsDnsTrouble) {
       {FakeResolver::Mode::socketError, "dns socket: Host not found\n"},
       {FakeResolver::Mode::otherError, "dns err: bad name\n"},
       {FakeResolver::Mode::emptyAnswer, "dns err: no address for cn-site.test\n"},
-      {FakeResolver::Mode::hang, "dns timeout: no answer within 400 ms\n"},
+      {FakeResolver::Mode::hang, "dns timeout: no answer within 1000 ms\n"},
   };
   for (const auto& c : cases) {
     resolver.mode = c.mode;
@@ -358,9 +358,9 @@ TEST_F(ConnectivityProbeTest, RequestFailureKinds) {
 
 TEST_F(ConnectivityProbeTest, TrickledAnswerIsCutAtTheRequestDeadline) {
   // Each piece restarts the client's receive limit; the probe's own bound still ends it.
-  server.route("GET", "/echo/ip", TestResponse::text(200, QByteArray(200, '1')).trickled(1, 20ms));
+  server.route("GET", "/echo/ip", TestResponse::text(200, QByteArray(400, '1')).trickled(1, 20ms));
   const auto result = probe(RoutePurpose::outbound);
-  EXPECT_TRUE(result.detail.contains("\necho timeout: no complete answer within 1200 ms"))
+  EXPECT_TRUE(result.detail.contains("\necho timeout: no complete answer within 3000 ms"))
       << result.detail.toStdString();
   EXPECT_EQ(result.diagnostics.exitIpOk, false);
 }
