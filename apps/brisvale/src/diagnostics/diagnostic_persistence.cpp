@@ -1,0 +1,332 @@
+#include "diagnostics/diagnostic_persistence.h"
+
+#include <QDir>
+#include <QFuture>
+#include <QLoggingCategory>
+#include <QPromise>
+#include <QTemporaryFile>
+#include <QThreadPool>
+
+#include <qcoro/qcorofuture.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "platform/core/json.h"
+#include "platform/core/text.h"
+#include "platform/storage/app_paths.h"
+
+namespace brisvale {
+namespace {
+
+Q_LOGGING_CATEGORY(lcPersistence, "brisvale.diagnostics.files", QtWarningMsg)
+
+const QString kFolderName = QStringLiteral("diagnostics");
+const QString kRingFileName = QStringLiteral("diag_ring.log");
+const QString kEventsFileName = QStringLiteral("diag_events.json");
+
+std::filesystem::path toPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
+
+// A new version of a file, written next to it and renamed over it on commit; dropped when not
+// committed. Flushed to the operating system, not forced to disk.
+class FileReplacement final {
+ public:
+  explicit FileReplacement(const QString& target) : target_(target), temp_(target + QStringLiteral(".XXXXXX")) {}
+
+  bool open() { return temp_.open(); }
+  bool write(const char* data, qint64 size) { return temp_.write(data, size) == size; }
+  bool commit() {
+    if (!temp_.flush()) {
+      return false;
+    }
+    const QString written = temp_.fileName();
+    temp_.close();  // a file still open cannot be renamed on Windows
+    std::error_code error;
+    std::filesystem::rename(toPath(written), toPath(target_), error);
+    return !error;
+  }
+
+ private:
+  QString target_;
+  QTemporaryFile temp_;  // removes itself unless renamed away
+};
+
+bool replaceFile(const QString& target, const QByteArray& bytes) {
+  FileReplacement replacement(target);
+  return replacement.open() && replacement.write(bytes.constData(), bytes.size()) && replacement.commit();
+}
+
+// Byte ranges of the non-empty pieces between LFs.
+struct Piece {
+  qsizetype start;
+  qsizetype length;
+};
+
+std::vector<Piece> nonEmptyPieces(const QByteArray& bytes) {
+  std::vector<Piece> pieces;
+  qsizetype start = 0;
+  while (start < bytes.size()) {
+    qsizetype end = bytes.indexOf('\n', start);
+    if (end < 0) {
+      end = bytes.size();
+    }
+    if (end > start) {
+      pieces.push_back({start, end - start});
+    }
+    start = end + 1;
+  }
+  return pieces;
+}
+
+// What init reads from disk, off the GUI thread.
+struct StoredDiagnostics {
+  std::optional<platform::Json> events;
+  QStringList ringLines;  // the newest kMaxLines non-empty lines, oldest first
+};
+
+StoredDiagnostics readStoredDiagnostics(const QString& folder, const QString& eventsPath, const QString& ringPath) {
+  StoredDiagnostics stored;
+  // Temporary files of rewrites that a crash interrupted.
+  QDir dir(folder);
+  for (const QString& stale : dir.entryList({kRingFileName + QStringLiteral(".*"), kEventsFileName + QStringLiteral(".*")},
+                                            QDir::Files | QDir::Hidden)) {
+    dir.remove(stale);
+  }
+
+  if (QFile events(eventsPath); events.open(QIODevice::ReadOnly)) {
+    stored.events = platform::tryParseJson(events.readAll());
+  }
+  if (QFile ring(ringPath); ring.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = ring.readAll();
+    const std::vector<Piece> pieces = nonEmptyPieces(bytes);
+    // restoreLines keeps at most kMaxLines, so older pieces need no decoding.
+    const std::size_t first =
+        pieces.size() > std::size_t(DiagnosticRingLog::kMaxLines) ? pieces.size() - DiagnosticRingLog::kMaxLines : 0;
+    stored.ringLines.reserve(qsizetype(pieces.size() - first));
+    for (std::size_t i = first; i < pieces.size(); ++i) {
+      stored.ringLines.append(QString::fromUtf8(bytes.constData() + pieces[i].start, pieces[i].length));
+    }
+  }
+  return stored;
+}
+
+QCoro::Task<StoredDiagnostics> readStoredDiagnosticsOffThread(QString folder, QString eventsPath, QString ringPath) {
+  auto promise = std::make_shared<QPromise<StoredDiagnostics>>();
+  QFuture<StoredDiagnostics> future = promise->future();
+  promise->start();
+  QThreadPool::globalInstance()->start([promise, folder, eventsPath, ringPath] {
+    promise->addResult(readStoredDiagnostics(folder, eventsPath, ringPath));
+    promise->finish();
+  });
+  co_return co_await future;
+}
+
+}  // namespace
+
+DiagnosticPersistence::DiagnosticPersistence(DiagnosticRingLog& ring, DiagnosticEvents& events,
+                                             FolderResolver appSupportFolder)
+    : ring_(ring), events_(events), appSupportFolder_(std::move(appSupportFolder)) {}
+
+DiagnosticPersistence::~DiagnosticPersistence() { uninstallHooks(); }
+
+DiagnosticPersistence::FolderResolver DiagnosticPersistence::defaultAppSupportFolder() {
+  return [] { return platform::AppPaths::standard().applicationSupportDir(); };
+}
+
+DiagnosticPersistence& DiagnosticPersistence::instance() {
+  static DiagnosticPersistence persistence;
+  return persistence;
+}
+
+QCoro::Task<void> DiagnosticPersistence::init() {
+  if (initialized_ || initializing_) {
+    co_return;
+  }
+  initializing_ = true;
+  QString base;
+  try {
+    base = appSupportFolder_();
+  } catch (...) {
+    initializing_ = false;
+    throw;
+  }
+  const QString folder = QDir(base).filePath(kFolderName);
+  if (base.isEmpty() || !QDir().mkpath(folder)) {
+    initializing_ = false;
+    throw DiagnosticFolderError("cannot create the diagnostics folder " + folder.toStdString());
+  }
+  ringPath_ = QDir(folder).filePath(kRingFileName);
+  eventsPath_ = QDir(folder).filePath(kEventsFileName);
+
+  StoredDiagnostics stored = co_await readStoredDiagnosticsOffThread(folder, eventsPath_, ringPath_);
+  // The journal first, then the ring log; neither writes, the hooks come last.
+  if (stored.events) {
+    events_.loadFromJson(*stored.events);
+  }
+  if (!stored.ringLines.isEmpty()) {
+    ring_.restoreLines(stored.ringLines);
+  }
+  initialized_ = true;
+  initializing_ = false;
+
+  ring_.setOnLineAppended([this](const QString& line) { _onRingLineAppended(line); });
+  events_.setOnChanged([this] { _onEventsChanged(); });
+  hooksInstalled_ = true;
+}
+
+QCoro::Task<void> DiagnosticPersistence::clearPersisted() {
+  ring_.clear();
+  events_.clear();  // rewrites the events file through the hook, deleted below
+  closeRingFile();
+  trimRetryCountdown_ = 0;
+  if (!ringPath_.isEmpty() && QFile::exists(ringPath_) && !QFile::remove(ringPath_)) {
+    qCWarning(lcPersistence) << "cannot delete the ring file";
+  }
+  if (!eventsPath_.isEmpty() && QFile::exists(eventsPath_) && !QFile::remove(eventsPath_)) {
+    qCWarning(lcPersistence) << "cannot delete the events file";
+  }
+  co_return;
+}
+
+void DiagnosticPersistence::_onRingLineAppended(const QString& line) { _syncAppendRingLine(line); }
+
+void DiagnosticPersistence::_onEventsChanged() { _syncWriteEventsFile(); }
+
+bool DiagnosticPersistence::openRingFile() {
+  if (ringFile_.isOpen()) {
+    return true;
+  }
+  ringFile_.setFileName(ringPath_);
+  // Unbuffered: each write goes to the system at once.
+  if (!ringFile_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    return false;
+  }
+  ringFileSize_ = ringFile_.size();
+  return true;
+}
+
+void DiagnosticPersistence::closeRingFile() {
+  if (ringFile_.isOpen()) {
+    ringFile_.close();
+  }
+}
+
+void DiagnosticPersistence::reportRing(bool ok, const char* what) {
+  // Logged when the state changes, not on every line.
+  if (!ok && !ringFailing_) {
+    qCWarning(lcPersistence) << "ring file" << what << "failed:" << ringFile_.errorString();
+  } else if (ok && ringFailing_) {
+    qCInfo(lcPersistence) << "ring file writable again";
+  }
+  ringFailing_ = !ok;
+}
+
+void DiagnosticPersistence::_syncAppendRingLine(const QString& line) {
+  if (!initialized_ || ringPath_.isEmpty()) {
+    return;
+  }
+  std::string bytes = platform::toUtf8(line);
+  bytes.push_back('\n');
+  if (!openRingFile()) {
+    reportRing(false, "open");
+    return;
+  }
+  const qint64 before = ringFileSize_;
+  const qint64 size = qint64(bytes.size());
+  if (ringFile_.write(bytes.data(), size) != size) {
+    reportRing(false, "append");
+    ringFile_.resize(before);  // no half line stays behind
+    closeRingFile();           // reopened, and measured again, by the next append
+    return;
+  }
+  reportRing(true, "append");
+  ringFileSize_ += size;
+  _trimRingFileIfNeededSync();
+}
+
+void DiagnosticPersistence::_trimRingFileIfNeededSync() {
+  if (ringFileSize_ <= kMaxRingFileBytes) {
+    return;
+  }
+  if (trimRetryCountdown_ > 0) {
+    --trimRetryCountdown_;
+    return;
+  }
+  closeRingFile();  // replaced below; reopened by the next append
+  if (!rewriteRingFile()) {
+    qCWarning(lcPersistence) << "ring file trim failed; retrying after" << kTrimRetryAfterAppends << "lines";
+    trimRetryCountdown_ = kTrimRetryAfterAppends;
+  }
+}
+
+bool DiagnosticPersistence::rewriteRingFile() {
+  // The temporary file first: a folder that cannot take it fails before the read.
+  FileReplacement replacement(ringPath_);
+  if (!replacement.open()) {
+    return false;
+  }
+  QFile current(ringPath_);
+  if (!current.open(QIODevice::ReadOnly)) {
+    return !current.exists();
+  }
+  // The file as it is: its bytes, split on LF, whatever they hold.
+  const QByteArray bytes = current.readAll();
+  current.close();
+  if (bytes.size() <= kMaxRingFileBytes) {
+    return true;
+  }
+  const std::vector<Piece> pieces = nonEmptyPieces(bytes);
+  // The newest lines whose LF-joined size stays within the limit, at most kMaxLines of them.
+  std::size_t kept = 0;
+  qint64 joined = 0;
+  while (kept < pieces.size() && kept < std::size_t(DiagnosticRingLog::kMaxLines)) {
+    const Piece& piece = pieces[pieces.size() - 1 - kept];
+    const qint64 next = joined + piece.length + (kept > 0 ? 1 : 0);
+    if (next > kMaxRingFileBytes) {
+      break;
+    }
+    joined = next;
+    ++kept;
+  }
+  const qint64 outSize = kept > 0 ? joined + 1 : 0;
+  const qsizetype tailStart = kept > 0 ? pieces[pieces.size() - kept].start : bytes.size();
+  QByteArray out;
+  if (bytes.size() - tailStart == outSize && bytes.endsWith('\n')) {
+    // The usual case: the kept lines are the file's tail as it stands.
+    out = QByteArray::fromRawData(bytes.constData() + tailStart, outSize);
+  } else {
+    out.reserve(outSize);
+    for (std::size_t i = pieces.size() - kept; i < pieces.size(); ++i) {
+      out.append(bytes.constData() + pieces[i].start, pieces[i].length).append('\n');
+    }
+  }
+  if (!replacement.write(out.constData(), out.size()) || !replacement.commit()) {
+    return false;
+  }
+  ++ringRewrites_;
+  return true;
+}
+
+void DiagnosticPersistence::_syncWriteEventsFile() {
+  if (!initialized_ || eventsPath_.isEmpty()) {
+    return;
+  }
+  const bool ok = replaceFile(eventsPath_, platform::toJsonBytes(events_.toJson(), 2));
+  if (!ok && !eventsFailing_) {
+    qCWarning(lcPersistence) << "events file write failed";
+  }
+  eventsFailing_ = !ok;
+}
+
+void DiagnosticPersistence::uninstallHooks() {
+  if (hooksInstalled_) {
+    ring_.setOnLineAppended({});
+    events_.setOnChanged({});
+    hooksInstalled_ = false;
+  }
+}
+
+}  // namespace brisvale

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "diagnostics/diagnostic_events.h"
+#include "diagnostics/diagnostic_ring_log.h"
+
+namespace brisvale {
+
+// The "diagnostics" folder could not be prepared at start-up.
+class DiagnosticFolderError final : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Keeps the ring log and the journal on disk, in the folder "diagnostics" of the
+// application-support folder:
+// - "diag_ring.log": UTF-8, one line plus LF per ring-log line, appended at once through a
+//   file kept open; when it grows past kMaxRingFileBytes it is cut back to the newest
+//   DiagnosticRingLog::kMaxLines lines within kMaxRingFileBytes by one rewrite.
+// - "diag_events.json": the journal as two-space JSON without a final newline, rewritten on
+//   every change.
+// Rewrites go to a temporary file renamed over the old one (flushed to the system, not forced
+// to disk), so a crash leaves the old or the new file whole. After init, no file error reaches
+// a caller: the logs in memory stay right and the next write tries again. GUI thread only.
+class DiagnosticPersistence final {
+ public:
+  static constexpr qint64 kMaxRingFileBytes = 9 * 1024 * 1024;
+  // A failed trim is tried again only after this many more appends.
+  static constexpr int kTrimRetryAfterAppends = 64;
+
+  // Resolves the application-support folder; may throw when there is none.
+  using FolderResolver = std::function<QString()>;
+
+  explicit DiagnosticPersistence(DiagnosticRingLog& ring = DiagnosticRingLog::instance(),
+                                 DiagnosticEvents& events = DiagnosticEvents::instance(),
+                                 FolderResolver appSupportFolder = defaultAppSupportFolder());
+  ~DiagnosticPersistence();  // removes the hooks it installed
+  DiagnosticPersistence(const DiagnosticPersistence&) = delete;
+  DiagnosticPersistence& operator=(const DiagnosticPersistence&) = delete;
+
+  static DiagnosticPersistence& instance();
+  static FolderResolver defaultAppSupportFolder();
+
+  // Once: creates the folder (a failure to resolve or create it is thrown), restores the
+  // journal and then the ring log from their files (read off the GUI thread; a damaged or
+  // unreadable file is ignored), then installs both hooks. Later calls return at once.
+  QCoro::Task<void> init();
+  // Empties the ring log and the journal and deletes both files; never fails.
+  QCoro::Task<void> clearPersisted();
+
+  bool isInitialized() const noexcept { return initialized_; }
+  QString ringFilePath() const { return ringPath_; }
+  QString eventsFilePath() const { return eventsPath_; }
+  // Full rewrites of the ring file so far (trims that wrote a new file).
+  qint64 ringRewrites() const noexcept { return ringRewrites_; }
+
+ private:
+  void _onRingLineAppended(const QString& line);
+  void _onEventsChanged();
+  void _syncAppendRingLine(const QString& line);
+  void _trimRingFileIfNeededSync();
+  void _syncWriteEventsFile();
+
+  bool openRingFile();
+  void closeRingFile();
+  bool rewriteRingFile();
+  void reportRing(bool ok, const char* what);
+  void uninstallHooks();
+
+  DiagnosticRingLog& ring_;
+  DiagnosticEvents& events_;
+  FolderResolver appSupportFolder_;
+
+  QString ringPath_;
+  QString eventsPath_;
+  bool initialized_ = false;
+  bool initializing_ = false;
+  bool hooksInstalled_ = false;
+
+  QFile ringFile_;           // open for appends between rewrites
+  qint64 ringFileSize_ = 0;  // bytes of the open ring file, tracked per append
+  int trimRetryCountdown_ = 0;
+  qint64 ringRewrites_ = 0;
+  bool ringFailing_ = false;
+  bool eventsFailing_ = false;
+};
+
+}  // namespace brisvale
