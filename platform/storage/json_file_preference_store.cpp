@@ -121,10 +121,10 @@ LoadOutcome loadFile(const QString& path) {
   const QString aside = setAsideName(path);
   if (QDir().rename(path, aside)) {
     outcome.setAsidePath = aside;
-    qCWarning(lcPreferences) << "preference file" << path << problem << "- moved to" << aside
+    qCWarning(lcPreferences).noquote() << "preference file" << path << problem << "- moved to" << aside
                              << "and starting empty";
   } else {
-    qCWarning(lcPreferences) << "preference file" << path << problem
+    qCWarning(lcPreferences).noquote() << "preference file" << path << problem
                              << "and could not be moved aside; starting empty";
   }
   return outcome;

@@ -1,7 +1,7 @@
 #include "platform/system/command_runner.h"
 
 #ifdef Q_OS_WIN
-#include <windows.h>
+#include <qt_windows.h>
 #endif
 
 namespace platform {

@@ -53,16 +53,16 @@ QCoro::Task<CommandResult> ProcessCommandRunner::run(QString absoluteProgram, QS
     ProcessEndWatch watch(process);
     auto ended = qCoro(&watch, &ProcessEndWatch::ended);  // listening before the start
     process.start();
-    // Stopped when this block ends, so it never outlives the process.
-    const TimerHandle deadline = scheduler_.singleShot(
-        std::max(timeout, std::chrono::milliseconds{0}), [&process, &timedOut] {
-          timedOut = true;
-          process.kill();
-        });
+    TimerHandle deadline = scheduler_.singleShot(std::max(timeout, std::chrono::milliseconds{0}),
+                                                 [&process, &timedOut] {
+                                                   timedOut = true;
+                                                   process.kill();
+                                                 });
     co_await ended;
+    deadline.stop();
+    // Resumed inside the end signal: let it return before the watch and the process go.
+    co_await scheduler_.delay(std::chrono::milliseconds{0});
   }
-  // Resumed inside QProcess's signal: let it return before the process is destroyed.
-  co_await scheduler_.delay(std::chrono::milliseconds{0});
 
   if (process.error() == QProcess::FailedToStart) {
     qCInfo(lcCommand) << "could not start" << absoluteProgram << process.errorString();
