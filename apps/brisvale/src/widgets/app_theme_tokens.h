@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+#include <optional>
+
+class QApplication;
+class QWidget;
+
+namespace brisvale {
+
+// The text styles of the theme.
+enum class AppTextStyle {
+  headlineLarge,   // 32, heaviest, letter spacing -0.8
+  headlineMedium,  // 24, extra bold, letter spacing -0.4
+  titleLarge,      // 20, extra bold
+  titleMedium,     // 16, bold
+  bodyLarge,       // 16
+  bodyMedium,      // 14
+  bodySmall,       // 12, muted colour
+  labelLarge,      // 14, extra bold, no colour of its own
+  labelSmall,      // 11, bold, no colour of its own
+};
+
+// The dark theme as Qt wants it: a palette for the Fusion style, one style sheet for the
+// button and card variants, and the fonts of the text styles.
+struct AppTheme final {
+  QPalette palette;
+  QString styleSheet;
+  QFont baseFont;
+
+  QFont font(AppTextStyle style) const;
+  // The style's own colour; none for the two label styles (they take the colour of where they
+  // are used).
+  std::optional<QColor> color(AppTextStyle style) const;
+
+  // Fusion style, palette, style sheet and base font for the whole application.
+  void applyTo(QApplication& application) const;
+  // Font and, when the style has one, text colour of one widget.
+  void applyTo(QWidget& widget, AppTextStyle style) const;
+};
+
+// The colour tokens every screen uses, and the dark theme built from them.
+class AppThemeTokens final {
+ public:
+  static constexpr QRgb kAccent = 0xFF00D4FF;            // main accent
+  static constexpr QRgb kSecondAccent = 0xFF6D5DFB;      // second accent; filled buttons
+  static constexpr QRgb kSurface = 0xFF111A33;           // surface; cards at 72 % opacity
+  static constexpr QRgb kError = 0xFFFF5C7A;             // error and destructive
+  static constexpr QRgb kBackground = 0xFF050712;        // page background
+  static constexpr QRgb kText = 0xFFF7FAFF;              // main text, app bars, outlined buttons
+  static constexpr QRgb kMutedText = 0xFFABB8D6;         // small body text, hints
+  static constexpr QRgb kHairline = 0x33FFFFFF;          // 1 px border of cards and outlined buttons
+  static constexpr QRgb kCard = 0xB8111A33;              // the surface at 72 % opacity
+  static constexpr QRgb kBarrier = 0x8A000000;           // dimming behind dialogs and sheets
+  static constexpr QRgb kSnackBarBackground = 0xFF1C2747;
+  static constexpr int kCardRadius = 20;
+
+  static QColor accent() { return QColor::fromRgba(kAccent); }
+  static QColor secondAccent() { return QColor::fromRgba(kSecondAccent); }
+  static QColor surface() { return QColor::fromRgba(kSurface); }
+  static QColor error() { return QColor::fromRgba(kError); }
+  static QColor background() { return QColor::fromRgba(kBackground); }
+  static QColor text() { return QColor::fromRgba(kText); }
+  static QColor mutedText() { return QColor::fromRgba(kMutedText); }
+  static QColor hairline() { return QColor::fromRgba(kHairline); }
+  static QColor card() { return QColor::fromRgba(kCard); }
+
+  // Built anew on each call; cheap.
+  static AppTheme darkTheme();
+};
+
+// The font and colour of a text style on one widget, without building a whole theme.
+QFont appTextFont(AppTextStyle style);
+void applyTextStyle(QWidget& widget, AppTextStyle style);
+
+// Style-sheet variants of buttons ("filled", "outlined", "text", "destructive") and frames
+// ("card", "sheet", "snackBar"); re-polishes the widget so the change shows at once.
+void setStyleVariant(QWidget& widget, const char* variant);
+
+}  // namespace brisvale

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <vector>
+
+#include "widgets/route_completion.h"
+
+class QStackedLayout;
+
+namespace brisvale {
+
+// The page navigator: a stack of pages inside the main window, the first of which (the home
+// screen) is never popped. Pages are built once and kept while they are routes; a page that
+// is covered by another stays a route ("still shown"). A popped page is hidden at once and
+// deleted later, so a QPointer to it is the "still shown" test of code that awaited something.
+//
+// Escape pops the top page when nothing inside it took the key (the back action).
+class Navigator final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `home` is the first route; the navigator takes ownership.
+  explicit Navigator(QWidget* home, QWidget* parent = nullptr);
+  // Routes still open complete with none.
+  ~Navigator() override;
+  Q_DISABLE_COPY_MOVE(Navigator)
+
+  // Shows `page` on top and takes ownership. The task completes with the value the page is
+  // popped with (none for the back action or when the navigator goes), after the page has
+  // left the stack. A page that is a route already is not pushed again: none at once.
+  QCoro::Task<QVariant> push(QWidget* page);
+  // Pushes `page`, then removes every route below it except the first.
+  QCoro::Task<QVariant> pushAndRemoveUntilFirst(QWidget* page);
+
+  // Pops the top route with `result`; false (and nothing happens) when only the first is left.
+  bool pop(QVariant result = {});
+  // Removes the route of `page`, wherever it is in the stack; false for the first route or a
+  // page that is no route.
+  bool removeRoute(QWidget* page, QVariant result = {});
+  // Pops every route above the first, each with none.
+  void popUntilFirst();
+
+  bool canPop() const { return routes_.size() > 1; }
+  int depth() const { return static_cast<int>(routes_.size()); }
+  QWidget* top() const;
+  QWidget* home() const;
+  // True while `page` is a route of this navigator (not popped), covered or not.
+  bool isShown(const QWidget* page) const;
+
+  // The navigator whose page holds `widget` (its nearest ancestor); the root navigator when
+  // there is none (widgets inside dialogs and sheets).
+  static Navigator* of(const QWidget* widget);
+
+ signals:
+  // After every push and pop.
+  void routesChanged();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  struct Route {
+    QPointer<QWidget> page;
+    RouteCompletion completion;
+  };
+
+  int indexOf(const QWidget* page) const;
+  void addRoute(QWidget* page);
+  void removeAt(int index, QVariant result);
+  void showTop();
+  void onPageDestroyed(QObject* page);
+
+  QStackedLayout* stack_;
+  std::vector<Route> routes_;
+};
+
+}  // namespace brisvale
