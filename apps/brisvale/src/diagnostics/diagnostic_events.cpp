@@ -2,9 +2,8 @@
 
 #include <QLoggingCategory>
 
-#include <exception>
-
 #include "diagnostics/diagnostic_redaction.h"
+#include "diagnostics/quiet_hook.h"
 #include "platform/core/text.h"
 
 namespace brisvale {
@@ -146,17 +145,6 @@ void DiagnosticEvents::store(Slot slot, platform::Json record) {
   notifyChanged();
 }
 
-void DiagnosticEvents::notifyChanged() {
-  if (!onChanged_) {
-    return;
-  }
-  try {
-    onChanged_();
-  } catch (const std::exception& error) {
-    qCWarning(lcEvents) << "journal change hook failed:" << error.what();
-  } catch (...) {
-    qCWarning(lcEvents) << "journal change hook failed";
-  }
-}
+void DiagnosticEvents::notifyChanged() { detail::callQuietly(lcEvents, "journal change hook", onChanged_); }
 
 }  // namespace brisvale

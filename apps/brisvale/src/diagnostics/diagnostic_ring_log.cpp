@@ -2,9 +2,8 @@
 
 #include <QLoggingCategory>
 
-#include <exception>
-
 #include "diagnostics/diagnostic_redaction.h"
+#include "diagnostics/quiet_hook.h"
 
 namespace brisvale {
 namespace {
@@ -31,15 +30,7 @@ void DiagnosticRingLog::line(const QString& tag, const QString& text) {
   lines_.append(entry);
   trim();
 
-  if (onLineAppended_) {
-    try {
-      onLineAppended_(entry);
-    } catch (const std::exception& error) {
-      qCWarning(lcRingLog) << "ring line hook failed:" << error.what();
-    } catch (...) {
-      qCWarning(lcRingLog) << "ring line hook failed";
-    }
-  }
+  detail::callQuietly(lcRingLog, "ring line hook", onLineAppended_, entry);
 }
 
 void DiagnosticRingLog::restoreLines(const QStringList& lines) {
