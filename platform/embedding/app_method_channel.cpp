@@ -111,8 +111,9 @@ QCoro::Task<EncodableValue> AppMethodChannel::invoke(QString method, EncodableVa
   const QString channel = name_;
   const std::string methodUtf8 = method.toUtf8().toStdString();
   const StandardMethodCodec& codec = StandardMethodCodec::instance();
-  RawReply reply = co_await ReplyAwaiter(messenger_, nameUtf8_,
-                                         codec.encodeMethodCall(MethodCall(methodUtf8, std::move(arguments))));
+  // A named awaiter: g++ 12 may destroy an awaiter temporary with members twice.
+  ReplyAwaiter awaiter(messenger_, nameUtf8_, codec.encodeMethodCall(MethodCall(methodUtf8, std::move(arguments))));
+  RawReply reply = co_await awaiter;
   if (reply.status == BRISVALE_DESKTOP_REPLY_NO_HANDLER) {
     throw ChannelError::noHandler(channel, method);
   }
