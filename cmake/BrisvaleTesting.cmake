@@ -23,6 +23,7 @@ function(brisvale_add_test)
     list(APPEND props ENVIRONMENT "${env}")
   endif()
   gtest_discover_tests(${T_NAME}
+    TEST_PREFIX "${T_NAME}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
