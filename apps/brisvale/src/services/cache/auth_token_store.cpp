@@ -1,0 +1,86 @@
+#include "services/cache/auth_token_store.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+
+#include "platform/core/text.h"
+#include "platform/storage/keychain_secret_store.h"
+
+Q_LOGGING_CATEGORY(lcAuthToken, "brisvale.services.auth_token", QtWarningMsg)
+
+namespace brisvale {
+
+namespace {
+
+const QString& credentialName() {
+  static const QString name = QString::fromLatin1(AuthTokenStore::kCredentialName);
+  return name;
+}
+
+}  // namespace
+
+AuthTokenStore::AuthTokenStore(platform::SecretStore& secrets, PreferenceStoreSource& preferences)
+    : secrets_(secrets), preferences_(preferences) {}
+
+AuthTokenStore& AuthTokenStore::instance() {
+  static AuthTokenStore store;
+  return store;
+}
+
+platform::SecretStore& AuthTokenStore::processSecretStore() {
+  static platform::KeychainSecretStore store(QStringLiteral("brisvale"));
+  return store;
+}
+
+QCoro::Task<std::optional<QString>> AuthTokenStore::readToken() const {
+  std::optional<QString> stored = co_await secrets_.read(credentialName());
+  platform::PreferenceStore* preferences = co_await preferences_.obtain();
+  if (!stored) {
+    const std::optional<QString> plain = preferences->getString(credentialName());
+    if (plain && !platform::isBlank(*plain)) {
+      // Protected storage first, so a failure there loses nothing.
+      co_await secrets_.write(credentialName(), *plain);
+      stored = plain;
+      co_await preferences->remove(credentialName());
+    }
+  } else if (preferences->contains(credentialName())) {
+    // A plain copy next to the protected credential: the protected one is kept, the copy goes.
+    std::exception_ptr failure;
+    try {
+      co_await preferences->remove(credentialName());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure) {
+      qCWarning(lcAuthToken) << "a plain credential copy could not be removed yet";
+    }
+  }
+  if (!stored) {
+    co_return std::nullopt;
+  }
+  QString token = platform::trimWs(*stored);
+  if (token.isEmpty()) {
+    co_return std::nullopt;
+  }
+  co_return token;
+}
+
+QCoro::Task<void> AuthTokenStore::saveToken(QString token) const {
+  co_await secrets_.write(credentialName(), std::move(token));
+}
+
+QCoro::Task<void> AuthTokenStore::clearToken() const {
+  co_await secrets_.remove(credentialName());
+  platform::PreferenceStore* preferences = co_await preferences_.obtain();
+  if (preferences->contains(credentialName())) {
+    co_await preferences->remove(credentialName());
+  }
+}
+
+QCoro::Task<bool> AuthTokenStore::hasToken() const {
+  const std::optional<QString> token = co_await readToken();
+  co_return token.has_value();
+}
+
+}  // namespace brisvale
