@@ -1,0 +1,30 @@
+#include "models/plan_info.h"
+
+#include "models/account_json.h"
+#include "platform/core/text.h"
+
+namespace brisvale {
+
+namespace aj = account_json;
+
+CryptoGatewayEligibility CryptoGatewayEligibility::fromJson(const platform::Json& object) {
+  const platform::Json& map = aj::asMap(object);
+  CryptoGatewayEligibility eligibility;
+  eligibility.supportsNowpayments = aj::flag(map, "supports_nowpayments");
+  eligibility.supportsManualUsdtFallback = aj::flag(map, "supports_manual_usdt_fallback");
+  if (const auto reason = aj::text(map, "disabled_reason")) {
+    const QString trimmed = platform::trimWs(*reason);
+    if (!trimmed.isEmpty()) eligibility.disabledReason = trimmed;
+  }
+  return eligibility;
+}
+
+QString PlanInfo::priceLabel() const {
+  if (priceCents <= 0) return QStringLiteral("免费");
+  const qint64 whole = priceCents / 100;
+  const qint64 cents = priceCents % 100;
+  if (cents == 0) return currencySymbol + QString::number(whole);
+  return currencySymbol + QString::number(whole) + u'.' + QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace brisvale
