@@ -57,4 +57,7 @@ QCoro::Task<platform::PreferenceStore*> FilePreferenceStoreSource::obtain() {
   co_return store_.get();
 }
 
+const platform::Provider<PreferenceStoreSource*> preferenceStoreSourceProvider{
+    QStringLiteral("preferenceStoreSourceProvider"), [](platform::Ref&) { return &PreferenceStoreSource::process(); }};
+
 }  // namespace brisvale

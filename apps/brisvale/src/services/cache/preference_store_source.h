@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/async/async_lock.h"
+#include "platform/state/provider.h"
 #include "platform/storage/preference_store.h"
 
 namespace platform {
@@ -78,5 +79,9 @@ class FilePreferenceStoreSource final : public PreferenceStoreSource {
   std::unique_ptr<platform::JsonFilePreferenceStore> store_;
   platform::AsyncLock lock_;
 };
+
+// The source providers read the preference store through: PreferenceStoreSource::process();
+// tests override it.
+extern const platform::Provider<PreferenceStoreSource*> preferenceStoreSourceProvider;
 
 }  // namespace brisvale

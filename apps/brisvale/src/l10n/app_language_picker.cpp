@@ -1,0 +1,133 @@
+#include "l10n/app_language_picker.h"
+
+#include <QHBoxLayout>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include "l10n/app_locale_provider.h"
+#include "platform/async/spawn.h"
+#include "platform/state/provider_container.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_theme_tokens.h"
+#include "widgets/overlay_host.h"
+#include "widgets/plain_label.h"
+
+Q_LOGGING_CATEGORY(lcLanguagePicker, "brisvale.l10n.picker", QtWarningMsg)
+
+namespace brisvale {
+
+namespace {
+
+using Choice = std::optional<AppLocale>;
+
+struct RowSpec {
+  const char* name;
+  QString text;
+  Choice choice;
+  bool checked;
+};
+
+// One tappable row: the text, and a trailing check mark on the current choice.
+QPushButton* makeRow(const RowSpec& spec, QWidget* parent) {
+  auto* row = new QPushButton(parent);
+  row->setObjectName(QString::fromLatin1(spec.name));
+  row->setAccessibleName(spec.text);
+  row->setFlat(true);
+  row->setCursor(Qt::PointingHandCursor);
+  row->setMinimumHeight(52);
+  row->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"
+                                    "QPushButton:hover, QPushButton:focus { background: #14FFFFFF; }"));
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(24, 0, 24, 0);
+  auto* label = new PlainLabel(spec.text, AppTextStyle::bodyLarge, row);
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  layout->addWidget(label, 1);
+  auto* check = new IconLabel(AppIcons::check, 22, AppThemeTokens::accent(), row);
+  check->setObjectName(QString::fromLatin1(spec.name) + QStringLiteral(".check"));
+  check->setVisible(spec.checked);
+  layout->addWidget(check);
+  return row;
+}
+
+// Makes the choice, then closes the sheet if it is still open. `sheet` guards against the
+// sheet (and the container with it) being gone after the wait.
+QCoro::Task<void> choose(platform::ProviderContainer* container, Choice choice, QPointer<QWidget> sheet,
+                         std::shared_ptr<bool> busy) {
+  const auto alive = container->lifetime();
+  AppLocaleNotifier& notifier = container->notifier(appLocaleProvider);
+  std::exception_ptr failure;
+  try {
+    if (choice) {
+      co_await notifier.setLocale(*choice);
+    } else {
+      co_await notifier.clearLocale();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  *busy = false;
+  if (failure) {
+    // The choice holds for this run; the sheet stays open.
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+      qCWarning(lcLanguagePicker) << "the language choice could not be stored:" << error.what();
+    }
+    co_return;
+  }
+  if (!alive || !sheet) {
+    co_return;
+  }
+  if (OverlayHost* host = OverlayHost::of(sheet)) {
+    host->close(sheet);
+  }
+}
+
+}  // namespace
+
+QCoro::Task<void> showAppLanguagePicker(QWidget* context, platform::ProviderContainer& container) {
+  const std::shared_ptr<const AppLocalizations> localizations = AppLocalizations::of(context);
+  const Choice current = container.read(appLocaleProvider);
+  OverlayHost* host = OverlayHost::of(context);
+  if (host == nullptr) {
+    qCWarning(lcLanguagePicker) << "no overlay host to show the language sheet in";
+    co_return;
+  }
+  const auto isCode = [&current](const char* code) {
+    return current && canonicalLanguageCode(*current) == QLatin1String(code);
+  };
+  const RowSpec rows[] = {
+      {"appLanguage.system", zhOrEn(*localizations, QStringLiteral("跟随系统"), QStringLiteral("Follow system")),
+       std::nullopt, !current.has_value()},
+      {"appLanguage.zh", QStringLiteral("简体中文"), AppLocale(QStringLiteral("zh")), isCode("zh")},
+      {"appLanguage.en", QStringLiteral("English"), AppLocale(QStringLiteral("en")), isCode("en")},
+  };
+
+  auto* sheet = new QWidget;
+  sheet->setObjectName(QStringLiteral("appLanguageSheet"));
+  auto* layout = new QVBoxLayout(sheet);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto busy = std::make_shared<bool>(false);
+  platform::ProviderContainer* containerPointer = &container;
+  for (const RowSpec& spec : rows) {
+    QPushButton* row = makeRow(spec, sheet);
+    layout->addWidget(row);
+    QObject::connect(row, &QPushButton::clicked, sheet, [containerPointer, choice = spec.choice, sheet, busy] {
+      if (*busy) {
+        return;
+      }
+      *busy = true;
+      platform::spawn(choose(containerPointer, choice, sheet, busy), QStringLiteral("language choice"));
+    });
+  }
+  co_await host->showBottomSheet(sheet);
+}
+
+}  // namespace brisvale

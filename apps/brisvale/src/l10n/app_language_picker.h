@@ -1,0 +1,23 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace platform {
+class ProviderContainer;
+}
+
+namespace brisvale {
+
+// The language sheet: "跟随系统" / "Follow system" (by the language active when it opens),
+// "简体中文" and "English", a check mark on the current choice. A tap waits for the choice to be
+// made and stored, then closes the sheet if it is still shown; when storing fails the new
+// choice stays in effect and the sheet stays open. Dismissing the sheet changes nothing.
+// Completes when the sheet has closed. `context` is a widget inside the root view.
+//
+// Rows are named "appLanguage.system", "appLanguage.zh" and "appLanguage.en"; their check
+// marks add ".check".
+QCoro::Task<void> showAppLanguagePicker(QWidget* context, platform::ProviderContainer& container);
+
+}  // namespace brisvale

@@ -1,0 +1,133 @@
+#include "l10n/app_language_picker.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "l10n/app_locale_provider.h"
+#include "platform/async/virtual_scheduler.h"
+#include "platform/state/provider_container.h"
+#include "platform/storage/memory_preference_store.h"
+#include "services/cache/preference_store_source.h"
+#include "widgets/overlay_host.h"
+#include "widgets/plain_label.h"
+
+namespace brisvale {
+namespace {
+
+// A window that provides the language the test sets, with an overlay host, as the root does.
+class ScopeWindow final : public QWidget, public LocalizationScope {
+ public:
+  explicit ScopeWindow(platform::Scheduler& scheduler) : overlays(new OverlayHost(*this, scheduler)) {
+    resize(800, 600);
+  }
+  std::shared_ptr<const AppLocalizations> localizations() const override { return active; }
+
+  std::shared_ptr<const AppLocalizations> active = lookupAppLocalizations(AppLocale(QStringLiteral("zh")));
+  OverlayHost* overlays;
+};
+
+class AppLanguagePickerTest : public ::testing::Test {
+ protected:
+  AppLanguagePickerTest() {
+    container_.overrideWithValue(preferenceStoreSourceProvider, static_cast<PreferenceStoreSource*>(&source_));
+    window_.show();
+    scheduler_.runPending();
+  }
+
+  // Opens the sheet; the returned flag turns true when showAppLanguagePicker completes.
+  std::shared_ptr<bool> open() {
+    auto closed = std::make_shared<bool>(false);
+    [](QCoro::Task<void> task, std::shared_ptr<bool> done) -> QCoro::Task<void> {
+      co_await std::move(task);
+      *done = true;
+    }(showAppLanguagePicker(&window_, container_), closed);
+    return closed;
+  }
+
+  QPushButton* row(const char* name) const { return window_.findChild<QPushButton*>(QString::fromLatin1(name)); }
+  bool checked(const char* name) const {
+    QWidget* check = window_.findChild<QWidget*>(QString::fromLatin1(name) + QStringLiteral(".check"));
+    return check != nullptr && check->isVisibleTo(&window_);
+  }
+  QString text(const char* name) const { return row(name)->findChild<PlainLabel*>()->text(); }
+
+  platform::VirtualScheduler scheduler_;
+  platform::ScopedScheduler useScheduler_{scheduler_};
+  platform::MemoryPreferenceStore store_{platform::Json::object(), scheduler_};
+  FixedPreferenceStoreSource source_{store_};
+  platform::ProviderContainer container_;
+  ScopeWindow window_{scheduler_};
+};
+
+TEST_F(AppLanguagePickerTest, ThreeRowsWithTheCheckOnTheCurrentChoice) {
+  open();
+  ASSERT_NE(row("appLanguage.system"), nullptr);
+  EXPECT_EQ(text("appLanguage.system"), QStringLiteral("跟随系统"));
+  EXPECT_EQ(text("appLanguage.zh"), QStringLiteral("简体中文"));
+  EXPECT_EQ(text("appLanguage.en"), QStringLiteral("English"));
+  EXPECT_TRUE(checked("appLanguage.system"));
+  EXPECT_FALSE(checked("appLanguage.zh"));
+  EXPECT_FALSE(checked("appLanguage.en"));
+  const QWidget* system = row("appLanguage.system");
+  const QWidget* english = row("appLanguage.en");
+  EXPECT_LT(system->mapTo(&window_, QPoint()).y(), english->mapTo(&window_, QPoint()).y());
+}
+
+TEST_F(AppLanguagePickerTest, TheFirstRowFollowsTheLanguageActiveAtOpeningAndTheCheckTheChoice) {
+  scheduler_.run(container_.notifier(appLocaleProvider).setLocale(AppLocale(QStringLiteral("en"), {}, QStringLiteral("US"))));
+  window_.active = lookupAppLocalizations(AppLocale(QStringLiteral("en")));
+  open();
+  EXPECT_EQ(text("appLanguage.system"), QStringLiteral("Follow system"));
+  EXPECT_TRUE(checked("appLanguage.en"));
+  EXPECT_FALSE(checked("appLanguage.system"));
+}
+
+TEST_F(AppLanguagePickerTest, ATapMakesAndStoresTheChoiceThenClosesTheSheet) {
+  auto closed = open();
+  QTest::mouseClick(row("appLanguage.en"), Qt::LeftButton);
+  EXPECT_EQ(container_.read(appLocaleProvider), AppLocale(QStringLiteral("en")));
+  EXPECT_EQ(window_.overlays->modalCount(), 1) << "open until the choice is stored";
+  scheduler_.runUntil([&] { return *closed; });
+  EXPECT_TRUE(*closed);
+  EXPECT_EQ(store_.getString(QStringLiteral("app_locale_code")), QStringLiteral("en"));
+  EXPECT_EQ(window_.overlays->modalCount(), 0);
+
+  closed = open();
+  EXPECT_TRUE(checked("appLanguage.en"));
+  QTest::mouseClick(row("appLanguage.system"), Qt::LeftButton);
+  scheduler_.runUntil([&] { return *closed; });
+  EXPECT_EQ(container_.read(appLocaleProvider), std::nullopt);
+  EXPECT_FALSE(store_.contains(QStringLiteral("app_locale_code")));
+}
+
+TEST_F(AppLanguagePickerTest, DismissingChangesNothing) {
+  auto closed = open();
+  QTest::keyClick(row("appLanguage.zh"), Qt::Key_Escape);
+  scheduler_.runUntil([&] { return *closed; });
+  EXPECT_TRUE(*closed);
+  EXPECT_EQ(container_.read(appLocaleProvider), std::nullopt);
+  EXPECT_EQ(store_.commitCount(), 0);
+}
+
+TEST_F(AppLanguagePickerTest, AChoiceThatCannotBeStoredHoldsAndTheSheetStaysOpen) {
+  store_.setFailWrites(true);
+  auto closed = open();
+  QTest::mouseClick(row("appLanguage.zh"), Qt::LeftButton);
+  scheduler_.runPending();
+  scheduler_.advanceBy(std::chrono::seconds(1));
+  EXPECT_FALSE(*closed);
+  EXPECT_EQ(window_.overlays->modalCount(), 1);
+  EXPECT_EQ(container_.read(appLocaleProvider), AppLocale(QStringLiteral("zh")));
+
+  store_.setFailWrites(false);
+  QTest::mouseClick(row("appLanguage.en"), Qt::LeftButton);
+  scheduler_.runUntil([&] { return *closed; });
+  EXPECT_TRUE(*closed);
+}
+
+}  // namespace
+}  // namespace brisvale
