@@ -41,8 +41,7 @@ QPushButton* makeRow(const RowSpec& spec, QWidget* parent) {
   row->setFlat(true);
   row->setCursor(Qt::PointingHandCursor);
   row->setMinimumHeight(52);
-  row->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"
-                                    "QPushButton:hover, QPushButton:focus { background: #14FFFFFF; }"));
+  setStyleVariant(*row, "row");
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(24, 0, 24, 0);
   auto* label = new PlainLabel(spec.text, AppTextStyle::bodyLarge, row);

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QLoggingCategory>
+#include <QPainter>
 
 Q_LOGGING_CATEGORY(lcIcons, "brisvale.widgets.icons", QtWarningMsg)
 
@@ -33,20 +34,29 @@ QFont AppIcons::font(int pixelSize) {
 
 bool AppIcons::isLoaded() { return !loadedFamily().isEmpty(); }
 
-IconLabel::IconLabel(char16_t glyph, int pixelSize, const QColor& colour, QWidget* parent) : QLabel(parent) {
-  setTextFormat(Qt::PlainText);
+IconLabel::IconLabel(char16_t glyph, int pixelSize, const QColor& colour, QWidget* parent)
+    : QWidget(parent), glyph_(glyph), colour_(colour) {
   setFont(AppIcons::font(pixelSize));
-  setText(QString(QChar(glyph)));
-  setAlignment(Qt::AlignCenter);
   setFixedSize(pixelSize, pixelSize);
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  setColour(colour);
 }
 
 void IconLabel::setColour(const QColor& colour) {
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  setPalette(palette);
+  colour_ = colour;
+  update();
+}
+
+void IconLabel::setGlyph(char16_t glyph) {
+  glyph_ = glyph;
+  update();
+}
+
+void IconLabel::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setFont(font());
+  painter.setPen(colour_);
+  painter.drawText(rect(), Qt::AlignCenter, QString(QChar(glyph_)));
 }
 
 }  // namespace brisvale

@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QFont>
-#include <QLabel>
+#include <QWidget>
 
 namespace brisvale {
 
@@ -21,8 +21,9 @@ bool isLoaded();
 
 }  // namespace AppIcons
 
-// A label showing one glyph of the icon font in one colour.
-class IconLabel final : public QLabel {
+// One glyph of the icon font in one colour, painted by itself (style sheets and palettes of
+// the widgets around it do not change it). Transparent for the mouse.
+class IconLabel final : public QWidget {
   Q_OBJECT
 
  public:
@@ -30,6 +31,16 @@ class IconLabel final : public QLabel {
   Q_DISABLE_COPY_MOVE(IconLabel)
 
   void setColour(const QColor& colour);
+  void setGlyph(char16_t glyph);
+  QColor colour() const { return colour_; }
+  char16_t glyph() const { return glyph_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  char16_t glyph_;
+  QColor colour_;
 };
 
 }  // namespace brisvale

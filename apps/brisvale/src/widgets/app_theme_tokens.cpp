@@ -89,6 +89,8 @@ QPushButton[variant="text"] {
   background-color: transparent; color: %7; border: none; border-radius: 20px;
   min-height: 40px; padding: 0px 14px; font-weight: 700;
 }
+QPushButton[variant="row"] { background-color: transparent; border: none; border-radius: 0px; text-align: left; }
+QPushButton[variant="row"]:hover, QPushButton[variant="row"]:focus { background-color: #14FFFFFF; }
 QFrame[variant="card"] { background-color: %8; border: 1px solid %5; border-radius: 20px; }
 QFrame[variant="sheet"] {
   background-color: %9; border: 1px solid %5; border-bottom: none;

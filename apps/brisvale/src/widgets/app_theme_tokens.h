@@ -77,7 +77,8 @@ class AppThemeTokens final {
 QFont appTextFont(AppTextStyle style);
 void applyTextStyle(QWidget& widget, AppTextStyle style);
 
-// Style-sheet variants of buttons ("filled", "outlined", "text", "destructive") and frames
+// Style-sheet variants of buttons ("filled", "outlined", "text", "destructive", "row": a
+// full-width list row) and frames
 // ("card", "sheet", "snackBar"); re-polishes the widget so the change shows at once.
 void setStyleVariant(QWidget& widget, const char* variant);
 

@@ -1,0 +1,93 @@
+#include "pages/app_main.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "l10n/app_locale.h"
+#include "l10n/app_localizations.h"
+#include "platform/async/spawn.h"
+#include "platform/state/provider_container.h"
+#include "services/cache/preference_store_source.h"
+#include "widgets/app_theme_tokens.h"
+#include "widgets/plain_label.h"
+
+namespace brisvale {
+
+namespace {
+
+// What the window shows when a start-up step failed: what failed, and a way out.
+QWidget* makeStartupFailureView(const QString& error) {
+  const auto localizations = lookupAppLocalizations(resolveAppLocale(std::nullopt, systemDisplayLocale()));
+  auto* view = new QWidget;
+  view->setObjectName(QStringLiteral("startupFailure"));
+  view->setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(view);
+  layout->setContentsMargins(40, 40, 40, 40);
+  layout->setSpacing(12);
+  layout->addStretch(1);
+  layout->addWidget(new PlainLabel(zhOrEn(*localizations, QStringLiteral("无法启动"), QStringLiteral("Could not start")),
+                                   AppTextStyle::headlineMedium, view));
+  auto* detail = new PlainLabel(error, AppTextStyle::bodyMedium, view);
+  detail->setWordWrap(true);
+  detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(detail);
+  auto* quit = new QPushButton(zhOrEn(*localizations, QStringLiteral("退出"), QStringLiteral("Quit")), view);
+  setStyleVariant(*quit, "filled");
+  QObject::connect(quit, &QPushButton::clicked, view, [] { QCoreApplication::exit(1); });
+  layout->addWidget(quit, 0, Qt::AlignLeft);
+  layout->addStretch(2);
+  return view;
+}
+
+}  // namespace
+
+int runApplication(int argc, char** argv, AppRunOptions options) {
+  // 1. The UI binding.
+  QApplication application(argc, argv);
+  QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+  QCoreApplication::setApplicationName(QStringLiteral("brisvale"));
+  AppThemeTokens::darkTheme().applyTo(application);
+
+  // The process's preference store; goes after the window (pending writes are written).
+  FilePreferenceStoreSource preferences;
+  ScopedPreferenceStoreSource installPreferences(preferences);
+  // The one state container, made after the start-up steps; goes after the window.
+  std::unique_ptr<platform::ProviderContainer> container;
+
+  platform::RunnerOptions runner;
+  runner.windowTitle = appTitle(*lookupAppLocalizations(resolveAppLocale(std::nullopt, systemDisplayLocale())));
+  runner.plugins = options.plugins;
+  runner.onStarted = [&](QMainWindow& window, platform::DesktopEmbedding& /*embedding*/) {
+    auto* placeholder = new QWidget;
+    placeholder->setAutoFillBackground(true);
+    window.setCentralWidget(placeholder);
+    QPointer<QMainWindow> frame(&window);
+    auto runRoot = [&, frame] {
+      if (!frame) {
+        return;
+      }
+      container = std::make_unique<platform::ProviderContainer>();
+      auto* root = new VpnRoot(*container, options.rootHooks);
+      frame->setCentralWidget(root);
+      if (options.onRootShown) {
+        options.onRootShown(*root);
+      }
+    };
+    auto onFailed = [frame](const QString& error) {
+      if (frame) {
+        frame->setCentralWidget(makeStartupFailureView(error));
+      }
+    };
+    platform::spawn(runStartup(options.steps, runRoot, onFailed), QStringLiteral("start-up"));
+  };
+  const int code = platform::runDesktopApplication(argc, argv, runner);
+  container.reset();
+  return code;
+}
+
+}  // namespace brisvale
