@@ -88,7 +88,8 @@ class CurrentUserNotifier final : public AsyncNotifier<CachedUser> {
       spawn(refreshInBackground(cached), QStringLiteral("user revalidation"));
       co_return cached;
     }
-    co_return CachedUser{co_await fetch(backend), false, std::nullopt};
+    UserInfo fresh = co_await fetch(backend);  // not inside the aggregate: g++ 12 mishandles that
+    co_return CachedUser{std::move(fresh), false, std::nullopt};
   }
 
  private:

@@ -471,7 +471,10 @@ class GreetingNotifier final : public AsyncNotifier<QString> {
   explicit GreetingNotifier(QString greeting) : greeting_(std::move(greeting)) {}
 
  protected:
-  QCoro::Task<QString> build() override { co_return greeting_; }
+  QCoro::Task<QString> build() override {
+    QString greeting = greeting_;  // co_return of a member would move from it
+    co_return greeting;
+  }
 
  private:
   QString greeting_;

@@ -44,7 +44,8 @@ class Gate final {
     if (state->error) {
       std::rethrow_exception(state->error);
     }
-    co_return *state->value;
+    T value = *state->value;  // a copy: co_return of the shared value would move from it
+    co_return value;
   }
 
   void open(T value) {
