@@ -34,6 +34,8 @@ struct VpnProfile {
   // 18 keys in a fixed order; absent values are null; "endpoint" is host:port. Holds the
   // client's private and pre-shared keys: never log it.
   platform::Json toJson() const;
+  // The same keys in the same order without "client_private_key" and "pre_shared_key".
+  platform::Json toJsonWithoutSecrets() const;
 
   bool operator==(const VpnProfile&) const = default;
 };

@@ -1,0 +1,43 @@
+#include "services/app_config.h"
+
+#include <QLoggingCategory>
+#include <QUrl>
+
+#include "config/build_settings.h"
+#include "platform/http/tls_configuration.h"
+
+namespace brisvale {
+namespace {
+
+Q_LOGGING_CATEGORY(lcAppConfig, "brisvale.services.config", QtWarningMsg)
+
+}  // namespace
+
+QString AppConfig::defaultBaseUrl() { return QStringLiteral("https://api.tarnwick.example"); }
+
+QString AppConfig::_resolveBaseUrl() { return resolveBaseUrl(BuildSettings::text(BuildSettings::apiBaseUrl)); }
+
+QString AppConfig::resolveBaseUrl(const QString& configured) {
+  QString base = configured;
+  if (base.endsWith(u'/')) base.chop(1);
+  if (isAllowedBaseUrl(base)) return base;
+  qCWarning(lcAppConfig) << "configured API base URL is not an https URL with a host; using the default";
+  return defaultBaseUrl();
+}
+
+bool AppConfig::isAllowedBaseUrl(const QString& text) {
+  const QUrl url(text, QUrl::StrictMode);
+  return url.isValid() && url.scheme() == u"https" && !url.host().isEmpty();
+}
+
+QString AppConfig::healthUrl() { return _resolveBaseUrl() + QStringLiteral("/health"); }
+
+std::optional<QSslConfiguration> AppConfig::tlsConfiguration() {
+  const QString caFile = BuildSettings::text(BuildSettings::extraCaFile);
+  if (caFile.isEmpty()) return std::nullopt;
+  std::optional<QSslConfiguration> configuration = platform::tlsConfigurationWithExtraCa(caFile);
+  if (!configuration) qCWarning(lcAppConfig) << "the build's extra CA file holds no certificate:" << caFile;
+  return configuration;
+}
+
+}  // namespace brisvale
