@@ -82,6 +82,24 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("probe failed with a non-standard exception")}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(Spawn, WorkWithAResultIsKeptAliveAndItsErrorLogged) {
+    VirtualScheduler scheduler;
+    WarningCapture capture;
+    int answered = 0;
+    const auto answer = [](Scheduler &scheduler, int &answered, bool fail) -> QCoro::Task<int> {
+        co_await scheduler.delay(5s);
+        if (fail) {
+            throw std::runtime_error("no handler");
+        }
+        co_return ++answered;
+    };
+    spawn(answer(scheduler, answered, false), QStringLiteral("completeClose"));
+    spawn(answer(scheduler, answered, true), QStringLiteral("completeClose"));
+    scheduler.advanceBy(5s);
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(capture.messages, QStringList{QStringLiteral("completeClose failed: no handler")});
+}
+
 TEST(Spawn, KeepsTheCoroutineAliveUntilItFinishes) {
     VirtualScheduler scheduler;
     WarningCapture capture;

@@ -9,9 +9,9 @@
 #include <QApplication>
 #include <QLoggingCategory>
 
-#include <exception>
 #include <memory>
 
+#include "platform/async/spawn.h"
 #include "platform/embedding/app_method_channel.h"
 #include "platform/embedding/runner/runner_window.h"
 #include "platform/embedding/runner/single_instance.h"
@@ -22,14 +22,6 @@ namespace platform {
 
 namespace {
 
-QCoro::Task<void> callDetached(QCoro::Task<EncodableValue> call, QString what) {
-  try {
-    co_await std::move(call);
-  } catch (const std::exception& error) {
-    qCWarning(lcRunner) << what << "failed:" << error.what();
-  }
-}
-
 // Answers every call on the window channel with null; a close request with the answer method.
 std::unique_ptr<AppMethodChannel> installInterimCloseAnswer(DesktopEmbedding& embedding,
                                                             const InterimCloseAnswer& answer) {
@@ -37,7 +29,7 @@ std::unique_ptr<AppMethodChannel> installInterimCloseAnswer(DesktopEmbedding& em
   AppMethodChannel* raw = channel.get();
   channel->setMethodCallHandler([raw, answer](MethodCall call) -> QCoro::Task<EncodableValue> {
     if (textOf(call.methodName()) == answer.requestMethod) {
-      callDetached(raw->invoke(answer.answerMethod), answer.answerMethod);
+      spawn(raw->invoke(answer.answerMethod), answer.answerMethod);
     }
     co_return EncodableValue();
   });
