@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "platform/win32compat/pipe_listener.h"
@@ -123,11 +125,20 @@ class ForeignUserServer final : public TestPipeServer {
 }  // namespace
 
 void TestPipeServer::prepareEnvironment() {
-  static std::string dir = [] {
-    char path[] = "/tmp/pipe-client-test-XXXXXX";
-    const char* made = ::mkdtemp(path);
-    return std::string(made ? made : "/tmp") + "/pipes";
-  }();
+  // One private folder per test process, removed when the process ends.
+  struct PrivateFolder {
+    PrivateFolder() {
+      char path[] = "/tmp/pipe-client-test-XXXXXX";
+      if (const char* made = ::mkdtemp(path)) root = made;
+    }
+    ~PrivateFolder() {
+      std::error_code ignored;
+      if (!root.empty()) std::filesystem::remove_all(root, ignored);
+    }
+    std::string root;
+  };
+  static const PrivateFolder folder;
+  const std::string dir = (folder.root.empty() ? std::string("/tmp") : folder.root) + "/pipes";
   ::setenv("BRISVALE_PIPE_DIR", dir.c_str(), 1);
 }
 
