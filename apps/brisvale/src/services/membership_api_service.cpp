@@ -1,0 +1,326 @@
+#include "services/membership_api_service.h"
+
+#include <QLoggingCategory>
+
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "models/account_json.h"
+#include "models/store_products_parser.h"
+#include "platform/core/lenient.h"
+#include "platform/core/text.h"
+
+Q_LOGGING_CATEGORY(lcMembershipApi, "brisvale.services.membership_api", QtWarningMsg)
+
+namespace brisvale {
+
+using platform::HttpRequest;
+using platform::Json;
+using platform::TransportError;
+namespace aj = account_json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kPlatform = QStringLiteral("android");
+
+std::string utf8(const QString& text) { return platform::toUtf8(text); }
+
+QString normalizedEmail(const QString& email) { return platform::trimWs(email).toLower(); }
+
+void putWhenNonEmpty(Json& body, const char* key, const std::optional<QString>& value) {
+  if (value && !value->isEmpty()) body[key] = utf8(*value);
+}
+
+// The answer's body as an object: no body gives an empty object; any other body that is not
+// an object is a format error.
+Json bodyObject(const platform::HttpResponse& response, const QString& path) {
+  if (response.decoded.isNull()) return Json::object();
+  if (!response.decoded.isObject()) {
+    throw platform::JsonTypeError("the answer of " + path.toStdString() + " is not a JSON object");
+  }
+  return response.decoded.json();
+}
+
+// Only locals after the wait: the service (and with it the client) may be gone by then, in
+// which case the request ends as cancelled.
+QCoro::Task<Json> sendForObject(platform::HttpClient& client, HttpRequest request) {
+  const QString path = request.path;
+  std::optional<MembershipApiException> failure;
+  std::optional<platform::HttpResponse> response;
+  try {
+    response = co_await client.send(std::move(request));
+  } catch (const TransportError& error) {
+    failure = MembershipApiService::_mapTransportError(error);
+  }
+  if (failure) {
+    qCDebug(lcMembershipApi) << path << "failed:" << failure->toString();
+    throw *failure;
+  }
+  co_return bodyObject(*response, path);
+}
+
+qint64 retryAfterOf(const Json& body) { return aj::lenientInt(body, "retry_after").value_or(0); }
+
+}  // namespace
+
+platform::HttpClientOptions MembershipApiService::clientOptions(QString baseUrl, std::optional<QSslConfiguration> tls) {
+  platform::HttpClientOptions options;
+  options.baseUrl = std::move(baseUrl);
+  options.timeouts = {.connect = 20s, .send = 30s, .receive = 30s};
+  options.defaultHeaders = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
+  options.tls = std::move(tls);
+  return options;
+}
+
+MembershipApiService::MembershipApiService(AuthTokenStore& tokens, platform::HttpClientOptions options,
+                                           platform::Scheduler& scheduler)
+    : tokens_(tokens), scheduler_(scheduler), client_(std::make_unique<platform::HttpClient>(std::move(options))) {}
+
+MembershipApiService::~MembershipApiService() = default;
+
+const Json& MembershipApiService::asMap(const Json& value) { return aj::asMap(value); }
+
+QCoro::Task<platform::HttpHeaderList> MembershipApiService::_authOptions() {
+  const std::optional<QString> token = co_await tokens_.readToken();
+  if (!token) throw MembershipApiException::missingCredential();
+  co_return platform::HttpHeaderList{{"Authorization", "Bearer " + token->toUtf8()}};
+}
+
+QCoro::Task<Json> MembershipApiService::_send(HttpRequest request) {
+  co_return co_await sendForObject(*client_, std::move(request));
+}
+
+QCoro::Task<Json> MembershipApiService::_sendAuthorized(HttpRequest request) {
+  platform::HttpClient& client = *client_;  // before the wait for the credential
+  const platform::HttpHeaderList auth = co_await _authOptions();
+  co_return co_await sendForObject(client, std::move(request).withHeaders(auth));
+}
+
+QCoro::Task<MembershipInfo> MembershipApiService::membership() {
+  try {
+    co_return co_await billingMembership();
+  } catch (const MembershipApiException& error) {
+    if (error.statusCode() == 401) throw;  // the session ended (also: no credential)
+  } catch (...) {
+    // any other failure of the billing answer: the older endpoint answers instead
+  }
+  co_return co_await membershipLegacy();
+}
+
+QCoro::Task<MembershipInfo> MembershipApiService::billingMembership() {
+  const Json body = co_await _sendAuthorized(HttpRequest::get(QStringLiteral("/api/billing/membership")));
+  co_return BillingMembershipParser::fromJson(body);
+}
+
+QCoro::Task<MembershipInfo> MembershipApiService::membershipLegacy() {
+  const Json body = co_await _sendAuthorized(HttpRequest::get(QStringLiteral("/api/membership")));
+  co_return LegacyMembershipParser::fromJson(body);
+}
+
+QCoro::Task<UserInfo> MembershipApiService::me() {
+  const Json body = co_await _sendAuthorized(HttpRequest::get(QStringLiteral("/api/me")));
+  co_return _userFromJson(aj::objectAt(body, "user"));
+}
+
+QCoro::Task<DeviceListResult> MembershipApiService::devices(QString currentDeviceId) {
+  platform::Scheduler& scheduler = scheduler_;
+  const Json body = co_await _sendAuthorized(HttpRequest::get(QStringLiteral("/api/devices")));
+  const platform::UtcTime now = scheduler.now();
+  DeviceListResult result;
+  for (const Json* element : aj::objectItems(body, "devices")) {
+    DeviceInfo device = _deviceFromJson(*element, currentDeviceId, now);
+    if (!device.revokedAt) result.devices.append(std::move(device));
+  }
+  result.remainingUnbindCount = aj::lenientInt(body, "remaining_unbind_count");
+  co_return result;
+}
+
+QCoro::Task<DeviceUnbindResult> MembershipApiService::deleteDevice(QString deviceId) {
+  if (platform::isBlank(deviceId)) throw std::invalid_argument("deleteDevice needs a device id");
+  const Json body = co_await _sendAuthorized(
+      HttpRequest("DELETE", QStringLiteral("/api/devices/") + platform::percentEncodePathSegment(deviceId)));
+  co_return DeviceUnbindResult{aj::lenientInt(body, "remaining_unbind_count")};
+}
+
+QCoro::Task<QList<PlanInfo>> MembershipApiService::storeProducts() {
+  // Built before the wait: g++ 12 mishandles braced lists inside a co_await operand.
+  HttpRequest request = HttpRequest::get(QStringLiteral("/api/store/products"))
+                            .withQuery({{QStringLiteral("product_line"), QStringLiteral("public_membership")},
+                                        {QStringLiteral("available_only"), QStringLiteral("true")}});
+  const Json body = co_await _send(std::move(request));
+  co_return StoreProductsParser::toPlanList(body);
+}
+
+QCoro::Task<AuthResult> MembershipApiService::login(QString account, QString deviceId,
+                                                    std::optional<QString> deviceName, QString password) {
+  Json body = Json::object();
+  body["account"] = utf8(account);
+  body["password"] = utf8(password);
+  putWhenNonEmpty(body, "device_id", deviceId);
+  putWhenNonEmpty(body, "device_name", deviceName);
+  body["platform"] = utf8(kPlatform);
+  const Json answer = co_await _send(HttpRequest::post(QStringLiteral("/api/auth/login")).withJson(std::move(body)));
+  co_return _authResultFromJson(answer);
+}
+
+QCoro::Task<RegisterRequestCodeResult> MembershipApiService::requestRegisterEmailCode(QString deviceId, QString email) {
+  Json body = Json::object();
+  body["email"] = utf8(normalizedEmail(email));
+  putWhenNonEmpty(body, "device_id", deviceId);
+  body["platform"] = utf8(kPlatform);
+  const Json answer =
+      co_await _send(HttpRequest::post(QStringLiteral("/api/auth/register/request-code")).withJson(std::move(body)));
+  co_return RegisterRequestCodeResult{retryAfterOf(answer)};
+}
+
+QCoro::Task<AuthResult> MembershipApiService::verifyRegisterEmailCode(QString code, QString deviceId,
+                                                                      std::optional<QString> deviceName, QString email,
+                                                                      QString password) {
+  Json body = Json::object();
+  body["email"] = utf8(normalizedEmail(email));
+  body["code"] = utf8(platform::trimWs(code));
+  body["password"] = utf8(password);
+  putWhenNonEmpty(body, "device_id", deviceId);
+  putWhenNonEmpty(body, "device_name", deviceName);
+  body["platform"] = utf8(kPlatform);
+  const Json answer =
+      co_await _send(HttpRequest::post(QStringLiteral("/api/auth/register/verify")).withJson(std::move(body)));
+  co_return _authResultFromJson(answer);
+}
+
+QCoro::Task<PasswordResetOkResult> MembershipApiService::requestPasswordResetCode(QString deviceId, QString email) {
+  Json body = Json::object();
+  body["email"] = utf8(normalizedEmail(email));
+  putWhenNonEmpty(body, "device_id", deviceId);
+  body["platform"] = utf8(kPlatform);
+  const Json answer = co_await _send(
+      HttpRequest::post(QStringLiteral("/api/auth/password/reset/request-code")).withJson(std::move(body)));
+  co_return PasswordResetOkResult{retryAfterOf(answer)};
+}
+
+QCoro::Task<PasswordResetOkResult> MembershipApiService::confirmPasswordReset(QString code, QString email,
+                                                                              QString newPassword) {
+  Json body = Json::object();
+  body["email"] = utf8(normalizedEmail(email));
+  body["code"] = utf8(platform::trimWs(code));
+  body["new_password"] = utf8(newPassword);
+  const Json answer =
+      co_await _send(HttpRequest::post(QStringLiteral("/api/auth/password/reset/confirm")).withJson(std::move(body)));
+  co_return PasswordResetOkResult{retryAfterOf(answer)};
+}
+
+QCoro::Task<AccountDeletionStatus> MembershipApiService::fetchAccountDeletionStatus() {
+  const Json body = co_await _sendAuthorized(HttpRequest::get(QStringLiteral("/api/account/deletion/status")));
+  co_return AccountDeletionStatus::fromJson(body);
+}
+
+QCoro::Task<AccountDeletionRequestResult> MembershipApiService::requestAccountDeletion(QString deviceId) {
+  Json body = Json::object();
+  putWhenNonEmpty(body, "device_id", deviceId);
+  const Json answer = co_await _sendAuthorized(
+      HttpRequest::post(QStringLiteral("/api/account/deletion/request")).withJson(std::move(body)));
+  co_return AccountDeletionRequestResult::fromJson(answer);
+}
+
+QCoro::Task<AccountDeletionConfirmResult> MembershipApiService::confirmAccountDeletion(bool ackSubscriptionCancel,
+                                                                                       QString deviceId,
+                                                                                       QString password) {
+  Json body = Json::object();
+  body["confirmation_type"] = "password";
+  body["password"] = utf8(password);
+  body["ack_subscription_cancel"] = ackSubscriptionCancel;
+  putWhenNonEmpty(body, "device_id", deviceId);
+  const Json answer = co_await _sendAuthorized(
+      HttpRequest::post(QStringLiteral("/api/account/deletion/confirm")).withJson(std::move(body)));
+  co_return AccountDeletionConfirmResult::fromJson(answer);
+}
+
+QCoro::Task<InviteProfile> MembershipApiService::getInviteProfile() {
+  const Json body = co_await _sendAuthorized(HttpRequest::get(QStringLiteral("/api/invite/profile")));
+  co_return InviteProfile::fromJson(body);
+}
+
+QCoro::Task<InviteRewardsList> MembershipApiService::getInviteRewards() {
+  HttpRequest request = HttpRequest::get(QStringLiteral("/api/invite/rewards"))
+                            .withQuery({{QStringLiteral("limit"), QStringLiteral("20")},
+                                        {QStringLiteral("offset"), QStringLiteral("0")},
+                                        {QStringLiteral("type"), QStringLiteral("all")}});
+  const Json body = co_await _sendAuthorized(std::move(request));
+  co_return InviteRewardsList::fromJson(body);
+}
+
+QCoro::Task<InviteChildrenList> MembershipApiService::getInviteChildren(int offset) {
+  HttpRequest request = HttpRequest::get(QStringLiteral("/api/invite/children"))
+                            .withQuery({{QStringLiteral("limit"), QStringLiteral("20")},
+                                        {QStringLiteral("offset"), QString::number(offset)}});
+  const Json body = co_await _sendAuthorized(std::move(request));
+  co_return InviteChildrenList::fromJson(body);
+}
+
+UserInfo MembershipApiService::_userFromJson(const Json& object) {
+  const Json& map = aj::asMap(object);
+  UserInfo user;
+  user.id = aj::textOr(map, "id", {});
+  std::optional<QString> name;
+  for (const char* key : {"display_name", "username", "email", "phone"}) {
+    name = aj::text(map, key);
+    if (name) break;
+  }
+  if (name) {
+    user.displayName = *name;
+  } else {
+    user.displayName = user.id.isEmpty() ? QStringLiteral("已登录用户") : QStringLiteral("用户 ") + user.id;
+  }
+  user.email = aj::nonEmptyText(map, "email");
+  user.phoneMasked = aj::nonEmptyText(map, "phone");
+  user.createdAt = aj::time(map, "created_at");
+  const QString role = platform::trimWs(aj::textOr(map, "role", {}));
+  user.role = role.isEmpty() ? QStringLiteral("user") : role;
+  user.authStatus = AuthStatus::authenticated;
+  return user;
+}
+
+DeviceInfo MembershipApiService::_deviceFromJson(const Json& object, const QString& currentDeviceId,
+                                                 platform::UtcTime now) {
+  const Json& map = aj::asMap(object);
+  const QString deviceId = aj::textOr(map, "device_id", {});
+  DeviceInfo device;
+  device.id = aj::textOr(map, "id", deviceId);
+  device.name = aj::nonEmptyText(map, "device_name").value_or(deviceId);
+  device.platform = aj::textOr(map, "platform", QStringLiteral("unknown"));
+  device.lastSeenAt = aj::time(map, "last_seen_at").value_or(now);
+  device.isCurrent = deviceId == currentDeviceId;
+  device.revokedAt = aj::time(map, "revoked_at");
+  return device;
+}
+
+AuthResult MembershipApiService::_authResultFromJson(const Json& body) {
+  const QString token = aj::textOr(aj::asMap(body), "token", {});
+  if (token.isEmpty()) throw MembershipApiException::missingToken();
+  return AuthResult{token};
+}
+
+MembershipApiException MembershipApiService::_mapTransportError(const TransportError& failure) {
+  const std::optional<int> status = failure.statusCode();
+  if (failure.body().isObject()) {
+    const Json& body = failure.body().json();
+    const std::optional<QString> code = aj::text(body, "code");
+    const std::optional<QString> error = aj::text(body, "error");
+    const std::optional<qint64> retryAfter = aj::lenientInt(body, "retry_after");
+    const std::optional<QString> nextAllowedAt = aj::nonEmptyText(body, "next_allowed_at");
+    const std::optional<qint64> remaining = aj::lenientInt(body, "remaining_unbind_count");
+    if (error && !error->isEmpty()) {
+      return MembershipApiException(*error, code, status, retryAfter, nextAllowedAt, remaining);
+    }
+    if (code && !code->isEmpty()) {
+      return MembershipApiException(*code, code, status, retryAfter, nextAllowedAt, remaining);
+    }
+  }
+  const QString message = failure.message().isEmpty() ? QStringLiteral("网络请求失败") : failure.message();
+  return MembershipApiException(message, std::nullopt, status);
+}
+
+}  // namespace brisvale
