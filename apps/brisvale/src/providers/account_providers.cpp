@@ -1,0 +1,186 @@
+#include "providers/account_providers.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+#include <utility>
+
+#include "models/membership_info.h"
+#include "services/app_config.h"
+#include "services/cache/device_identity_service.h"
+#include "services/dedicated_store_api_service.h"
+
+Q_LOGGING_CATEGORY(lcAccountProviders, "brisvale.providers.account", QtWarningMsg)
+
+namespace brisvale {
+
+using platform::Ref;
+
+int AuthSessionVersionNotifier::bump() {
+  setState(state() + 1);
+  return state();
+}
+
+const platform::NotifierProvider<AuthSessionVersionNotifier, int> authSessionVersionProvider{
+    QStringLiteral("authSessionVersionProvider")};
+
+const platform::Provider<BackendEndpoint> backendEndpointProvider{
+    QStringLiteral("backendEndpointProvider"),
+    [](Ref&) { return BackendEndpoint{AppConfig::_resolveBaseUrl(), AppConfig::tlsConfiguration()}; }};
+
+const platform::Provider<AuthTokenStore*> authTokenStoreProvider{QStringLiteral("authTokenStoreProvider"),
+                                                                 [](Ref&) { return &AuthTokenStore::instance(); }};
+
+const platform::Provider<std::shared_ptr<MembershipApiService>> membershipApiServiceProvider{
+    QStringLiteral("membershipApiServiceProvider"), [](Ref& ref) {
+      AuthTokenStore* tokens = ref.watch(authTokenStoreProvider);
+      const BackendEndpoint endpoint = ref.watch(backendEndpointProvider);
+      return std::make_shared<MembershipApiService>(
+          *tokens, MembershipApiService::clientOptions(endpoint.baseUrl, endpoint.tls));
+    }};
+
+const platform::Provider<QString> currentDeviceIdProvider{
+    QStringLiteral("currentDeviceIdProvider"), [](Ref&) { return DeviceIdentityService::instance().deviceId(); }};
+
+namespace detail {
+
+bool isAuthInvalid(const MembershipApiException& error) {
+  return error.code() == QStringLiteral("err_invalid_token") || error.code() == QStringLiteral("err_auth_required") ||
+         error.statusCode() == 401;
+}
+
+QCoro::Task<std::optional<AccountSession>> currentAccountSession(Ref& ref) {
+  const int version = ref.read(authSessionVersionProvider);
+  AuthTokenStore* tokens = ref.read(authTokenStoreProvider);
+  const std::optional<QString> token = co_await tokens->readToken();
+  if (!token) co_return std::nullopt;
+  co_return AccountSession{version, *token};
+}
+
+QCoro::Task<bool> isSessionCurrent(Ref& ref, AccountSession session) {
+  const auto alive = ref.lifetime();
+  if (ref.read(authSessionVersionProvider) != session.version) co_return false;
+  AuthTokenStore* tokens = ref.read(authTokenStoreProvider);
+  std::optional<QString> token;
+  try {
+    token = co_await tokens->readToken();
+  } catch (const std::exception& error) {
+    qCWarning(lcAccountProviders) << "credential unreadable while checking the session:" << error.what();
+    co_return false;
+  }
+  if (!alive) co_return false;
+  co_return token == session.token && ref.read(authSessionVersionProvider) == session.version;
+}
+
+}  // namespace detail
+
+namespace {
+
+// After an ended session found by a list load: clears the credential, unless the session has
+// moved on in the meantime (a new sign-in's credential stays).
+QCoro::Task<void> clearCredentialOfEndedSession(Ref& ref, detail::AccountSession session) {
+  const auto alive = ref.lifetime();
+  AuthTokenStore* tokens = ref.read(authTokenStoreProvider);
+  const bool current = co_await detail::isSessionCurrent(ref, session);
+  if (!alive || !current) co_return;
+  co_await tokens->clearToken();
+}
+
+}  // namespace
+
+QCoro::Task<void> clearAccountCaches(LocalCacheStore& cache) {
+  co_await cache.remove(QString::fromLatin1(CacheKeys::user));
+  co_await cache.remove(QString::fromLatin1(CacheKeys::membership));
+  co_await cache.remove(QString::fromLatin1(CacheKeys::profile));
+}
+
+const platform::FutureProvider<bool> isLoggedInProvider{
+    QStringLiteral("isLoggedInProvider"), [](Ref& ref) -> QCoro::Task<bool> {
+      ref.watch(authSessionVersionProvider);
+      AuthTokenStore* tokens = ref.watch(authTokenStoreProvider);
+      co_return co_await tokens->hasToken();
+    }};
+
+const platform::FutureProvider<DeviceListSnapshot> deviceListProvider{
+    QStringLiteral("deviceListProvider"), [](Ref& ref) -> QCoro::Task<DeviceListSnapshot> {
+      ref.watch(authSessionVersionProvider);
+      ref.watch(authTokenStoreProvider);
+      const std::shared_ptr<MembershipApiService> api = ref.watch(membershipApiServiceProvider);
+      const QString deviceId = ref.read(currentDeviceIdProvider);
+      const auto alive = ref.lifetime();
+      const std::optional<detail::AccountSession> session = co_await detail::currentAccountSession(ref);
+      if (!session || !alive) co_return DeviceListSnapshot{};
+      bool ended = false;
+      std::optional<DeviceListResult> result;
+      try {
+        result = co_await api->devices(deviceId);
+      } catch (const MembershipApiException& error) {
+        if (!detail::isAuthInvalid(error)) throw;
+        ended = true;
+      }
+      if (!alive) co_return DeviceListSnapshot{};
+      if (ended) {
+        co_await clearCredentialOfEndedSession(ref, *session);
+        co_return DeviceListSnapshot{};
+      }
+      // A list of a session that has ended meanwhile is not shown.
+      if (!co_await detail::isSessionCurrent(ref, *session)) co_return DeviceListSnapshot{};
+      co_return DeviceListSnapshot{result->devices, result->remainingUnbindCount};
+    }};
+
+const platform::FutureProvider<std::optional<InviteProfile>> inviteProfileSummaryProvider{
+    QStringLiteral("inviteProfileSummaryProvider"), [](Ref& ref) -> QCoro::Task<std::optional<InviteProfile>> {
+      ref.watch(authSessionVersionProvider);
+      ref.watch(authTokenStoreProvider);
+      const std::shared_ptr<MembershipApiService> api = ref.watch(membershipApiServiceProvider);
+      const auto alive = ref.lifetime();
+      const std::optional<detail::AccountSession> session = co_await detail::currentAccountSession(ref);
+      if (!session || !alive) co_return std::nullopt;
+      bool ended = false;
+      std::optional<InviteProfile> profile;
+      try {
+        profile = co_await api->getInviteProfile();
+      } catch (const MembershipApiException& error) {
+        ended = detail::isAuthInvalid(error);
+        qCDebug(lcAccountProviders) << "no invitation summary:" << error.toString();
+      }
+      if (!alive) co_return std::nullopt;
+      if (ended) {
+        co_await clearCredentialOfEndedSession(ref, *session);
+        co_return std::nullopt;
+      }
+      if (profile && !co_await detail::isSessionCurrent(ref, *session)) co_return std::nullopt;
+      co_return profile;
+    }};
+
+const platform::FutureProvider<QList<PlanInfo>> planListProvider{
+    QStringLiteral("planListProvider"), [](Ref& ref) -> QCoro::Task<QList<PlanInfo>> {
+      const std::shared_ptr<MembershipApiService> api = ref.watch(membershipApiServiceProvider);
+      co_return co_await api->storeProducts();
+    }};
+
+const platform::FutureProvider<QList<DedicatedInstance>> dedicatedInstancesProvider{
+    QStringLiteral("dedicatedInstancesProvider"), [](Ref& ref) -> QCoro::Task<QList<DedicatedInstance>> {
+      ref.watch(authSessionVersionProvider);
+      AuthTokenStore* tokens = ref.read(authTokenStoreProvider);
+      const BackendEndpoint endpoint = ref.read(backendEndpointProvider);
+      bool loggedIn = false;
+      try {
+        loggedIn = co_await ref.watchFuture(isLoggedInProvider);
+      } catch (const std::exception& error) {
+        qCDebug(lcAccountProviders) << "sign-in state unknown:" << error.what();
+      }
+      if (!loggedIn) co_return QList<DedicatedInstance>{};
+      // A new client for each load; it lives as long as this build's frame.
+      auto store = std::make_unique<DedicatedStoreApiService>(
+          *tokens, DedicatedStoreApiService::clientOptions(endpoint.baseUrl, endpoint.tls));
+      QList<DedicatedInstance> instances;
+      try {
+        instances = co_await store->listInstances();
+      } catch (const std::exception& error) {
+        qCDebug(lcAccountProviders) << "dedicated lines unavailable:" << error.what();
+      }
+      co_return instances;
+    }};
+
+}  // namespace brisvale
