@@ -1,0 +1,113 @@
+#include "services/windows/windows_vpn_ipc_backend.h"
+
+#include <QLoggingCategory>
+#include <QUuid>
+
+#include "platform/core/text.h"
+#include "services/windows/state_error.h"
+#include "services/windows/windows_vpn_ipc_failure.h"
+#include "services/windows/windows_vpn_ipc_protocol.h"
+
+namespace brisvale {
+
+Q_LOGGING_CATEGORY(lcIpcBackend, "brisvale.windows.ipc_backend", QtWarningMsg)
+
+using platform::Json;
+
+namespace {
+
+// A reply member as text: absent or null give nothing, a string itself, anything else its
+// JSON text.
+std::optional<QString> memberText(const Json& reply, const char* key) {
+  if (!reply.is_object()) return std::nullopt;
+  const auto it = reply.find(key);
+  if (it == reply.end() || it->is_null()) return std::nullopt;
+  return platform::textForm(*it);
+}
+
+bool isTrue(const Json& reply, const char* key) {
+  if (!reply.is_object()) return false;
+  const auto it = reply.find(key);
+  return it != reply.end() && it->is_boolean() && it->get<bool>();
+}
+
+}  // namespace
+
+WindowsVpnIpcBackend::WindowsVpnIpcBackend(tarnwick_windows_vpn::TarnwickWindowsVpnPlatform& platform,
+                                           WindowsVpnParentService& parentService,
+                                           WindowsAdminBypassDiagnostics& adminBypass)
+    : platform_(platform), parentService_(parentService), adminBypass_(adminBypass) {}
+
+QCoro::Task<void> WindowsVpnIpcBackend::ensureParentServiceReady() {
+  // The probe reads the plug-in's own map: no enrichment, no stage.
+  WindowsVpnParentService::IpcStatusProbe probe = [this]() { return platform_.status(); };
+  co_await parentService_.ensureReadyForIpc(std::move(probe));
+}
+
+QCoro::Task<void> WindowsVpnIpcBackend::ensureInitialized() {
+  if (initialized_) co_return;
+  co_await ensureParentServiceReady();
+  const QString nonce = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  sessionNonce_ = nonce;
+  // The call is sent before this frame suspends: the nonce made last is registered last.
+  co_await platform_.registerSession(nonce);
+  initialized_ = true;
+}
+
+QCoro::Task<std::optional<Json>> WindowsVpnIpcBackend::queryStatus() {
+  co_await ensureParentServiceReady();
+  co_await ensureInitialized();
+  const Json reply = co_await platform_.status();
+  Json enriched = WindowsAdminBypassDiagnostics::enrichIpcResponse(reply);
+  applyStageFromResponse(enriched);
+  co_return enriched;
+}
+
+QCoro::Task<void> WindowsVpnIpcBackend::refreshStageFromNative() { co_await queryStatus(); }
+
+QCoro::Task<TunnelStage> WindowsVpnIpcBackend::currentStage() {
+  const std::optional<Json> status = co_await queryStatus();
+  if (!status || !status->is_object()) co_return TunnelStage::disconnected;
+  const auto phase = status->find("phase");
+  co_return tunnelStageFromPhase(phase == status->end() ? nullptr : &*phase);
+}
+
+// The profile is taken by value: the caller's may be gone before the reply comes.
+QCoro::Task<void> WindowsVpnIpcBackend::startWithProfile(VpnProfile profile) {
+  co_await ensureParentServiceReady();
+  co_await ensureInitialized();
+  const QString nonce = sessionNonce_.value_or(QString());
+  if (WindowsVpnIpcProtocol::containsForbiddenPathKeys(WindowsVpnIpcProtocol::connectRequest(profile, nonce))) {
+    throw StateError(QString::fromLatin1("IPC connect must not include config paths"));
+  }
+  stages_.publish(TunnelStage::connecting);
+  Json transport = WindowsVpnIpcProtocol::profileToTransportMap(profile);
+  const Json reply = co_await platform_.connect(std::move(transport), nonce);
+  const Json enriched = WindowsAdminBypassDiagnostics::enrichIpcResponse(reply);
+  adminBypass_.rememberConnectResponse(enriched);
+  applyStageFromResponse(enriched);
+  if (isTrue(enriched, "ok")) co_return;
+
+  const QString error = memberText(enriched, "error").value_or(QString());
+  if (error == QLatin1String("pipe_unavailable")) throw WindowsVpnIpcFailure::ipcUnavailable(error);
+  const QString message = memberText(enriched, "message").value_or(error);
+  qCInfo(lcIpcBackend) << "connect refused by the service, error:" << error;
+  throw StateError(message.isEmpty() ? QString::fromLatin1("connect failed") : message);
+}
+
+QCoro::Task<void> WindowsVpnIpcBackend::stop(bool force, QString reason) {
+  const QString sent = force ? reason + QString::fromLatin1(":force") : reason;
+  const Json reply = co_await platform_.disconnect(sent);
+  const Json enriched = WindowsAdminBypassDiagnostics::enrichIpcResponse(reply);
+  adminBypass_.recordFromResponse(enriched, QString::fromLatin1("disconnect"));
+  applyStageFromResponse(enriched);
+}
+
+void WindowsVpnIpcBackend::applyStageFromResponse(const Json& reply) {
+  if (!reply.is_object()) return;
+  const auto phase = reply.find("phase");
+  if (phase == reply.end() || phase->is_null()) return;
+  stages_.publish(tunnelStageFromPhase(&*phase));
+}
+
+}  // namespace brisvale
