@@ -24,6 +24,7 @@
 #include "services/windows/windows_vpn_ipc_failure.h"
 #include "tarnwick_windows_vpn/src/method_channel_tarnwick_windows_vpn.h"
 #include "tools/devstack/tunnel-service/tunnel_service_simulator.h"
+#include "windows_service_test_support.h"
 
 namespace brisvale {
 namespace {
@@ -36,25 +37,7 @@ using platform::Json;
 // A 15 s wait lasts 750 ms, a 250 ms step 12.5 ms.
 constexpr double kTimeScale = 0.05;
 
-VpnProfile profile() {
-  VpnProfile p;
-  p.deviceId = QStringLiteral("dev-1");
-  p.nodeId = QStringLiteral("node-7");
-  p.address = QStringLiteral("10.8.0.2/32");
-  p.dns = {QStringLiteral("192.0.2.53"), QStringLiteral("192.0.2.54")};
-  p.allowedIps = {QStringLiteral("0.0.0.0/0"), QStringLiteral("::/0")};
-  p.endpointHost = QStringLiteral("vpn.example");
-  p.endpointPort = 51820;
-  p.serverPublicKey = QStringLiteral("SPK=");
-  p.clientPrivateKey = QStringLiteral("CPK=");
-  p.clientPublicKey = QStringLiteral("CPUB=");
-  p.persistentKeepalive = 25;
-  p.displayName = QStringLiteral("东京 \"1\"");
-  p.mtu = 1420;
-  p.preSharedKey = QStringLiteral("PSK=");
-  p.routingMode = QStringLiteral("full");
-  return p;
-}
+VpnProfile profile() { return testing::sampleProfile(); }
 
 class IpcChainTest : public ::testing::Test {
  protected:
@@ -218,15 +201,17 @@ TEST_F(IpcChainTest, EveryReplyPhaseIsItsStage) {
 
 TEST_F(IpcChainTest, StageStreamCarriesConnectingThenTheReplysStages) {
   start();
+  QObject context;
+  auto subscribe = [&](std::vector<std::string>& seen) {
+    QObject::connect(&service_->stageStream(), &TunnelStageStream::stagePublished, &context,
+                     [&seen](TunnelStage stage) { seen.push_back(nameOf(stage).toStdString()); }, Qt::QueuedConnection);
+  };
   std::vector<std::string> early;
   std::vector<std::string> late;
-  QObject context;
-  QObject::connect(&service_->stageStream(), &TunnelStageStream::stagePublished, &context,
-                   [&](TunnelStage stage) { early.push_back(nameOf(stage).toStdString()); }, Qt::QueuedConnection);
+  subscribe(early);
   sim_->setConnectStages({"prepare", "authenticating", "connected"});
   wait(service_->startWithProfile(profile()));
-  QObject::connect(&service_->stageStream(), &TunnelStageStream::stagePublished, &context,
-                   [&](TunnelStage stage) { late.push_back(nameOf(stage).toStdString()); }, Qt::QueuedConnection);
+  subscribe(late);
   wait(service_->refreshStageFromNative());  // the probe moves the service one stage on, the status another
   QCoreApplication::processEvents();
   // The first status query published "disconnected" before the connect.

@@ -33,4 +33,32 @@ QCoro::Task<platform::CommandResult> SlowCommandRunner::run(QString program, QSt
   co_return co_await inner_.run(std::move(program), std::move(args), timeout);
 }
 
+FakeServiceSeams::FakeServiceSeams(QString programPath)
+    : process(std::move(programPath), QStringLiteral("C:\\Users\\u")), log([this] { return scheduler.now(); }) {}
+
+WindowsServiceSeams FakeServiceSeams::seams(PathStyle style) {
+  return WindowsServiceSeams{sc, scheduler, environment, files, process, log, readiness, style};
+}
+
+VpnProfile sampleProfile() {
+  VpnProfile p;
+  p.version = QStringLiteral("2");
+  p.deviceId = QStringLiteral("dev-1");
+  p.nodeId = QStringLiteral("node-7");
+  p.address = QStringLiteral("10.8.0.2/32");
+  p.dns = {QStringLiteral("192.0.2.53"), QStringLiteral("192.0.2.54")};
+  p.allowedIps = {QStringLiteral("0.0.0.0/0"), QStringLiteral("::/0")};
+  p.endpointHost = QStringLiteral("vpn.example");
+  p.endpointPort = 51820;
+  p.serverPublicKey = QStringLiteral("SPK=");
+  p.clientPrivateKey = QStringLiteral("CPK=");
+  p.clientPublicKey = QStringLiteral("CPUB=");
+  p.persistentKeepalive = 25;
+  p.displayName = QStringLiteral("东京 \"1\"");
+  p.mtu = 1420;
+  p.preSharedKey = QStringLiteral("PSK=");
+  p.routingMode = QStringLiteral("full");
+  return p;
+}
+
 }  // namespace brisvale::testing

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the unit tests of the service checks share: a scripted `sc` behind the fake command
-// runner on a virtual scheduler, with real-format outputs.
+// runner on a virtual scheduler, with real-format outputs, and a full tunnel profile.
 
 #include <QString>
 
@@ -9,8 +9,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include "models/vpn_profile.h"
 #include "platform/async/scheduler.h"
+#include "platform/async/virtual_scheduler.h"
 #include "platform/system/fake_command_runner.h"
+#include "services/windows/windows_vpn_parent_service.h"
 
 namespace brisvale::testing {
 
@@ -38,5 +41,25 @@ class SlowCommandRunner final : public platform::CommandRunner {
   platform::Scheduler& scheduler_;
   std::chrono::milliseconds cost_;
 };
+
+// Every seam of the service checks as a fake, on one virtual scheduler; the ring log's clock
+// is the scheduler's.
+struct FakeServiceSeams {
+  explicit FakeServiceSeams(QString programPath = QStringLiteral("C:\\Users\\u\\app\\brisvale.exe"));
+
+  WindowsServiceSeams seams(PathStyle style = PathStyle::windows);
+
+  platform::VirtualScheduler scheduler;
+  platform::FakeCommandRunner commands{scheduler};
+  WindowsScRunner sc{commands, kScProgram};
+  platform::FakeEnvironment environment;
+  platform::FakeFileSystem files;
+  platform::FakeProcessInfo process;
+  DiagnosticRingLog log;
+  WindowsVpnConnectDiagnostics readiness;
+};
+
+// A profile with every field set (the keys are made up).
+VpnProfile sampleProfile();
 
 }  // namespace brisvale::testing

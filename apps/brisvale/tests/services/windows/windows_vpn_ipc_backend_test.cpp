@@ -97,33 +97,13 @@ class FakePlatform final : public tarnwick_windows_vpn::TarnwickWindowsVpnPlatfo
   platform::Scheduler& scheduler_;
 };
 
-VpnProfile fullProfile() {
-  VpnProfile p;
-  p.version = QStringLiteral("2");
-  p.deviceId = QStringLiteral("dev-1");
-  p.nodeId = QStringLiteral("node-7");
-  p.address = QStringLiteral("10.8.0.2/32");
-  p.dns = {QStringLiteral("192.0.2.53")};
-  p.allowedIps = {QStringLiteral("0.0.0.0/0"), QStringLiteral("::/0")};
-  p.endpointHost = QStringLiteral("vpn.example");
-  p.endpointPort = 51820;
-  p.serverPublicKey = QStringLiteral("SPK=");
-  p.clientPrivateKey = QStringLiteral("CPK=");
-  p.clientPublicKey = QStringLiteral("CPUB=");
-  p.persistentKeepalive = 25;
-  p.displayName = QStringLiteral("东京 1");
-  p.mtu = 1420;
-  p.preSharedKey = QStringLiteral("PSK=");
-  p.routingMode = QStringLiteral("full");
-  return p;
-}
+VpnProfile fullProfile() { return testing::sampleProfile(); }
 
-class BackendTest : public ::testing::Test {
+class BackendTest : public ::testing::Test, protected testing::FakeServiceSeams {
  protected:
   BackendTest()
-      : process("C:\\Tarnwick\\brisvale.exe", "C:\\Tarnwick"),
-        log([this] { return scheduler.now(); }),
-        parent(WindowsServiceSeams{sc, scheduler, environment, files, process, log, readiness, PathStyle::windows}),
+      : testing::FakeServiceSeams("C:\\Tarnwick\\brisvale.exe"),
+        parent(seams()),
         adminBypass(log),
         backend(platformFake, parent, adminBypass) {
     commands.handle(kScProgram, [this](const platform::FakeCommandRunner::Call&) { return parentQuery; });
@@ -147,14 +127,6 @@ class BackendTest : public ::testing::Test {
   }
   int scQueries() const { return commands.callCount(kScProgram, kQuery); }
 
-  platform::VirtualScheduler scheduler;
-  platform::FakeCommandRunner commands{scheduler};
-  WindowsScRunner sc{commands, kScProgram};
-  platform::FakeEnvironment environment;
-  platform::FakeFileSystem files;
-  platform::FakeProcessInfo process;
-  DiagnosticRingLog log;
-  WindowsVpnConnectDiagnostics readiness;
   WindowsVpnParentService parent;
   WindowsAdminBypassDiagnostics adminBypass;
   FakePlatform platformFake{scheduler};
@@ -193,10 +165,10 @@ TEST(TunnelStageTest, PhaseCodesMapExactly) {
 
 TEST(WindowsVpnIpcProtocolTest, TransportMapKeysInOrder) {
   EXPECT_EQ(WindowsVpnIpcProtocol::profileToTransportMap(fullProfile()).dump(),
-            R"({"node_id":"node-7","device_id":"dev-1","address_cidr":"10.8.0.2/32","dns":["192.0.2.53"],)"
+            R"({"node_id":"node-7","device_id":"dev-1","address_cidr":"10.8.0.2/32","dns":["192.0.2.53","192.0.2.54"],)"
             R"("allowed_ips":["0.0.0.0/0","::/0"],"endpoint_host":"vpn.example","endpoint_port":51820,)"
             R"("server_public_key":"SPK=","client_private_key":"CPK=","client_public_key":"CPUB=",)"
-            R"("persistent_keepalive":25,"display_name":"东京 1","mtu":1420,"pre_shared_key":"PSK=","routing_mode":"full"})");
+            R"("persistent_keepalive":25,"display_name":"东京 \"1\"","mtu":1420,"pre_shared_key":"PSK=","routing_mode":"full"})");
 
   VpnProfile sparse = fullProfile();
   sparse.clientPublicKey = QString();  // set but empty: still sent
@@ -205,7 +177,7 @@ TEST(WindowsVpnIpcProtocolTest, TransportMapKeysInOrder) {
   sparse.preSharedKey = QStringLiteral(" \t ");
   sparse.routingMode.reset();
   EXPECT_EQ(WindowsVpnIpcProtocol::profileToTransportMap(sparse).dump(),
-            R"({"node_id":"node-7","device_id":"dev-1","address_cidr":"10.8.0.2/32","dns":["192.0.2.53"],)"
+            R"({"node_id":"node-7","device_id":"dev-1","address_cidr":"10.8.0.2/32","dns":["192.0.2.53","192.0.2.54"],)"
             R"("allowed_ips":["0.0.0.0/0","::/0"],"endpoint_host":"vpn.example","endpoint_port":51820,)"
             R"("server_public_key":"SPK=","client_private_key":"CPK=","client_public_key":"",)"
             R"("persistent_keepalive":25})");

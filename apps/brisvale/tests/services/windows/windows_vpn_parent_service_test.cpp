@@ -141,25 +141,12 @@ std::vector<ReadinessCase> readinessCases() {
   };
 }
 
-class ParentServiceTest : public ::testing::Test {
+class ParentServiceTest : public ::testing::Test, protected testing::FakeServiceSeams {
  protected:
-  ParentServiceTest()
-      : process("C:\\Users\\u\\app\\brisvale.exe", "C:\\Users\\u"),
-        log([this] { return scheduler.now(); }),
-        service(WindowsServiceSeams{sc, scheduler, environment, files, process, log, diagnostics, PathStyle::windows}) {
-    environment.set("PROGRAMFILES", "C:\\Program Files");
-  }
+  ParentServiceTest() : service(seams()) { environment.set("PROGRAMFILES", "C:\\Program Files"); }
 
   std::chrono::milliseconds now() const { return scheduler.elapsed(); }
 
-  platform::VirtualScheduler scheduler;
-  platform::FakeCommandRunner commands{scheduler};
-  WindowsScRunner sc{commands, kScProgram};
-  platform::FakeEnvironment environment;
-  platform::FakeFileSystem files;
-  platform::FakeProcessInfo process;
-  DiagnosticRingLog log;
-  WindowsVpnConnectDiagnostics diagnostics;
   WindowsVpnParentService service;
 };
 
@@ -189,7 +176,7 @@ TEST_P(ReadinessTest, RecordsTheMapAndFailsWithItsCode) {
     error = std::current_exception();
   }
   EXPECT_EQ(errorTextOf(error), c.error);
-  EXPECT_EQ(diagnostics.snapshotFields().value_or(Json()).dump(), readinessWith(c.map).dump());
+  EXPECT_EQ(readiness.snapshotFields().value_or(Json()).dump(), readinessWith(c.map).dump());
   EXPECT_EQ(now(), c.elapsed);
   EXPECT_EQ(probes, c.probes);
   EXPECT_EQ(commands.callCount(kScProgram, kStart), c.start ? 1 : 0);
@@ -236,7 +223,7 @@ TEST_P(LayoutTest, InstallerModeAndServicePath) {
   if (c.programFiles) environment.set("PROGRAMFILES", *c.programFiles);
   else environment.unset("PROGRAMFILES");
   for (const QString& path : c.existing) files.addFile(path);
-  WindowsVpnParentService styled(WindowsServiceSeams{sc, scheduler, environment, files, process, log, diagnostics, c.style});
+  WindowsVpnParentService styled(seams(c.style));
   const LayoutInfo layout = styled.detectLayout(c.program);
   EXPECT_EQ(layout.isInstallerMode, c.installer);
   EXPECT_EQ(layout.serviceExePath, c.servicePath);
