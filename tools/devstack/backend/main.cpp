@@ -10,8 +10,10 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "platform/http/testing/test_ca.h"
+#include "tools/devstack/backend/account_area.h"
 #include "tools/devstack/backend/backend_simulator.h"
 #include "tools/devstack/backend/loopback_relay.h"
 
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
   try {
     const auto ca = platform::testing::TestCa::createIn(stateFolder);
     devstack::BackendSimulator simulator({devstack::HttpsTestServer::Mode::https, ca});
+    simulator.addArea(std::make_unique<devstack::AccountArea>());
     devstack::LoopbackRelay relay(simulator.port());
     if (!relay.listen(port)) {
       std::fprintf(stderr, "backend-sim: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(relay.errorString()));
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
     QTimer trimLog;
     QObject::connect(&trimLog, &QTimer::timeout, &simulator, [&simulator] { simulator.server().clearLog(); });
     trimLog.start(std::chrono::minutes(1));
-    std::printf("backend-sim: https://127.0.0.1:%u (/health, /api/nodes, /api/nodes?api_version=2, /api/profile); "
+    std::printf("backend-sim: https://127.0.0.1:%u (/health, /api/nodes, /api/nodes?api_version=2, /api/profile, the account area); "
                 "CA %s\n",
                 port, qPrintable(ca->caCertificateFile()));
     std::fflush(stdout);
