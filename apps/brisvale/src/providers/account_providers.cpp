@@ -7,7 +7,6 @@
 
 #include "models/membership_info.h"
 #include "services/app_config.h"
-#include "services/cache/device_identity_service.h"
 #include "services/dedicated_store_api_service.h"
 
 Q_LOGGING_CATEGORY(lcAccountProviders, "brisvale.providers.account", QtWarningMsg)
@@ -39,8 +38,12 @@ const platform::Provider<std::shared_ptr<MembershipApiService>> membershipApiSer
           *tokens, MembershipApiService::clientOptions(endpoint.baseUrl, endpoint.tls));
     }};
 
+const platform::Provider<DeviceIdentityService*> deviceIdentityServiceProvider{
+    QStringLiteral("deviceIdentityServiceProvider"), [](Ref&) { return &DeviceIdentityService::instance(); }};
+
 const platform::Provider<QString> currentDeviceIdProvider{
-    QStringLiteral("currentDeviceIdProvider"), [](Ref&) { return DeviceIdentityService::instance().deviceId(); }};
+    QStringLiteral("currentDeviceIdProvider"),
+    [](Ref& ref) { return ref.watch(deviceIdentityServiceProvider)->deviceId(); }};
 
 namespace detail {
 

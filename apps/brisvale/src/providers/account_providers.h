@@ -15,6 +15,7 @@
 #include "models/plan_info.h"
 #include "platform/state/provider.h"
 #include "services/cache/auth_token_store.h"
+#include "services/cache/device_identity_service.h"
 #include "services/cache/local_cache_store.h"
 #include "services/membership_api_exception.h"
 #include "services/membership_api_service.h"
@@ -46,7 +47,9 @@ extern const platform::Provider<BackendEndpoint> backendEndpointProvider;
 extern const platform::Provider<AuthTokenStore*> authTokenStoreProvider;
 // The one account client, on the credential store of authTokenStoreProvider.
 extern const platform::Provider<std::shared_ptr<MembershipApiService>> membershipApiServiceProvider;
-// This installation's device identifier (DeviceIdentityService, initialised at start-up).
+// DeviceIdentityService::instance() (initialised at start-up); tests override it.
+extern const platform::Provider<DeviceIdentityService*> deviceIdentityServiceProvider;
+// This installation's device identifier.
 extern const platform::Provider<QString> currentDeviceIdProvider;
 
 // The bound devices as the device screen shows them.

@@ -54,6 +54,15 @@ class AccountProviderFixture : public ::testing::Test {
     container.overrideWithValue(currentDeviceIdProvider, QString::fromLatin1(kDeviceId));
   }
 
+  // Lets the work still under way (refreshes, cache writes) end while everything it uses lives.
+  ~AccountProviderFixture() override {
+    for (int quiet = 0; quiet < 5;) {
+      const qsizetype before = server.requests().size();
+      spinFor(20ms);
+      quiet = server.requests().size() == before ? quiet + 1 : 0;
+    }
+  }
+
   int sessionVersion() { return container.read(authSessionVersionProvider); }
   void bumpSession() { container.notifier(authSessionVersionProvider).bump(); }
 
