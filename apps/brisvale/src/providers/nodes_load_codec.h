@@ -1,0 +1,25 @@
+#pragma once
+
+#include "models/node_info.h"
+#include "platform/core/json.h"
+#include "services/nodes_load_result.h"
+
+namespace brisvale {
+
+// The stored form of a line-list load ("cache.nodes.v1"): "used_v2", "nodes", then "v2" and
+// "fallback_reason" when present. Node, line and entry-point objects hold every field, absent
+// values as null, and use the keys the answer parsers read, so a stored version-2 answer reads
+// back through the same parsers.
+platform::Json encodeNodesLoadResult(const NodesLoadResult& result);
+// The reverse; the catalogue is rebuilt from the stored answer (absent when that fails). Throws
+// when a stored node has a flag of the wrong type (the entry then reads as no cache).
+NodesLoadResult decodeNodesLoadResult(const platform::Json& json);
+
+// The stored form of one node (20 members, "regionName" the one camelCase key); also the
+// snapshot of the selected line.
+platform::Json encodeNodeInfo(const NodeInfo& node);
+// The node a stored object holds: NodeInfo::fromJson, then the fields only the cache holds. A
+// node read back equals the node written.
+NodeInfo decodeCachedNodeInfo(const platform::Json& json);
+
+}  // namespace brisvale

@@ -1,0 +1,304 @@
+// The line list: shown from its cache at once, revalidated in the background, kept with a
+// failure text when a refresh fails, fetched and stored when there is no cache; results of an
+// ended session neither published nor stored. Scripted line-list calls, and the real client over
+// HTTPS against the backend simulator.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "nodes_test_fixture.h"
+#include "platform/core/utc_time.h"
+#include "services/api_service.h"
+#include "tools/devstack/backend/backend_faults.h"
+#include "tools/devstack/backend/backend_simulator.h"
+
+namespace brisvale {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::AsyncValue;
+using testing::legacyList;
+using testing::sampleList;
+using testing::spinFor;
+using testing::spinUntil;
+using testing::When;
+
+const QString kRefreshFailed = QStringLiteral("网络异常，已显示上次节点列表");
+
+platform::UtcTime savedAt() { return *platform::parseIso(QString::fromLatin1(testing::NodesFixture::kSavedAt)); }
+
+class NodesLoadTest : public testing::NodesFixture {
+ protected:
+  AsyncValue<NodesLoadState> load() { return container.read(nodesLoadProvider); }
+  // Settled: data that is fresh or carries a failure text, or an error.
+  AsyncValue<NodesLoadState> settled() {
+    EXPECT_TRUE(spinUntil([&] {
+      const auto s = load();
+      return s.hasError() || (s.loadedValue() && (!s.loadedValue()->isFromCache() || s.loadedValue()->lastError()));
+    }));
+    return load();
+  }
+  // Records every state published from now on (listening starts the first build).
+  void record() {
+    recording = container.listen(
+        nodesLoadProvider, [this](const auto&, const AsyncValue<NodesLoadState>& next) { published.push_back(next); });
+  }
+  std::vector<AsyncValue<NodesLoadState>> published;
+  platform::ProviderSubscription recording;
+};
+
+TEST_F(NodesLoadTest, WithoutCacheTheListIsFetchedStoredAndShownFresh) {
+  const NodesLoadResult list = sampleList();
+  api->answers.answer(list);
+  const platform::UtcTime before = platform::utcNow();
+  EXPECT_TRUE(load().isLoading());
+  const auto state = settled();
+  ASSERT_TRUE(state.loadedValue());
+  const NodesLoadState value = *state.loadedValue();
+  EXPECT_EQ(value.result(), list);
+  EXPECT_FALSE(value.isFromCache());
+  EXPECT_FALSE(value.lastError());
+  ASSERT_TRUE(value.loadedAt());
+  EXPECT_GE(*value.loadedAt(), before);
+  // Stored before the state was published, with the same time.
+  const platform::Json envelope = storedEnvelope(CacheKeys::nodes);
+  ASSERT_TRUE(envelope.is_object());
+  EXPECT_EQ(envelope["saved_at"], platform::toUtf8(platform::formatIso(*value.loadedAt())));
+  EXPECT_EQ(decodeNodesLoadResult(envelope["data"]), list);
+
+  EXPECT_EQ(platform::waitForTask(container.future(nodesProvider)), list.nodes);
+  EXPECT_EQ(container.read(nodeCatalogV2Provider), list.catalog);
+}
+
+TEST_F(NodesLoadTest, AFirstLoadThatFailsIsAnErrorWithoutCatalogue) {
+  api->answers.failWith(QStringLiteral("offline"));
+  const auto state = settled();
+  EXPECT_TRUE(state.hasError());
+  EXPECT_FALSE(state.hasValue());
+  EXPECT_THROW(platform::waitForTask(container.future(nodesProvider)), std::exception);
+  EXPECT_EQ(container.read(nodeCatalogV2Provider), std::nullopt);
+  EXPECT_FALSE(stored(CacheKeys::nodes));
+}
+
+TEST_F(NodesLoadTest, TheCachedListIsShownAtOnceThenReplacedByTheFreshOne) {
+  const NodesLoadResult cached = legacyList({"old-01"});
+  seedNodes(cached);
+  api->answers.answer(sampleList(), When::held);
+  record();
+  ASSERT_TRUE(spinUntil([&] { return load().hasValue(); }));
+  const NodesLoadState shown = *load().loadedValue();
+  EXPECT_EQ(shown.result(), cached);
+  EXPECT_TRUE(shown.isFromCache());
+  EXPECT_EQ(shown.loadedAt(), savedAt());
+  EXPECT_EQ(container.read(nodeCatalogV2Provider), std::nullopt);  // a legacy list has none
+
+  api->answers.release();
+  const auto fresh = settled();
+  EXPECT_EQ(fresh.loadedValue()->result(), sampleList());
+  EXPECT_FALSE(fresh.loadedValue()->isFromCache());
+  EXPECT_GT(*fresh.loadedValue()->loadedAt(), savedAt());
+  EXPECT_EQ(container.read(nodeCatalogV2Provider), sampleList().catalog);
+  EXPECT_EQ(decodeNodesLoadResult(storedEnvelope(CacheKeys::nodes)["data"]), sampleList());
+  for (const auto& s : published) EXPECT_FALSE(s.isLoading() || s.hasError());
+}
+
+TEST_F(NodesLoadTest, AFailedRefreshKeepsTheListWithTheFailureTextUntilTheNextSuccess) {
+  seedNodes(legacyList({"old-01"}));
+  api->answers.failWith(QStringLiteral("offline"));
+  const auto failed = settled();
+  EXPECT_EQ(failed.loadedValue()->result(), legacyList({"old-01"}));
+  EXPECT_TRUE(failed.loadedValue()->isFromCache());
+  EXPECT_EQ(failed.loadedValue()->lastError(), kRefreshFailed);
+  EXPECT_EQ(failed.loadedValue()->loadedAt(), savedAt());
+
+  api->answers.answer(legacyList({"new-01"}), When::held);
+  auto refreshing = container.notifier(nodesLoadProvider).refresh();
+  ASSERT_TRUE(spinUntil([&] { return api->answers.calls() == 2; }));
+  // Revalidating: from the cache, the failure text gone.
+  ASSERT_TRUE(load().loadedValue());
+  EXPECT_TRUE(load().loadedValue()->isFromCache());
+  EXPECT_FALSE(load().loadedValue()->lastError());
+  api->answers.release();
+  platform::waitForTask(std::move(refreshing));
+  EXPECT_EQ(load().loadedValue()->result(), legacyList({"new-01"}));
+  EXPECT_FALSE(load().loadedValue()->lastError());
+}
+
+TEST_F(NodesLoadTest, AFailingCacheWriteCountsAsAFailedFetch) {
+  credentials.preferences.setFailWrites(true);
+  api->answers.answer(legacyList({"a"}));
+  EXPECT_TRUE(settled().hasError());
+
+  credentials.preferences.setFailWrites(false);
+  seedNodes(legacyList({"old-01"}));
+  credentials.preferences.setFailWrites(true);
+  api->answers.answer(legacyList({"a"}));
+  container.invalidate(nodesLoadProvider);
+  const auto kept = settled();
+  EXPECT_EQ(kept.loadedValue()->result(), legacyList({"old-01"}));
+  EXPECT_EQ(kept.loadedValue()->lastError(), kRefreshFailed);
+}
+
+TEST_F(NodesLoadTest, RefreshSilentlyNeedsAValueWhileRefreshRunsWithoutOne) {
+  api->answers.failWith(QStringLiteral("offline"));
+  ASSERT_TRUE(settled().hasError());
+  auto& notifier = container.notifier(nodesLoadProvider);
+  platform::waitForTask(notifier.refreshSilently());
+  EXPECT_EQ(api->answers.calls(), 1);
+
+  api->answers.answer(legacyList({"a"}));
+  platform::waitForTask(notifier.refresh());
+  EXPECT_EQ(load().loadedValue()->result(), legacyList({"a"}));
+  EXPECT_FALSE(load().loadedValue()->isFromCache());
+
+  api->answers.answer(legacyList({"b"}));
+  platform::waitForTask(notifier.refreshSilently());
+  EXPECT_EQ(load().loadedValue()->result(), legacyList({"b"}));
+}
+
+// A refresh that started in one session and ends in another neither publishes nor stores.
+struct SessionChange {
+  const char* name;
+  void (*change)(testing::NodesFixture&);
+};
+void PrintTo(const SessionChange& c, std::ostream* os) { *os << c.name; }
+
+class NodesSessionChange : public NodesLoadTest, public ::testing::WithParamInterface<SessionChange> {};
+
+TEST_P(NodesSessionChange, ALateRefreshOfTheEndedSessionIsDropped) {
+  credentials.signIn(QStringLiteral("tok-alice"));
+  seedNodes(legacyList({"old-01"}));
+  api->answers.answer(legacyList({"alice-01"}), When::held);
+  record();
+  ASSERT_TRUE(spinUntil([&] { return api->answers.calls() == 1; }));
+
+  // Sign-out: the credential goes, then the wipe removes the cached list.
+  GetParam().change(*this);
+  platform::waitForTask(cache.remove(QString::fromLatin1(CacheKeys::nodes)));
+  api->answers.release();
+  spinFor(50ms);
+
+  EXPECT_FALSE(stored(CacheKeys::nodes)) << "the ended session's list was stored again";
+  const NodesLoadState shown = *load().loadedValue();
+  EXPECT_EQ(shown.result(), legacyList({"old-01"}));  // the revalidating state, not alice's list
+  EXPECT_TRUE(shown.isFromCache());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NodesSessionChange,
+    ::testing::Values(SessionChange{"credential_cleared", [](testing::NodesFixture& f) { f.credentials.signOut(); }},
+                      SessionChange{"session_version_raised",
+                                    [](testing::NodesFixture& f) {
+                                      f.container.notifier(authSessionVersionProvider).bump();
+                                    }},
+                      SessionChange{"other_credential",
+                                    [](testing::NodesFixture& f) { f.credentials.signIn(QStringLiteral("tok-bob")); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NodesLoadTest, AFirstLoadOfTheEndedSessionIsNotStoredAndTheReloadIs) {
+  credentials.signIn(QStringLiteral("tok-alice"));
+  api->answers.answer(legacyList({"alice-01"}), When::held);
+  api->answers.answer(legacyList({"public-01"}), When::held);
+  record();
+  ASSERT_TRUE(spinUntil([&] { return api->answers.calls() == 1; }));
+
+  credentials.signOut();
+  accountRefresh();
+  ASSERT_TRUE(spinUntil([&] { return api->answers.calls() == 2; }));
+  api->answers.release();  // alice's late answer
+  spinFor(30ms);
+  EXPECT_FALSE(stored(CacheKeys::nodes));
+  api->answers.release();
+  const auto state = settled();
+  EXPECT_EQ(state.loadedValue()->result(), legacyList({"public-01"}));
+  EXPECT_EQ(decodeNodesLoadResult(storedEnvelope(CacheKeys::nodes)["data"]), legacyList({"public-01"}));
+  for (const auto& s : published) {
+    if (const auto* v = s.valueOrNull()) EXPECT_NE(v->result(), legacyList({"alice-01"}));
+  }
+}
+
+TEST_F(NodesLoadTest, AnAccountRefreshRebuildsFromTheCacheAndRevalidates) {
+  api->answers.answer(legacyList({"a"}));
+  record();
+  ASSERT_EQ(settled().loadedValue()->result(), legacyList({"a"}));
+  api->answers.answer(legacyList({"b"}), When::held);
+  credentials.signIn(QStringLiteral("tok"));
+  accountRefresh();
+  ASSERT_TRUE(spinUntil([&] { return api->answers.calls() == 2; }));
+  EXPECT_EQ(load().valueOrNull()->result(), legacyList({"a"}));  // the stored list meanwhile
+  EXPECT_TRUE(load().valueOrNull()->isFromCache());
+  api->answers.release();
+  EXPECT_EQ(settled().loadedValue()->result(), legacyList({"b"}));
+}
+
+// The real client over HTTPS against the backend simulator.
+class NodesOverHttpsTest : public NodesLoadTest {
+ protected:
+  NodesOverHttpsTest() {
+    ApiTimeouts timeouts;
+    timeouts.client = {1500ms, 3000ms, 3000ms};
+    timeouts.nodes = {1000ms, 1000ms, 1000ms};
+    auto service = std::make_shared<ApiService>(
+        ApiService::_buildHttpClient(sim.origin(), sim.clientConfiguration(), timeouts.client), credentials.tokens,
+        timeouts);
+    https.overrideWithValue(authTokenStoreProvider, &credentials.tokens);
+    https.overrideWithValue(localCacheStoreProvider, &cache);
+    https.overrideWithValue(nodeApiProvider, std::make_shared<NodeApi>(service));
+  }
+  AsyncValue<NodesLoadState> httpsSettled() {
+    EXPECT_TRUE(spinUntil([&] {
+      const auto s = https.read(nodesLoadProvider);
+      return s.hasError() || (s.loadedValue() && (!s.loadedValue()->isFromCache() || s.loadedValue()->lastError()));
+    }));
+    return https.read(nodesLoadProvider);
+  }
+
+  devstack::BackendSimulator sim;
+  platform::ProviderContainer https;
+};
+
+TEST_F(NodesOverHttpsTest, CachedAtOnceRevalidatedAndKeptWithTheFailureText) {
+  seedNodes(legacyList({"old-01"}));
+  credentials.signIn(QStringLiteral("tok-https"));
+  (void)https.read(nodesLoadProvider);
+  ASSERT_TRUE(spinUntil([&] { return https.read(nodesLoadProvider).hasValue(); }));
+  EXPECT_EQ(https.read(nodesLoadProvider).valueOrNull()->result(), legacyList({"old-01"}));
+
+  const auto fresh = httpsSettled();
+  ASSERT_TRUE(fresh.loadedValue());
+  EXPECT_TRUE(fresh.loadedValue()->result().usedV2);
+  EXPECT_EQ(fresh.loadedValue()->result().nodes.first().id, "hk-01");
+  EXPECT_FALSE(fresh.loadedValue()->isFromCache());
+  ASSERT_TRUE(https.read(nodeCatalogV2Provider));
+  EXPECT_EQ(sim.requests().last().header("Authorization"), QByteArray("Bearer tok-https"));
+  const NodesLoadResult served = fresh.loadedValue()->result();
+  EXPECT_EQ(decodeNodesLoadResult(storedEnvelope(CacheKeys::nodes)["data"]), served);
+
+  // Both lists fail: the fresh list stays, from the cache, with the failure text.
+  sim.setFault(QString::fromLatin1(devstack::VpnArea::kNodesV2), devstack::serverError(502));
+  sim.setFault(QString::fromLatin1(devstack::VpnArea::kNodesLegacy), devstack::serverError(503));
+  platform::waitForTask(https.notifier(nodesLoadProvider).refresh(), 10s);
+  const NodesLoadState kept = *https.read(nodesLoadProvider).loadedValue();
+  EXPECT_EQ(kept.result(), served);
+  EXPECT_TRUE(kept.isFromCache());
+  EXPECT_EQ(kept.lastError(), kRefreshFailed);
+  EXPECT_EQ(kept.loadedAt(), fresh.loadedValue()->loadedAt());
+
+  sim.clearFaults();
+  platform::waitForTask(https.notifier(nodesLoadProvider).refresh(), 10s);
+  EXPECT_FALSE(https.read(nodesLoadProvider).loadedValue()->lastError());
+  EXPECT_FALSE(https.read(nodesLoadProvider).loadedValue()->isFromCache());
+}
+
+TEST_F(NodesOverHttpsTest, AFirstStartWithoutNetworkIsAnError) {
+  sim.setFault(QString::fromLatin1(devstack::VpnArea::kNodesV2), devstack::closeWithoutAnswer());
+  sim.setFault(QString::fromLatin1(devstack::VpnArea::kNodesLegacy), devstack::closeWithoutAnswer());
+  const auto state = httpsSettled();
+  EXPECT_TRUE(state.hasError());
+  EXPECT_EQ(https.read(nodeCatalogV2Provider), std::nullopt);
+  EXPECT_FALSE(stored(CacheKeys::nodes));
+}
+
+}  // namespace
+}  // namespace brisvale

@@ -1,0 +1,121 @@
+#pragma once
+
+// A container whose line providers read the line list from a scripted NodeApi (or the backend
+// simulator over HTTPS), the credential from in-memory protected storage and the caches from an
+// in-memory preference store.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "../services/account_api_test_support.h"
+#include "account_provider_fixture.h"
+#include "platform/async/wait_for.h"
+#include "platform/core/json.h"
+#include "platform/state/provider_container.h"
+#include "platform/state/tests/state_test_support.h"
+#include "providers/account_providers.h"
+#include "providers/nodes_load_codec.h"
+#include "providers/nodes_load_provider.h"
+#include "services/api_providers.h"
+#include "services/cache/local_cache_store.h"
+#include "services/node_api.h"
+#include "tools/devstack/backend/vpn_area.h"
+
+namespace brisvale {
+
+// Failures show the stored form.
+inline void PrintTo(const NodesLoadResult& result, std::ostream* os) {
+  *os << platform::dumpJson(encodeNodesLoadResult(result));
+}
+inline void PrintTo(const NodeInfo& node, std::ostream* os) { *os << platform::dumpJson(encodeNodeInfo(node)); }
+
+}  // namespace brisvale
+
+namespace brisvale::testing {
+
+using platform::testing::FakeService;
+using When = FakeService<NodesLoadResult>::When;
+
+// The line-list call, answered as each test scripts it.
+class ScriptedNodeApi final : public NodeApi {
+ public:
+  ScriptedNodeApi() : NodeApi(nullptr) {}
+  QCoro::Task<NodesLoadResult> loadNodesWithFallback() override { return answers.fetch(); }
+  FakeService<NodesLoadResult> answers;
+};
+
+// A line list of the given node ids (legacy form), or of the simulator's sample lines.
+inline NodesLoadResult legacyList(std::initializer_list<const char*> ids) {
+  NodesLoadResult result;
+  for (const char* id : ids) {
+    NodeInfo node;
+    node.id = QString::fromLatin1(id);
+    node.name = node.id.toUpper();
+    node.country = "HK";
+    node.endpointIp = "203.0.113.10";
+    result.nodes.append(node);
+  }
+  return result;
+}
+inline NodesLoadResult sampleList() {
+  NodesLoadResult result;
+  result.usedV2 = true;
+  platform::Json answer = platform::Json::object();
+  answer["api_version"] = 2;
+  answer["generated_at"] = "2026-06-26T08:00:00Z";
+  answer["lines"] = devstack::sampleLines();
+  result.v2 = NodeLinesResponse::fromJson(answer);
+  result.catalog = NodeCatalogV2::fromResponse(*result.v2);
+  for (const NodePickerItem& item : result.catalog->items) result.nodes.append(item.node);
+  return result;
+}
+
+class NodesFixture : public ::testing::Test {
+ public:  // table cases reach into the fixture
+  static constexpr char kSavedAt[] = "2026-06-01T08:00:00.123456Z";
+
+  NodesFixture() { bind(container); }
+
+  // A container of this fixture's store, credential and line-list call (a restart is a new one).
+  void bind(platform::ProviderContainer& c) {
+    c.overrideWithValue(authTokenStoreProvider, &credentials.tokens);
+    c.overrideWithValue(localCacheStoreProvider, &cache);
+    c.overrideWithValue(nodeApiProvider, std::shared_ptr<NodeApi>(api));
+  }
+
+  void seedNodes(const NodesLoadResult& result, const char* savedAt = kSavedAt) {
+    seed(CacheKeys::nodes, encodeNodesLoadResult(result), savedAt);
+  }
+  void seed(const char* key, const platform::Json& data, const char* savedAt = kSavedAt) {
+    platform::Json envelope = platform::Json::object();
+    envelope["saved_at"] = savedAt;
+    envelope["data"] = data;
+    platform::waitForTask(
+        credentials.preferences.setString(QString::fromLatin1(key), platform::jsonToQString(envelope)));
+  }
+  std::optional<QString> stored(const char* key) { return credentials.preferences.getString(QString::fromLatin1(key)); }
+  // The stored envelope's "data" and "saved_at", or null.
+  platform::Json storedEnvelope(const char* key) {
+    const auto text = stored(key);
+    return text ? platform::parseJson(text->toStdString()) : platform::Json();
+  }
+
+  // The account refresh after a sign-in or sign-out: the session version is raised and the line
+  // providers reload.
+  void accountRefresh() {
+    container.notifier(authSessionVersionProvider).bump();
+    container.invalidate(nodesLoadProvider);
+    container.invalidate(nodesProvider);
+  }
+
+  MemoryCredentials credentials;
+  LocalCacheStore cache{credentials.source};
+  std::shared_ptr<ScriptedNodeApi> api = std::make_shared<ScriptedNodeApi>();
+  platform::ProviderContainer container;
+};
+
+}  // namespace brisvale::testing

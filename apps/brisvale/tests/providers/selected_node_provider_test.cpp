@@ -1,0 +1,296 @@
+// The selected line: restored from its cache at start, the default chosen when there is none,
+// kept in step with every line list (an unavailable line replaced by the default, with a
+// notice), and each choice stored.
+
+#include "providers/selected_node_provider.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "nodes_test_fixture.h"
+#include "platform/core/lenient.h"
+
+namespace brisvale {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::legacyList;
+using testing::sampleList;
+using testing::spinFor;
+using testing::spinUntil;
+using testing::When;
+
+const QString kNotice = QStringLiteral("上次节点暂不可用，已为你切换到推荐节点");
+
+NodeInfo nodeOf(const NodesLoadResult& list, const char* id) { return *findNodeInLoad(list, QString::fromLatin1(id)); }
+
+// A preference store source whose first obtain waits until the test opens it.
+class HeldSource final : public PreferenceStoreSource {
+ public:
+  explicit HeldSource(platform::PreferenceStore& store) : store_(store) {}
+  QCoro::Task<platform::PreferenceStore*> obtain() override {
+    if (!gate_.isOpen()) co_await gate_.wait();
+    co_return &store_;
+  }
+  void open() { gate_.open(0); }
+
+ private:
+  platform::PreferenceStore& store_;
+  platform::testing::Gate<int> gate_;
+};
+
+class SelectedNodeTest : public testing::NodesFixture {
+ protected:
+  std::optional<NodeInfo> selected() { return container.read(selectedNodeProvider); }
+  std::optional<QString> notice() { return container.read(selectedNodeNoticeProvider); }
+  // The line list arrives (its first load, answered now).
+  void listArrives(const NodesLoadResult& list) {
+    api->answers.answer(list);
+    (void)selected();
+    ASSERT_TRUE(spinUntil([&] { return container.read(nodesLoadProvider).loadedValue().has_value(); }));
+    spinFor(20ms);
+  }
+  void storeSelection(const NodeInfo& node) {
+    seed(CacheKeys::selectedNode, encodeSelectedNodeCacheEntry({node.id, node}));
+  }
+  std::optional<SelectedNodeCacheEntry> storedSelection() {
+    const platform::Json envelope = storedEnvelope(CacheKeys::selectedNode);
+    if (!envelope.is_object()) return std::nullopt;
+    return decodeSelectedNodeCacheEntry(envelope["data"]);
+  }
+};
+
+TEST_F(SelectedNodeTest, AFirstStartChoosesTheDefaultWithoutStoringIt) {
+  const NodesLoadResult list = sampleList();
+  EXPECT_EQ(selected(), std::nullopt);
+  listArrives(list);
+  EXPECT_EQ(selected(), NodeInfo::pickDefault(list.nodes));
+  EXPECT_EQ(selected()->id, "hk-01");
+  EXPECT_FALSE(stored(CacheKeys::selectedNode));
+  EXPECT_EQ(notice(), std::nullopt);
+
+  // The next start chooses again.
+  platform::ProviderContainer restarted;
+  bind(restarted);
+  api->answers.answer(list);
+  (void)restarted.read(selectedNodeProvider);
+  ASSERT_TRUE(spinUntil([&] { return restarted.read(selectedNodeProvider).has_value(); }));
+  EXPECT_EQ(restarted.read(selectedNodeProvider)->id, "hk-01");
+}
+
+TEST_F(SelectedNodeTest, APickedLineIsStoredAndRestoredBeforeAnyList) {
+  const NodesLoadResult list = sampleList();
+  listArrives(list);
+  const NodeInfo tokyo = nodeOf(list, "jp-01");
+  container.notifier(selectedNodeProvider).setNode(tokyo, container.read(nodeCatalogV2Provider));
+  EXPECT_EQ(selected(), tokyo);
+  ASSERT_TRUE(spinUntil([&] { return storedSelection().has_value(); }));
+  EXPECT_EQ(storedSelection(), (SelectedNodeCacheEntry{"jp-01", tokyo}));
+  EXPECT_EQ(platform::dumpJson(storedEnvelope(CacheKeys::selectedNode)["data"]).substr(0, 30),
+            R"({"node_id":"jp-01","snapshot":)");
+
+  platform::ProviderContainer restarted;
+  bind(restarted);
+  api->answers.answer(list, When::held);
+  (void)restarted.read(selectedNodeProvider);
+  ASSERT_TRUE(spinUntil([&] { return restarted.read(selectedNodeProvider).has_value(); }));
+  EXPECT_EQ(restarted.read(selectedNodeProvider), tokyo);  // before the list has come
+  ASSERT_TRUE(spinUntil([&] { return api->answers.calls() == 2; }));
+  api->answers.release();
+  spinFor(20ms);
+  EXPECT_EQ(restarted.read(selectedNodeProvider), tokyo);
+}
+
+// A restored selection against the first list.
+struct ReconcileCase {
+  const char* name;
+  NodeInfo restored;
+  NodesLoadResult list;
+  std::optional<NodeInfo> expected;  // absent: the restored object stays
+  bool storedAgain;
+  bool notice;
+};
+void PrintTo(const ReconcileCase& c, std::ostream* os) { *os << c.name; }
+
+class SelectedNodeReconcile : public SelectedNodeTest, public ::testing::WithParamInterface<ReconcileCase> {};
+
+TEST_P(SelectedNodeReconcile, RestoredLineAgainstTheFirstList) {
+  const ReconcileCase& c = GetParam();
+  storeSelection(c.restored);
+  const auto before = stored(CacheKeys::selectedNode);
+  listArrives(c.list);
+  EXPECT_EQ(selected(), c.expected.value_or(c.restored));
+  if (c.storedAgain) {
+    ASSERT_TRUE(spinUntil([&] { return stored(CacheKeys::selectedNode) != before; }));
+    EXPECT_EQ(storedSelection()->node, *c.expected);
+  } else {
+    spinFor(20ms);
+    EXPECT_EQ(stored(CacheKeys::selectedNode), before);
+  }
+  EXPECT_EQ(notice(), c.notice ? std::optional<QString>(kNotice) : std::nullopt);
+}
+
+ReconcileCase sameLineWithOtherFields() {
+  const NodesLoadResult list = sampleList();
+  NodeInfo restored = nodeOf(list, "jp-01");
+  restored.clientNotice = QStringLiteral("旧的提示");  // differs, but id, name and label match
+  return {"same_id_name_label", restored, list, std::nullopt, false, false};
+}
+ReconcileCase renamed() {
+  const NodesLoadResult list = sampleList();
+  NodeInfo restored = nodeOf(list, "jp-01");
+  restored.name = QStringLiteral("东京 旧名");
+  return {"renamed", restored, list, nodeOf(list, "jp-01"), true, false};
+}
+ReconcileCase missing() {
+  const NodesLoadResult list = sampleList();
+  NodeInfo restored = nodeOf(list, "jp-01");
+  restored.id = "gone-01";
+  return {"missing", restored, list, nodeOf(list, "hk-01"), true, true};
+}
+ReconcileCase legacyMaintenance() {
+  NodesLoadResult list = legacyList({"a-01", "hk-01"});
+  list.nodes[0].isMaintenance = true;
+  return {"legacy_maintenance", list.nodes[0], list, list.nodes[1], true, true};
+}
+ReconcileCase notSelectable() {
+  const NodesLoadResult list = sampleList();
+  return {"entry_not_selectable", nodeOf(list, "de-01"), list, nodeOf(list, "hk-01"), true, true};
+}
+ReconcileCase defaultIsTheLineItself() {
+  // The only node is in maintenance, so the default is that same line: nothing is switched, and
+  // the user is not told otherwise. As for a line still listed, the same id, name and label keep
+  // the selection as it is.
+  NodesLoadResult list = legacyList({"hk-01"});
+  list.nodes[0].isMaintenance = true;
+  NodeInfo restored = list.nodes[0];
+  restored.isMaintenance.reset();
+  return {"default_is_the_line_itself", restored, list, std::nullopt, false, false};
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SelectedNodeReconcile,
+                         ::testing::Values(sameLineWithOtherFields(), renamed(), missing(), legacyMaintenance(),
+                                           notSelectable(), defaultIsTheLineItself()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SelectedNodeTest, TheUnchangedDefaultOfAnUnavailableLineGivesNoNoticeOnLaterLists) {
+  NodesLoadResult list = legacyList({"hk-01"});
+  list.nodes[0].isMaintenance = true;
+  storeSelection(list.nodes[0]);
+  listArrives(list);
+  for (int i = 0; i < 2; ++i) {
+    api->answers.answer(list);
+    platform::waitForTask(container.notifier(nodesLoadProvider).refresh());
+  }
+  EXPECT_EQ(notice(), std::nullopt);
+  EXPECT_EQ(selected(), list.nodes[0]);
+}
+
+TEST_F(SelectedNodeTest, AListThatComesWhileTheRestoreReadsWaitsForIt) {
+  HeldSource held(credentials.preferences);
+  LocalCacheStore heldCache(held);
+  platform::ProviderContainer c;
+  c.overrideWithValue(authTokenStoreProvider, &credentials.tokens);
+  c.overrideWithValue(localCacheStoreProvider, &heldCache);
+  c.overrideWithValue(nodeApiProvider, std::shared_ptr<NodeApi>(api));
+  const NodesLoadResult list = sampleList();
+  storeSelection(nodeOf(list, "de-01"));  // unavailable in the list
+  api->answers.answer(legacyList({"x-01"}), When::now);
+
+  (void)c.read(selectedNodeProvider);
+  spinFor(20ms);
+  EXPECT_EQ(c.read(selectedNodeProvider), std::nullopt);
+  EXPECT_FALSE(c.read(nodesLoadProvider).hasValue());  // its cache read waits as well
+
+  held.open();
+  ASSERT_TRUE(spinUntil([&] { return c.read(nodesLoadProvider).loadedValue().has_value(); }));
+  spinFor(20ms);
+  // The restore ended first, then the one reconcile with the latest list.
+  EXPECT_EQ(c.read(selectedNodeProvider)->id, "x-01");
+  EXPECT_EQ(c.read(selectedNodeNoticeProvider), kNotice);
+}
+
+TEST_F(SelectedNodeTest, AnEmptyListChangesNothing) {
+  const NodesLoadResult list = sampleList();
+  storeSelection(nodeOf(list, "us-01"));
+  listArrives(NodesLoadResult{});
+  EXPECT_EQ(selected(), nodeOf(list, "us-01"));
+  EXPECT_EQ(notice(), std::nullopt);
+}
+
+TEST_F(SelectedNodeTest, AFailedWriteKeepsTheSelectionAndTheStoredEntry) {
+  const NodesLoadResult list = sampleList();
+  storeSelection(nodeOf(list, "us-01"));
+  listArrives(list);
+  const auto before = stored(CacheKeys::selectedNode);
+  credentials.preferences.setFailWrites(true);
+  container.notifier(selectedNodeProvider).setNode(nodeOf(list, "jp-01"), list.catalog);
+  spinFor(30ms);
+  EXPECT_EQ(selected()->id, "jp-01");
+  credentials.preferences.setFailWrites(false);
+  // The store's in-memory view kept the change; what was durable before is the old entry.
+  EXPECT_NE(credentials.preferences.committedValues().dump().find("us-01"), std::string::npos);
+}
+
+TEST_F(SelectedNodeTest, StoredEntriesAreReadLeniently) {
+  const NodeInfo node = nodeOf(sampleList(), "jp-01");
+  platform::Json noSnapshot = platform::Json::object();
+  noSnapshot["node_id"] = "jp-01";
+  noSnapshot["snapshot"] = "jp-01";
+  EXPECT_THROW(decodeSelectedNodeCacheEntry(noSnapshot), platform::JsonTypeError);
+
+  platform::Json noId = platform::Json::object();
+  noId["snapshot"] = encodeNodeInfo(node);
+  EXPECT_EQ(decodeSelectedNodeCacheEntry(noId), (SelectedNodeCacheEntry{"jp-01", node}));
+
+  // Such an entry reads as no selection: the default is chosen and not stored.
+  seed(CacheKeys::selectedNode, noSnapshot);
+  listArrives(sampleList());
+  EXPECT_EQ(selected()->id, "hk-01");
+}
+
+TEST_F(SelectedNodeTest, NoticeShowAndClear) {
+  auto& notices = container.notifier(selectedNodeNoticeProvider);
+  EXPECT_EQ(notices.show(), kNotice);
+  EXPECT_EQ(notice(), kNotice);
+  notices.clear();
+  EXPECT_EQ(notice(), std::nullopt);
+}
+
+TEST_F(SelectedNodeTest, AfterSignOutOnlyTheNewSessionsListReconcilesTheSelection) {
+  credentials.signIn(QStringLiteral("tok-alice"));
+  const NodesLoadResult list = sampleList();
+  listArrives(list);
+  container.notifier(selectedNodeProvider).setNode(nodeOf(list, "jp-01"), list.catalog);
+  ASSERT_TRUE(spinUntil([&] { return storedSelection().has_value(); }));
+
+  // A revalidation of alice's session is under way when she signs out.
+  NodesLoadResult aliceOnly = legacyList({"alice-01"});
+  api->answers.answer(aliceOnly, When::held);
+  auto late = container.notifier(nodesLoadProvider).refresh();
+  credentials.signOut();
+  platform::waitForTask(cache.remove(QString::fromLatin1(CacheKeys::nodes)));
+  platform::waitForTask(cache.remove(QString::fromLatin1(CacheKeys::selectedNode)));
+  NodesLoadResult publicList = sampleList();
+  publicList.nodes.removeIf([](const NodeInfo& n) { return n.id == "jp-01"; });
+  publicList.catalog.reset();
+  publicList.v2.reset();
+  api->answers.answer(publicList, When::held);
+  accountRefresh();
+  ASSERT_TRUE(spinUntil([&] { return api->answers.calls() == 3; }));
+
+  api->answers.release();  // alice's late list: dropped, no reconcile against it
+  platform::waitForTask(std::move(late));
+  EXPECT_EQ(selected()->id, "jp-01");
+  EXPECT_FALSE(stored(CacheKeys::selectedNode));
+
+  api->answers.release();  // the signed-out list: jp-01 is gone, the default replaces it
+  ASSERT_TRUE(spinUntil([&] { return selected()->id == "hk-01"; }));
+  EXPECT_EQ(notice(), kNotice);
+  ASSERT_TRUE(spinUntil([&] { return storedSelection().has_value(); }));
+  EXPECT_EQ(storedSelection()->nodeId, "hk-01");
+}
+
+}  // namespace
+}  // namespace brisvale
