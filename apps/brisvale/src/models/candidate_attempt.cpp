@@ -6,34 +6,34 @@
 namespace brisvale {
 
 CandidateAttempt CandidateAttempt::fromV2(const NodeCandidateV2& candidate, const QString& lineId) {
-  CandidateAttempt a;
-  a.candidateId = candidate.candidateId;
-  a.nodeId = candidate.nodeId;
-  a.name = candidate.name;
-  a.country = candidate.country;
-  a.region = candidate.region;
-  a.regionName = candidate.regionName;
-  a.host = endpointLabelHost(candidate.endpointLabel);
-  a.port = endpointLabelPort(candidate.endpointLabel);
-  if (!a.port) {
-    a.priority = 50;
-  } else if (lineId == u"cn-shenzhen") {
-    a.priority = *a.port == 443 ? 10 : 20;
-  } else {
-    a.priority = *a.port == 51820 ? 10 : 20;
+  const std::optional<int> port = endpointLabelPort(candidate.endpointLabel);
+  int priority = 50;
+  if (port) {
+    const int preferred = lineId == u"cn-shenzhen" ? 443 : 51820;
+    priority = *port == preferred ? 10 : 20;
   }
-  a.endpointLabel = candidate.endpointLabel;
-  a.status = candidate.status;
-  a.health = candidate.health;
-  a.label = candidate.label;
-  a.selectable = candidate.selectable;
-  a.recommended = candidate.recommended;
-  a.warning = candidate.warning;
-  a.healthReason = candidate.healthReason;
-  a.failureKind = candidate.failureKind;
-  a.successRateRecent = candidate.successRateRecent;
-  a.latencyMsRecent = candidate.latencyMsRecent;
-  return a;
+  return CandidateAttempt{
+      .candidateId = candidate.candidateId,
+      .nodeId = candidate.nodeId,
+      .name = candidate.name,
+      .country = candidate.country,
+      .region = candidate.region,
+      .regionName = candidate.regionName,
+      .host = endpointLabelHost(candidate.endpointLabel),
+      .port = port,
+      .endpointLabel = candidate.endpointLabel,
+      .priority = priority,
+      .status = candidate.status,
+      .health = candidate.health,
+      .label = candidate.label,
+      .selectable = candidate.selectable,
+      .recommended = candidate.recommended,
+      .warning = candidate.warning,
+      .healthReason = candidate.healthReason,
+      .failureKind = candidate.failureKind,
+      .successRateRecent = candidate.successRateRecent,
+      .latencyMsRecent = candidate.latencyMsRecent,
+  };
 }
 
 QString CandidateAttempt::endpointDisplay() const {

@@ -4,6 +4,7 @@ namespace brisvale {
 
 LogicalLine LogicalLine::fromV2(const NodeLineV2& line) {
   LogicalLine logical{line.id, line.countryName, line.region, line.regionName, {}};
+  logical.attempts.reserve(line.candidates.size());
   for (const NodeCandidateV2& candidate : line.candidates) {
     if (candidate.nodeId.isEmpty()) continue;
     logical.attempts.append(CandidateAttempt::fromV2(candidate, line.id));

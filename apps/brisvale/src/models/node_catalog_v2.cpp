@@ -5,29 +5,6 @@
 namespace brisvale {
 namespace {
 
-// The candidate as the entry point describes it; check times are not carried by attempts.
-NodeCandidateV2 candidateOf(const CandidateAttempt& a) {
-  NodeCandidateV2 c;
-  c.candidateId = a.candidateId;
-  c.nodeId = a.nodeId;
-  c.name = a.name;
-  c.country = a.country;
-  c.region = a.region;
-  c.regionName = a.regionName;
-  c.endpointLabel = a.endpointLabel;
-  c.status = a.status;
-  c.health = a.health;
-  c.label = a.label;
-  c.selectable = a.selectable;
-  c.recommended = a.recommended;
-  c.warning = a.warning;
-  c.healthReason = a.healthReason;
-  c.failureKind = a.failureKind;
-  c.successRateRecent = a.successRateRecent;
-  c.latencyMsRecent = a.latencyMsRecent;
-  return c;
-}
-
 bool inTab(const CandidateAttempt& a, NodePickerTabV2 tab) {
   switch (tab) {
     case NodePickerTabV2::recommended: return a.recommended && a.selectable;
@@ -67,11 +44,17 @@ QString NodePickerItem::regionSemanticsKey() const {
 
 NodeCatalogV2 NodeCatalogV2::fromResponse(const NodeLinesResponse& response) {
   NodeCatalogV2 catalog;
+  qsizetype count = 0;
+  for (const NodeLineV2& answered : response.lines) count += answered.candidates.size();
+  catalog.items.reserve(count);
   for (const NodeLineV2& answered : response.lines) {
     const LogicalLine line = LogicalLine::fromV2(answered);
-    for (const CandidateAttempt& attempt : line.attempts) {
-      catalog.items.append(
-          NodePickerItem{line, attempt, NodeInfo::fromV2Candidate(candidateOf(attempt), answered, line.id)});
+    // The line's attempts are its candidates with a node id, in the same order.
+    qsizetype next = 0;
+    for (const NodeCandidateV2& candidate : answered.candidates) {
+      if (candidate.nodeId.isEmpty()) continue;
+      const CandidateAttempt& attempt = line.attempts[next++];
+      catalog.items.emplaceBack(NodePickerItem{line, attempt, NodeInfo::fromV2Candidate(candidate, attempt, answered, line.id)});
     }
   }
   return catalog;

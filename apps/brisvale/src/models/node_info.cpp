@@ -21,6 +21,52 @@ int readPort(const Json* value) {
   return static_cast<int>(*port);
 }
 
+// UTF-8 of a text; the usual all-ASCII ids and labels are copied without conversion.
+std::string utf8Of(const QString& text) {
+  const qsizetype n = text.size();
+  const QChar* d = text.constData();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (d[i].unicode() >= 0x80) return platform::toUtf8(text);
+  }
+  std::string out(static_cast<std::size_t>(n), '\0');
+  for (qsizetype i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>(d[i].unicode());
+  return out;
+}
+
+NodeInfo v2Node(const NodeCandidateV2& candidate, const NodeLineV2& line, const QString& lineId,
+                const std::optional<QString>& host, const std::optional<int>& port) {
+  // Built in one go: the catalogue makes one node per entry point.
+  Json raw = Json::object();
+  auto& members = raw.get_ref<Json::object_t&>();
+  members.reserve(4);
+  members.emplace_back("node_id", utf8Of(candidate.nodeId));
+  members.emplace_back("candidate_id", utf8Of(candidate.candidateId));
+  members.emplace_back("line_id", utf8Of(lineId));
+  members.emplace_back("endpoint_label", utf8Of(candidate.endpointLabel));
+  return NodeInfo{
+      .id = candidate.nodeId,
+      .name = candidate.name,
+      .country = candidate.country,
+      .region = candidate.region.isEmpty() ? line.region : candidate.region,
+      .regionName = candidate.regionName.isEmpty() ? line.regionName : candidate.regionName,
+      .tags = line.tags,
+      .clientNotice = line.clientNotice,
+      .endpointIp = host.value_or(QString()),
+      .wgPort = port.value_or(NodeInfo::kDefaultWgPort),
+      .serverPublicKey = {},
+      .isRecommended = std::nullopt,
+      .isMaintenance = std::nullopt,
+      .presentationLabel = candidate.label,
+      .presentationHealth = candidate.health,
+      .presentationWarning = candidate.warning,
+      .presentationHealthReason = candidate.healthReason,
+      .presentationSelectable = candidate.selectable,
+      .presentationRecommended = candidate.recommended,
+      .fromNodesV2 = true,
+      .raw = std::move(raw),
+  };
+}
+
 }  // namespace
 
 NodeInfo NodeInfo::fromJson(const Json& json) {
@@ -51,29 +97,14 @@ QList<NodeInfo> NodeInfo::listFrom(const Json& value) {
 }
 
 NodeInfo NodeInfo::fromV2Candidate(const NodeCandidateV2& candidate, const NodeLineV2& line, const QString& lineId) {
-  NodeInfo node;
-  node.id = candidate.nodeId;
-  node.name = candidate.name;
-  node.country = candidate.country;
-  node.region = candidate.region.isEmpty() ? line.region : candidate.region;
-  node.regionName = candidate.regionName.isEmpty() ? line.regionName : candidate.regionName;
-  node.tags = line.tags;
-  node.clientNotice = line.clientNotice;
-  node.endpointIp = endpointLabelHost(candidate.endpointLabel).value_or(QString());
-  node.wgPort = endpointLabelPort(candidate.endpointLabel).value_or(kDefaultWgPort);
-  node.presentationLabel = candidate.label;
-  node.presentationHealth = candidate.health;
-  node.presentationWarning = candidate.warning;
-  node.presentationHealthReason = candidate.healthReason;
-  node.presentationSelectable = candidate.selectable;
-  node.presentationRecommended = candidate.recommended;
-  node.fromNodesV2 = true;
-  node.raw = Json::object();
-  node.raw["node_id"] = platform::toUtf8(candidate.nodeId);
-  node.raw["candidate_id"] = platform::toUtf8(candidate.candidateId);
-  node.raw["line_id"] = platform::toUtf8(lineId);
-  node.raw["endpoint_label"] = platform::toUtf8(candidate.endpointLabel);
-  return node;
+  return v2Node(candidate, line, lineId, endpointLabelHost(candidate.endpointLabel),
+                endpointLabelPort(candidate.endpointLabel));
+}
+
+NodeInfo NodeInfo::fromV2Candidate(const NodeCandidateV2& candidate, const CandidateAttempt& attempt,
+                                   const NodeLineV2& line, const QString& lineId) {
+  // The attempt read host and port from the same label with the same readers.
+  return v2Node(candidate, line, lineId, attempt.host, attempt.port);
 }
 
 std::optional<NodeInfo> NodeInfo::pickDefault(const QList<NodeInfo>& nodes) {

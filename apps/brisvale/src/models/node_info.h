@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "models/candidate_attempt.h"
 #include "models/node_candidate_v2.h"
 #include "models/node_line_v2.h"
 #include "platform/core/json.h"
@@ -44,6 +45,9 @@ struct NodeInfo {
   // flag, fails the whole list (platform::JsonTypeError); any other value gives no nodes.
   static QList<NodeInfo> listFrom(const platform::Json& value);
   static NodeInfo fromV2Candidate(const NodeCandidateV2& candidate, const NodeLineV2& line, const QString& lineId);
+  // The same node for an entry point whose attempt has read the label already (the catalogue).
+  static NodeInfo fromV2Candidate(const NodeCandidateV2& candidate, const CandidateAttempt& attempt,
+                                  const NodeLineV2& line, const QString& lineId);
   // The default node: recommended and selectable first, "hk-01" preferred, domestic-only
   // nodes only when there is nothing else.
   static std::optional<NodeInfo> pickDefault(const QList<NodeInfo>& nodes);
