@@ -67,7 +67,7 @@ TEST_F(AccountNotifiersTest, CachedUserIsShownAtOnceAndRevalidated) {
   EXPECT_TRUE(first.isFromCache());
   EXPECT_EQ(first.savedAt(), platform::parseIso(u"2026-06-01T08:00:00.123456Z"));
 
-  const auto& fresh = *state.loadedValue();
+  const auto fresh = *state.loadedValue();
   EXPECT_EQ(fresh.data().displayName, "Alice");
   EXPECT_FALSE(fresh.isFromCache());
   EXPECT_GE(*fresh.savedAt(), before);
