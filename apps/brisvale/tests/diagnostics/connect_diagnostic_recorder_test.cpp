@@ -12,6 +12,7 @@
 #include "platform/core/text.h"
 #include "platform/state/tests/state_test_support.h"
 #include "services/connectivity_source.h"
+#include "platform/embedding/channel_error.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
 
 namespace brisvale {
@@ -367,6 +368,9 @@ TEST(ConnectDiagnosticRecorderStageTest, FailureStageForErrorTable) {
       {std::make_exception_ptr(WindowsVpnIpcFailure::ipcUnavailable(QStringLiteral("pipe_busy"))), "ipc_unavailable"},
       {std::make_exception_ptr(WindowsVpnIpcFailure::serviceMissing()), "service_missing"},
       {plain("pipe_unavailable"), "ipc_unavailable"},
+      {std::make_exception_ptr(platform::ChannelError::error(QStringLiteral("pipe_unavailable"))), "ipc_unavailable"},
+      {std::make_exception_ptr(platform::ChannelError::error(QStringLiteral("connect_failed"), QStringLiteral("Access denied"))),
+       "permission_failed"},
       {plain("W-RUNTIME-IPC-UNAVAILABLE: x"), "ipc_unavailable"},
       {plain("VPN Permission refused"), "permission_failed"},
       {plain("access DENIED"), "permission_failed"},

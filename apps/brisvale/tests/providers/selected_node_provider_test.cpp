@@ -211,6 +211,27 @@ TEST_F(SelectedNodeTest, AListThatComesWhileTheRestoreReadsWaitsForIt) {
   EXPECT_EQ(c.read(selectedNodeNoticeProvider), kNotice);
 }
 
+TEST_F(SelectedNodeTest, ALinePickedWhileTheRestoreReadsIsNotOverwrittenByIt) {
+  HeldSource held(credentials.preferences);
+  LocalCacheStore heldCache(held);
+  platform::ProviderContainer c;
+  c.overrideWithValue(authTokenStoreProvider, &credentials.tokens);
+  c.overrideWithValue(localCacheStoreProvider, &heldCache);
+  c.overrideWithValue(nodeApiProvider, std::shared_ptr<NodeApi>(api));
+  const NodesLoadResult list = sampleList();
+  storeSelection(nodeOf(list, "us-01"));
+  api->answers.answer(list);
+
+  (void)c.read(selectedNodeProvider);
+  c.notifier(selectedNodeProvider).setNode(nodeOf(list, "jp-01"), list.catalog);
+  held.open();
+  ASSERT_TRUE(spinUntil([&] { return c.read(nodesLoadProvider).loadedValue().has_value(); }));
+  spinFor(20ms);
+  EXPECT_EQ(c.read(selectedNodeProvider)->id, "jp-01");
+  EXPECT_EQ(c.read(selectedNodeNoticeProvider), std::nullopt);
+  ASSERT_TRUE(spinUntil([&] { return storedSelection() && storedSelection()->nodeId == "jp-01"; }));
+}
+
 TEST_F(SelectedNodeTest, AnEmptyListChangesNothing) {
   const NodesLoadResult list = sampleList();
   storeSelection(nodeOf(list, "us-01"));

@@ -12,6 +12,7 @@
 #include "platform/embedding/channel_error.h"
 #include "platform/http/transport_error.h"
 #include "services/api_exception.h"
+#include "services/windows/state_error.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
 #include "utils/connection_ux_copy.h"
 
@@ -183,6 +184,9 @@ TEST(CandidateFallbackPolicyTest, Table) {
       {"invalid state, wait time-out", invalidState("等待 connected 超时，当前=TunnelStage.disconnected"), true},
       {"invalid state, config path", invalidState("IPC connect must not include config paths"), true},
       {"invalid state, auth is fine", invalidState("auth"), true},
+      {"StateError, session changed", error(StateError(QStringLiteral("会话已切换，停止等待"))), false},
+      {"StateError, refused", error(StateError(QStringLiteral("connect refused: 权限不足"))), false},
+      {"StateError, wait time-out", error(StateError(QStringLiteral("等待 connected 超时"))), true},
       {"Permission", plain("Permission refused"), false},
       {"AUTH", plain("AUTH failed"), false},
       {"sign-in", plain("请先登录"), false},
