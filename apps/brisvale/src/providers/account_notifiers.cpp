@@ -125,11 +125,7 @@ QCoro::Task<void> AccountCachedNotifier<T>::refreshInBackground(std::optional<Sh
   }
   if (!alive) co_return;
   if (failure) {
-    if (previous) {
-      publish(previous->state.copyWith({.isFromCache = true, .lastError = refreshFailedText()}), previous->token);
-    } else {
-      this->setState(AsyncValue<State>::failure(failure));
-    }
+    publishFailure(previous, failure);
     co_return;
   }
   if (!session) {
@@ -148,11 +144,7 @@ QCoro::Task<void> AccountCachedNotifier<T>::refreshInBackground(std::optional<Sh
   }
   if (!alive) co_return;
   if (failure) {
-    if (previous) {
-      publish(previous->state.copyWith({.isFromCache = true, .lastError = refreshFailedText()}), session->token);
-    } else {
-      this->setState(AsyncValue<State>::failure(failure));
-    }
+    publishFailure(previous, failure);
     co_return;
   }
   switch (fetched->end) {
@@ -198,6 +190,15 @@ bool AccountCachedNotifier<T>::isPlaceholder(const T& value) const {
 template <typename T>
 void AccountCachedNotifier<T>::show(const State& state, const QString& token) {
   shown_ = Shown{state, token};
+}
+
+template <typename T>
+void AccountCachedNotifier<T>::publishFailure(const std::optional<Shown>& previous, std::exception_ptr failure) {
+  if (previous) {
+    publish(previous->state.copyWith({.isFromCache = true, .lastError = refreshFailedText()}), previous->token);
+  } else {
+    this->setState(AsyncValue<State>::failure(std::move(failure)));
+  }
 }
 
 template <typename T>

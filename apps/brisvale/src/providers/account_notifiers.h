@@ -4,6 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <optional>
 
 #include "models/account_profile_snapshot.h"
@@ -70,6 +71,8 @@ class AccountCachedNotifier : public platform::AsyncNotifier<CachedLoadState<T>>
   bool isPlaceholder(const T& value) const;
   void show(const State& state, const QString& token);
   void publish(State state, const QString& token);
+  // The previous value kept with the failure text, or the failure itself without one.
+  void publishFailure(const std::optional<Shown>& previous, std::exception_ptr failure);
 
   std::optional<Shown> shown_;  // the last real value handed out
 };

@@ -1,24 +1,18 @@
 #include "services/dedicated_store_api_service.h"
 
-#include <chrono>
 #include <utility>
 
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
+#include "services/membership_api_service.h"
 
 namespace brisvale {
 
 using platform::Json;
-using namespace std::chrono_literals;
 
 platform::HttpClientOptions DedicatedStoreApiService::clientOptions(QString baseUrl,
                                                                     std::optional<QSslConfiguration> tls) {
-  platform::HttpClientOptions options;
-  options.baseUrl = std::move(baseUrl);
-  options.timeouts = {.connect = 20s, .send = 30s, .receive = 30s};
-  options.defaultHeaders = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
-  options.tls = std::move(tls);
-  return options;
+  return MembershipApiService::clientOptions(std::move(baseUrl), std::move(tls));  // the same settings
 }
 
 DedicatedStoreApiService::DedicatedStoreApiService(AuthTokenStore& tokens, platform::HttpClientOptions options)
