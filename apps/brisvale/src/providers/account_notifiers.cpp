@@ -34,7 +34,7 @@ QCoro::Task<CachedLoadState<T>> AccountCachedNotifier<T>::build() {
 
   std::optional<CacheEnvelope<T>> envelope;
   try {
-    envelope = co_await cache->readEnvelope<T>(cacheKey(), [this](const Json& object) { return decode(object); });
+    envelope = co_await cache->readEnvelope<T>(cacheKey(), decoder());
   } catch (const std::exception& error) {
     qCWarning(lcAccountNotifiers) << cacheKey() << "cache unreadable:" << error.what();
   }
@@ -108,8 +108,7 @@ QCoro::Task<typename AccountCachedNotifier<T>::Fetched> AccountCachedNotifier<T>
 
 template <typename T>
 QCoro::Task<void> AccountCachedNotifier<T>::writeCaches(LocalCacheStore& cache, T value, UtcTime savedAt) {
-  co_await cache.writeEnvelope<T>(cacheKey(), CacheEnvelope<T>(std::move(value), savedAt),
-                                  [this](const T& v) { return encode(v); });
+  co_await cache.writeEnvelope<T>(cacheKey(), CacheEnvelope<T>(std::move(value), savedAt), encoder());
 }
 
 template <typename T>

@@ -44,8 +44,12 @@ class AccountCachedNotifier : public platform::AsyncNotifier<CachedLoadState<T>>
   virtual T signedOutValue() const = 0;
   virtual T sessionEndedValue() const = 0;
   virtual QString refreshFailedText() const = 0;
-  virtual platform::Json encode(const T& value) const = 0;
-  virtual T decode(const platform::Json& object) const = 0;
+  // The cache codec as plain functions, so nothing of the notifier is needed once a store
+  // operation waits.
+  using Encoder = platform::Json (*)(const T&);
+  using Decoder = T (*)(const platform::Json&);
+  virtual Encoder encoder() const = 0;
+  virtual Decoder decoder() const = 0;
   // The request(s) of one fetch. `api` outlives the call.
   virtual QCoro::Task<T> request(std::shared_ptr<MembershipApiService> api) = 0;
   // Writes the envelope(s) of a fetched value, all saved at `savedAt`.
@@ -87,8 +91,8 @@ class CurrentUserNotifier final : public AccountCachedNotifier<UserInfo> {
   UserInfo signedOutValue() const override { return UserInfo::guest(); }
   UserInfo sessionEndedValue() const override { return UserInfo::guest(); }
   QString refreshFailedText() const override { return kRefreshFailedText; }
-  platform::Json encode(const UserInfo& value) const override { return encodeUserInfo(value); }
-  UserInfo decode(const platform::Json& object) const override { return decodeUserInfo(object); }
+  Encoder encoder() const override { return &encodeUserInfo; }
+  Decoder decoder() const override { return &decodeUserInfo; }
   QCoro::Task<UserInfo> request(std::shared_ptr<MembershipApiService> api) override;
 };
 
@@ -102,8 +106,8 @@ class MembershipInfoNotifier final : public AccountCachedNotifier<MembershipInfo
   MembershipInfo signedOutValue() const override { return MembershipInfo::signedOut(); }
   MembershipInfo sessionEndedValue() const override { return MembershipInfo::sessionEnded(); }
   QString refreshFailedText() const override { return kRefreshFailedText; }
-  platform::Json encode(const MembershipInfo& value) const override { return encodeMembershipInfo(value); }
-  MembershipInfo decode(const platform::Json& object) const override { return decodeMembershipInfo(object); }
+  Encoder encoder() const override { return &encodeMembershipInfo; }
+  Decoder decoder() const override { return &decodeMembershipInfo; }
   QCoro::Task<MembershipInfo> request(std::shared_ptr<MembershipApiService> api) override;
 };
 
@@ -120,12 +124,8 @@ class AccountProfileNotifier final : public AccountCachedNotifier<AccountProfile
     return {UserInfo::guest(), MembershipInfo::sessionEnded()};
   }
   QString refreshFailedText() const override { return kRefreshFailedText; }
-  platform::Json encode(const AccountProfileSnapshot& value) const override {
-    return encodeAccountProfileSnapshot(value);
-  }
-  AccountProfileSnapshot decode(const platform::Json& object) const override {
-    return decodeAccountProfileSnapshot(object);
-  }
+  Encoder encoder() const override { return &encodeAccountProfileSnapshot; }
+  Decoder decoder() const override { return &decodeAccountProfileSnapshot; }
   QCoro::Task<AccountProfileSnapshot> request(std::shared_ptr<MembershipApiService> api) override;
   QCoro::Task<void> writeCaches(LocalCacheStore& cache, AccountProfileSnapshot value,
                                 platform::UtcTime savedAt) override;
