@@ -1,6 +1,8 @@
 #include "pages/app_main.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QThreadPool>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -44,6 +46,15 @@ QWidget* makeStartupFailureView(const QString& error) {
   return view;
 }
 
+// Loads the font database and the text faces on a worker while the start-up waits on storage,
+// so the first frame does not wait for them. (Qt's font database is shared between threads
+// under its own lock.)
+void warmUpTextRendering() {
+  QThreadPool::globalInstance()->start([] {
+    QFontDatabase::families();
+  });
+}
+
 }  // namespace
 
 int runApplication(int argc, char** argv, AppRunOptions options) {
@@ -56,16 +67,21 @@ int runApplication(int argc, char** argv, AppRunOptions options) {
   // The process's preference store; goes after the window (pending writes are written).
   FilePreferenceStoreSource preferences;
   ScopedPreferenceStoreSource installPreferences(preferences);
+  // The file is read on a worker while the window is made; the device identity step then
+  // finds the store open.
+  platform::spawn(
+      [](PreferenceStoreSource& source) -> QCoro::Task<void> { co_await source.obtain(); }(preferences),
+      QStringLiteral("preference store open"));
+  warmUpTextRendering();
   // The one state container, made after the start-up steps; goes after the window.
   std::unique_ptr<platform::ProviderContainer> container;
 
   platform::RunnerOptions runner;
   runner.windowTitle = appTitle(*lookupAppLocalizations(resolveAppLocale(std::nullopt, systemDisplayLocale())));
   runner.plugins = options.plugins;
+  // The window appears with its first content: the root, or what made the start-up fail.
+  runner.showWindow = false;
   runner.onStarted = [&](QMainWindow& window, platform::DesktopEmbedding& /*embedding*/) {
-    auto* placeholder = new QWidget;
-    placeholder->setAutoFillBackground(true);
-    window.setCentralWidget(placeholder);
     QPointer<QMainWindow> frame(&window);
     auto runRoot = [&, frame] {
       if (!frame) {
@@ -74,6 +90,7 @@ int runApplication(int argc, char** argv, AppRunOptions options) {
       container = std::make_unique<platform::ProviderContainer>();
       auto* root = new VpnRoot(*container, options.rootHooks);
       frame->setCentralWidget(root);
+      frame->show();
       if (options.onRootShown) {
         options.onRootShown(*root);
       }
@@ -81,6 +98,7 @@ int runApplication(int argc, char** argv, AppRunOptions options) {
     auto onFailed = [frame](const QString& error) {
       if (frame) {
         frame->setCentralWidget(makeStartupFailureView(error));
+        frame->show();
       }
     };
     platform::spawn(runStartup(options.steps, runRoot, onFailed), QStringLiteral("start-up"));

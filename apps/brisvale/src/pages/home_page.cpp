@@ -1,6 +1,5 @@
 #include "pages/home_page.h"
 
-#include <QFrame>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -9,6 +8,7 @@
 #include "widgets/app_theme_tokens.h"
 #include "widgets/gradient_background.h"
 #include "widgets/plain_label.h"
+#include "widgets/surface_frame.h"
 
 namespace brisvale {
 
@@ -28,9 +28,8 @@ void HomePage::setupContent(QWidget& container) {
   layout->setContentsMargins(32, 32, 32, 32);
   layout->addStretch(1);
 
-  auto* card = new QFrame(&container);
+  auto* card = SurfaceFrame::card(&container);
   card->setObjectName(QStringLiteral("homePage.card"));
-  setStyleVariant(*card, "card");
   card->setMinimumWidth(360);
   card->setMaximumWidth(520);
   auto* cardLayout = new QVBoxLayout(card);

@@ -1,6 +1,9 @@
 #include "widgets/app_icons.h"
 
-#include <QFontDatabase>
+#include <QFile>
+#include <QGlyphRun>
+#include <QHash>
+#include <QResource>
 #include <QLoggingCategory>
 #include <QPainter>
 
@@ -10,33 +13,40 @@ namespace brisvale {
 
 namespace {
 
-QString loadedFamily() {
-  static const QString family = [] {
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/brisvale/fonts/MaterialIcons-Regular.ttf"));
-    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-    if (families.isEmpty()) {
-      qCWarning(lcIcons) << "the embedded icon font could not be loaded";
-      return QString();
+// The embedded font file, without a copy (resource data stays mapped for the process).
+const QByteArray& fontData() {
+  static const QByteArray data = [] {
+    const QResource resource(QStringLiteral(":/brisvale/fonts/MaterialIcons-Regular.ttf"));
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) {
+      QFile file(resource.fileName());
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    return families.first();
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size());
   }();
-  return family;
+  if (data.isEmpty()) {
+    qCWarning(lcIcons) << "the embedded icon font is missing";
+  }
+  return data;
 }
 
 }  // namespace
 
-QFont AppIcons::font(int pixelSize) {
-  QFont font(loadedFamily());
-  font.setPixelSize(pixelSize);
-  font.setStyleStrategy(QFont::NoFontMerging);
-  return font;
+QRawFont AppIcons::rawFont(int pixelSize) {
+  // One face per size, made on first use (GUI thread only).
+  static QHash<int, QRawFont> faces;
+  if (const auto found = faces.constFind(pixelSize); found != faces.constEnd()) {
+    return *found;
+  }
+  const QByteArray& data = fontData();
+  QRawFont face = data.isEmpty() ? QRawFont() : QRawFont(data, pixelSize, QFont::PreferNoHinting);
+  faces.insert(pixelSize, face);
+  return face;
 }
 
-bool AppIcons::isLoaded() { return !loadedFamily().isEmpty(); }
+bool AppIcons::isAvailable() { return !fontData().isEmpty(); }
 
 IconLabel::IconLabel(char16_t glyph, int pixelSize, const QColor& colour, QWidget* parent)
-    : QWidget(parent), glyph_(glyph), colour_(colour) {
-  setFont(AppIcons::font(pixelSize));
+    : QWidget(parent), glyph_(glyph), colour_(colour), pixelSize_(pixelSize) {
   setFixedSize(pixelSize, pixelSize);
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -52,11 +62,24 @@ void IconLabel::setGlyph(char16_t glyph) {
 }
 
 void IconLabel::paintEvent(QPaintEvent* /*event*/) {
+  const QRawFont font = AppIcons::rawFont(pixelSize_);
+  if (!font.isValid()) {
+    return;
+  }
+  const QList<quint32> indexes = font.glyphIndexesForString(QString(QChar(glyph_)));
+  if (indexes.isEmpty() || indexes.first() == 0) {
+    return;
+  }
+  // The glyph's box centred in the widget.
+  const QRectF box = font.boundingRect(indexes.first());
+  QGlyphRun run;
+  run.setRawFont(font);
+  run.setGlyphIndexes(indexes);
+  run.setPositions({QPointF(0, 0)});
   QPainter painter(this);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.setFont(font());
+  painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(colour_);
-  painter.drawText(rect(), Qt::AlignCenter, QString(QChar(glyph_)));
+  painter.drawGlyphRun(QPointF((width() - box.width()) / 2 - box.left(), (height() - box.height()) / 2 - box.top()), run);
 }
 
 }  // namespace brisvale

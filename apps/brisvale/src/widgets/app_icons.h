@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QFont>
+#include <QRawFont>
 #include <QWidget>
 
 namespace brisvale {
@@ -14,10 +14,11 @@ inline constexpr char16_t check = 0xe5ca;
 inline constexpr char16_t home = 0xe88a;
 inline constexpr char16_t language = 0xe894;
 
-// The icon font at `pixelSize`; the font is loaded on first use.
-QFont font(int pixelSize);
-// True once the embedded font has been registered with the font database.
-bool isLoaded();
+// The icon font at `pixelSize`, straight from the embedded data (not registered with the
+// font database, which would scan every glyph of it at start-up). Invalid when the data is
+// missing.
+QRawFont rawFont(int pixelSize);
+bool isAvailable();
 
 }  // namespace AppIcons
 
@@ -41,6 +42,7 @@ class IconLabel final : public QWidget {
  private:
   char16_t glyph_;
   QColor colour_;
+  int pixelSize_;
 };
 
 }  // namespace brisvale

@@ -65,53 +65,55 @@ QPalette darkPalette() {
   return palette;
 }
 
-QString darkStyleSheet() {
-  // Pill buttons are 40 px high with a radius of half that; cards have the hairline border.
-  return QStringLiteral(R"(
-QPushButton[variant="filled"] {
-  background-color: %1; color: #FFFFFFFF; border: none; border-radius: 20px;
-  min-height: 40px; padding: 0px 20px; font-weight: 800;
-}
-QPushButton[variant="filled"]:hover { background-color: %2; }
-QPushButton[variant="filled"]:pressed { background-color: %3; }
-QPushButton[variant="filled"]:disabled { background-color: #1FFFFFFF; color: #61F7FAFF; }
-QPushButton[variant="outlined"] {
-  background-color: transparent; color: %4; border: 1px solid %5; border-radius: 20px;
-  min-height: 38px; padding: 0px 20px; font-weight: 700;
-}
-QPushButton[variant="outlined"]:hover, QPushButton[variant="text"]:hover { background-color: #14FFFFFF; }
-QPushButton[variant="destructive"] {
-  background-color: transparent; color: %6; border: 1px solid %6; border-radius: 20px;
-  min-height: 38px; padding: 0px 20px; font-weight: 700;
-}
-QPushButton[variant="destructive"]:hover { background-color: #1AFF5C7A; }
-QPushButton[variant="text"] {
-  background-color: transparent; color: %7; border: none; border-radius: 20px;
-  min-height: 40px; padding: 0px 14px; font-weight: 700;
-}
-QPushButton[variant="row"] { background-color: transparent; border: none; border-radius: 0px; text-align: left; }
-QPushButton[variant="row"]:hover, QPushButton[variant="row"]:focus { background-color: #14FFFFFF; }
-QFrame[variant="card"] { background-color: %8; border: 1px solid %5; border-radius: 20px; }
-QFrame[variant="sheet"] {
-  background-color: %9; border: 1px solid %5; border-bottom: none;
-  border-top-left-radius: 24px; border-top-right-radius: 24px;
-}
-QFrame[variant="dialog"] { background-color: %9; border: 1px solid %5; border-radius: 24px; }
-QFrame[variant="snackBar"] { background-color: %10; border: 1px solid %5; border-radius: 10px; }
-QToolTip { background-color: %9; color: %4; border: 1px solid %5; }
-)")
-      .arg(hex(AppThemeTokens::kSecondAccent), QColor::fromRgba(AppThemeTokens::kSecondAccent).lighter(112).name(),
-           QColor::fromRgba(AppThemeTokens::kSecondAccent).darker(115).name(), hex(AppThemeTokens::kText),
-           hex(AppThemeTokens::kHairline), hex(AppThemeTokens::kError), hex(AppThemeTokens::kAccent),
-           hex(AppThemeTokens::kCard), hex(AppThemeTokens::kSurface), hex(AppThemeTokens::kSnackBarBackground));
+// The rules of one variant; set on the widget itself (no style sheet for the whole
+// application: it would slow the polish of every widget).
+QString variantRules(const QString& variant) {
+  const QString text = hex(AppThemeTokens::kText);
+  const QString hairline = hex(AppThemeTokens::kHairline);
+  const QString error = hex(AppThemeTokens::kError);
+  const QColor second = QColor::fromRgba(AppThemeTokens::kSecondAccent);
+  // Pill buttons are 40 px high with a radius of half that.
+  if (variant == QLatin1String("filled")) {
+    return QStringLiteral(
+               "QPushButton { background-color: %1; color: #FFFFFFFF; border: none; border-radius: 20px;"
+               " min-height: 40px; padding: 0px 20px; font-weight: 800; }"
+               "QPushButton:hover { background-color: %2; }"
+               "QPushButton:pressed { background-color: %3; }"
+               "QPushButton:disabled { background-color: #1FFFFFFF; color: #61F7FAFF; }")
+        .arg(second.name(), second.lighter(112).name(), second.darker(115).name());
+  }
+  if (variant == QLatin1String("outlined") || variant == QLatin1String("destructive")) {
+    const QString colour = variant == QLatin1String("outlined") ? text : error;
+    const QString border = variant == QLatin1String("outlined") ? hairline : error;
+    return QStringLiteral(
+               "QPushButton { background-color: transparent; color: %1; border: 1px solid %2;"
+               " border-radius: 20px; min-height: 38px; padding: 0px 20px; font-weight: 700; }"
+               "QPushButton:hover { background-color: #14FFFFFF; }")
+        .arg(colour, border);
+  }
+  if (variant == QLatin1String("text")) {
+    return QStringLiteral(
+               "QPushButton { background-color: transparent; color: %1; border: none; border-radius: 20px;"
+               " min-height: 40px; padding: 0px 14px; font-weight: 700; }"
+               "QPushButton:hover { background-color: #14FFFFFF; }")
+        .arg(hex(AppThemeTokens::kAccent));
+  }
+  if (variant == QLatin1String("row")) {
+    return QStringLiteral(
+        "QPushButton { background-color: transparent; border: none; border-radius: 0px; text-align: left; }"
+        "QPushButton:hover, QPushButton:focus { background-color: #14FFFFFF; }");
+  }
+  return {};
 }
 
 QFont darkBaseFont() {
   QFont font;
   // Latin first, then a CJK face per platform; Qt falls back glyph by glyph.
-  font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Microsoft YaHei UI"),
-                    QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans"),
-                    QStringLiteral("DejaVu Sans")});
+#ifdef Q_OS_WIN
+  font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Microsoft YaHei UI")});
+#else
+  font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
+#endif
   font.setPixelSize(14);
   return font;
 }
@@ -163,7 +165,7 @@ void AppTheme::applyTo(QApplication& application) const {
   }
   QApplication::setPalette(palette);
   QApplication::setFont(baseFont);
-  application.setStyleSheet(styleSheet);
+  application.setStyleSheet(QString());
 }
 
 void AppTheme::applyTo(QWidget& widget, AppTextStyle style) const {
@@ -176,12 +178,14 @@ void applyTextStyle(QWidget& widget, AppTextStyle style) {
   applyStyle(widget, appTextFont(style), styleColour(style));
 }
 
-AppTheme AppThemeTokens::darkTheme() { return AppTheme{darkPalette(), darkStyleSheet(), darkBaseFont()}; }
+AppTheme AppThemeTokens::darkTheme() { return AppTheme{darkPalette(), darkBaseFont()}; }
+
+QString variantStyleSheet(const QString& variant) { return variantRules(variant); }
 
 void setStyleVariant(QWidget& widget, const char* variant) {
-  widget.setProperty("variant", QString::fromLatin1(variant));
-  widget.style()->unpolish(&widget);
-  widget.style()->polish(&widget);
+  const QString name = QString::fromLatin1(variant);
+  widget.setProperty("variant", name);
+  widget.setStyleSheet(variantRules(name));
 }
 
 }  // namespace brisvale

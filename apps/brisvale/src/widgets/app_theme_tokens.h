@@ -25,11 +25,11 @@ enum class AppTextStyle {
   labelSmall,      // 11, bold, no colour of its own
 };
 
-// The dark theme as Qt wants it: a palette for the Fusion style, one style sheet for the
-// button and card variants, and the fonts of the text styles.
+// The dark theme as Qt wants it: a palette for the Fusion style and the fonts of the text
+// styles. Button variants come as style sheets on the buttons themselves (setStyleVariant);
+// cards, sheets and snack bars paint themselves (SurfaceFrame).
 struct AppTheme final {
   QPalette palette;
-  QString styleSheet;
   QFont baseFont;
 
   QFont font(AppTextStyle style) const;
@@ -37,7 +37,7 @@ struct AppTheme final {
   // are used).
   std::optional<QColor> color(AppTextStyle style) const;
 
-  // Fusion style, palette, style sheet and base font for the whole application.
+  // Fusion style, palette and base font for the whole application.
   void applyTo(QApplication& application) const;
   // Font and, when the style has one, text colour of one widget.
   void applyTo(QWidget& widget, AppTextStyle style) const;
@@ -77,9 +77,9 @@ class AppThemeTokens final {
 QFont appTextFont(AppTextStyle style);
 void applyTextStyle(QWidget& widget, AppTextStyle style);
 
-// Style-sheet variants of buttons ("filled", "outlined", "text", "destructive", "row": a
-// full-width list row) and frames
-// ("card", "sheet", "snackBar"); re-polishes the widget so the change shows at once.
+// The style-sheet variant of a button: "filled", "outlined", "text", "destructive" or "row" (a
+// full-width list row). Sets the variant's rules on the button itself.
 void setStyleVariant(QWidget& widget, const char* variant);
+QString variantStyleSheet(const QString& variant);
 
 }  // namespace brisvale

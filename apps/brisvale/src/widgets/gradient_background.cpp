@@ -24,10 +24,7 @@ void paintGlow(QPainter& painter, const QPointF& centre, qreal radius, QColor co
   painter.drawEllipse(centre, radius, radius);
 }
 
-}  // namespace
-
-void paintAppBackground(QPainter& painter, const QRectF& rect) {
-  painter.save();
+void paintAt(QPainter& painter, const QRectF& rect) {
   QLinearGradient diagonal(rect.topLeft(), rect.bottomRight());
   diagonal.setColorAt(0.0, AppThemeTokens::surface());
   diagonal.setColorAt(0.55, AppThemeTokens::background());
@@ -41,6 +38,36 @@ void paintAppBackground(QPainter& painter, const QRectF& rect) {
   QColor second = AppThemeTokens::secondAccent();
   second.setAlpha(80);
   paintGlow(painter, QPointF(rect.left() + radius * 0.3, rect.bottom() - radius * 0.35), radius, second);
+}
+
+// The background holds only soft gradients: painted at a quarter of the size and scaled up
+// smoothly it looks the same and costs a sixteenth. The last size is kept (GUI thread only).
+constexpr int kScale = 4;
+
+const QImage& backgroundFor(const QSize& size) {
+  static QImage cached;
+  if (cached.isNull() || cached.size() != (size + QSize(kScale - 1, kScale - 1)) / kScale) {
+    const QSize small = (size + QSize(kScale - 1, kScale - 1)) / kScale;
+    cached = QImage(small.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QPainter painter(&cached);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(1.0 / kScale, 1.0 / kScale);
+    paintAt(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  }
+  return cached;
+}
+
+}  // namespace
+
+void paintAppBackground(QPainter& painter, const QRectF& rect) {
+  const QSize size = rect.size().toSize();
+  if (size.isEmpty()) {
+    return;
+  }
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QImage& image = backgroundFor(size);
+  painter.drawImage(rect, image, QRectF(0, 0, size.width() / double(kScale), size.height() / double(kScale)));
   painter.restore();
 }
 

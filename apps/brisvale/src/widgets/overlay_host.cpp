@@ -1,7 +1,6 @@
 #include "widgets/overlay_host.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -14,6 +13,7 @@
 #include "widgets/plain_label.h"
 #include "widgets/root_keys.h"
 #include "widgets/route_completion.h"
+#include "widgets/surface_frame.h"
 
 Q_LOGGING_CATEGORY(lcOverlay, "brisvale.widgets.overlay", QtWarningMsg)
 
@@ -31,8 +31,7 @@ class ModalLayer final : public QWidget {
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
     if (kind_ == Kind::sheet) {
-      auto* frame = new QFrame(this);
-      setStyleVariant(*frame, "sheet");
+      auto* frame = SurfaceFrame::sheet(this);
       auto* layout = new QVBoxLayout(frame);
       layout->setContentsMargins(0, 12, 0, 16);
       layout->addWidget(content);
@@ -273,9 +272,8 @@ void OverlayHost::showNextSnackBar() {
   const SnackRequest request = snackQueue_.front();
   snackQueue_.pop_front();
 
-  auto* bar = new QFrame(&host_);
+  auto* bar = SurfaceFrame::snackBar(&host_);
   bar->setObjectName(QStringLiteral("snackBar"));
-  setStyleVariant(*bar, "snackBar");
   auto* layout = new QVBoxLayout(bar);
   layout->setContentsMargins(16, 12, 16, 12);
   auto* label = new PlainLabel(request.text, AppTextStyle::bodyMedium, bar);
