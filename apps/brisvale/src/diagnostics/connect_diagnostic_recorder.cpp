@@ -144,6 +144,14 @@ ConnectDiagnosticRecorder::AttemptDraft* ConnectDiagnosticRecorder::draft(const 
   return it == drafts_.end() ? nullptr : &it.value();
 }
 
+std::optional<ConnectDiagnosticRecorder::AttemptDraft> ConnectDiagnosticRecorder::takeDraft(const QString& sessionId) {
+  const auto it = drafts_.find(sessionId);
+  if (it == drafts_.end()) return std::nullopt;
+  AttemptDraft taken = std::move(it.value());
+  drafts_.erase(it);
+  return taken;
+}
+
 void ConnectDiagnosticRecorder::markProfileDone(const QString& sessionId, qint64 ms) {
   if (AttemptDraft* d = draft(sessionId)) d->fetchProfileMs = ms;
 }
@@ -163,10 +171,9 @@ void ConnectDiagnosticRecorder::markProbeDone(const QString& sessionId, qint64 m
 void ConnectDiagnosticRecorder::finishSuccess(const QString& sessionId,
                                               const std::optional<QString>& firstAttemptResult,
                                               const ConnectivityProbeResult& probe, bool successAfterRetry) {
-  const auto it = drafts_.find(sessionId);
-  if (it == drafts_.end()) return;
-  AttemptDraft closed = std::move(it.value());
-  drafts_.erase(it);
+  std::optional<AttemptDraft> taken = takeDraft(sessionId);
+  if (!taken) return;
+  AttemptDraft closed = std::move(*taken);
   closed.result = QStringLiteral("success");
   closed.failureStage.reset();
   closed.errorCode.reset();
@@ -183,10 +190,9 @@ void ConnectDiagnosticRecorder::finishFailed(const QString& sessionId, const std
                                              const std::optional<QString>& firstAttemptResult,
                                              const std::optional<QString>& finalAttemptResult,
                                              const std::optional<ConnectivityProbeResult>& probe) {
-  const auto it = drafts_.find(sessionId);
-  if (it == drafts_.end()) return;
-  AttemptDraft closed = std::move(it.value());
-  drafts_.erase(it);
+  std::optional<AttemptDraft> taken = takeDraft(sessionId);
+  if (!taken) return;
+  AttemptDraft closed = std::move(*taken);
   closed.result = QStringLiteral("failed");
   closed.failureStage = failureStage;
   closed.errorCode = errorCode;
@@ -199,10 +205,9 @@ void ConnectDiagnosticRecorder::finishFailed(const QString& sessionId, const std
 }
 
 void ConnectDiagnosticRecorder::finishCancelled(const QString& sessionId) {
-  const auto it = drafts_.find(sessionId);
-  if (it == drafts_.end()) return;
-  AttemptDraft closed = std::move(it.value());
-  drafts_.erase(it);
+  std::optional<AttemptDraft> taken = takeDraft(sessionId);
+  if (!taken) return;
+  AttemptDraft closed = std::move(*taken);
   closed.result = QStringLiteral("cancelled");
   closed.failureStage = QStringLiteral("unknown");
   closed.errorCode = QStringLiteral("user_cancelled");

@@ -183,6 +183,8 @@ class ConnectDiagnosticRecorder final {
   };
 
   AttemptDraft* draft(const QString& sessionId);
+  // Removes the open attempt of the session and gives it.
+  std::optional<AttemptDraft> takeDraft(const QString& sessionId);
   // Closes the open attempt of the draft's session and builds its event in the background.
   void finish(AttemptDraft closed);
   // Parameters by value: the finishing call has returned before the event is built.

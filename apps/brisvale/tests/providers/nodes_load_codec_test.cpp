@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "nodes_test_fixture.h"
 #include "platform/core/lenient.h"
-#include "tools/devstack/backend/vpn_area.h"
 
 namespace brisvale {
 namespace {
@@ -20,18 +20,7 @@ std::vector<std::string> keysOf(const Json& json) {
   return keys;
 }
 
-NodesLoadResult version2Result() {
-  NodesLoadResult result;
-  result.usedV2 = true;
-  Json answer = Json::object();
-  answer["api_version"] = 2;
-  answer["generated_at"] = "2026-06-26T08:00:00Z";
-  answer["lines"] = devstack::sampleLines();
-  result.v2 = NodeLinesResponse::fromJson(answer);
-  result.catalog = NodeCatalogV2::fromResponse(*result.v2);
-  for (const NodePickerItem& item : result.catalog->items) result.nodes.append(item.node);
-  return result;
-}
+NodesLoadResult version2Result() { return testing::sampleList(); }
 
 NodesLoadResult legacyResult() {
   NodesLoadResult result;

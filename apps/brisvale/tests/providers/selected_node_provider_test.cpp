@@ -42,6 +42,18 @@ class HeldSource final : public PreferenceStoreSource {
 
 class SelectedNodeTest : public testing::NodesFixture {
  protected:
+  // A container whose cache reads wait until the test opens the store.
+  struct HeldRestore {
+    explicit HeldRestore(SelectedNodeTest& test) : source(test.credentials.preferences) {
+      container.overrideWithValue(authTokenStoreProvider, &test.credentials.tokens);
+      container.overrideWithValue(localCacheStoreProvider, &cache);
+      container.overrideWithValue(nodeApiProvider, std::shared_ptr<NodeApi>(test.api));
+    }
+    HeldSource source;
+    LocalCacheStore cache{source};
+    platform::ProviderContainer container;
+  };
+
   std::optional<NodeInfo> selected() { return container.read(selectedNodeProvider); }
   std::optional<QString> notice() { return container.read(selectedNodeNoticeProvider); }
   // The line list arrives (its first load, answered now).
@@ -188,12 +200,9 @@ TEST_F(SelectedNodeTest, TheUnchangedDefaultOfAnUnavailableLineGivesNoNoticeOnLa
 }
 
 TEST_F(SelectedNodeTest, AListThatComesWhileTheRestoreReadsWaitsForIt) {
-  HeldSource held(credentials.preferences);
-  LocalCacheStore heldCache(held);
-  platform::ProviderContainer c;
-  c.overrideWithValue(authTokenStoreProvider, &credentials.tokens);
-  c.overrideWithValue(localCacheStoreProvider, &heldCache);
-  c.overrideWithValue(nodeApiProvider, std::shared_ptr<NodeApi>(api));
+  HeldRestore restore(*this);
+  HeldSource& held = restore.source;
+  platform::ProviderContainer& c = restore.container;
   const NodesLoadResult list = sampleList();
   storeSelection(nodeOf(list, "de-01"));  // unavailable in the list
   api->answers.answer(legacyList({"x-01"}), When::now);
@@ -212,12 +221,9 @@ TEST_F(SelectedNodeTest, AListThatComesWhileTheRestoreReadsWaitsForIt) {
 }
 
 TEST_F(SelectedNodeTest, ALinePickedWhileTheRestoreReadsIsNotOverwrittenByIt) {
-  HeldSource held(credentials.preferences);
-  LocalCacheStore heldCache(held);
-  platform::ProviderContainer c;
-  c.overrideWithValue(authTokenStoreProvider, &credentials.tokens);
-  c.overrideWithValue(localCacheStoreProvider, &heldCache);
-  c.overrideWithValue(nodeApiProvider, std::shared_ptr<NodeApi>(api));
+  HeldRestore restore(*this);
+  HeldSource& held = restore.source;
+  platform::ProviderContainer& c = restore.container;
   const NodesLoadResult list = sampleList();
   storeSelection(nodeOf(list, "us-01"));
   api->answers.answer(list);
