@@ -112,8 +112,13 @@ ConnectDiagnosticEnvironment& ConnectDiagnosticEnvironment::system() {
 
 ConnectDiagnosticRecorder::ConnectDiagnosticRecorder(ConnectDiagnosticStore& store,
                                                      ConnectDiagnosticEnvironment& environment,
+                                                     ConnectivitySource& connectivity)
+    : store_(store), environment_(environment), connectivity_(connectivity) {}
+
+ConnectDiagnosticRecorder::ConnectDiagnosticRecorder(ConnectDiagnosticStore& store,
+                                                     ConnectDiagnosticEnvironment& environment,
                                                      ConnectivitySource& connectivity, platform::Scheduler& clock)
-    : store_(store), environment_(environment), connectivity_(connectivity), clock_(clock) {}
+    : store_(store), environment_(environment), connectivity_(connectivity), clock_(&clock) {}
 
 ConnectDiagnosticRecorder::~ConnectDiagnosticRecorder() = default;
 
@@ -133,8 +138,8 @@ void ConnectDiagnosticRecorder::beginAttempt(const QString& sessionId, const Con
   draft.lineId = lineId;
   draft.retryCount = retryCount;
   draft.context = context;
-  draft.startedAt = clock_.now();
-  draft.startedMonotonic = clock_.monotonicNow();
+  draft.startedAt = clock().now();
+  draft.startedMonotonic = clock().monotonicNow();
   draft.userId = userId;
   drafts_.insert(sessionId, std::move(draft));
 }
@@ -272,7 +277,7 @@ ConnectDiagnosticEvent ConnectDiagnosticRecorder::eventOf(const AttemptDraft& dr
   event.networkType = networkType;
   event.userIdHash = Privacy::hashId(draft.userId.value_or(QString()));
   event.deviceIdHash = Privacy::hashId(deviceId);
-  event.createdAt = clock_.now();
+  event.createdAt = clock().now();
   event.nodeId = node.id;
   event.lineId = draft.lineId;
   event.region = node.regionName.isEmpty() ? node.region : node.regionName;
@@ -294,7 +299,7 @@ ConnectDiagnosticEvent ConnectDiagnosticRecorder::eventOf(const AttemptDraft& dr
   event.networkProbeMs = draft.networkProbeMs;
   // Measured on the monotonic clock, so a change of the wall clock cannot make it negative.
   event.totalConnectMs =
-      std::chrono::duration_cast<std::chrono::milliseconds>(clock_.monotonicNow() - draft.startedMonotonic).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(clock().monotonicNow() - draft.startedMonotonic).count();
   event.result = draft.result.value_or(QStringLiteral("failed"));
   event.failureStage = draft.failureStage;
   event.errorCode = draft.errorCode;

@@ -115,11 +115,13 @@ class ConnectDiagnosticEnvironment {
 // nothing; none of them reports an error. GUI thread only.
 class ConnectDiagnosticRecorder final {
  public:
-  // Borrowed collaborators; each outlives the recorder.
+  // Borrowed collaborators; each outlives the recorder. Without a clock the recorder asks
+  // Scheduler::instance() at each use (the process instance outlives any scoped scheduler).
   explicit ConnectDiagnosticRecorder(ConnectDiagnosticStore& store = ConnectDiagnosticStore::instance(),
                                      ConnectDiagnosticEnvironment& environment = ConnectDiagnosticEnvironment::system(),
-                                     ConnectivitySource& connectivity = defaultConnectivity(),
-                                     platform::Scheduler& clock = platform::Scheduler::instance());
+                                     ConnectivitySource& connectivity = defaultConnectivity());
+  ConnectDiagnosticRecorder(ConnectDiagnosticStore& store, ConnectDiagnosticEnvironment& environment,
+                            ConnectivitySource& connectivity, platform::Scheduler& clock);
   ~ConnectDiagnosticRecorder();
   Q_DISABLE_COPY_MOVE(ConnectDiagnosticRecorder)
 
@@ -196,7 +198,9 @@ class ConnectDiagnosticRecorder final {
   ConnectDiagnosticStore& store_;
   ConnectDiagnosticEnvironment& environment_;
   ConnectivitySource& connectivity_;
-  platform::Scheduler& clock_;
+  platform::Scheduler& clock() const { return clock_ ? *clock_ : platform::Scheduler::instance(); }
+
+  platform::Scheduler* clock_ = nullptr;
   QHash<QString, AttemptDraft> drafts_;
   platform::Lifetime lifetime_;
 };
