@@ -16,6 +16,7 @@
 #include "tools/devstack/backend/account_area.h"
 #include "tools/devstack/backend/backend_simulator.h"
 #include "tools/devstack/backend/loopback_relay.h"
+#include "tools/devstack/backend/support_area.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     const auto ca = platform::testing::TestCa::createIn(stateFolder);
     devstack::BackendSimulator simulator({devstack::HttpsTestServer::Mode::https, ca});
     simulator.addArea(std::make_unique<devstack::AccountArea>());
+    simulator.addArea(std::make_unique<devstack::SupportArea>());
     devstack::LoopbackRelay relay(simulator.port());
     if (!relay.listen(port)) {
       std::fprintf(stderr, "backend-sim: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(relay.errorString()));
@@ -62,7 +64,7 @@ int main(int argc, char** argv) {
     QTimer trimLog;
     QObject::connect(&trimLog, &QTimer::timeout, &simulator, [&simulator] { simulator.server().clearLog(); });
     trimLog.start(std::chrono::minutes(1));
-    std::printf("backend-sim: https://127.0.0.1:%u (/health, /api/nodes, /api/nodes?api_version=2, /api/profile, the account area); "
+    std::printf("backend-sim: https://127.0.0.1:%u (/health, /api/nodes, /api/nodes?api_version=2, /api/profile, the account, support and update-check areas); "
                 "CA %s\n",
                 port, qPrintable(ca->caCertificateFile()));
     std::fflush(stdout);

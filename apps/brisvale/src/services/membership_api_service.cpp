@@ -11,8 +11,8 @@
 #include "models/store_products_parser.h"
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
+#include "services/backend_request.h"
 
-Q_LOGGING_CATEGORY(lcMembershipApi, "brisvale.services.membership_api", QtWarningMsg)
 
 namespace brisvale {
 
@@ -34,32 +34,8 @@ void putWhenNonEmpty(Json& body, const char* key, const std::optional<QString>& 
   if (value && !value->isEmpty()) body[key] = utf8(*value);
 }
 
-// The answer's body as an object: no body gives an empty object; any other body that is not
-// an object is a format error.
-Json bodyObject(const platform::HttpResponse& response, const QString& path) {
-  if (response.decoded.isNull()) return Json::object();
-  if (!response.decoded.isObject()) {
-    throw platform::JsonTypeError("the answer of " + path.toStdString() + " is not a JSON object");
-  }
-  return response.decoded.json();
-}
-
-// Only locals after the wait: the service (and with it the client) may be gone by then, in
-// which case the request ends as cancelled.
 QCoro::Task<Json> sendForObject(platform::HttpClient& client, HttpRequest request) {
-  const QString path = request.path;
-  std::optional<MembershipApiException> failure;
-  std::optional<platform::HttpResponse> response;
-  try {
-    response = co_await client.send(std::move(request));
-  } catch (const TransportError& error) {
-    failure = MembershipApiService::_mapTransportError(error);
-  }
-  if (failure) {
-    qCDebug(lcMembershipApi) << path << "failed:" << failure->toString();
-    throw *failure;
-  }
-  co_return bodyObject(*response, path);
+  return backend_request::sendForObject(client, std::move(request), &MembershipApiService::_mapTransportError);
 }
 
 qint64 retryAfterOf(const Json& body) { return aj::lenientInt(body, "retry_after").value_or(0); }
@@ -305,19 +281,13 @@ AuthResult MembershipApiService::_authResultFromJson(const Json& body) {
 
 MembershipApiException MembershipApiService::_mapTransportError(const TransportError& failure) {
   const std::optional<int> status = failure.statusCode();
-  if (failure.body().isObject()) {
-    const Json& body = failure.body().json();
-    const std::optional<QString> code = aj::text(body, "code");
-    const std::optional<QString> error = aj::text(body, "error");
-    const std::optional<qint64> retryAfter = aj::lenientInt(body, "retry_after");
-    const std::optional<QString> nextAllowedAt = aj::nonEmptyText(body, "next_allowed_at");
-    const std::optional<qint64> remaining = aj::lenientInt(body, "remaining_unbind_count");
-    if (error && !error->isEmpty()) {
-      return MembershipApiException(*error, code, status, retryAfter, nextAllowedAt, remaining);
-    }
-    if (code && !code->isEmpty()) {
-      return MembershipApiException(*code, code, status, retryAfter, nextAllowedAt, remaining);
-    }
+  if (const std::optional<backend_request::ErrorBody> body = backend_request::ErrorBody::of(failure)) {
+    const auto withMessage = [&](const QString& message) {
+      return MembershipApiException(message, body->code, status, body->retryAfter, body->nextAllowedAt,
+                                    body->remainingUnbindCount);
+    };
+    if (body->error && !body->error->isEmpty()) return withMessage(*body->error);
+    if (body->code && !body->code->isEmpty()) return withMessage(*body->code);
   }
   const QString message = failure.message().isEmpty() ? QStringLiteral("网络请求失败") : failure.message();
   return MembershipApiException(message, std::nullopt, status);

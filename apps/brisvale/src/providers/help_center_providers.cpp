@@ -1,0 +1,15 @@
+#include "providers/help_center_providers.h"
+
+#include "providers/account_providers.h"
+
+namespace brisvale {
+
+const platform::Provider<std::shared_ptr<HelpCenterApiService>> helpCenterApiServiceProvider{
+    QStringLiteral("helpCenterApiServiceProvider"), [](platform::Ref& ref) {
+      AuthTokenStore* tokens = ref.watch(authTokenStoreProvider);
+      const BackendEndpoint endpoint = ref.watch(backendEndpointProvider);
+      return std::make_shared<HelpCenterApiService>(
+          *tokens, HelpCenterApiService::clientOptions(endpoint.baseUrl, endpoint.tls));
+    }};
+
+}  // namespace brisvale

@@ -1,0 +1,106 @@
+#include "services/help_center_api_service.h"
+
+#include <chrono>
+#include <utility>
+
+#include "models/account_json.h"
+#include "platform/core/text.h"
+#include "services/app_config.h"
+#include "services/backend_request.h"
+
+namespace brisvale {
+
+using platform::HttpRequest;
+using platform::Json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const platform::HttpQuery kFirstPage{{QStringLiteral("limit"), QStringLiteral("20")},
+                                     {QStringLiteral("offset"), QStringLiteral("0")}};
+
+QString ticketPath(qint64 ticketId) { return QStringLiteral("/api/support/tickets/") + QString::number(ticketId); }
+
+}  // namespace
+
+platform::HttpClientOptions HelpCenterApiService::clientOptions(QString baseUrl, std::optional<QSslConfiguration> tls) {
+  platform::HttpClientOptions options;
+  options.baseUrl = std::move(baseUrl);
+  options.timeouts = {.connect = 20s, .send = 30s, .receive = 30s};
+  options.defaultHeaders = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
+  options.tls = std::move(tls);
+  return options;
+}
+
+platform::HttpClientOptions HelpCenterApiService::defaultClientOptions() {
+  return clientOptions(AppConfig::_resolveBaseUrl(), AppConfig::tlsConfiguration());
+}
+
+HelpCenterApiService::HelpCenterApiService(AuthTokenStore& tokens, platform::HttpClientOptions options,
+                                           platform::Scheduler& scheduler)
+    : tokens_(tokens), scheduler_(scheduler), client_(std::make_unique<platform::HttpClient>(std::move(options))) {}
+
+HelpCenterApiService::~HelpCenterApiService() = default;
+
+QCoro::Task<platform::HttpHeaderList> HelpCenterApiService::_authOptions() {
+  const std::optional<QString> token = co_await tokens_.readToken();
+  if (!token || token->isEmpty()) throw HelpCenterApiException::missingCredential();
+  co_return platform::HttpHeaderList{{"Authorization", "Bearer " + token->toUtf8()}};
+}
+
+QCoro::Task<Json> HelpCenterApiService::_send(HttpRequest request) {
+  return backend_request::sendForObject(*client_, std::move(request), &HelpCenterApiService::_mapTransportError);
+}
+
+QCoro::Task<Json> HelpCenterApiService::_sendAuthorized(HttpRequest request) {
+  platform::HttpClient& client = *client_;  // before the wait for the credential
+  const platform::HttpHeaderList auth = co_await _authOptions();
+  co_return co_await backend_request::sendForObject(client, std::move(request).withHeaders(auth),
+                                                    &HelpCenterApiService::_mapTransportError);
+}
+
+QCoro::Task<AnnouncementsPage> HelpCenterApiService::fetchAnnouncements() {
+  const Json body = co_await _send(HttpRequest::get(QStringLiteral("/api/announcements")).withQuery(kFirstPage));
+  co_return AnnouncementsPage::fromJson(body);
+}
+
+QCoro::Task<SupportTicketsPage> HelpCenterApiService::fetchMyTickets() {
+  platform::Scheduler& scheduler = scheduler_;
+  const Json body =
+      co_await _sendAuthorized(HttpRequest::get(QStringLiteral("/api/support/tickets")).withQuery(kFirstPage));
+  co_return SupportTicketsPage::fromJson(body, scheduler.now());
+}
+
+QCoro::Task<SupportTicketDetail> HelpCenterApiService::fetchTicketDetail(qint64 ticketId) {
+  const Json body = co_await _sendAuthorized(HttpRequest::get(ticketPath(ticketId)));
+  co_return SupportTicketDetail::fromJson(body);
+}
+
+QCoro::Task<SupportTicketReply> HelpCenterApiService::replyTicket(QString body, qint64 ticketId) {
+  const Json payload{{"body", platform::toUtf8(body)}};
+  const Json answer =
+      co_await _sendAuthorized(HttpRequest::post(ticketPath(ticketId) + QStringLiteral("/replies")).withJson(payload));
+  co_return SupportTicketReply::fromJson(account_json::objectAt(answer, "reply"));
+}
+
+QCoro::Task<SupportTicketSummary> HelpCenterApiService::createTicket(CreateSupportTicketRequest request) {
+  platform::Scheduler& scheduler = scheduler_;
+  const Json payload = request.toJson();
+  const Json answer =
+      co_await _sendAuthorized(HttpRequest::post(QStringLiteral("/api/support/tickets")).withJson(payload));
+  co_return SupportTicketSummary::fromJson(account_json::objectAt(answer, "ticket"), scheduler.now());
+}
+
+HelpCenterApiException HelpCenterApiService::_mapTransportError(const platform::TransportError& failure) {
+  const std::optional<int> status = failure.statusCode();
+  if (const std::optional<backend_request::ErrorBody> body = backend_request::ErrorBody::of(failure)) {
+    if (body->error && !body->error->isEmpty()) {
+      return HelpCenterApiException(*body->error, body->code, status, body->retryAfter);
+    }
+  }
+  // a body without an error text gives neither its code nor its retry time
+  const QString message = failure.message().isEmpty() ? QStringLiteral("网络请求失败") : failure.message();
+  return HelpCenterApiException(message, std::nullopt, status);
+}
+
+}  // namespace brisvale

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QSslConfiguration>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+#include "models/help_center_models.h"
+#include "platform/async/scheduler.h"
+#include "platform/http/http_client.h"
+#include "services/cache/auth_token_store.h"
+#include "services/help_center_api_exception.h"
+
+namespace brisvale {
+
+// The HTTP client of the support backend: announcements, the user's tickets, a ticket with its
+// replies, a reply and a new ticket. Only the first page (offset 0, at most 20) is asked for.
+//
+// Failures: an HTTP failure becomes HelpCenterApiException (_mapTransportError); a missing
+// credential fails the four ticket calls with HelpCenterApiException::missingCredential()
+// before anything is sent; an answer body that is present but not a JSON object, or a list
+// member that is not a list, fails with platform::JsonTypeError. A 401 is only reported: this
+// client never ends the session. Nothing is retried.
+class HelpCenterApiService final {
+ public:
+  // Connect 20 s, send and receive 30 s; "Accept" and "Content-Type" "application/json"; no
+  // hooks, so no release headers.
+  static platform::HttpClientOptions clientOptions(QString baseUrl,
+                                                   std::optional<QSslConfiguration> tls = std::nullopt);
+
+  // `scheduler` gives the time of parsing (a ticket's default update time).
+  explicit HelpCenterApiService(AuthTokenStore& tokens = AuthTokenStore::instance(),
+                                platform::HttpClientOptions options = defaultClientOptions(),
+                                platform::Scheduler& scheduler = platform::Scheduler::instance());
+  ~HelpCenterApiService();
+  HelpCenterApiService(const HelpCenterApiService&) = delete;
+  HelpCenterApiService& operator=(const HelpCenterApiService&) = delete;
+
+  // clientOptions on AppConfig's base URL and TLS configuration.
+  static platform::HttpClientOptions defaultClientOptions();
+
+  AuthTokenStore& tokenStore() const { return tokens_; }
+
+  // GET "/api/announcements?limit=20&offset=0", without a credential.
+  QCoro::Task<AnnouncementsPage> fetchAnnouncements();
+  // GET "/api/support/tickets?limit=20&offset=0".
+  QCoro::Task<SupportTicketsPage> fetchMyTickets();
+  // GET "/api/support/tickets/<id>".
+  QCoro::Task<SupportTicketDetail> fetchTicketDetail(qint64 ticketId);
+  // POST "/api/support/tickets/<id>/replies" {"body": text}; the answer's "reply".
+  QCoro::Task<SupportTicketReply> replyTicket(QString body, qint64 ticketId);
+  // POST "/api/support/tickets" with the request's JSON; the answer's "ticket".
+  QCoro::Task<SupportTicketSummary> createTicket(CreateSupportTicketRequest request);
+
+  static HelpCenterApiException _mapTransportError(const platform::TransportError& failure);
+
+ private:
+  // The "Authorization" header, or missingCredential() without a credential.
+  QCoro::Task<platform::HttpHeaderList> _authOptions();
+  QCoro::Task<platform::Json> _send(platform::HttpRequest request);
+  QCoro::Task<platform::Json> _sendAuthorized(platform::HttpRequest request);
+
+  AuthTokenStore& tokens_;
+  platform::Scheduler& scheduler_;
+  std::unique_ptr<platform::HttpClient> client_;
+};
+
+}  // namespace brisvale
