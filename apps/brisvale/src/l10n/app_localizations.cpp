@@ -88,4 +88,8 @@ QString appLanguageSubtitle(const AppLocalizations& localizations, const std::op
   return QStringLiteral("简体中文");
 }
 
+QString appLanguageSubtitle(const QWidget* context, const std::optional<AppLocale>& choice) {
+  return appLanguageSubtitle(*AppLocalizations::of(context), choice);
+}
+
 }  // namespace brisvale

@@ -98,6 +98,8 @@ AppLocale resolveAppLocale(const std::optional<AppLocale>& preferred, const AppL
 // The label of a language choice: "跟随系统" / "Follow system" for none (by the active
 // language), "English" for English, "简体中文" for anything else.
 QString appLanguageSubtitle(const AppLocalizations& localizations, const std::optional<AppLocale>& choice);
+// The same with the language of the scope `context` lives in.
+QString appLanguageSubtitle(const QWidget* context, const std::optional<AppLocale>& choice);
 
 // What AppLocalizations::of looks for: a widget that provides the active language to the
 // widgets inside it.

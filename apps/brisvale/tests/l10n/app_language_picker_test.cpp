@@ -75,6 +75,10 @@ TEST_F(AppLanguagePickerTest, ThreeRowsWithTheCheckOnTheCurrentChoice) {
   const QWidget* system = row("appLanguage.system");
   const QWidget* english = row("appLanguage.en");
   EXPECT_LT(system->mapTo(&window_, QPoint()).y(), english->mapTo(&window_, QPoint()).y());
+  // The account screen's subtitle of the language row, from the same scope.
+  EXPECT_EQ(appLanguageSubtitle(system, std::nullopt), QStringLiteral("跟随系统"));
+  EXPECT_EQ(appLanguageSubtitle(system, AppLocale(QStringLiteral("en"), {}, QStringLiteral("US"))),
+            QStringLiteral("English"));
 }
 
 TEST_F(AppLanguagePickerTest, TheFirstRowFollowsTheLanguageActiveAtOpeningAndTheCheckTheChoice) {
