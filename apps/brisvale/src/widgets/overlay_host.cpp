@@ -1,5 +1,6 @@
 #include "widgets/overlay_host.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -107,6 +108,16 @@ class ModalLayer final : public QWidget {
       event->accept();
       owner_.closeLayer(this, {});
       return;
+    }
+    // Enter presses the focused button, as Space does (outside a QDialog Qt's buttons take
+    // only Space).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+      if (button != nullptr && isAncestorOf(button) && button->isEnabled()) {
+        event->accept();
+        button->click();
+        return;
+      }
     }
     // Nothing below the barrier hears keys either.
     event->accept();

@@ -35,7 +35,8 @@ struct DialogOptions {
 //
 // - Dialogs and sheets are modal: a dimming barrier covers the host and takes every click,
 //   keyboard focus stays inside the top one (focus that moves elsewhere in the window is sent
-//   back), Escape closes it with none (the back action). They stack; the newest is on top.
+//   back), Escape closes it with none (the back action), Enter presses the focused button.
+//   They stack; the newest is on top.
 // - A dialog's content is centred within the insets, as wide as its maximum width allows (or
 //   its size hint when it has no maximum); the content draws its own box. Its focus proxy, or
 //   else its first focusable widget, gets the focus.

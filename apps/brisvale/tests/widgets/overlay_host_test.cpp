@@ -116,6 +116,17 @@ TEST_F(OverlayHostTest, TheDialogBarrierTakesClicksWithoutClosingAndEscapeGivesN
   EXPECT_TRUE(content.isNull());
 }
 
+TEST_F(OverlayHostTest, EnterPressesTheFocusedButton) {
+  DialogBody body;
+  auto awaited = collected(host_.overlays->showDialog(body.widget));
+  QObject::connect(body.primary, &QPushButton::clicked, body.widget,
+                   [&] { host_.overlays->close(body.primary, QStringLiteral("primary")); });
+  QTest::keyClick(body.primary, Qt::Key_Return);
+  run();
+  ASSERT_TRUE(awaited->done());
+  EXPECT_EQ(awaited->value->toString(), QStringLiteral("primary"));
+}
+
 TEST_F(OverlayHostTest, FocusStaysInsideTheTopModal) {
   DialogBody body;
   collected(host_.overlays->showDialog(body.widget));
