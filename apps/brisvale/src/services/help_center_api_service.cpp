@@ -1,18 +1,17 @@
 #include "services/help_center_api_service.h"
 
-#include <chrono>
 #include <utility>
 
 #include "models/account_json.h"
 #include "platform/core/text.h"
 #include "services/app_config.h"
 #include "services/backend_request.h"
+#include "services/membership_api_service.h"
 
 namespace brisvale {
 
 using platform::HttpRequest;
 using platform::Json;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -24,12 +23,7 @@ QString ticketPath(qint64 ticketId) { return QStringLiteral("/api/support/ticket
 }  // namespace
 
 platform::HttpClientOptions HelpCenterApiService::clientOptions(QString baseUrl, std::optional<QSslConfiguration> tls) {
-  platform::HttpClientOptions options;
-  options.baseUrl = std::move(baseUrl);
-  options.timeouts = {.connect = 20s, .send = 30s, .receive = 30s};
-  options.defaultHeaders = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
-  options.tls = std::move(tls);
-  return options;
+  return MembershipApiService::clientOptions(std::move(baseUrl), std::move(tls));  // the same limits and headers
 }
 
 platform::HttpClientOptions HelpCenterApiService::defaultClientOptions() {
