@@ -1,0 +1,94 @@
+// Report build time with a full ring log (2,800 lines near the 9,437,184-character limit,
+// dense with text the redaction rules rewrite), the longest GUI-thread stall while it builds
+// (a 1 ms timer on the GUI thread measures the gaps between its ticks), and the peak memory.
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+
+#include "diagnostics/diagnostic_log_service.h"
+#include "platform/async/wait_for.h"
+
+namespace {
+
+using platform::Json;
+
+long peakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+struct NoShare final : brisvale::ShareSheet {
+  QCoro::Task<void> shareFile(QString, QString, QString, QString) override { co_return; }
+};
+
+void BM_BuildReportFullRing(benchmark::State& state) {
+  brisvale::DiagnosticRingLog ring;
+  QStringList lines;
+  const QString body = QStringLiteral("status password=abc token ") + QStringLiteral("status-ok 东京-7 ").repeated(200);
+  for (qsizetype i = 0; i < brisvale::DiagnosticRingLog::kMaxLines; ++i) {
+    lines.append(QStringLiteral("2026-06-26T08:00:00.000Z [tick] %1 ").arg(i) + body);
+  }
+  ring.restoreLines(lines);
+  brisvale::DiagnosticEvents events;
+
+  brisvale::DiagnosticReportSources s;
+  s.packageInfo = []() -> QCoro::Task<brisvale::PackageInfo> { co_return brisvale::PackageInfo{"p", "1", "2"}; };
+  s.nativeStatus = []() -> QCoro::Task<std::optional<Json>> { co_return Json{{"unified_state", "idle"}}; };
+  s.invocationCounters = [] { return std::pair<qint64, qint64>(0, 0); };
+  s.runtimeCheck = []() -> QCoro::Task<brisvale::WindowsRuntimeCheckResult> {
+    co_return brisvale::WindowsRuntimeCheckResult{};
+  };
+  s.cachedProfile = []() -> QCoro::Task<std::optional<Json>> { co_return Json{{"client_private_key", "k"}}; };
+  s.windowsRecords = [](const std::optional<Json>&) { return std::vector<std::optional<Json>>{}; };
+  s.deviceId = [] { return QStringLiteral("d"); };
+  s.osVersion = [] { return QStringLiteral("Linux"); };
+  s.ringLog = &ring;
+  s.events = &events;
+  s.clock = platform::utcNow;
+  NoShare share;
+  brisvale::DiagnosticLogService service(s, share, QStringLiteral("/nonexistent"));
+
+  const long rssBefore = peakRssKb();
+  qint64 worstStallUs = 0;
+  qsizetype size = 0;
+  for (auto _ : state) {
+    QElapsedTimer gap;
+    gap.start();
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+      worstStallUs = std::max(worstStallUs, gap.nsecsElapsed() / 1000);
+      gap.restart();
+    });
+    ticker.start();
+    const QString text = platform::waitForTask(service.buildText(QStringLiteral("n"), QStringLiteral("n"), {}));
+    ticker.stop();
+    worstStallUs = std::max(worstStallUs, gap.nsecsElapsed() / 1000);
+    size = text.size();
+  }
+  state.counters["report_chars"] = static_cast<double>(size);
+  state.counters["gui_stall_max_ms"] = static_cast<double>(worstStallUs) / 1000.0;
+  state.counters["peak_rss_growth_mb"] = static_cast<double>(peakRssKb() - rssBefore) / 1024.0;
+  state.counters["peak_rss_mb"] = static_cast<double>(peakRssKb()) / 1024.0;
+}
+BENCHMARK(BM_BuildReportFullRing)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
