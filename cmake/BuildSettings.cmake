@@ -1,6 +1,8 @@
 # Build-time settings of the client. The application reads them through one generated header
 # (apps/brisvale/src/config); nothing is read from files or the command line at run time.
-set(BRISVALE_API_BASE_URL "https://api.tarnwick.example" CACHE STRING "Backend API base URL (https only)")
+# The production origin; a configured base URL that is not https with a host falls back to it.
+set(BRISVALE_API_BASE_URL_DEFAULT "https://api.tarnwick.example")
+set(BRISVALE_API_BASE_URL "${BRISVALE_API_BASE_URL_DEFAULT}" CACHE STRING "Backend API base URL (https only)")
 set(BRISVALE_RELEASE_VERSION "windows-poc-full-20260626" CACHE STRING "Release version")
 set(BRISVALE_BUILD_NUMBER "2026062601" CACHE STRING "Release build")
 set(BRISVALE_PLATFORM "windows" CACHE STRING "Client platform")

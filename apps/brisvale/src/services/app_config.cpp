@@ -13,7 +13,7 @@ Q_LOGGING_CATEGORY(lcAppConfig, "brisvale.services.config", QtWarningMsg)
 
 }  // namespace
 
-QString AppConfig::defaultBaseUrl() { return QStringLiteral("https://api.tarnwick.example"); }
+QString AppConfig::defaultBaseUrl() { return BuildSettings::text(BuildSettings::apiBaseUrlDefault); }
 
 QString AppConfig::_resolveBaseUrl() { return resolveBaseUrl(BuildSettings::text(BuildSettings::apiBaseUrl)); }
 

@@ -2,7 +2,7 @@
 
 #include "config/build_settings.h"
 #include "platform/core/text.h"
-#include "platform/http/tls_configuration.h"
+#include "services/app_config.h"
 #include "services/connectivity_probe_service.h"
 
 namespace brisvale {
@@ -10,9 +10,7 @@ namespace brisvale {
 ConnectivityProbeEndpoints ConnectivityProbeEndpoints::fromBuildSettings() {
   using BuildSettings::text;
   ConnectivityProbeEndpoints endpoints;
-  QString base = text(BuildSettings::apiBaseUrl);
-  while (base.endsWith(u'/')) base.chop(1);
-  endpoints.healthUrl = base + QStringLiteral("/health");
+  endpoints.healthUrl = AppConfig::healthUrl();
   endpoints.domesticSiteUrl = text(BuildSettings::probeDomesticSiteUrl);
   endpoints.dnsHost = text(BuildSettings::probeDnsHost);
   endpoints.ipEchoUrl = text(BuildSettings::probeIpEchoUrl);
@@ -34,9 +32,7 @@ QString ConnectivityProbeEndpoints::resolvedFirstGeoUrl() const {
 }
 
 std::optional<QSslConfiguration> ConnectivityProbeService::buildTlsConfiguration() {
-  const QString caFile = BuildSettings::text(BuildSettings::extraCaFile);
-  if (caFile.isEmpty()) return std::nullopt;
-  return platform::tlsConfigurationWithExtraCa(caFile);
+  return AppConfig::tlsConfiguration();
 }
 
 }  // namespace brisvale
