@@ -1,0 +1,237 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "controllers/single_candidate_connect_result.h"
+#include "controllers/vpn_connection_environment.h"
+#include "diagnostics/connect_diagnostic_context.h"
+#include "models/connection_failure_reason.h"
+#include "models/connectivity_probe_result.h"
+#include "models/node_info.h"
+#include "models/route_purpose.h"
+#include "models/self_check_result.h"
+#include "models/vpn_ui_state.h"
+#include "platform/async/async_lock.h"
+#include "platform/async/lifetime.h"
+#include "platform/async/scheduler.h"
+#include "platform/core/json.h"
+#include "platform/state/provider.h"
+#include "services/windows/tunnel_stage.h"
+#include "utils/candidate_fallback_planner.h"
+#include "utils/client_network_region.h"
+
+namespace brisvale {
+
+class ApiException;
+class ConnectDiagnosticRecorder;
+class DeviceIdentityService;
+class DiagnosticEvents;
+class DiagnosticRingLog;
+class NativeVpnService;
+class RecentProfileCache;
+class VpnStableSessionPrefs;
+class WindowsActiveServiceWait;
+class WindowsAdminBypassDiagnostics;
+class WindowsNodeSwitchDiagnostics;
+
+// The connectivity probe of a new tunnel (ConnectivityProbeService::probe); never throws.
+using VpnConnectivityProbe =
+    std::function<QCoro::Task<ConnectivityProbeResult>(NodeInfo node, RoutePurpose purpose, QString sessionId)>;
+
+// The collaborators of the controller, all borrowed: each outlives the controller. process()
+// gives the process-wide instances; tests pass their own.
+struct VpnConnectionControllerDeps {
+  NativeVpnService& native;
+  WindowsActiveServiceWait& activeServiceWait;
+  VpnConnectivityProbe probe;
+  DeviceIdentityService& deviceIdentity;
+  RecentProfileCache& recentProfiles;
+  VpnStableSessionPrefs& stableSessionPrefs;
+  ConnectDiagnosticRecorder& recorder;
+  DiagnosticRingLog& ringLog;
+  DiagnosticEvents& events;
+  WindowsNodeSwitchDiagnostics& nodeSwitch;
+  WindowsAdminBypassDiagnostics& adminBypass;
+  platform::Scheduler& scheduler;
+  ClientNetworkRegion clientNetworkRegion;
+
+  static VpnConnectionControllerDeps process();
+};
+
+// The connection state machine: the one notifier of VpnUiState. Connect, disconnect, cancel,
+// line switch and the locked part of reconnect run one at a time, in call order, under one
+// non-reentrant asynchronous lock held for the whole operation; every run re-checks after each
+// wait that its session id and connect generation (and, for a switch, the switch sequence) still
+// own the state, and changes nothing once they do not. Every fixed wait goes through the
+// scheduler. GUI thread only.
+//
+// The public operations never fail for connection errors: those end in a failed state. The one
+// error that reaches a caller is that of the status query after a failed user disconnect (the
+// state is failed by then). Callers start the operations with platform::spawn or await them.
+class VpnConnectionController final : public platform::Notifier<VpnUiState> {
+ public:
+  // Makes the environment at the first build, on the container the controller lives in.
+  using EnvironmentFactory = std::function<std::unique_ptr<VpnConnectionEnvironment>(platform::Ref& ref)>;
+
+  explicit VpnConnectionController(EnvironmentFactory environment = containerEnvironment(),
+                                   VpnConnectionControllerDeps deps = VpnConnectionControllerDeps::process());
+  ~VpnConnectionController() override;
+  Q_DISABLE_COPY_MOVE(VpnConnectionController)
+
+  // Connects the node end to end, unless connected or busy. Parameters by value throughout:
+  // the coroutines keep their own copies.
+  QCoro::Task<void> connect(NodeInfo node);
+  // Completes at once; the end of a verified connect and the lifecycle refresh await it.
+  QCoro::Task<void> reconcileWithPlatform();
+
+  // Stops the tunnel (reason "user_action") and returns to idle, keeping the last error and
+  // the last connected time; failed when the tunnel did not stop.
+  QCoro::Task<void> disconnect();
+  // While busy: stops the tunnel (reason "user_cancel") and returns to idle with "已取消连接".
+  // A running connect holds the lock, so a cancel acts only once it has ended.
+  QCoro::Task<void> cancelConnect();
+  // Stops the tunnel before a line switch (normal stop, then a forced one); true when stopped
+  // and idle.
+  QCoro::Task<bool> disconnectForNodeSwitch(QString reason);
+  // The line switch: stop, pause 500 ms, connect the target. Of several switches requested
+  // while the lock is held only the last runs.
+  QCoro::Task<void> reconnect(NodeInfo target);
+  QCoro::Task<void> reconnectCurrentNode();
+  // Before the line picker opens: stops a tunnel left behind by a failed or lost connection.
+  QCoro::Task<void> prepareForNodeSelectionIfNeeded();
+
+  void clearUserNotice();
+  // A non-blank text (trimmed) becomes the user notice; blanks change nothing.
+  void showNodeNotice(const QString& text);
+
+  // The status of the tunnel service shows no tunnel: absent, "tunnel_running" not true, and a
+  // "plugin_stage" that is none of the up stages.
+  static bool _statusLooksIdle(const std::optional<platform::Json>& status);
+  // The failure reason of a failed probe's kind.
+  static ConnectionFailureReason failureReasonForProbeKind(ConnectivityProbeFailureKind kind);
+  // A switch between two lines, by whether each is domestic-only.
+  static QString switchTypeFor(bool wasConnected, const std::optional<NodeInfo>& previous, const NodeInfo& target);
+
+  // The environment over the state container's providers.
+  static EnvironmentFactory containerEnvironment();
+
+  // How many line switches began in the process.
+  static int switchRoundCount() { return _switchRoundCount; }
+
+ protected:
+  VpnUiState build() override;
+
+ private:
+  // Every wait of a run goes through this: when the controller is destroyed while the task
+  // waits, the run ends at that point (the entry points swallow it).
+  template <typename T>
+  QCoro::Task<T> live(QCoro::Task<T> task);
+  // A wait whose error the run handles itself: its value, or what it threw. The end of the run
+  // of a destroyed controller still passes through.
+  template <typename T>
+  struct Attempt {
+    std::optional<T> value;
+    std::exception_ptr error;
+  };
+  template <typename T>
+  QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> task);
+  // What a step without a value threw, or null (a task cannot carry an exception_ptr itself).
+  struct StepError {
+    std::exception_ptr error;
+    operator std::exception_ptr() const { return error; }  // NOLINT(google-explicit-constructor)
+  };
+  QCoro::Task<StepError> attempt(QCoro::Task<void> task);
+
+  // Connect road.
+  QCoro::Task<void> _connectEntry(NodeInfo node, std::optional<int> switchSequence);
+  QCoro::Task<void> _connectQueue(NodeInfo node, QString sessionId, int generation,
+                                  std::optional<int> switchSequence);
+  QCoro::Task<SingleCandidateConnectResult> _connectSingleCandidate(int attemptIndex, int generation, QString sessionId,
+                                                                    std::optional<int> switchSequence,
+                                                                    FallbackConnectTarget target);
+  QCoro::Task<SingleCandidateConnectResult> _candidateFailure(std::exception_ptr error, int attemptIndex,
+                                                              int generation, QString sessionId, NodeInfo node,
+                                                              SingleCandidateConnectResult measured);
+  QCoro::Task<void> _finishConnected(NodeInfo node, ConnectivityProbeResult probe, bool afterFirstTarget,
+                                     QString sessionId);
+  QCoro::Task<void> _waitConnected(QString sessionId, int generation);
+  QCoro::Task<ConnectivityProbeResult> _probeAfterNativeConnected(NodeInfo node, QString sessionId);
+  QCoro::Task<CandidateCleanupResult> _cleanupForCandidateFallback(QString sessionId);
+  // The clean-up; an error of its stop or status query counts as a tunnel that may still run.
+  QCoro::Task<CandidateCleanupResult> _cleanupOrAssumeRunning(QString sessionId);
+  void _applySingleCandidateFailureState(const QString& attemptsSummary, bool exhausted, const NodeInfo& node,
+                                         const SingleCandidateConnectResult& result, const QString& sessionId);
+  void _setConnectFailed(const QString& diagnosticError, const QString& message, const QString& nodeId,
+                         const QString& sessionId, const std::optional<QString>& userNotice = std::nullopt);
+  QCoro::Task<bool> _nativeTunnelStillRunning();
+  QCoro::Task<bool> _tunnelUpNow();
+  void _recordSwitchSuccessDiagnostics(const NodeInfo& node, const ConnectivityProbeResult& probe,
+                                       const std::optional<platform::Json>& status);
+
+  SelfCheckResult _selfCheckFromProbe(const ConnectivityProbeResult& probe, bool safeModeExpected = false,
+                                      bool tunnelReportedOpen = true) const;
+  RoutePurpose _routePurposeFor(const NodeInfo& node);
+  QString _userFacingFailure(const NodeInfo& node, const QString& message);
+  bool _sessionLive(const QString& sessionId, int generation) const;
+  bool _blocked() const;
+  static bool _isAuthFailure(const ApiException& error);
+  void _maybeRefreshMembershipAfterProfileError(const ApiException& error);
+
+  // Stops.
+  QCoro::Task<void> _nativeStopAndWaitIdleUnlocked(bool sessionGuard, std::chrono::milliseconds limit, QString reason,
+                                                   QString sessionId, bool force = false);
+  QCoro::Task<void> _waitNativeIdle(bool sessionGuard, std::chrono::milliseconds limit, QString reason,
+                                    QString sessionId);
+  QCoro::Task<void> _waitWindowsActiveServiceDeleted();
+  QCoro::Task<bool> _disconnectForNodeSwitchUnlocked(QString reason);
+  QCoro::Task<bool> _stopTunnelForNodeSwitchUnlocked(QString reason, QString sessionId);
+  // The picker's switch stop: under the lock, and only when no connect reached connected in
+  // the meantime.
+  QCoro::Task<void> _disconnectForNodePickerIfNotConnected(QString reason);
+  // A stop that failed: the tunnel flags from a status query (unknown when it fails too).
+  struct TunnelFlags {
+    std::exception_ptr error;  // the status query failed: nothing is known
+    bool tunnelRunning = false;
+    bool systemVpn = false;
+    bool known() const { return !error; }
+    bool stillUp() const { return !known() || tunnelRunning || systemVpn; }
+  };
+  QCoro::Task<TunnelFlags> _tunnelFlagsAfterFailedStop();
+  // The failed state of a stop that did not complete: "断开未完成…" while the tunnel may run.
+  static VpnUiStatePatch _failedStopPatch(const TunnelFlags& flags, const QString& messageWhenDown,
+                                          const QString& lastError);
+
+  void _onTunnelStage(TunnelStage stage);
+  void setStateWith(const VpnUiStatePatch& patch);
+  // Preference writes after the state is final: logged, never fail the run.
+  QCoro::Task<void> _writeStablePrefsLogged(bool mark, QString sessionId);
+  void logIgnored(const QString& tag, const QString& what, const std::exception_ptr& error);
+
+  EnvironmentFactory environmentFactory_;
+  std::unique_ptr<VpnConnectionEnvironment> environment_;
+  VpnConnectionControllerDeps deps_;
+  platform::AsyncLock _lock;
+  // The context of the stage listener: destroying it ends the listening.
+  std::unique_ptr<QObject> _stageSubscription;
+  int _connectGeneration = 0;
+  int _switchSequence = 0;
+  std::optional<ConnectDiagnosticContext> _pendingDiagnosticContext;
+  std::optional<QString> _firstAttemptResult;
+  platform::Lifetime lifetime_;
+
+  static inline int _switchRoundCount = 0;
+};
+
+// The one connection controller of the process (plain, kept for the life of the container).
+extern const platform::NotifierProvider<VpnConnectionController, VpnUiState> vpnConnectionControllerProvider;
+
+}  // namespace brisvale

@@ -1,0 +1,150 @@
+#include "connection_chain.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdlib>
+
+#include "platform/async/wait_for.h"
+#include "services/host_resolver.h"
+#include "services/windows/windows_vpn_ipc_backend.h"
+#include "tools/devstack/backend/vpn_area.h"
+
+namespace brisvale::testing {
+
+using platform::Json;
+
+namespace {
+
+const QString kToken = QStringLiteral("chain-token");
+
+}  // namespace
+
+ConnectionChain::ConnectionChain(Paths paths, platform::Scheduler& scheduler)
+    : paths_(std::move(paths)),
+      scheduler_(scheduler),
+      sc_(commands_, paths_.scProgram),
+      activeServiceWait_(sc_, scheduler_),
+      recorder_(diagnosticStore_, diagnosticEnvironment_, connectivity_, scheduler_),
+      preferences_(Json::object(), scheduler_),
+      secrets_(scheduler_),
+      deviceIdentity_(preferenceSource_, [] { return QStringLiteral("chain-device"); }),
+      recentProfiles_(preferences_, scheduler_) {}
+
+ConnectionChain::~ConnectionChain() {
+  subscription_.close();
+  container_.reset();  // the controller before what it borrows
+  native_.reset();
+  parent_.reset();
+  client_.reset();
+  host_.reset();  // the plug-in goes before the pipe's server
+  tunnelService_.reset();
+}
+
+std::optional<QString> ConnectionChain::start() {
+  if (!dir_.isValid()) return QStringLiteral("no temporary folder");
+  ::setenv("BRISVALE_PIPE_DIR", (dir_.path() + "/pipes").toUtf8().constData(), 1);
+  ::setenv("BRISVALE_PIPE_IO_BOUND_MS", "2000", 1);
+  // An installation under PROGRAMFILES, laid out as on Windows.
+  const QString serviceDir = dir_.path() + "/pf/Tarnwick/service";
+  QDir().mkpath(serviceDir);
+  QFile exe(serviceDir + "/TarnwickVpnService.exe");
+  if (!exe.open(QIODevice::WriteOnly)) return QStringLiteral("cannot lay out the installation");
+  exe.close();
+  ::setenv("PROGRAMFILES", (dir_.path() + "/pf").toUtf8().constData(), 1);
+
+  devstack::TunnelServiceSimulator::Options options;
+  options.controlSocket = true;  // the `sc` stand-in asks the simulator over it
+  tunnelService_ = std::make_unique<devstack::TunnelServiceSimulator>(options);
+  std::string error;
+  if (!tunnelService_->start(&error)) return QString::fromStdString(error);
+  host_ = std::make_unique<platform::HeadlessEmbeddingHost>();
+  QString loadError;
+  if (!host_->loadPlugin(paths_.pluginLibrary, "TarnwickWindowsVpnPluginCApiRegisterWithRegistrar", &loadError)) {
+    return loadError;
+  }
+  client_ = std::make_unique<tarnwick_windows_vpn::MethodChannelTarnwickWindowsVpn>(host_->embedding().appMessenger());
+  parent_ = std::make_unique<WindowsVpnParentService>(
+      WindowsServiceSeams{sc_, scheduler_, systemEnvironment_, files_, process_, ringLog_, readiness_});
+  native_ = std::make_unique<NativeVpnService>(
+      [this] { return std::make_unique<WindowsVpnIpcBackend>(*client_, *parent_, adminBypass_); }, ringLog_, events_);
+
+  if (!probeTargets_.listen(0)) return probeTargets_.errorString();
+  backend_.state().acceptToken(kToken);
+  secrets_.seed(QString::fromLatin1(AuthTokenStore::kCredentialName), kToken);
+  ApiTimeouts timeouts;
+  timeouts.client = {std::chrono::seconds(5), std::chrono::seconds(10), std::chrono::seconds(10)};
+  timeouts.profile = std::chrono::seconds(10);
+  api_ = std::make_shared<ApiService>(
+      ApiService::_buildHttpClient(backend_.origin(), backend_.clientConfiguration(), timeouts.client), tokens_,
+      timeouts);
+  environment_.emplace(tokens_, std::make_shared<ProfileApi>(api_), trace_);
+
+  ConnectivityProbeEndpoints endpoints;
+  endpoints.healthUrl = backend_.origin() + "/health";
+  endpoints.domesticSiteUrl = probeTargets_.origin() + "/";
+  endpoints.dnsHost = QStringLiteral("localhost");
+  endpoints.ipEchoUrl = probeTargets_.origin() + "/echo";
+  endpoints.ipEchoLabel = QStringLiteral("echo");
+  endpoints.http204Url = probeTargets_.origin() + "/generate_204";
+  endpoints.http204Label = QStringLiteral("gen204");
+  endpoints.firstGeoSource = QStringLiteral("geo-one");
+  endpoints.secondGeoUrl = probeTargets_.origin() + "/geo2";
+  endpoints.secondGeoSource = QStringLiteral("geo-two");
+  // The probe's own delays as the build has them; generous request limits, since a TLS
+  // handshake under the sanitizers is slow.
+  ConnectivityProbeTimings timings;
+  timings.outboundRequestTimeout = timings.requestTimeout = timings.dnsTimeout = timings.geoTimeout =
+      std::chrono::seconds(60);
+  probe_ = std::make_unique<ConnectivityProbeService>(endpoints, timings, HostResolver::system(), connectivity_,
+                                                      scheduler_, backend_.clientConfiguration());
+
+  platform::waitForTask(deviceIdentity_.init());
+  container_.emplace();
+  overrideController(*container_,
+                     VpnConnectionControllerDeps{
+                         .native = *native_,
+                         .activeServiceWait = activeServiceWait_,
+                         .probe =
+                             [this](NodeInfo node, RoutePurpose purpose, QString sessionId) {
+                               return probe_->probe(std::move(node), purpose, std::move(sessionId));
+                             },
+                         .deviceIdentity = deviceIdentity_,
+                         .recentProfiles = recentProfiles_,
+                         .stableSessionPrefs = stablePrefs_,
+                         .recorder = recorder_,
+                         .ringLog = ringLog_,
+                         .events = events_,
+                         .nodeSwitch = nodeSwitch_,
+                         .adminBypass = adminBypass_,
+                         .scheduler = scheduler_,
+                         .clientNetworkRegion = ClientNetworkRegion::unknown,
+                     },
+                     *environment_);
+  subscription_ = container_->listen(vpnConnectionControllerProvider,
+                                     [this](const std::optional<VpnUiState>&, const VpnUiState& next) {
+                                       const QString phase = nameOf(next.phase);
+                                       if (phases_.isEmpty() || phases_.back() != phase) phases_ << phase;
+                                     });
+  container_->read(vpnConnectionControllerProvider);
+  return std::nullopt;
+}
+
+VpnConnectionController& ConnectionChain::controller() {
+  return container_->notifier(vpnConnectionControllerProvider);
+}
+
+VpnUiState ConnectionChain::state() { return container_->read(vpnConnectionControllerProvider); }
+
+QStringList ConnectionChain::takePhases() { return std::exchange(phases_, {}); }
+
+std::optional<NodeInfo> ConnectionChain::lineFromBackend(const QString& nodeId) {
+  const NodesLoadResult loaded = platform::waitForTask(api_->loadNodesWithFallback(), std::chrono::seconds(30));
+  environment_->catalog = loaded.catalog;
+  for (const NodeInfo& n : loaded.nodes) {
+    if (n.id == nodeId) return n;
+  }
+  return std::nullopt;
+}
+
+}  // namespace brisvale::testing

@@ -1,0 +1,108 @@
+#pragma once
+
+// The connection controller over the real chain on this machine, for the end-to-end test and
+// the connect benchmark: the profile request over HTTPS to the backend simulator,
+// NativeVpnService -> IPC backend -> application channel -> the embedding's messenger -> the real
+// plug-in library -> the POSIX pipe -> the tunnel-service simulator (with the devstack `sc` run
+// as a process), and the connectivity probe against the loopback stand-ins. Every wait goes
+// through the scheduler it is given (a scaled real one: virtual time would skip real I/O).
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+#include "controller_harness.h"
+#include "platform/embedding/testing/headless_embedding_host.h"
+#include "platform/system/environment.h"
+#include "platform/system/file_system.h"
+#include "platform/system/process_command_runner.h"
+#include "platform/system/process_info.h"
+#include "services/api_service.h"
+#include "services/connectivity_probe_service.h"
+#include "services/windows/windows_vpn_connect_diagnostics.h"
+#include "services/windows/windows_vpn_parent_service.h"
+#include "tarnwick_windows_vpn/src/method_channel_tarnwick_windows_vpn.h"
+#include "tools/devstack/backend/backend_simulator.h"
+#include "tools/devstack/probe/probe_standins.h"
+#include "tools/devstack/tunnel-service/tunnel_service_simulator.h"
+
+namespace brisvale::testing {
+
+class ConnectionChain final {
+ public:
+  struct Paths {
+    QString pluginLibrary;  // the built tarnwick_windows_vpn_plugin
+    QString scProgram;      // the built devstack sc stand-in
+  };
+
+  // `scheduler` outlives the chain.
+  ConnectionChain(Paths paths, platform::Scheduler& scheduler);
+  ~ConnectionChain();
+  Q_DISABLE_COPY_MOVE(ConnectionChain)
+
+  // Starts the simulators, loads the plug-in and makes the controller; an error text when any
+  // part cannot start.
+  std::optional<QString> start();
+
+  VpnConnectionController& controller();
+  VpnUiState state();
+  // The phases published since the last call, repeats of one phase folded.
+  QStringList takePhases();
+  // A line of the backend's list as the client reads it (the catalogue is kept for the purpose).
+  std::optional<NodeInfo> lineFromBackend(const QString& nodeId);
+  QString deviceId() const { return deviceIdentity_.deviceId(); }
+
+  devstack::TunnelServiceSimulator& tunnelService() { return *tunnelService_; }
+  devstack::BackendSimulator& backend() { return backend_; }
+  NativeVpnService& native() { return *native_; }
+  ConnectDiagnosticStore& diagnosticStore() { return diagnosticStore_; }
+  platform::MemoryPreferenceStore& preferences() { return preferences_; }
+  DiagnosticRingLog& ringLog() { return ringLog_; }
+
+ private:
+  Paths paths_;
+  platform::Scheduler& scheduler_;
+  QTemporaryDir dir_;
+  Trace trace_{scheduler_};
+  platform::ProcessCommandRunner commands_;
+  WindowsScRunner sc_;
+  platform::SystemEnvironment systemEnvironment_;
+  platform::LocalFileSystem files_;
+  platform::SystemProcessInfo process_;
+  DiagnosticRingLog ringLog_;
+  DiagnosticEvents events_;
+  WindowsVpnConnectDiagnostics readiness_;
+  WindowsAdminBypassDiagnostics adminBypass_{ringLog_};
+  WindowsNodeSwitchDiagnostics nodeSwitch_;
+  WindowsActiveServiceWait activeServiceWait_;
+  ConnectDiagnosticStore diagnosticStore_;
+  FakeDiagnosticEnvironment diagnosticEnvironment_;
+  FakeConnectivity connectivity_;
+  ConnectDiagnosticRecorder recorder_;
+  platform::MemoryPreferenceStore preferences_;
+  FixedPreferenceStoreSource preferenceSource_{preferences_};
+  platform::MemorySecretStore secrets_;
+  AuthTokenStore tokens_{secrets_, preferenceSource_};
+  DeviceIdentityService deviceIdentity_;
+  RecentProfileCache recentProfiles_;
+  VpnStableSessionPrefs stablePrefs_{preferenceSource_};
+
+  devstack::BackendSimulator backend_;
+  devstack::ProbeStandinServer probeTargets_;
+  std::unique_ptr<devstack::TunnelServiceSimulator> tunnelService_;
+  std::unique_ptr<platform::HeadlessEmbeddingHost> host_;
+  std::unique_ptr<tarnwick_windows_vpn::MethodChannelTarnwickWindowsVpn> client_;
+  std::unique_ptr<WindowsVpnParentService> parent_;
+  std::unique_ptr<NativeVpnService> native_;
+  std::shared_ptr<ApiService> api_;
+  std::unique_ptr<ConnectivityProbeService> probe_;
+  std::optional<FakeEnvironment> environment_;
+  std::optional<platform::ProviderContainer> container_;
+  platform::ProviderSubscription subscription_;
+  QStringList phases_;
+};
+
+}  // namespace brisvale::testing
