@@ -58,8 +58,9 @@ QCoro::Task<QVariant> Navigator::push(QWidget* page) {
 }
 
 QCoro::Task<QVariant> Navigator::pushAndRemoveUntilFirst(QWidget* page) {
+  const bool isNew = page != nullptr && indexOf(page) < 0;
   QCoro::Task<QVariant> result = push(page);
-  if (indexOf(page) == depth() - 1) {
+  if (isNew) {
     while (depth() > 2) {
       removeAt(1, {});
     }

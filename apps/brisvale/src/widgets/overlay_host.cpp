@@ -41,8 +41,8 @@ class ModalLayer final : public QWidget {
       content->setParent(this);
       box_ = content;
     }
+    // The box hears of every size change inside it (its layout re-asks its children).
     box_->installEventFilter(this);
-    content->installEventFilter(this);
   }
 
   Kind kind() const { return kind_; }

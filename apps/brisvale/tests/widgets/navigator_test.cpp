@@ -146,13 +146,18 @@ TEST_F(NavigatorTest, APageDeletedFromOutsideEndsItsRoute) {
 }
 
 TEST_F(NavigatorTest, PushingARouteTwiceIsRefused) {
+  auto* below = new QWidget;
   auto* page = new QWidget;
+  pushAndCollect(navigator_, below);
   pushAndCollect(navigator_, page);
   auto again = pushAndCollect(navigator_, page);
+  auto replacing = std::make_shared<Awaited>();
+  collect(navigator_.pushAndRemoveUntilFirst(page), replacing);
   spin();
   ASSERT_TRUE(again->done());
   EXPECT_FALSE(again->value->isValid());
-  EXPECT_EQ(navigator_.depth(), 2);
+  EXPECT_TRUE(replacing->done());
+  EXPECT_EQ(navigator_.depth(), 3) << "a refused push removes nothing";
 }
 
 TEST_F(NavigatorTest, OfFindsTheNavigatorOfANestedWidget) {
