@@ -15,6 +15,7 @@
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
 #include "services/cache/preference_store_source.h"
+#include "tarnwick_windows_vpn/src/tarnwick_windows_vpn_platform.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/plain_label.h"
 
@@ -81,7 +82,9 @@ int runApplication(int argc, char** argv, AppRunOptions options) {
   runner.plugins = options.plugins;
   // The window appears with its first content: the root, or what made the start-up fail.
   runner.showWindow = false;
-  runner.onStarted = [&](QMainWindow& window, platform::DesktopEmbedding& /*embedding*/) {
+  runner.onStarted = [&](QMainWindow& window, platform::DesktopEmbedding& embedding) {
+    // The plug-in's channels are reached through the application's end of the messenger.
+    tarnwick_windows_vpn::TarnwickWindowsVpnPlatform::setDefaultMessenger(embedding.appMessenger());
     QPointer<QMainWindow> frame(&window);
     auto runRoot = [&, frame] {
       if (!frame) {
