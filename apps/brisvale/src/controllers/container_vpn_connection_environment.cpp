@@ -3,6 +3,7 @@
 
 #include <QLoggingCategory>
 
+#include "controllers/auth_actions.h"
 #include "controllers/vpn_connection_controller.h"
 #include "platform/async/spawn.h"
 #include "providers/account_notifiers.h"
@@ -57,7 +58,10 @@ class ContainerVpnConnectionEnvironment final : public VpnConnectionEnvironment 
     });
   }
 
-  QCoro::Task<void> logout() override { co_return; }
+  QCoro::Task<void> logout() override {
+    const std::shared_ptr<AuthActions> actions = ref_.read(authActionsProvider);
+    co_await actions->logout();
+  }
 
   void refreshMembership() override {
     platform::spawn(ref_.notifier(membershipInfoProvider).refresh(), QStringLiteral("membership refresh"));

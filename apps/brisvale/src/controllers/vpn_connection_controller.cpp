@@ -112,12 +112,16 @@ QString idleDescription(const std::optional<Json>& status) {
 
 std::optional<QString> apiCodeOf(const ApiException& error) { return error.apiCode(); }
 
-// The code the membership refresh looks at: the details' "code" when they are a map, else apiCode.
-std::optional<QString> membershipCodeOf(const ApiException& error) {
+// The code of a profile error for the sign-out and membership rules: the details' "code" when
+// they are a map that has one, else the exception's code (a backend body may carry its code in
+// "error" only, which apiCode also reads).
+std::optional<QString> profileErrorCode(const ApiException& error) {
   if (const Json* details = error.detailsJson(); details != nullptr && details->is_object()) {
     const auto it = details->find("code");
-    if (it == details->end() || it->is_null()) return std::nullopt;
-    return platform::textForm(*it);
+    if (it != details->end() && !it->is_null()) {
+      const QString code = platform::textForm(*it);
+      if (!code.isEmpty()) return code;
+    }
   }
   return error.apiCode();
 }
@@ -834,20 +838,15 @@ bool VpnConnectionController::_blocked() const {
 }
 
 bool VpnConnectionController::_isAuthFailure(const ApiException& error) {
-  if (const Json* details = error.detailsJson(); details != nullptr && details->is_object()) {
-    const auto it = details->find("code");
-    if (it != details->end() && !it->is_null()) {
-      const QString code = platform::textForm(*it);
-      if (code == QStringLiteral("err_auth_required") || code == QStringLiteral("err_invalid_token")) return true;
-    }
-  }
+  const std::optional<QString> code = profileErrorCode(error);
+  if (code == QStringLiteral("err_auth_required") || code == QStringLiteral("err_invalid_token")) return true;
   return error.statusCode() == 401;
 }
 
 void VpnConnectionController::_maybeRefreshMembershipAfterProfileError(const ApiException& error) {
   static const QStringList codes{QStringLiteral("err_membership_expired"), QStringLiteral("err_trial_expired"),
                                  QStringLiteral("err_device_limit_reached"), QStringLiteral("err_node_not_allowed")};
-  const std::optional<QString> code = membershipCodeOf(error);
+  const std::optional<QString> code = profileErrorCode(error);
   if (code && codes.contains(*code)) environment_->refreshMembership();
 }
 

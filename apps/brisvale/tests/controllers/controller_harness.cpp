@@ -285,8 +285,8 @@ QString scMissing() {
 
 }  // namespace
 
-ControllerHarness::ControllerHarness(std::chrono::milliseconds latency)
-    : native([this] { return std::make_unique<BorrowedBackend>(tunnel); }, ringLog, events) {
+ControllerParts::ControllerParts(platform::Scheduler& scheduler, std::chrono::milliseconds latency)
+    : clock(scheduler), native([this] { return std::make_unique<BorrowedBackend>(tunnel); }, ringLog, events) {
   tunnel.latency = latency;
   probe.latency = latency;
   profileApi->latency = latency;
@@ -302,32 +302,40 @@ ControllerHarness::ControllerHarness(std::chrono::milliseconds latency)
     return platform::CommandResult::finished(0, out.toUtf8());
   });
   secrets.seed(QString::fromLatin1(AuthTokenStore::kCredentialName), QStringLiteral("token-1"));
-  scheduler.run(deviceIdentity.init());
+}
 
+VpnConnectionControllerDeps ControllerParts::deps() {
+  return VpnConnectionControllerDeps{
+      .native = native,
+      .activeServiceWait = activeServiceWait,
+      .probe = probe.function(),
+      .deviceIdentity = deviceIdentity,
+      .recentProfiles = recentProfiles,
+      .stableSessionPrefs = stablePrefs,
+      .recorder = recorder,
+      .ringLog = ringLog,
+      .events = events,
+      .nodeSwitch = nodeSwitch,
+      .adminBypass = adminBypass,
+      .scheduler = clock,
+      .clientNetworkRegion = ClientNetworkRegion::unknown,
+  };
+}
+
+bool ControllerParts::stablePrefsMarked() const {
+  return stablePreferences.contains(QStringLiteral("velmora_vpn_had_stable_probe_v1"));
+}
+
+ControllerHarness::ControllerHarness(std::chrono::milliseconds latency) : ControllerParts(scheduler, latency) {
+  scheduler.run(deviceIdentity.init());
   container_.emplace();
-  overrideController(container(),
-                     VpnConnectionControllerDeps{
-                         .native = native,
-                         .activeServiceWait = activeServiceWait,
-                         .probe = probe.function(),
-                         .deviceIdentity = deviceIdentity,
-                         .recentProfiles = recentProfiles,
-                         .stableSessionPrefs = stablePrefs,
-                         .recorder = recorder,
-                         .ringLog = ringLog,
-                         .events = events,
-                         .nodeSwitch = nodeSwitch,
-                         .adminBypass = adminBypass,
-                         .scheduler = scheduler,
-                         .clientNetworkRegion = ClientNetworkRegion::unknown,
-                     },
-                     environment);
+  overrideController(container(), deps(), environment);
   subscription_ = container().listen(vpnConnectionControllerProvider,
-                                   [this](const std::optional<VpnUiState>&, const VpnUiState& next) {
-                                     published_.push_back({elapsedMs(), next});
-                                     trace.add(QStringLiteral("state ") + nameOf(next.phase) + u' ' +
-                                               next.message.value_or(QString()));
-                                   });
+                                     [this](const std::optional<VpnUiState>&, const VpnUiState& next) {
+                                       published_.push_back({elapsedMs(), next});
+                                       trace.add(QStringLiteral("state ") + nameOf(next.phase) + u' ' +
+                                                 next.message.value_or(QString()));
+                                     });
   container().read(vpnConnectionControllerProvider);
 }
 
@@ -384,8 +392,5 @@ void ControllerHarness::connectTo(const NodeInfo& n) {
   clearPublished();
 }
 
-bool ControllerHarness::stablePrefsMarked() {
-  return stablePreferences.contains(QStringLiteral("velmora_vpn_had_stable_probe_v1"));
-}
 
 }  // namespace brisvale::testing

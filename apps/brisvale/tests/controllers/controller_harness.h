@@ -243,45 +243,70 @@ ConnectivityProbeResult failedProbe(const QString& nodeId, ConnectivityProbeFail
 // A catalogue that marks the node as a test line (purpose testing).
 NodeCatalogV2 testingCatalogFor(const NodeInfo& node);
 
-class ControllerHarness final {
+// Every collaborator of the controller as a fake or a real in-memory part, on one scheduler:
+// the platform backend (FakeTunnel behind the real NativeVpnService), the sc answers of the
+// per-connection service, the profile API, the probe, the account state, the diagnostics, the
+// recorder and the preference caches. The owner runs deviceIdentity.init() before the first
+// connect.
+class ControllerParts {
  public:
-  explicit ControllerHarness(std::chrono::milliseconds latency = 0ms);
-  ~ControllerHarness();
-  Q_DISABLE_COPY_MOVE(ControllerHarness)
+  ControllerParts(platform::Scheduler& clock, std::chrono::milliseconds latency);
+  Q_DISABLE_COPY_MOVE(ControllerParts)
 
-  platform::VirtualScheduler scheduler;
-  platform::ScopedScheduler scope{scheduler};
-  Trace trace{scheduler};
+  // The collaborators as the controller takes them.
+  VpnConnectionControllerDeps deps();
 
-  DiagnosticRingLog ringLog{[this] { return scheduler.now(); }};
-  DiagnosticEvents events{[this] { return scheduler.now(); }};
-  WindowsNodeSwitchDiagnostics nodeSwitch{[this] { return scheduler.now(); }};
+  platform::Scheduler& clock;
+  Trace trace{clock};
+
+  DiagnosticRingLog ringLog{[this] { return clock.now(); }};
+  DiagnosticEvents events{[this] { return clock.now(); }};
+  WindowsNodeSwitchDiagnostics nodeSwitch{[this] { return clock.now(); }};
   WindowsAdminBypassDiagnostics adminBypass{ringLog};
   ConnectDiagnosticStore diagnosticStore;
   FakeDiagnosticEnvironment diagnosticEnvironment;
   FakeConnectivity connectivity;
-  ConnectDiagnosticRecorder recorder{diagnosticStore, diagnosticEnvironment, connectivity, scheduler};
+  ConnectDiagnosticRecorder recorder{diagnosticStore, diagnosticEnvironment, connectivity, clock};
 
-  platform::MemoryPreferenceStore preferences{platform::Json::object(), scheduler};
+  platform::MemoryPreferenceStore preferences{platform::Json::object(), clock};
   FixedPreferenceStoreSource preferenceSource{preferences};
-  platform::MemorySecretStore secrets{scheduler};
+  platform::MemorySecretStore secrets{clock};
   AuthTokenStore tokens{secrets, preferenceSource};
   DeviceIdentityService deviceIdentity{preferenceSource, [] { return QStringLiteral("0000-test"); }};
-  RecentProfileCache recentProfiles{preferences, scheduler};
+  RecentProfileCache recentProfiles{preferences, clock};
   // The stable-probe mark in a store of its own, so a test can fail its writes alone.
-  platform::MemoryPreferenceStore stablePreferences{platform::Json::object(), scheduler};
+  platform::MemoryPreferenceStore stablePreferences{platform::Json::object(), clock};
   FixedPreferenceStoreSource stablePreferenceSource{stablePreferences};
   VpnStableSessionPrefs stablePrefs{stablePreferenceSource};
 
-  FakeTunnel tunnel{scheduler, trace};
+  FakeTunnel tunnel{clock, trace};
   NativeVpnService native;
-  platform::FakeCommandRunner commands{scheduler};
+  platform::FakeCommandRunner commands{clock};
   WindowsScRunner sc{commands, QStringLiteral("/standin/sc")};
-  WindowsActiveServiceWait activeServiceWait{sc, scheduler};
+  WindowsActiveServiceWait activeServiceWait{sc, clock};
 
-  std::shared_ptr<FakeProfileApi> profileApi = std::make_shared<FakeProfileApi>(scheduler, trace);
-  FakeProbe probe{scheduler, trace};
+  std::shared_ptr<FakeProfileApi> profileApi = std::make_shared<FakeProfileApi>(clock, trace);
+  FakeProbe probe{clock, trace};
   FakeEnvironment environment{tokens, profileApi, trace};
+
+  bool stablePrefsMarked() const;
+};
+
+namespace detail {
+// Made before the parts that run on it.
+struct VirtualTime {
+  platform::VirtualScheduler scheduler;
+  platform::ScopedScheduler scope{scheduler};
+};
+}  // namespace detail
+
+// The controller in its own container on virtual time, over ControllerParts, with every
+// published state recorded.
+class ControllerHarness final : public detail::VirtualTime, public ControllerParts {
+ public:
+  explicit ControllerHarness(std::chrono::milliseconds latency = 0ms);
+  ~ControllerHarness();
+  Q_DISABLE_COPY_MOVE(ControllerHarness)
 
   // The container that owns the controller; destroyController() ends both.
   platform::ProviderContainer& container() { return *container_; }
@@ -306,7 +331,6 @@ class ControllerHarness final {
 
   // Connects a node to a verified tunnel (a set-up step); the published states are forgotten.
   void connectTo(const NodeInfo& node);
-  bool stablePrefsMarked();
   qint64 elapsedMs() const { return scheduler.elapsed().count(); }
 
  private:

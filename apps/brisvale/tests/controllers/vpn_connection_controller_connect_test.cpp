@@ -272,6 +272,21 @@ INSTANTIATE_TEST_SUITE_P(
                          "设备数量已达上限，请到账户页管理设备。", Reason::profileError, 0, 1},
         ProfileErrorCase{"nodeNotAllowed", [] { throw apiError(403, "err_node_not_allowed"); },
                          "当前会员暂不支持该线路，请切换线路或查看会员状态。", Reason::profileError, 0, 1},
+        // The backend's own body form: the code in "error" only, as the API client reads it.
+        ProfileErrorCase{"trialExpiredInTheErrorMember",
+                         [] {
+                           throw ApiException(QStringLiteral("[err_trial_expired] trial over"), 403,
+                                              Json::object({{"error", "err_trial_expired"}, {"message", "trial over"}}),
+                                              QStringLiteral("err_trial_expired"));
+                         },
+                         "会员已过期，请登录账户查看会员状态。", Reason::profileError, 0, 1},
+        ProfileErrorCase{"invalidTokenInTheErrorMemberOf200",
+                         [] {
+                           throw ApiException(QStringLiteral("[err_invalid_token] error"), 200,
+                                              Json::object({{"error", "err_invalid_token"}}),
+                                              QStringLiteral("err_invalid_token"));
+                         },
+                         "登录状态已失效，请重新登录。", Reason::profileError, 1, 0},
         ProfileErrorCase{"unknownNode", [] { throw apiError(404, "err_unknown_node"); },
                          "节点配置已更新，请重新选择节点后重试。", Reason::profileError, 0, 0},
         ProfileErrorCase{"clientTimeout",
@@ -441,22 +456,47 @@ TEST(ProbeFailure, ACleanUpWhoseStatusQueryFailsEndsFailedNotVerifying) {
   EXPECT_FALSE(s.isBusy() && s.phase != Phase::failed);
 }
 
-TEST(ProbeFailure, EveryKindHasItsReason) {
-  using K = ConnectivityProbeFailureKind;
-  const std::vector<std::pair<K, Reason>> table{
-      {K::none, Reason::probeNoHandshake},          {K::noNetwork, Reason::networkUnavailable},
-      {K::dns, Reason::probeDns},                   {K::timeout, Reason::probeTimeout},
-      {K::noHandshakeSuspected, Reason::probeNoHandshake}, {K::tunnelNotReady, Reason::probeNoHandshake},
-      {K::partialConnectivity, Reason::probeExit},  {K::backendUnreachable, Reason::probeBackend},
-      {K::externalUnreachable, Reason::probeExit},  {K::backendTimeout, Reason::probeBackend},
-      {K::domesticTimeout, Reason::probeTimeout},   {K::exitTimeout, Reason::probeTimeout},
-      {K::dnsTimeout, Reason::probeDns},            {K::tunnelNoTraffic, Reason::probeNoHandshake},
-      {K::limitedAvailability, Reason::probeNoHandshake}, {K::unknown, Reason::probeNoHandshake}};
-  ASSERT_EQ(table.size(), EnumNames<K>::members.size());
-  for (const auto& [kind, reason] : table) {
-    EXPECT_EQ(VpnConnectionController::failureReasonForProbeKind(kind), reason) << nameOf(kind).toStdString();
-  }
+struct ProbeKindCase {
+  ConnectivityProbeFailureKind kind;
+  Reason reason;
+};
+
+void PrintTo(const ProbeKindCase& c, std::ostream* os) { *os << nameOf(c.kind).toStdString(); }
+
+class ProbeKindTest : public ::testing::TestWithParam<ProbeKindCase> {};
+
+TEST_P(ProbeKindTest, AFailedProbeEndsWithTheReasonOfItsKind) {
+  ControllerHarness h;
+  h.probe.result = failedProbe("hk-01", GetParam().kind, QStringLiteral("线路验证失败"));
+  h.run(h.controller().connect(node("hk-01")));
+  const VpnUiState s = h.state();
+  EXPECT_EQ(s.phase, Phase::failed);
+  EXPECT_EQ(s.failureReason, GetParam().reason);
+  EXPECT_EQ(s.message, QStringLiteral("线路验证失败"));
+  EXPECT_TRUE(s.lastFailureAfterNativeStart);
+  EXPECT_EQ(h.tunnel.stopReasons(), QStringList{"candidate_fallback_cleanup"});
+  EXPECT_EQ(VpnConnectionController::failureReasonForProbeKind(GetParam().kind), GetParam().reason);
 }
+
+using K = ConnectivityProbeFailureKind;
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ProbeKindTest,
+    ::testing::Values(ProbeKindCase{K::none, Reason::probeNoHandshake},
+                      ProbeKindCase{K::noNetwork, Reason::networkUnavailable},
+                      ProbeKindCase{K::dns, Reason::probeDns}, ProbeKindCase{K::timeout, Reason::probeTimeout},
+                      ProbeKindCase{K::noHandshakeSuspected, Reason::probeNoHandshake},
+                      ProbeKindCase{K::tunnelNotReady, Reason::probeNoHandshake},
+                      ProbeKindCase{K::partialConnectivity, Reason::probeExit},
+                      ProbeKindCase{K::backendUnreachable, Reason::probeBackend},
+                      ProbeKindCase{K::externalUnreachable, Reason::probeExit},
+                      ProbeKindCase{K::backendTimeout, Reason::probeBackend},
+                      ProbeKindCase{K::domesticTimeout, Reason::probeTimeout},
+                      ProbeKindCase{K::exitTimeout, Reason::probeTimeout},
+                      ProbeKindCase{K::dnsTimeout, Reason::probeDns},
+                      ProbeKindCase{K::tunnelNoTraffic, Reason::probeNoHandshake},
+                      ProbeKindCase{K::limitedAvailability, Reason::probeNoHandshake},
+                      ProbeKindCase{K::unknown, Reason::probeNoHandshake}),
+    [](const auto& info) { return nameOf(info.param.kind).toStdString(); });
 
 // --- serialised presses -------------------------------------------------------------------
 

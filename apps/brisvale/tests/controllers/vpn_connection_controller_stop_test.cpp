@@ -41,6 +41,19 @@ TEST(Disconnect, FromConnectedStopsAndKeepsOnlyTheLastErrorAndConnectedTime) {
   EXPECT_EQ(recordText(h.nodeSwitch.snapshotFields(), "active_service_delete_result"), "ok");
 }
 
+TEST(Disconnect, WhileConnectingRunsOnceTheConnectHasEnded) {
+  ControllerHarness h(1ms);
+  h.profileApi->latency = 2s;
+  h.start(h.controller().connect(node("hk-01")));
+  ASSERT_TRUE(h.scheduler.runUntil([&] { return h.state().phase == Phase::requestingProfile; }));
+  h.start(h.controller().disconnect());
+  h.finish();
+  EXPECT_EQ(h.phases(), QStringList({"preparing", "requestingProfile", "profileReady", "connecting", "verifying",
+                                     "connected", "disconnecting", "idle"}));
+  EXPECT_EQ(h.tunnel.stopReasons(), QStringList{"user_action"});
+  EXPECT_FALSE(h.tunnel.isRunning());
+}
+
 TEST(Disconnect, FromIdleStillSendsAStop) {
   ControllerHarness h;
   h.run(h.controller().disconnect());
@@ -151,26 +164,45 @@ TEST(Cancel, AStopThatLeavesTheTunnelUpIsNoCleanCancel) {
   EXPECT_GE(h.elapsedMs(), 60'000 + 20'000);
 }
 
-TEST(Cancel, PressedDuringAConnectActsOnlyAfterItEnds) {
+struct CancelPoint {
+  const char* name;
+  Phase phase;
+};
+
+void PrintTo(const CancelPoint& c, std::ostream* os) { *os << c.name; }
+
+class CancelDuringTest : public ::testing::TestWithParam<CancelPoint> {};
+
+TEST_P(CancelDuringTest, ActsOnlyOnceTheConnectHasEnded) {
   for (const bool connectSucceeds : {true, false}) {
     SCOPED_TRACE(connectSucceeds);
-    ControllerHarness h;
-    h.profileApi->latency = 3s;
-    if (!connectSucceeds) h.tunnel.stagesAfterStart = {TunnelStage::connecting};
+    ControllerHarness h(1ms);
+    if (!connectSucceeds) h.probe.result = failedProbe("hk-01", ConnectivityProbeFailureKind::dns, "请切换线路");
     h.start(h.controller().connect(node("hk-01")));
-    h.scheduler.advanceBy(1s);
-    ASSERT_EQ(h.state().phase, Phase::requestingProfile);
+    ASSERT_TRUE(h.scheduler.runUntil([&] { return h.state().phase == GetParam().phase; }));
     h.start(h.controller().cancelConnect());
     h.finish();
+    const qsizetype ended = h.trace.indexOf(connectSucceeds ? QStringLiteral("state connected")
+                                                            : QStringLiteral("state failed"));
+    ASSERT_GE(ended, 0);
     if (connectSucceeds) {
       EXPECT_EQ(h.state().phase, Phase::connected);
-      EXPECT_TRUE(h.tunnel.stopReasons().isEmpty());
+      EXPECT_EQ(h.tunnel.stopReasons().count(QStringLiteral("user_cancel")), 0);
     } else {
+      // The failure text suggests switching lines, so it counts as busy and the cancel acts.
+      EXPECT_EQ(h.state().phase, Phase::idle);
       EXPECT_EQ(h.state().message, QStringLiteral("已取消连接"));
-      EXPECT_GT(h.trace.indexOf(QStringLiteral("stop user_cancel")), h.trace.indexOf(QStringLiteral("state failed")));
+      EXPECT_GT(h.trace.indexOf(QStringLiteral("stop user_cancel")), ended);
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Phases, CancelDuringTest,
+                         ::testing::Values(CancelPoint{"Preparing", Phase::preparing},
+                                           CancelPoint{"RequestingProfile", Phase::requestingProfile},
+                                           CancelPoint{"Connecting", Phase::connecting},
+                                           CancelPoint{"Verifying", Phase::verifying}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- switch stop --------------------------------------------------------------------------
 
@@ -263,6 +295,24 @@ TEST(Reconnect, AFailingDiagnosticsQueryAfterAVerifiedSwitchKeepsItConnected) {
   EXPECT_EQ(h.trace.matching(QStringLiteral("status failed")).size(), 1);
   EXPECT_EQ(h.state().phase, Phase::connected);
   EXPECT_EQ(recordText(h.nodeSwitch.snapshotFields(), "effective_connected_node_id"), "us-01");
+}
+
+TEST(Reconnect, WhileConnectingSwitchesOnceTheConnectHasEnded) {
+  ControllerHarness h(1ms);
+  h.profileApi->latency = 2s;
+  h.start(h.controller().connect(node("hk-01")));
+  ASSERT_TRUE(h.scheduler.runUntil([&] { return h.state().phase == Phase::requestingProfile; }));
+  h.start(h.controller().reconnect(node("us-01", "US")));
+  h.finish();
+  EXPECT_EQ(h.phases(), QStringList({"preparing", "requestingProfile", "profileReady", "connecting", "verifying",
+                                     "connected", "disconnecting", "idle", "preparing", "requestingProfile",
+                                     "profileReady", "connecting", "verifying", "connected"}));
+  EXPECT_EQ(h.tunnel.stopReasons(), QStringList{"reconnect_us-01"});
+  EXPECT_EQ(h.tunnel.startedNodeId(), QStringLiteral("us-01"));
+  h.scheduler.runPending();
+  ASSERT_EQ(h.diagnosticStore.events().size(), 2);
+  // Not connected when the switch was asked for: recorded as a first connect.
+  EXPECT_EQ(h.diagnosticStore.events().back().switchType, QStringLiteral("first_connect"));
 }
 
 TEST(Reconnect, FromIdleIsAFirstConnectWithoutSwitchFields) {
