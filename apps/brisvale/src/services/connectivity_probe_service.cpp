@@ -383,7 +383,8 @@ QCoro::Task<ProbeHttpResult> ConnectivityProbeService::get(QString url, QString 
   std::optional<platform::TransportError> failure;
   QString otherError;
   try {
-    response = co_await client->send(platform::HttpRequest{});
+    platform::HttpRequest request;  // GET of the URL itself
+    response = co_await client->send(std::move(request));
   } catch (const platform::TransportError& error) {
     failure = error;
   } catch (const std::exception& error) {
@@ -405,13 +406,7 @@ QCoro::Task<ProbeHttpResult> ConnectivityProbeService::get(QString url, QString 
   } else if (failure && failure->statusCode()) {
     // Any answer counts, whatever its status.
     result.statusCode = failure->statusCode();
-    // The layer keeps only the decoded body of such an answer; its text stands in for the bytes.
-    const platform::DecodedBody& body = failure->body();
-    if (body.isJson()) {
-      bytes = platform::toJsonBytes(body.json());
-    } else {
-      bytes = body.text().toUtf8();
-    }
+    bytes = failure->rawBody();
   } else if (failure) {
     const auto [kind, form] = probeFailureOf(*failure, deadlineHit);
     fail(kind, form,

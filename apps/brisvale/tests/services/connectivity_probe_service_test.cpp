@@ -289,6 +289,13 @@ TEST_F(ConnectivityProbeTest, ExitAddressFromTheEchoBody) {
        "echo err: answer larger than 65536 bytes"},
       {"not UTF-8", TestResponse::text(200, QByteArray("203.0.113.9\xff")), std::nullopt, false,
        "echo err: answer is not valid UTF-8"},
+      // An error status keeps the body as it came, under the same checks.
+      {"error status, not UTF-8", TestResponse::text(500, QByteArray("203.0.113.9\xff")), std::nullopt, false,
+       "echo err: answer is not valid UTF-8"},
+      {"error status, too large", TestResponse::text(404, big), std::nullopt, false,
+       "echo err: answer larger than 65536 bytes"},
+      {"error status, JSON ip", TestResponse::json(503, platform::parseJson(R"({"ip": "203.0.113.9"})")),
+       "203.0.113.9", true, "echo status=503"},
   };
   for (const auto& c : cases) {
     server.route("GET", "/echo/ip", c.answer);
