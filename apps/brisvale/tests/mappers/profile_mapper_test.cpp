@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <string>
 
 #include "mappers/profile_mapper.h"
 #include "platform/core/lenient.h"
@@ -67,7 +69,12 @@ struct Rejection {
 };
 
 // Readable test names in CTest: the key and the value.
-void PrintTo(const Rejection& r, std::ostream* os) { *os << r.key << '=' << platform::dumpJson(r.value); }
+void PrintTo(const Rejection& r, std::ostream* os) {
+  // A blank would end the discovered name.
+  std::string name = r.key + std::string("=") + platform::dumpJson(r.value);
+  std::replace(name.begin(), name.end(), ' ', '_');
+  *os << name;
+}
 
 class ProfileMapperRejectionTest : public ::testing::TestWithParam<Rejection> {};
 

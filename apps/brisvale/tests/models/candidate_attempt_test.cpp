@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <string>
+
 #include "models/candidate_attempt.h"
 #include "models/endpoint_label.h"
 #include "platform/core/json.h"
@@ -32,6 +36,13 @@ struct TruthCase {
   bool selectable;
 };
 
+// Test names in CTest: the value read (a blank would end a discovered name).
+void PrintTo(const TruthCase& c, std::ostream* os) {
+  std::string value = c.value;
+  std::replace(value.begin(), value.end(), ' ', '_');
+  *os << value;
+}
+
 class CandidateTruthTest : public ::testing::TestWithParam<TruthCase> {};
 
 TEST_P(CandidateTruthTest, Selectable) {
@@ -57,6 +68,12 @@ struct PlanCase {
   std::optional<int> port;
   int priority;
 };
+
+void PrintTo(const PlanCase& c, std::ostream* os) {
+  std::string name = std::string(c.label) + "@" + c.lineId;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  *os << name;
+}
 
 class CandidatePlanTest : public ::testing::TestWithParam<PlanCase> {};
 

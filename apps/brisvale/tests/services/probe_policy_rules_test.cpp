@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <algorithm>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace brisvale {
@@ -49,6 +52,13 @@ struct Row {
 
 const QString kNoHandshake = "线路未就绪，可能未完成握手，请切换线路";
 const QString kDns = "DNS 解析异常，可尝试切换线路";
+
+// Test names in CTest: the row and its flags, without blanks (a blank ends a discovered name).
+void PrintTo(const Row& row, std::ostream* os) {
+  std::string name = nameOf(row.purpose).toStdString() + ":" + row.what + ":" + row.set;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  *os << name;
+}
 
 class ProbePolicyRulesTest : public ::testing::TestWithParam<Row> {};
 
