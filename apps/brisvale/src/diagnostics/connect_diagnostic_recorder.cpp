@@ -31,11 +31,10 @@ class SystemEnvironment final : public ConnectDiagnosticEnvironment {
   QString deviceModel() const override { return QSysInfo::machineHostName(); }
 };
 
-Json text(const QString& value) { return platform::toUtf8(value); }
-Json optionalText(const std::optional<QString>& value) { return value ? text(*value) : Json(); }
+using platform::jsonText;
 
 void putOptional(Json& json, const char* key, const std::optional<QString>& value) {
-  if (value) json[key] = text(*value);
+  if (value) json[key] = jsonText(*value);
 }
 template <typename N>
 void putOptional(Json& json, const char* key, const std::optional<N>& value) {
@@ -48,28 +47,28 @@ QString iso(platform::UtcTime time) { return platform::formatIso(time); }
 
 Json ConnectDiagnosticEvent::toJson() const {
   Json json = Json::object();
-  json["connect_session_id"] = text(connectSessionId);
-  json["app_version"] = text(appVersion);
-  json["build_number"] = text(buildNumber);
-  json["platform"] = text(platform);
-  json["os_version"] = text(osVersion);
-  json["device_model"] = text(deviceModel);
-  json["network_type"] = text(networkType);
-  json["user_id_hash"] = text(userIdHash);
-  json["device_id_hash"] = text(deviceIdHash);
-  json["created_at"] = text(iso(createdAt));
-  json["node_id"] = text(nodeId);
-  json["line_id"] = optionalText(lineId);
-  json["region"] = text(region);
-  json["country_or_area"] = text(countryOrArea);
+  json["connect_session_id"] = jsonText(connectSessionId);
+  json["app_version"] = jsonText(appVersion);
+  json["build_number"] = jsonText(buildNumber);
+  json["platform"] = jsonText(platform);
+  json["os_version"] = jsonText(osVersion);
+  json["device_model"] = jsonText(deviceModel);
+  json["network_type"] = jsonText(networkType);
+  json["user_id_hash"] = jsonText(userIdHash);
+  json["device_id_hash"] = jsonText(deviceIdHash);
+  json["created_at"] = jsonText(iso(createdAt));
+  json["node_id"] = jsonText(nodeId);
+  json["line_id"] = jsonText(lineId);
+  json["region"] = jsonText(region);
+  json["country_or_area"] = jsonText(countryOrArea);
   putOptional(json, "endpoint_host_hash", endpointHostHash);
   putOptional(json, "endpoint_ip_masked", endpointIpMasked);
   json["endpoint_port"] = endpointPort;
   putOptional(json, "old_node_id", oldNodeId);
   putOptional(json, "old_line_id", oldLineId);
   json["is_switching_node"] = isSwitchingNode;
-  json["switch_type"] = text(switchType);
-  json["connect_start_at"] = text(iso(connectStartAt));
+  json["switch_type"] = jsonText(switchType);
+  json["connect_start_at"] = jsonText(iso(connectStartAt));
   putOptional(json, "fetch_profile_ms", fetchProfileMs);
   putOptional(json, "build_config_ms", buildConfigMs);
   putOptional(json, "old_tunnel_stop_ms", oldTunnelStopMs);
@@ -78,10 +77,10 @@ Json ConnectDiagnosticEvent::toJson() const {
   putOptional(json, "handshake_wait_ms", handshakeWaitMs);
   putOptional(json, "network_probe_ms", networkProbeMs);
   json["total_connect_ms"] = totalConnectMs;
-  json["result"] = text(result);
+  json["result"] = jsonText(result);
   putOptional(json, "failure_stage", failureStage);
   putOptional(json, "error_code", errorCode);
-  json["error_message_sanitized"] = text(errorMessageSanitized);
+  json["error_message_sanitized"] = jsonText(errorMessageSanitized);
   json["retry_count"] = retryCount;
   putOptional(json, "first_attempt_result", firstAttemptResult);
   putOptional(json, "final_attempt_result", finalAttemptResult);

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/core/lenient.h"
 #include "platform/core/text.h"
 
 namespace brisvale {
@@ -11,25 +12,19 @@ using platform::Json;
 
 namespace {
 
-const Json* member(const Json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  const auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
+// A member as it is, null when absent.
 Json valueOrNull(const Json& object, const char* key) {
-  const Json* value = member(object, key);
+  const Json* value = platform::field(object, key);
   return value ? *value : Json(nullptr);
 }
 
 QString flagText(const Json& object, const char* key) {
-  const Json* value = member(object, key);
-  return value && value->is_boolean() && value->get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+  return platform::readFlag(platform::field(object, key)) ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 std::optional<Json> extractObject(const Json& reply, const char* key) {
   const Json enriched = WindowsAdminBypassDiagnostics::enrichIpcResponse(reply);
-  const Json* value = member(enriched, key);
+  const Json* value = platform::field(enriched, key);
   if (!value || !value->is_object()) return std::nullopt;
   return *value;
 }
@@ -83,7 +78,7 @@ WindowsAdminBypassDiagnostics& WindowsAdminBypassDiagnostics::instance() {
 }
 
 Json WindowsAdminBypassDiagnostics::enrichIpcResponse(const Json& reply) {
-  const Json* raw = member(reply, "raw");
+  const Json* raw = platform::field(reply, "raw");
   if (!raw || !raw->is_string()) return reply;
   const std::string& text = raw->get_ref<const std::string&>();
   const QString trimmed = platform::trimWs(platform::fromUtf8(text));
@@ -107,9 +102,7 @@ std::optional<Json> WindowsAdminBypassDiagnostics::extractAdminBypass(const Json
 }
 
 bool WindowsAdminBypassDiagnostics::isSafeModeGuard(const std::optional<Json>& routeGuard) {
-  if (!routeGuard) return false;
-  const Json* value = member(*routeGuard, "effective_disable_default_route");
-  return value && value->is_boolean() && value->get<bool>();
+  return routeGuard && platform::readFlag(platform::field(*routeGuard, "effective_disable_default_route"));
 }
 
 void WindowsAdminBypassDiagnostics::rememberConnectResponse(const Json& reply) {
@@ -124,9 +117,9 @@ void WindowsAdminBypassDiagnostics::recordFromResponse(const Json& reply, const 
   if (guard) {
     ringLog_.line(QStringLiteral("poc_route_guard"),
                   QStringLiteral("event=") + event +
-                      QStringLiteral(" effective=") + platform::textForm(member(*guard, "effective_disable_default_route")) +
-                      QStringLiteral(" allowed_after=") + platform::textForm(member(*guard, "generated_allowed_ips_after")) +
-                      QStringLiteral(" default_after=") + platform::textForm(member(*guard, "default_routes_after_tunnel")));
+                      QStringLiteral(" effective=") + platform::textForm(platform::field(*guard, "effective_disable_default_route")) +
+                      QStringLiteral(" allowed_after=") + platform::textForm(platform::field(*guard, "generated_allowed_ips_after")) +
+                      QStringLiteral(" default_after=") + platform::textForm(platform::field(*guard, "default_routes_after_tunnel")));
   }
   if (adminBypass) {
     ringLog_.line(QStringLiteral("admin_bypass"),

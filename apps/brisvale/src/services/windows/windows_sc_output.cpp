@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "platform/core/lenient.h"
+
 namespace brisvale {
 
 bool isWindowsScServiceAbsent(const QString& output) {
@@ -33,9 +35,7 @@ bool isWindowsScStartAccepted(int exitCode, const QString& output) {
 }
 
 bool isWindowsIpcPipeAvailable(const std::optional<platform::Json>& pluginReply) {
-  if (!pluginReply || !pluginReply->is_object()) return false;
-  const auto ok = pluginReply->find("ok");
-  return ok != pluginReply->end() && ok->is_boolean() && ok->get<bool>();
+  return pluginReply && platform::readFlag(platform::field(*pluginReply, "ok"));
 }
 
 }  // namespace brisvale

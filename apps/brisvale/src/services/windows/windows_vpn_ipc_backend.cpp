@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 #include <QUuid>
 
-#include "platform/core/text.h"
+#include "platform/core/lenient.h"
 #include "services/windows/state_error.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
 #include "services/windows/windows_vpn_ipc_protocol.h"
@@ -13,25 +13,6 @@ namespace brisvale {
 Q_LOGGING_CATEGORY(lcIpcBackend, "brisvale.windows.ipc_backend", QtWarningMsg)
 
 using platform::Json;
-
-namespace {
-
-// A reply member as text: absent or null give nothing, a string itself, anything else its
-// JSON text.
-std::optional<QString> memberText(const Json& reply, const char* key) {
-  if (!reply.is_object()) return std::nullopt;
-  const auto it = reply.find(key);
-  if (it == reply.end() || it->is_null()) return std::nullopt;
-  return platform::textForm(*it);
-}
-
-bool isTrue(const Json& reply, const char* key) {
-  if (!reply.is_object()) return false;
-  const auto it = reply.find(key);
-  return it != reply.end() && it->is_boolean() && it->get<bool>();
-}
-
-}  // namespace
 
 WindowsVpnIpcBackend::WindowsVpnIpcBackend(tarnwick_windows_vpn::TarnwickWindowsVpnPlatform& platform,
                                            WindowsVpnParentService& parentService,
@@ -67,9 +48,8 @@ QCoro::Task<void> WindowsVpnIpcBackend::refreshStageFromNative() { co_await quer
 
 QCoro::Task<TunnelStage> WindowsVpnIpcBackend::currentStage() {
   const std::optional<Json> status = co_await queryStatus();
-  if (!status || !status->is_object()) co_return TunnelStage::disconnected;
-  const auto phase = status->find("phase");
-  co_return tunnelStageFromPhase(phase == status->end() ? nullptr : &*phase);
+  if (!status) co_return TunnelStage::disconnected;
+  co_return tunnelStageFromPhase(platform::field(*status, "phase"));
 }
 
 // The profile is taken by value: the caller's may be gone before the reply comes.
@@ -86,11 +66,11 @@ QCoro::Task<void> WindowsVpnIpcBackend::startWithProfile(VpnProfile profile) {
   const Json enriched = WindowsAdminBypassDiagnostics::enrichIpcResponse(reply);
   adminBypass_.rememberConnectResponse(enriched);
   applyStageFromResponse(enriched);
-  if (isTrue(enriched, "ok")) co_return;
+  if (platform::readFlag(platform::field(enriched, "ok"))) co_return;
 
-  const QString error = memberText(enriched, "error").value_or(QString());
+  const QString error = platform::readText(platform::field(enriched, "error")).value_or(QString());
   if (error == QLatin1String("pipe_unavailable")) throw WindowsVpnIpcFailure::ipcUnavailable(error);
-  const QString message = memberText(enriched, "message").value_or(error);
+  const QString message = platform::readText(platform::field(enriched, "message")).value_or(error);
   qCInfo(lcIpcBackend) << "connect refused by the service, error:" << error;
   throw StateError(message.isEmpty() ? QString::fromLatin1("connect failed") : message);
 }
@@ -104,10 +84,7 @@ QCoro::Task<void> WindowsVpnIpcBackend::stop(bool force, QString reason) {
 }
 
 void WindowsVpnIpcBackend::applyStageFromResponse(const Json& reply) {
-  if (!reply.is_object()) return;
-  const auto phase = reply.find("phase");
-  if (phase == reply.end() || phase->is_null()) return;
-  stages_.publish(tunnelStageFromPhase(&*phase));
+  if (const platform::Json* phase = platform::field(reply, "phase")) stages_.publish(tunnelStageFromPhase(phase));
 }
 
 }  // namespace brisvale
