@@ -25,11 +25,7 @@ ConnectionChain::ConnectionChain(Paths paths, platform::Scheduler& scheduler)
       scheduler_(scheduler),
       sc_(commands_, paths_.scProgram),
       activeServiceWait_(sc_, scheduler_),
-      recorder_(diagnosticStore_, diagnosticEnvironment_, connectivity_, scheduler_),
-      preferences_(Json::object(), scheduler_),
-      secrets_(scheduler_),
-      deviceIdentity_(preferenceSource_, [] { return QStringLiteral("chain-device"); }),
-      recentProfiles_(preferences_, scheduler_) {}
+      parts_(scheduler_, std::chrono::milliseconds(0)) {}
 
 ConnectionChain::~ConnectionChain() {
   subscription_.close();
@@ -65,20 +61,21 @@ std::optional<QString> ConnectionChain::start() {
   }
   client_ = std::make_unique<tarnwick_windows_vpn::MethodChannelTarnwickWindowsVpn>(host_->embedding().appMessenger());
   parent_ = std::make_unique<WindowsVpnParentService>(
-      WindowsServiceSeams{sc_, scheduler_, systemEnvironment_, files_, process_, ringLog_, readiness_});
+      WindowsServiceSeams{sc_, scheduler_, systemEnvironment_, files_, process_, parts_.ringLog, readiness_});
   native_ = std::make_unique<NativeVpnService>(
-      [this] { return std::make_unique<WindowsVpnIpcBackend>(*client_, *parent_, adminBypass_); }, ringLog_, events_);
+      [this] { return std::make_unique<WindowsVpnIpcBackend>(*client_, *parent_, parts_.adminBypass); },
+      parts_.ringLog, parts_.events);
 
   if (!probeTargets_.listen(0)) return probeTargets_.errorString();
   backend_.state().acceptToken(kToken);
-  secrets_.seed(QString::fromLatin1(AuthTokenStore::kCredentialName), kToken);
+  parts_.secrets.seed(QString::fromLatin1(AuthTokenStore::kCredentialName), kToken);
   ApiTimeouts timeouts;
   timeouts.client = {std::chrono::seconds(5), std::chrono::seconds(10), std::chrono::seconds(10)};
   timeouts.profile = std::chrono::seconds(10);
   api_ = std::make_shared<ApiService>(
-      ApiService::_buildHttpClient(backend_.origin(), backend_.clientConfiguration(), timeouts.client), tokens_,
-      timeouts);
-  environment_.emplace(tokens_, std::make_shared<ProfileApi>(api_), trace_);
+      ApiService::_buildHttpClient(backend_.origin(), backend_.clientConfiguration(), timeouts.client),
+      parts_.tokens, timeouts);
+  environment_.emplace(parts_.tokens, std::make_shared<ProfileApi>(api_), parts_.trace);
 
   ConnectivityProbeEndpoints endpoints;
   endpoints.healthUrl = backend_.origin() + "/health";
@@ -96,30 +93,16 @@ std::optional<QString> ConnectionChain::start() {
   ConnectivityProbeTimings timings;
   timings.outboundRequestTimeout = timings.requestTimeout = timings.dnsTimeout = timings.geoTimeout =
       std::chrono::seconds(60);
-  probe_ = std::make_unique<ConnectivityProbeService>(endpoints, timings, HostResolver::system(), connectivity_,
+  probe_ = std::make_unique<ConnectivityProbeService>(endpoints, timings, HostResolver::system(), parts_.connectivity,
                                                       scheduler_, backend_.clientConfiguration());
 
-  platform::waitForTask(deviceIdentity_.init());
+  platform::waitForTask(parts_.deviceIdentity.init());
   container_.emplace();
   overrideController(*container_,
-                     VpnConnectionControllerDeps{
-                         .native = *native_,
-                         .activeServiceWait = activeServiceWait_,
-                         .probe =
-                             [this](NodeInfo node, RoutePurpose purpose, QString sessionId) {
-                               return probe_->probe(std::move(node), purpose, std::move(sessionId));
-                             },
-                         .deviceIdentity = deviceIdentity_,
-                         .recentProfiles = recentProfiles_,
-                         .stableSessionPrefs = stablePrefs_,
-                         .recorder = recorder_,
-                         .ringLog = ringLog_,
-                         .events = events_,
-                         .nodeSwitch = nodeSwitch_,
-                         .adminBypass = adminBypass_,
-                         .scheduler = scheduler_,
-                         .clientNetworkRegion = ClientNetworkRegion::unknown,
-                     },
+                     parts_.deps(*native_, activeServiceWait_,
+                                 [this](NodeInfo node, RoutePurpose purpose, QString sessionId) {
+                                   return probe_->probe(std::move(node), purpose, std::move(sessionId));
+                                 }),
                      *environment_);
   subscription_ = container_->listen(vpnConnectionControllerProvider,
                                      [this](const std::optional<VpnUiState>&, const VpnUiState& next) {

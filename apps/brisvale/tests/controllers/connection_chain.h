@@ -53,42 +53,28 @@ class ConnectionChain final {
   QStringList takePhases();
   // A line of the backend's list as the client reads it (the catalogue is kept for the purpose).
   std::optional<NodeInfo> lineFromBackend(const QString& nodeId);
-  QString deviceId() const { return deviceIdentity_.deviceId(); }
+  QString deviceId() const { return parts_.deviceIdentity.deviceId(); }
 
   devstack::TunnelServiceSimulator& tunnelService() { return *tunnelService_; }
   devstack::BackendSimulator& backend() { return backend_; }
   NativeVpnService& native() { return *native_; }
-  ConnectDiagnosticStore& diagnosticStore() { return diagnosticStore_; }
-  platform::MemoryPreferenceStore& preferences() { return preferences_; }
-  DiagnosticRingLog& ringLog() { return ringLog_; }
+  ConnectDiagnosticStore& diagnosticStore() { return parts_.diagnosticStore; }
+  platform::MemoryPreferenceStore& preferences() { return parts_.preferences; }
+  DiagnosticRingLog& ringLog() { return parts_.ringLog; }
 
  private:
   Paths paths_;
   platform::Scheduler& scheduler_;
   QTemporaryDir dir_;
-  Trace trace_{scheduler_};
   platform::ProcessCommandRunner commands_;
   WindowsScRunner sc_;
   platform::SystemEnvironment systemEnvironment_;
   platform::LocalFileSystem files_;
   platform::SystemProcessInfo process_;
-  DiagnosticRingLog ringLog_;
-  DiagnosticEvents events_;
   WindowsVpnConnectDiagnostics readiness_;
-  WindowsAdminBypassDiagnostics adminBypass_{ringLog_};
-  WindowsNodeSwitchDiagnostics nodeSwitch_;
   WindowsActiveServiceWait activeServiceWait_;
-  ConnectDiagnosticStore diagnosticStore_;
-  FakeDiagnosticEnvironment diagnosticEnvironment_;
-  FakeConnectivity connectivity_;
-  ConnectDiagnosticRecorder recorder_;
-  platform::MemoryPreferenceStore preferences_;
-  FixedPreferenceStoreSource preferenceSource_{preferences_};
-  platform::MemorySecretStore secrets_;
-  AuthTokenStore tokens_{secrets_, preferenceSource_};
-  DeviceIdentityService deviceIdentity_;
-  RecentProfileCache recentProfiles_;
-  VpnStableSessionPrefs stablePrefs_{preferenceSource_};
+  // The diagnostics, recorder and caches; its fake tunnel side is not used.
+  ControllerParts parts_;
 
   devstack::BackendSimulator backend_;
   devstack::ProbeStandinServer probeTargets_;
@@ -99,7 +85,7 @@ class ConnectionChain final {
   std::unique_ptr<NativeVpnService> native_;
   std::shared_ptr<ApiService> api_;
   std::unique_ptr<ConnectivityProbeService> probe_;
-  std::optional<FakeEnvironment> environment_;
+  std::optional<FakeEnvironment> environment_;  // on the parts' credential
   std::optional<platform::ProviderContainer> container_;
   platform::ProviderSubscription subscription_;
   QStringList phases_;

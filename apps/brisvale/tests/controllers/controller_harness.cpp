@@ -304,11 +304,15 @@ ControllerParts::ControllerParts(platform::Scheduler& scheduler, std::chrono::mi
   secrets.seed(QString::fromLatin1(AuthTokenStore::kCredentialName), QStringLiteral("token-1"));
 }
 
-VpnConnectionControllerDeps ControllerParts::deps() {
+VpnConnectionControllerDeps ControllerParts::deps() { return deps(native, activeServiceWait, probe.function()); }
+
+VpnConnectionControllerDeps ControllerParts::deps(NativeVpnService& nativeService,
+                                                  WindowsActiveServiceWait& serviceWait,
+                                                  VpnConnectivityProbe connectivityProbe) {
   return VpnConnectionControllerDeps{
-      .native = native,
-      .activeServiceWait = activeServiceWait,
-      .probe = probe.function(),
+      .native = nativeService,
+      .activeServiceWait = serviceWait,
+      .probe = std::move(connectivityProbe),
       .deviceIdentity = deviceIdentity,
       .recentProfiles = recentProfiles,
       .stableSessionPrefs = stablePrefs,

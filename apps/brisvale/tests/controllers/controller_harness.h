@@ -253,8 +253,11 @@ class ControllerParts {
   ControllerParts(platform::Scheduler& clock, std::chrono::milliseconds latency);
   Q_DISABLE_COPY_MOVE(ControllerParts)
 
-  // The collaborators as the controller takes them.
+  // The collaborators as the controller takes them: these parts, or these with the real
+  // tunnel side in place of the fakes.
   VpnConnectionControllerDeps deps();
+  VpnConnectionControllerDeps deps(NativeVpnService& nativeService, WindowsActiveServiceWait& serviceWait,
+                                   VpnConnectivityProbe connectivityProbe);
 
   platform::Scheduler& clock;
   Trace trace{clock};
