@@ -8,24 +8,12 @@
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
 #include "platform/http/http_request.h"
+#include "tools/devstack/backend/answer_json.h"
 
 namespace devstack {
 namespace {
 
 using platform::Json;
-
-std::string utf8(const QString& text) { return platform::toUtf8(text); }
-
-QString isoOf(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
-
-QString textOf(const Json& body, const char* key) {
-  return platform::readText(platform::field(body, key)).value_or(QString());
-}
-
-Json bodyOf(const RecordedRequest& request) {
-  const std::optional<Json> json = request.json();
-  return json && json->is_object() ? *json : Json::object();
-}
 
 QString normalizedEmail(const QString& email) { return platform::trimWs(email).toLower(); }
 
@@ -34,8 +22,6 @@ QString randomDigits(int count) {
   for (int i = 0; i < count; ++i) code += QChar(u'0' + QRandomGenerator::global()->bounded(10));
   return code;
 }
-
-TestResponse ok(Json body) { return TestResponse::json(200, body); }
 
 }  // namespace
 

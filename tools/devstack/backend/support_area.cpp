@@ -7,26 +7,12 @@
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
 #include "tools/devstack/backend/account_area.h"
+#include "tools/devstack/backend/answer_json.h"
 
 namespace devstack {
 namespace {
 
 using platform::Json;
-
-std::string utf8(const QString& text) { return platform::toUtf8(text); }
-
-QString isoOf(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
-
-QString textOf(const Json& body, const char* key) {
-  return platform::readText(platform::field(body, key)).value_or(QString());
-}
-
-Json bodyOf(const RecordedRequest& request) {
-  const std::optional<Json> json = request.json();
-  return json && json->is_object() ? *json : Json::object();
-}
-
-TestResponse ok(const Json& body) { return TestResponse::json(200, body); }
 
 // "limit" (1-100, default 20) and "offset" (default 0) of the query.
 std::pair<qsizetype, qsizetype> pageOf(const RecordedRequest& request) {

@@ -7,6 +7,7 @@
 
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
+#include "tools/devstack/backend/answer_json.h"
 #include "tools/devstack/backend/backend_faults.h"
 
 namespace devstack {
@@ -27,10 +28,6 @@ QString randomKey() {
 QString serverKeyOf(const QString& nodeId) {
   return QString::fromLatin1(
       QCryptographicHash::hash("devstack-server-" + nodeId.toUtf8(), QCryptographicHash::Sha256).toBase64());
-}
-
-QString textOf(const Json& object, const char* key) {
-  return platform::readText(platform::field(object, key)).value_or(QString());
 }
 
 std::optional<QString> ipv4In(const QString& label) {
