@@ -131,7 +131,8 @@ detail::ReplyOperationPtr HttpClient::start(const HttpRequest& request) {
   qCDebug(lcHttpClient) << "request" << method << uri;
 
   auto* operation =
-      new detail::ReplyOperation(reply, body.size(), request.timeouts.applyTo(options_.timeouts), uri,
+      new detail::ReplyOperation(reply, body.size(), request.timeouts.applyTo(options_.timeouts),
+                                 request.maxBodyBytes, uri,
                                  [this](detail::ReplyOperation* done) { forget(done); });
   detail::ReplyOperationPtr owned(operation);
   if (!operation->isDone()) {

@@ -43,6 +43,11 @@ HttpRequest HttpRequest::withTimeouts(HttpTimeoutOverrides overrides) && {
   return std::move(*this);
 }
 
+HttpRequest HttpRequest::withMaxBodyBytes(qint64 bytes) && {
+  maxBodyBytes = bytes;
+  return std::move(*this);
+}
+
 QUrl joinUrl(const QString& base, const QString& path, const HttpQuery& query) {
   QString text = base + path;
   if (!query.isEmpty()) {

@@ -62,6 +62,7 @@ struct HttpRequest {
   HttpRequest withJson(Json json) &&;
   HttpRequest withBody(QByteArray bytes) &&;
   HttpRequest withTimeouts(HttpTimeoutOverrides overrides) &&;
+  HttpRequest withMaxBodyBytes(qint64 bytes) &&;
 
   QByteArray method = "GET";  // "GET", "POST", "DELETE", ...
   QString path;               // appended to the client's base URL as text
@@ -69,6 +70,9 @@ struct HttpRequest {
   HttpRequestHeaders headers;  // after the client's defaults, before its hooks
   HttpRequestBody body;
   HttpTimeoutOverrides timeouts;
+  // The largest answer body accepted (after decoding), whatever the status; a longer announced
+  // length or more bytes received end the request at once as `bodyTooLarge`. 0: no limit.
+  qint64 maxBodyBytes = 0;
 };
 
 // base + path as text (a base path is kept, nothing is resolved), then "?" (or "&" when the

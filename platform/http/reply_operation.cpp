@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QSslError>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcReply, "brisvale.platform.http.reply", QtWarningMsg)
 
 namespace platform::detail {
@@ -55,10 +57,12 @@ TransportError cancelledError(QString underlying, QString uri,
 }  // namespace
 
 ReplyOperation::ReplyOperation(QNetworkReply* reply, qint64 uploadSize, HttpTimeouts limits,
-                               QString uri, std::function<void(ReplyOperation*)> onDone)
+                               qint64 maxBodyBytes, QString uri,
+                               std::function<void(ReplyOperation*)> onDone)
     : reply_(reply),
       uploadSize_(uploadSize),
       limits_(limits),
+      maxBodyBytes_(maxBodyBytes),
       uri_(std::move(uri)),
       onDone_(std::move(onDone)) {
   for (QTimer* timer : {&connectTimer_, &sendTimer_, &receiveTimer_}) {
@@ -66,11 +70,11 @@ ReplyOperation::ReplyOperation(QNetworkReply* reply, qint64 uploadSize, HttpTime
     timer->setTimerType(Qt::PreciseTimer);
   }
   connect(&connectTimer_, &QTimer::timeout, this,
-          [this] { onTimeout(TransportErrorKind::connectionTimeout); });
+          [this] { abortAs(TransportErrorKind::connectionTimeout); });
   connect(&sendTimer_, &QTimer::timeout, this,
-          [this] { onTimeout(TransportErrorKind::sendTimeout); });
+          [this] { abortAs(TransportErrorKind::sendTimeout); });
   connect(&receiveTimer_, &QTimer::timeout, this,
-          [this] { onTimeout(TransportErrorKind::receiveTimeout); });
+          [this] { abortAs(TransportErrorKind::receiveTimeout); });
 
   // Connecting ends when TLS is up, or when anything is written or answered on a connection
   // that needed no handshake (plain http, or a kept-alive connection).
@@ -113,8 +117,21 @@ ReplyOperation::ReplyOperation(QNetworkReply* reply, qint64 uploadSize, HttpTime
       restartTimer(receiveTimer_, limits_.receive);
     }
   };
-  connect(reply, &QNetworkReply::metaDataChanged, this, onIncoming);
-  connect(reply, &QNetworkReply::downloadProgress, this, onIncoming);
+  // A body over the cap is refused as soon as its length is announced or its bytes arrive.
+  connect(reply, &QNetworkReply::metaDataChanged, this, [this, onIncoming] {
+    onIncoming();
+    if (QNetworkReply* current = reply_.data()) {
+      const QVariant length = current->header(QNetworkRequest::ContentLengthHeader);
+      if (length.isValid()) {
+        checkBodySize(length.toLongLong());
+      }
+    }
+  });
+  connect(reply, &QNetworkReply::downloadProgress, this,
+          [this, onIncoming](qint64 received, qint64 total) {
+            onIncoming();
+            checkBodySize(std::max(received, total));
+          });
   // A followed redirect is a new request, maybe on a new connection.
   connect(reply, &QNetworkReply::redirected, this, [this] { enterConnecting(); });
   connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
@@ -211,12 +228,18 @@ void ReplyOperation::restartTimer(QTimer& timer, std::chrono::milliseconds limit
   }
 }
 
-void ReplyOperation::onTimeout(TransportErrorKind kind) {
+void ReplyOperation::checkBodySize(qint64 bytes) {
+  if (maxBodyBytes_ > 0 && bytes > maxBodyBytes_) {
+    abortAs(TransportErrorKind::bodyTooLarge);
+  }
+}
+
+void ReplyOperation::abortAs(TransportErrorKind kind) {
   QNetworkReply* reply = reply_.data();
   if (reply == nullptr || isDone()) {
     return;
   }
-  timedOut_ = kind;
+  abortedAs_ = kind;
   reply->abort();  // finishes the reply; onFinished maps it to the recorded kind
   if (!isDone()) {
     onFinished();
@@ -250,8 +273,8 @@ void ReplyOperation::onFinished() {
 }
 
 ReplyOperation::Outcome ReplyOperation::buildOutcome(QNetworkReply& reply) const {
-  if (timedOut_) {
-    return timeoutError(reply);
+  if (abortedAs_) {
+    return abortError(reply);
   }
   const QNetworkReply::NetworkError error = reply.error();
   if (cancelled_) {
@@ -308,20 +331,23 @@ ReplyOperation::Outcome ReplyOperation::buildOutcome(QNetworkReply& reply) const
   return makeError(kind, message, reply.errorString(), uri_, error);
 }
 
-TransportError ReplyOperation::timeoutError(QNetworkReply& reply) const {
+TransportError ReplyOperation::abortError(QNetworkReply& reply) const {
   QString message;
-  switch (*timedOut_) {
+  switch (*abortedAs_) {
     case TransportErrorKind::connectionTimeout:
       message = QStringLiteral("No connection within %1 ms").arg(limits_.connect.count());
       break;
     case TransportErrorKind::sendTimeout:
       message = QStringLiteral("Sending the request stalled for %1 ms").arg(limits_.send.count());
       break;
+    case TransportErrorKind::bodyTooLarge:
+      message = QStringLiteral("The answer is larger than %1 bytes").arg(maxBodyBytes_);
+      break;
     default:
       message = QStringLiteral("No answer data for %1 ms").arg(limits_.receive.count());
       break;
   }
-  return makeError(*timedOut_, message, reply.errorString(), uri_, reply.error());
+  return makeError(*abortedAs_, message, reply.errorString(), uri_, reply.error());
 }
 
 void ReplyOperation::scheduleResume() {

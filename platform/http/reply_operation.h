@@ -33,10 +33,11 @@ class ReplyOperation final : public QObject {
   };
   using Outcome = std::variant<RawResponse, TransportError>;
 
-  // `uploadSize` is the length of the request body (0 without one). `onDone` runs once when
-  // the operation ends (not after cancel()); the owner uses it to forget the operation.
-  ReplyOperation(QNetworkReply* reply, qint64 uploadSize, HttpTimeouts limits, QString uri,
-                 std::function<void(ReplyOperation*)> onDone);
+  // `uploadSize` is the length of the request body (0 without one). `maxBodyBytes` caps the
+  // answer body (0: no cap). `onDone` runs once when the operation ends (not after cancel());
+  // the owner uses it to forget the operation.
+  ReplyOperation(QNetworkReply* reply, qint64 uploadSize, HttpTimeouts limits, qint64 maxBodyBytes,
+                 QString uri, std::function<void(ReplyOperation*)> onDone);
   ~ReplyOperation() override;
 
   // Gives the request up at once (its owner is going away): the reply is aborted and deleted
@@ -63,23 +64,25 @@ class ReplyOperation final : public QObject {
   void enterSending();
   void enterReceiving();
   void restartTimer(QTimer& timer, std::chrono::milliseconds limit);
-  void onTimeout(TransportErrorKind kind);
+  void checkBodySize(qint64 bytes);
+  void abortAs(TransportErrorKind kind);
   void onFinished();
   Outcome buildOutcome(QNetworkReply& reply) const;
-  TransportError timeoutError(QNetworkReply& reply) const;
+  TransportError abortError(QNetworkReply& reply) const;
   void suspend(std::coroutine_handle<> waiter);
   void scheduleResume();
 
   QPointer<QNetworkReply> reply_;
   qint64 uploadSize_;
   HttpTimeouts limits_;
+  qint64 maxBodyBytes_;
   QString uri_;
   std::function<void(ReplyOperation*)> onDone_;
   Phase phase_ = Phase::connecting;
   QTimer connectTimer_;
   QTimer sendTimer_;
   QTimer receiveTimer_;
-  std::optional<TransportErrorKind> timedOut_;
+  std::optional<TransportErrorKind> abortedAs_;  // a time-out or a too-large body
   bool cancelled_ = false;
   QStringList sslErrors_;
   std::optional<Outcome> outcome_;

@@ -18,6 +18,8 @@ QString transportErrorKindName(TransportErrorKind kind) {
       return QStringLiteral("connectionError");
     case TransportErrorKind::cancelled:
       return QStringLiteral("cancelled");
+    case TransportErrorKind::bodyTooLarge:
+      return QStringLiteral("bodyTooLarge");
     case TransportErrorKind::unknown:
       break;
   }

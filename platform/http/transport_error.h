@@ -19,6 +19,7 @@ enum class TransportErrorKind {
   badResponse,        // an answer with a status outside 200-299 (status and body kept)
   connectionError,    // refused, reset, closed without an answer, host not found, ...
   cancelled,          // the request was given up (its client went away)
+  bodyTooLarge,       // the answer announced or delivered more than the request's maximum
   unknown,
 };
 

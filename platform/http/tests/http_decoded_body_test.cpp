@@ -74,6 +74,7 @@ TEST(TransportErrorTest, KindNamesAreTheMemberNames) {
       {TransportErrorKind::badResponse, "badResponse"},
       {TransportErrorKind::connectionError, "connectionError"},
       {TransportErrorKind::cancelled, "cancelled"},
+      {TransportErrorKind::bodyTooLarge, "bodyTooLarge"},
       {TransportErrorKind::unknown, "unknown"},
   };
   for (const auto& [kind, name] : cases) {

@@ -95,6 +95,7 @@ std::pair<ConnectivityProbeFailureKind, QString> probeFailureOf(const platform::
     }
     case TK::badCertificate:
     case TK::badResponse:
+    case TK::bodyTooLarge:
     case TK::unknown:
       break;
   }

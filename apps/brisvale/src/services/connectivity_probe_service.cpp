@@ -384,6 +384,7 @@ QCoro::Task<ProbeHttpResult> ConnectivityProbeService::get(QString url, QString 
   QString otherError;
   try {
     platform::HttpRequest request;  // GET of the URL itself
+    if (readBody) request.maxBodyBytes = kMaxBodyBytes;  // refused before it is all read
     response = co_await client->send(std::move(request));
   } catch (const platform::TransportError& error) {
     failure = error;
@@ -399,6 +400,7 @@ QCoro::Task<ProbeHttpResult> ConnectivityProbeService::get(QString url, QString 
     result.failureKind = kind;
     result.line = line(label + form + text);
   };
+  const QString tooLargeText = QStringLiteral("answer larger than %1 bytes").arg(kMaxBodyBytes);
   std::optional<QByteArray> bytes;
   if (response) {
     result.statusCode = response->status;
@@ -407,6 +409,9 @@ QCoro::Task<ProbeHttpResult> ConnectivityProbeService::get(QString url, QString 
     // Any answer counts, whatever its status.
     result.statusCode = failure->statusCode();
     bytes = failure->rawBody();
+  } else if (failure && failure->kind() == platform::TransportErrorKind::bodyTooLarge) {
+    fail(Kind::unknown, QStringLiteral(" err: "), tooLargeText);
+    co_return result;
   } else if (failure) {
     const auto [kind, form] = probeFailureOf(*failure, deadlineHit);
     fail(kind, form,
@@ -419,8 +424,7 @@ QCoro::Task<ProbeHttpResult> ConnectivityProbeService::get(QString url, QString 
   }
   if (readBody) {
     if (bytes->size() > kMaxBodyBytes) {
-      fail(Kind::unknown, QStringLiteral(" err: "),
-           QStringLiteral("answer larger than %1 bytes").arg(kMaxBodyBytes));
+      fail(Kind::unknown, QStringLiteral(" err: "), tooLargeText);
       co_return result;
     }
     result.body = decodeStrictUtf8(*bytes);

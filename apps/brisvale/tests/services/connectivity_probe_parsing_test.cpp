@@ -127,6 +127,7 @@ TEST(ProbeParsingTest, TransportFailureKinds) {
       {TK::cancelled, QNetworkReply::OperationCanceledError, "", true, Kind::timeout, " timeout: "},
       {TK::cancelled, QNetworkReply::OperationCanceledError, "", false, Kind::unknown, " err: "},
       {TK::badCertificate, QNetworkReply::SslHandshakeFailedError, "", false, Kind::unknown, " err: "},
+      {TK::bodyTooLarge, QNetworkReply::OperationCanceledError, "", false, Kind::unknown, " err: "},
       {TK::unknown, QNetworkReply::ProtocolFailure, "", false, Kind::unknown, " err: "},
   };
   for (const auto& c : cases) {
