@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 
+#include "models/json_optional.h"
 #include "models/node_catalog_v2.h"
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
@@ -15,9 +16,6 @@ Q_LOGGING_CATEGORY(lcNodesCodec, "brisvale.providers.nodes_codec", QtWarningMsg)
 using platform::Json;
 using platform::jsonText;
 using platform::jsonTextList;
-
-Json flag(const std::optional<bool>& value) { return value ? Json(*value) : Json(); }
-Json number(const std::optional<double>& value) { return value ? Json(*value) : Json(); }
 
 Json encodeCandidate(const NodeCandidateV2& c) {
   Json json = Json::object();
@@ -38,8 +36,8 @@ Json encodeCandidate(const NodeCandidateV2& c) {
   json["last_checked_at"] = jsonText(c.lastCheckedAt);
   json["last_success_at"] = jsonText(c.lastSuccessAt);
   json["failure_kind"] = jsonText(c.failureKind);
-  json["success_rate_recent"] = number(c.successRateRecent);
-  json["latency_ms_recent"] = number(c.latencyMsRecent);
+  json["success_rate_recent"] = jsonOptional(c.successRateRecent);
+  json["latency_ms_recent"] = jsonOptional(c.latencyMsRecent);
   return json;
 }
 
@@ -98,14 +96,14 @@ Json encodeNodeInfo(const NodeInfo& node) {
   json["endpoint_ip"] = jsonText(node.endpointIp);
   json["wg_port"] = node.wgPort;
   json["server_public_key"] = jsonText(node.serverPublicKey);
-  json["is_recommended"] = flag(node.isRecommended);
-  json["is_maintenance"] = flag(node.isMaintenance);
+  json["is_recommended"] = jsonOptional(node.isRecommended);
+  json["is_maintenance"] = jsonOptional(node.isMaintenance);
   json["presentation_label"] = jsonText(node.presentationLabel);
   json["presentation_health"] = jsonText(node.presentationHealth);
   json["presentation_warning"] = jsonText(node.presentationWarning);
   json["presentation_health_reason"] = jsonText(node.presentationHealthReason);
-  json["presentation_selectable"] = flag(node.presentationSelectable);
-  json["presentation_recommended"] = flag(node.presentationRecommended);
+  json["presentation_selectable"] = jsonOptional(node.presentationSelectable);
+  json["presentation_recommended"] = jsonOptional(node.presentationRecommended);
   json["from_nodes_v2"] = node.fromNodesV2;
   json["raw"] = node.raw.is_object() ? node.raw : Json::object();
   return json;

@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "config/build_settings.h"
+#include "models/json_optional.h"
 #include "platform/core/text.h"
 #include "platform/system/process_command_runner.h"
 #include "services/app_config.h"
@@ -30,11 +31,6 @@ const QString kWireguardDll = QStringLiteral("wireguard.dll");
 const QString kRunnerExe = QStringLiteral("tarnwick.exe");
 const QString kCleanupScript = QStringLiteral("cleanup-tarnwick.ps1");
 const QString kServiceFolder = QStringLiteral("service");
-
-Json optionalBool(const std::optional<bool>& value) {
-  if (!value) return nullptr;
-  return *value;
-}
 
 QString boolText(const std::optional<bool>& value) {
   if (!value) return QStringLiteral("null");
@@ -207,10 +203,10 @@ Json WindowsRuntimeCheckResult::toDiagnosticJson() const {
   json["cleanup_script_exists"] = cleanupScriptExists;
   json["parent_service_state"] = toUtf8(parentServiceState);
   json["active_service_state"] = toUtf8(activeServiceState);
-  json["pipe_available"] = optionalBool(pipeAvailable);
+  json["pipe_available"] = jsonOptional(pipeAvailable);
   json["ipc_phase"] = jsonText(ipcPhase);
-  json["is_admin"] = optionalBool(isAdmin);
-  json["is_rdp_session"] = optionalBool(isRdpSession);
+  json["is_admin"] = jsonOptional(isAdmin);
+  json["is_rdp_session"] = jsonOptional(isRdpSession);
   json["route_summary"] = toUtf8(routeSummary);
   json["dns_summary"] = toUtf8(dnsSummary);
   json["can_open_app"] = true;
