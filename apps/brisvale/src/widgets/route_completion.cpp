@@ -37,7 +37,9 @@ class CompletionAwaiter final {
 
 // The state by value: the RouteCompletion that handed out the task may be gone before it ends.
 QCoro::Task<QVariant> awaitCompletion(std::shared_ptr<RouteCompletionState> state) {
-  co_return co_await CompletionAwaiter(std::move(state));
+  // A named awaiter: g++ 12 may destroy an awaiter temporary with members twice.
+  CompletionAwaiter awaiter(std::move(state));
+  co_return co_await awaiter;
 }
 
 }  // namespace
