@@ -7,24 +7,11 @@
 
 #include "platform/async/spawn.h"
 #include "platform/async/when_all.h"
+#include "platform/state/async_value.h"
 
 namespace brisvale {
 
 Q_LOGGING_CATEGORY(lcLifecycle, "brisvale.lifecycle_refresh", QtWarningMsg)
-
-namespace {
-
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-
-}  // namespace
 
 AppLifecycleRefreshStatus AppLifecycleRefreshStatus::copyWith(const Changes& c) const {
   AppLifecycleRefreshStatus next = *this;
@@ -96,7 +83,7 @@ QCoro::Task<void> AppLifecycleRefreshNotifier::_onResumed() {
   if (!alive) co_return;
   if (failure) {
     AppLifecycleRefreshStatus::Changes failed;
-    failed.lastError = errorText(failure);
+    failed.lastError = platform::describeError(failure);
     qCInfo(lcLifecycle) << "refresh plan failed:" << *failed.lastError;
     publish(status_.copyWith(failed));
   }
