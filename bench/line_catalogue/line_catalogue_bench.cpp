@@ -23,9 +23,7 @@ using brisvale::NodePickerItem;
 constexpr int kEntryPoints = 3;
 
 // The answer's bytes as the backend sends them (compact JSON).
-QByteArray answerBytes(int lines) {
-  return platform::toJsonBytes(devstack::generatedLinesAnswer(lines, kEntryPoints));
-}
+QByteArray answerBytes(int lines) { return platform::toJsonBytes(devstack::generatedLinesAnswer(lines, kEntryPoints)); }
 
 // The catalogue and its nodes in catalogue order, as the API client builds them.
 QList<NodeInfo> catalogueNodes(const NodeCatalogV2& catalog) {
@@ -37,9 +35,8 @@ QList<NodeInfo> catalogueNodes(const NodeCatalogV2& catalog) {
 
 void setCounters(benchmark::State& state, const QByteArray& bytes) {
   state.counters["lines"] = static_cast<double>(state.range(0));
-  state.counters["per_line"] =
-      benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                                                  benchmark::Counter::kInvert);
+  state.counters["per_line"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
 }
 

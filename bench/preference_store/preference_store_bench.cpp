@@ -12,8 +12,7 @@ namespace {
 using platform::JsonFilePreferenceStore;
 
 std::unique_ptr<JsonFilePreferenceStore> openStore(const QTemporaryDir& dir) {
-  return platform::waitForTask(
-      JsonFilePreferenceStore::open(dir.filePath(QStringLiteral("preferences.json"))));
+  return platform::waitForTask(JsonFilePreferenceStore::open(dir.filePath(QStringLiteral("preferences.json"))));
 }
 
 // The GUI thread's share of one change: the setter and the turn that hands the values to the
@@ -36,11 +35,7 @@ void BM_SetLargeValue_GuiThread(benchmark::State& state) {
   timeGuiShare(state, [&] { return store->setString(QStringLiteral("cache.nodes.v1"), value); });
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SetLargeValue_GuiThread)
-    ->Arg(64 << 10)
-    ->Arg(512 << 10)
-    ->Arg(2 << 20)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetLargeValue_GuiThread)->Arg(64 << 10)->Arg(512 << 10)->Arg(2 << 20)->Unit(benchmark::kMicrosecond);
 
 // A change from the setter until it is durable in the file.
 void BM_SetLargeValue_UntilDurable(benchmark::State& state) {
@@ -52,18 +47,13 @@ void BM_SetLargeValue_UntilDurable(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SetLargeValue_UntilDurable)
-    ->Arg(64 << 10)
-    ->Arg(512 << 10)
-    ->Arg(2 << 20)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetLargeValue_UntilDurable)->Arg(64 << 10)->Arg(512 << 10)->Arg(2 << 20)->Unit(benchmark::kMicrosecond);
 
 // A small change while a large value is stored: every write carries the whole file.
 void BM_SetSmallValueBesideLargeCache(benchmark::State& state) {
   QTemporaryDir dir;
   auto store = openStore(dir);
-  platform::waitForTask(
-      store->setString(QStringLiteral("cache.nodes.v1"), QString(2 << 20, QLatin1Char('n'))));
+  platform::waitForTask(store->setString(QStringLiteral("cache.nodes.v1"), QString(2 << 20, QLatin1Char('n'))));
   qint64 i = 0;
   timeGuiShare(state, [&] { return store->setInt(QStringLiteral("counter"), ++i); });
 }

@@ -45,7 +45,8 @@ void writeFullRingFile(const QString& path, int regime) {
   file.open(QIODevice::WriteOnly | QIODevice::Truncate);
   QByteArray bytes;
   for (int i = 0;; ++i) {
-    const QByteArray line = "2026-06-26T08:00:00.123456Z [windows_parent_service] " + lineText(regime, i).toUtf8() + '\n';
+    const QByteArray line =
+        "2026-06-26T08:00:00.123456Z [windows_parent_service] " + lineText(regime, i).toUtf8() + '\n';
     if (bytes.size() + line.size() > DiagnosticPersistence::kMaxRingFileBytes) {
       break;
     }
@@ -148,8 +149,9 @@ QString redactorInput(int kind, qsizetype size) {
   QString unit;
   switch (kind) {
     case kOrdinary:
-      unit = QStringLiteral("2026-06-26T08:00:00.123Z [connect] begin session=3f2a node=hk-1 "
-                            "Authorization: Bearer eyJhbGciOi.J9x.abc password=hunter2 ok\n");
+      unit = QStringLiteral(
+          "2026-06-26T08:00:00.123Z [connect] begin session=3f2a node=hk-1 "
+          "Authorization: Bearer eyJhbGciOi.J9x.abc password=hunter2 ok\n");
       break;
     case kBase64Runs:
       unit = QString(47, u'Q') + u' ';

@@ -48,8 +48,8 @@ std::optional<Launch> launch(const QString& program, const QTemporaryDir& home, 
   const QString pipes = home.filePath(QStringLiteral("pipes-%1").arg(run));
   QDir().mkpath(pipes);
   QDir().mkpath(home.filePath(QStringLiteral("runtime")));
-  QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                      QFileDevice::ExeOwner);
+  QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   environment.insert(QStringLiteral("BRISVALE_PIPE_DIR"), pipes);
 
   QProcess process;

@@ -13,36 +13,36 @@ namespace platform {
 
 namespace detail {
 struct AsyncLockState {
-    bool locked = false;
-    std::deque<std::coroutine_handle<>> waiters;
+  bool locked = false;
+  std::deque<std::coroutine_handle<>> waiters;
 
-    // Frees the lock, or hands it straight to the first waiter and posts its resumption.
-    void release();
+  // Frees the lock, or hands it straight to the first waiter and posts its resumption.
+  void release();
 };
-} // namespace detail
+}  // namespace detail
 
 // Holds an AsyncLock until destroyed, moved from or unlock()ed. Movable, not copyable.
 // A default-made guard holds nothing.
 class [[nodiscard]] AsyncLockGuard final {
-public:
-    AsyncLockGuard() noexcept = default;
-    AsyncLockGuard(AsyncLockGuard &&other) noexcept = default;
-    AsyncLockGuard &operator=(AsyncLockGuard &&other) noexcept;
-    AsyncLockGuard(const AsyncLockGuard &) = delete;
-    AsyncLockGuard &operator=(const AsyncLockGuard &) = delete;
-    ~AsyncLockGuard();
+ public:
+  AsyncLockGuard() noexcept = default;
+  AsyncLockGuard(AsyncLockGuard&& other) noexcept = default;
+  AsyncLockGuard& operator=(AsyncLockGuard&& other) noexcept;
+  AsyncLockGuard(const AsyncLockGuard&) = delete;
+  AsyncLockGuard& operator=(const AsyncLockGuard&) = delete;
+  ~AsyncLockGuard();
 
-    bool ownsLock() const noexcept { return state_ != nullptr; }
-    explicit operator bool() const noexcept { return ownsLock(); }
-    // Releases early; a no-op on an empty guard.
-    void unlock() noexcept;
+  bool ownsLock() const noexcept { return state_ != nullptr; }
+  explicit operator bool() const noexcept { return ownsLock(); }
+  // Releases early; a no-op on an empty guard.
+  void unlock() noexcept;
 
-private:
-    friend class AsyncLock;
-    explicit AsyncLockGuard(std::shared_ptr<detail::AsyncLockState> state) noexcept;
+ private:
+  friend class AsyncLock;
+  explicit AsyncLockGuard(std::shared_ptr<detail::AsyncLockState> state) noexcept;
 
-    // Shared with the lock, so a guard that outlives its lock (owner destroyed mid-run) stays safe.
-    std::shared_ptr<detail::AsyncLockState> state_;
+  // Shared with the lock, so a guard that outlives its lock (owner destroyed mid-run) stays safe.
+  std::shared_ptr<detail::AsyncLockState> state_;
 };
 
 // A non-reentrant asynchronous lock for coroutines on the GUI thread.
@@ -57,17 +57,17 @@ private:
 // - Destroying the lock while held or awaited is safe: the guards and waiters share its state
 //   and hand over among themselves.
 class AsyncLock final {
-public:
-    AsyncLock();
-    ~AsyncLock();
-    Q_DISABLE_COPY_MOVE(AsyncLock)
+ public:
+  AsyncLock();
+  ~AsyncLock();
+  Q_DISABLE_COPY_MOVE(AsyncLock)
 
-    [[nodiscard]] QCoro::Task<AsyncLockGuard> lock();
-    bool isLocked() const noexcept;
-    std::size_t waiterCount() const noexcept;
+  [[nodiscard]] QCoro::Task<AsyncLockGuard> lock();
+  bool isLocked() const noexcept;
+  std::size_t waiterCount() const noexcept;
 
-private:
-    std::shared_ptr<detail::AsyncLockState> state_;
+ private:
+  std::shared_ptr<detail::AsyncLockState> state_;
 };
 
-} // namespace platform
+}  // namespace platform

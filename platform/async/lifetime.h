@@ -9,17 +9,17 @@ namespace platform {
 // Tells a coroutine whether the object that started it still exists. Copyable; a
 // default-made token is never alive.
 class LifetimeToken final {
-public:
-    LifetimeToken() noexcept = default;
+ public:
+  LifetimeToken() noexcept = default;
 
-    bool isAlive() const noexcept { return !anchor_.expired(); }
-    explicit operator bool() const noexcept { return isAlive(); }
+  bool isAlive() const noexcept { return !anchor_.expired(); }
+  explicit operator bool() const noexcept { return isAlive(); }
 
-private:
-    friend class Lifetime;
-    explicit LifetimeToken(std::weak_ptr<const int> anchor) noexcept : anchor_(std::move(anchor)) {}
+ private:
+  friend class Lifetime;
+  explicit LifetimeToken(std::weak_ptr<const int> anchor) noexcept : anchor_(std::move(anchor)) {}
 
-    std::weak_ptr<const int> anchor_;
+  std::weak_ptr<const int> anchor_;
 };
 
 // A member of an object whose coroutines outlive it. Each member coroutine takes a token
@@ -34,14 +34,14 @@ private:
 //
 // QObjects may use QPointer<T>(this) the same way.
 class Lifetime final {
-public:
-    Lifetime() : anchor_(std::make_shared<const int>(0)) {}
-    Q_DISABLE_COPY_MOVE(Lifetime)
+ public:
+  Lifetime() : anchor_(std::make_shared<const int>(0)) {}
+  Q_DISABLE_COPY_MOVE(Lifetime)
 
-    LifetimeToken token() const noexcept { return LifetimeToken(anchor_); }
+  LifetimeToken token() const noexcept { return LifetimeToken(anchor_); }
 
-private:
-    std::shared_ptr<const int> anchor_;
+ private:
+  std::shared_ptr<const int> anchor_;
 };
 
-} // namespace platform
+}  // namespace platform

@@ -11,24 +11,24 @@ namespace platform {
 // from the scheduler's creation, so deadlines computed from monotonicNow() agree with the
 // scaled waits. At scale 1 the clocks are the system's own.
 class RealScheduler final : public Scheduler {
-public:
-    explicit RealScheduler(double scale = 1.0);
+ public:
+  explicit RealScheduler(double scale = 1.0);
 
-    double scale() const noexcept { return scale_; }
+  double scale() const noexcept { return scale_; }
 
-    UtcTime now() const override;
-    std::chrono::steady_clock::time_point monotonicNow() const override;
+  UtcTime now() const override;
+  std::chrono::steady_clock::time_point monotonicNow() const override;
 
-protected:
-    std::shared_ptr<detail::TimerEntry> startTimer(std::chrono::milliseconds duration,
-                                                   std::function<void()> callback) override;
+ protected:
+  std::shared_ptr<detail::TimerEntry> startTimer(std::chrono::milliseconds duration,
+                                                 std::function<void()> callback) override;
 
-private:
-    std::chrono::milliseconds realInterval(std::chrono::milliseconds duration) const;
+ private:
+  std::chrono::milliseconds realInterval(std::chrono::milliseconds duration) const;
 
-    double scale_;
-    std::chrono::steady_clock::time_point steadyOrigin_;
-    UtcTime wallOrigin_;
+  double scale_;
+  std::chrono::steady_clock::time_point steadyOrigin_;
+  UtcTime wallOrigin_;
 };
 
-} // namespace platform
+}  // namespace platform

@@ -11,22 +11,22 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAsync, "brisvale.async", QtWarningMsg)
 
-QString nameOf(const QString &what) { return what.isEmpty() ? QStringLiteral("detached task") : what; }
+QString nameOf(const QString& what) { return what.isEmpty() ? QStringLiteral("detached task") : what; }
 
 // The frame owns `task`. Its own Task is dropped by spawn(); QCoro keeps a running frame
 // alive until it finishes and frees it then.
 QCoro::Task<void> runDetached(QCoro::Task<void> task, QString what) {
-    try {
-        co_await task;
-    } catch (const std::exception &e) {
-        qCWarning(lcAsync).noquote() << nameOf(what) << "failed:" << e.what();
-    } catch (...) {
-        qCWarning(lcAsync).noquote() << nameOf(what) << "failed with a non-standard exception";
-    }
+  try {
+    co_await task;
+  } catch (const std::exception& e) {
+    qCWarning(lcAsync).noquote() << nameOf(what) << "failed:" << e.what();
+  } catch (...) {
+    qCWarning(lcAsync).noquote() << nameOf(what) << "failed with a non-standard exception";
+  }
 }
 
-} // namespace
+}  // namespace
 
 void spawn(QCoro::Task<void> task, QString what) { runDetached(std::move(task), std::move(what)); }
 
-} // namespace platform
+}  // namespace platform

@@ -17,15 +17,14 @@ void spawn(QCoro::Task<void> task, QString what = {});
 namespace detail {
 template <typename T>
 QCoro::Task<void> discardResult(QCoro::Task<T> task) {
-    co_await task;
+  co_await task;
 }
-} // namespace detail
+}  // namespace detail
 
 // The same for work with a result, which nobody reads (a channel call answered later, say).
 template <typename T>
-    requires(!std::is_void_v<T>)
-void spawn(QCoro::Task<T> task, QString what = {}) {
-    spawn(detail::discardResult(std::move(task)), std::move(what));
+requires(!std::is_void_v<T>) void spawn(QCoro::Task<T> task, QString what = {}) {
+  spawn(detail::discardResult(std::move(task)), std::move(what));
 }
 
-} // namespace platform
+}  // namespace platform

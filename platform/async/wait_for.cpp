@@ -6,11 +6,11 @@
 
 namespace platform {
 
-void detail::quitLoop(QEventLoop *loop) { loop->quit(); }
+void detail::quitLoop(QEventLoop* loop) { loop->quit(); }
 
 void detail::throwWaitTimeout(std::chrono::milliseconds timeout) {
-    throw std::runtime_error(
-        QStringLiteral("waitForTask: task did not finish within %1 ms").arg(timeout.count()).toStdString());
+  throw std::runtime_error(
+      QStringLiteral("waitForTask: task did not finish within %1 ms").arg(timeout.count()).toStdString());
 }
 
-} // namespace platform
+}  // namespace platform

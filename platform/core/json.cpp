@@ -77,9 +77,9 @@ QString jsonToQString(const Json& value, int indent) {
 Json parseJson(std::string_view text) {
   const DepthScan scan = scanDepth(text, kMaxJsonDepth);
   if (scan.exceeded) {
-    throw JsonParseError("JSON nested deeper than " + std::to_string(kMaxJsonDepth) +
-                             " levels at byte " + std::to_string(scan.position),
-                         scan.position);
+    throw JsonParseError(
+        "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels at byte " + std::to_string(scan.position),
+        scan.position);
   }
   try {
     return Json::parse(text.begin(), text.end());
@@ -94,9 +94,7 @@ Json parseJson(const QByteArray& text) {
   return parseJson(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
 
-Json parseJson(const char* text) {
-  return parseJson(text ? std::string_view(text) : std::string_view());
-}
+Json parseJson(const char* text) { return parseJson(text ? std::string_view(text) : std::string_view()); }
 
 Json jsonFromQString(const QString& text) { return parseJson(text.toUtf8()); }
 

@@ -21,8 +21,7 @@ inline constexpr int kMaxJsonDepth = 512;
 
 class JsonParseError final : public std::runtime_error {
  public:
-  JsonParseError(const std::string& message, std::size_t position)
-      : std::runtime_error(message), position_(position) {}
+  JsonParseError(const std::string& message, std::size_t position) : std::runtime_error(message), position_(position) {}
   // Byte offset in the input near which parsing stopped.
   std::size_t position() const noexcept { return position_; }
 

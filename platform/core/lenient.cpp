@@ -201,9 +201,7 @@ std::optional<bool> readBool(const Json& value, BoolText blanks) {
   return std::nullopt;
 }
 
-std::optional<bool> readBool(const Json* value, BoolText blanks) {
-  return readBool(deref(value), blanks);
-}
+std::optional<bool> readBool(const Json* value, BoolText blanks) { return readBool(deref(value), blanks); }
 
 std::optional<bool> readStrictBool(const Json& value, std::string_view what) {
   if (value.is_null()) {
@@ -302,9 +300,7 @@ QStringList readTextList(const Json& value, TextListRule rule) {
   return out;
 }
 
-QStringList readTextList(const Json* value, TextListRule rule) {
-  return readTextList(deref(value), rule);
-}
+QStringList readTextList(const Json* value, TextListRule rule) { return readTextList(deref(value), rule); }
 
 QStringList readTags(const Json& value) {
   if (!value.is_array()) {

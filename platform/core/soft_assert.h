@@ -12,10 +12,10 @@ void softAssertFailed(const char* condition, const char* file, int line, const c
 // `action` runs inside an if statement, so `return`, `break` and `continue` act on the
 // surrounding function or loop.
 //   BRISVALE_ASSERT(index < size(), return {});
-#define BRISVALE_ASSERT(cond, action)                                                    \
-  if (Q_LIKELY(static_cast<bool>(cond))) {                                               \
-  } else {                                                                               \
-    ::platform::detail::softAssertFailed(#cond, __FILE__, __LINE__, Q_FUNC_INFO);         \
-    action;                                                                              \
-  }                                                                                      \
+#define BRISVALE_ASSERT(cond, action)                                             \
+  if (Q_LIKELY(static_cast<bool>(cond))) {                                        \
+  } else {                                                                        \
+    ::platform::detail::softAssertFailed(#cond, __FILE__, __LINE__, Q_FUNC_INFO); \
+    action;                                                                       \
+  }                                                                               \
   static_assert(true, "BRISVALE_ASSERT needs a trailing semicolon")

@@ -78,8 +78,8 @@ class IsoReader final {
   qsizetype pos_ = 0;
 };
 
-std::optional<UtcTime> localToUtc(const std::chrono::year_month_day& ymd, int hour, int minute,
-                                  int second, int micros) {
+std::optional<UtcTime> localToUtc(const std::chrono::year_month_day& ymd, int hour, int minute, int second,
+                                  int micros) {
   const QDate date(static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
                    static_cast<int>(static_cast<unsigned>(ymd.day())));
   const QTime wallTime(hour, minute, second);
@@ -95,8 +95,7 @@ std::optional<UtcTime> localToUtc(const std::chrono::year_month_day& ymd, int ho
   }
   const qint64 wallMillis = asUtc.toMSecsSinceEpoch();
   constexpr qint64 kDayMillis = 24LL * 3600 * 1000;
-  const int offsetBefore =
-      QDateTime::fromMSecsSinceEpoch(wallMillis - kDayMillis, Qt::LocalTime).offsetFromUtc();
+  const int offsetBefore = QDateTime::fromMSecsSinceEpoch(wallMillis - kDayMillis, Qt::LocalTime).offsetFromUtc();
   return fromMillis(wallMillis - offsetBefore * 1000LL) + microseconds(micros);
 }
 
@@ -225,8 +224,8 @@ std::optional<UtcTime> parseIso(QStringView text) {
   if (!in.atEnd()) {
     return std::nullopt;
   }
-  const UtcTime wall = std::chrono::sys_days(ymd) + hours(*hour) + minutes(*minute) +
-                       seconds(*second) + microseconds(micros);
+  const UtcTime wall =
+      std::chrono::sys_days(ymd) + hours(*hour) + minutes(*minute) + seconds(*second) + microseconds(micros);
   return wall - offset;
 }
 
@@ -238,9 +237,7 @@ qint64 toMicros(UtcTime time) { return time.time_since_epoch().count(); }
 
 UtcTime fromMicros(qint64 micros) { return UtcTime(microseconds(micros)); }
 
-QDateTime toLocalDateTime(UtcTime time) {
-  return QDateTime::fromMSecsSinceEpoch(toMillis(time), Qt::LocalTime);
-}
+QDateTime toLocalDateTime(UtcTime time) { return QDateTime::fromMSecsSinceEpoch(toMillis(time), Qt::LocalTime); }
 
 std::optional<UtcTime> fromQDateTime(const QDateTime& dateTime) {
   if (!dateTime.isValid()) {

@@ -54,8 +54,7 @@ bool BinaryMessenger::send(const std::string& channel, const uint8_t* data, std:
     return BrisvaleDesktopMessengerSend(messenger_, channel.c_str(), data, size, nullptr, nullptr);
   }
   auto* box = new BinaryReplyHandler(std::move(onReply));
-  auto trampoline = [](const uint8_t* reply, std::size_t replySize, BrisvaleDesktopReplyStatus status,
-                       void* userData) {
+  auto trampoline = [](const uint8_t* reply, std::size_t replySize, BrisvaleDesktopReplyStatus status, void* userData) {
     std::unique_ptr<BinaryReplyHandler> handler(static_cast<BinaryReplyHandler*>(userData));
     (*handler)(reply, replySize, status);
   };

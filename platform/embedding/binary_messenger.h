@@ -19,7 +19,8 @@ namespace platform {
 class BinaryResponder final {
  public:
   BinaryResponder() = default;
-  BinaryResponder(BrisvaleDesktopMessengerRef messenger, BrisvaleDesktopResponseId id) : messenger_(messenger), id_(id) {}
+  BinaryResponder(BrisvaleDesktopMessengerRef messenger, BrisvaleDesktopResponseId id)
+      : messenger_(messenger), id_(id) {}
   BinaryResponder(BinaryResponder&& other) noexcept;
   BinaryResponder& operator=(BinaryResponder&& other) noexcept;
   BinaryResponder(const BinaryResponder&) = delete;
@@ -37,8 +38,7 @@ class BinaryResponder final {
 // The reply to a send: bytes (size 0 = "not implemented" or no handler) and the status.
 using BinaryReplyHandler =
     std::function<void(const uint8_t* data, std::size_t size, BrisvaleDesktopReplyStatus status)>;
-using BinaryMessageHandler =
-    std::function<void(const uint8_t* data, std::size_t size, BinaryResponder responder)>;
+using BinaryMessageHandler = std::function<void(const uint8_t* data, std::size_t size, BinaryResponder responder)>;
 
 class BinaryMessenger final {
  public:
@@ -62,8 +62,8 @@ class BinaryMessenger final {
 
  private:
   struct HandlerBox;
-  static void deliver(BrisvaleDesktopMessengerRef messenger, const char* channel, const uint8_t* data,
-                      std::size_t size, BrisvaleDesktopResponseId id, void* userData);
+  static void deliver(BrisvaleDesktopMessengerRef messenger, const char* channel, const uint8_t* data, std::size_t size,
+                      BrisvaleDesktopResponseId id, void* userData);
 
   BrisvaleDesktopMessengerRef messenger_;
   std::mutex mutex_;

@@ -61,7 +61,10 @@ void runGuarded(const std::function<void()>& job) {
 class EmbeddingCore final {
  public:
   EmbeddingCore()
-      : platformEnd_{this, End::platform}, appEnd_{this, End::app}, view_{this}, guiContext_(std::make_unique<QObject>()) {
+      : platformEnd_{this, End::platform},
+        appEnd_{this, End::app},
+        view_{this},
+        guiContext_(std::make_unique<QObject>()) {
     worker_ = std::thread([this] { workerLoop(); });
   }
 
@@ -199,8 +202,7 @@ class EmbeddingCore final {
     const uint64_t id = nextResponseId_++;
     outstanding_.emplace(id, Outstanding{reply, userData});
     const End target = otherEnd(from);
-    const bool onWorker =
-        target == End::platform && channels_[name].platformThread == BRISVALE_DESKTOP_THREAD_WORKER;
+    const bool onWorker = target == End::platform && channels_[name].platformThread == BRISVALE_DESKTOP_THREAD_WORKER;
     auto job = [this, target, channel = std::string(name), bytes = std::vector<uint8_t>(data, data + size), id] {
       deliver(target, channel, bytes, id);
     };
@@ -435,8 +437,8 @@ BrisvaleDesktopMessengerRef DesktopEmbedding::platformMessenger() const {
   return core_->messenger(detail::End::platform);
 }
 
-BrisvaleDesktopPluginRegistrarRef DesktopEmbedding::registerPlugin(const std::string& pluginName,
-                                                                   BrisvaleDesktopPluginRegisterFunction registerFunction) {
+BrisvaleDesktopPluginRegistrarRef DesktopEmbedding::registerPlugin(
+    const std::string& pluginName, BrisvaleDesktopPluginRegisterFunction registerFunction) {
   BrisvaleDesktopPluginRegistrarRef registrar = core_->createRegistrar(pluginName);
   if (registerFunction != nullptr) {
     registerFunction(registrar);

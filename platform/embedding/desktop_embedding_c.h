@@ -88,23 +88,20 @@ BRISVALE_DESKTOP_EXPORT void* BrisvaleDesktopViewGetWindowHandle(BrisvaleDesktop
 /* Called once on the GUI thread when the embedding shuts down; afterwards the registrar handle
  * is dead (calls through it do nothing) and messages to the plug-in's channels get no handler.
  * Setting a new handler replaces the old one; NULL clears it. */
-typedef void (*BrisvaleDesktopRegistrarDestroyedCallback)(BrisvaleDesktopPluginRegistrarRef registrar,
-                                                          void* user_data);
+typedef void (*BrisvaleDesktopRegistrarDestroyedCallback)(BrisvaleDesktopPluginRegistrarRef registrar, void* user_data);
 BRISVALE_DESKTOP_EXPORT void BrisvaleDesktopPluginRegistrarSetDestructionHandler(
-    BrisvaleDesktopPluginRegistrarRef registrar, BrisvaleDesktopRegistrarDestroyedCallback callback,
-    void* user_data);
+    BrisvaleDesktopPluginRegistrarRef registrar, BrisvaleDesktopRegistrarDestroyedCallback callback, void* user_data);
 
 /* ---- top-level window-procedure delegates --------------------------------------------------- */
 
 /* Answer true when handled (then *result is the window procedure's result), false to pass the
  * message on to the next delegate and then to the default handling. */
-typedef bool (*BrisvaleDesktopWindowProcDelegate)(void* window, uint32_t message, uintptr_t wparam,
-                                                  intptr_t lparam, void* user_data, intptr_t* result);
+typedef bool (*BrisvaleDesktopWindowProcDelegate)(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                                                  void* user_data, intptr_t* result);
 
 /* Returns the delegate's id (>= 1), or 0 when the registrar is dead or delegate is NULL. */
 BRISVALE_DESKTOP_EXPORT int32_t BrisvaleDesktopPluginRegistrarRegisterTopLevelWindowProcDelegate(
-    BrisvaleDesktopPluginRegistrarRef registrar, BrisvaleDesktopWindowProcDelegate delegate,
-    void* user_data);
+    BrisvaleDesktopPluginRegistrarRef registrar, BrisvaleDesktopWindowProcDelegate delegate, void* user_data);
 
 /* Safe during a dispatch (the delegate is not called again); unknown ids are ignored. */
 BRISVALE_DESKTOP_EXPORT void BrisvaleDesktopPluginRegistrarUnregisterTopLevelWindowProcDelegate(
@@ -128,12 +125,12 @@ typedef enum BrisvaleDesktopHandlerThread {
  * with BrisvaleDesktopMessengerRespond(messenger, response_id, ...), now or later, from any
  * thread. */
 typedef void (*BrisvaleDesktopMessageCallback)(BrisvaleDesktopMessengerRef messenger, const char* channel,
-                                               const uint8_t* data, size_t size,
-                                               BrisvaleDesktopResponseId response_id, void* user_data);
+                                               const uint8_t* data, size_t size, BrisvaleDesktopResponseId response_id,
+                                               void* user_data);
 
 /* The answer to a send. data is valid only during the call. */
-typedef void (*BrisvaleDesktopReplyCallback)(const uint8_t* data, size_t size,
-                                             BrisvaleDesktopReplyStatus status, void* user_data);
+typedef void (*BrisvaleDesktopReplyCallback)(const uint8_t* data, size_t size, BrisvaleDesktopReplyStatus status,
+                                             void* user_data);
 
 /* Sets this end's handler for the channel, or clears it when callback is NULL: with user_data
  * NULL whatever is set is cleared, with user_data set only a handler registered with that same
@@ -154,16 +151,15 @@ BRISVALE_DESKTOP_EXPORT void BrisvaleDesktopMessengerSetChannelThread(BrisvaleDe
 /* Queues the message for the other end. reply may be NULL (fire and forget). Returns false when
  * the message was not queued (dead messenger, shutdown, NULL channel); then reply is never
  * called. data may be NULL when size is 0. */
-BRISVALE_DESKTOP_EXPORT bool BrisvaleDesktopMessengerSend(BrisvaleDesktopMessengerRef messenger,
-                                                          const char* channel, const uint8_t* data,
-                                                          size_t size, BrisvaleDesktopReplyCallback reply,
-                                                          void* user_data);
+BRISVALE_DESKTOP_EXPORT bool BrisvaleDesktopMessengerSend(BrisvaleDesktopMessengerRef messenger, const char* channel,
+                                                          const uint8_t* data, size_t size,
+                                                          BrisvaleDesktopReplyCallback reply, void* user_data);
 
 /* Answers a delivered message; size 0 means "not implemented". A second answer, or an answer
  * after shutdown, is ignored. */
 BRISVALE_DESKTOP_EXPORT void BrisvaleDesktopMessengerRespond(BrisvaleDesktopMessengerRef messenger,
-                                                             BrisvaleDesktopResponseId response_id,
-                                                             const uint8_t* data, size_t size);
+                                                             BrisvaleDesktopResponseId response_id, const uint8_t* data,
+                                                             size_t size);
 
 #if defined(__cplusplus)
 }

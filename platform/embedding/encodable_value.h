@@ -79,17 +79,16 @@ enum class EncodableType {
 // values are built from literals (EncodableMap{{"port", 51820}}).
 class EncodableValue final {
  public:
-  using Variant = std::variant<std::monostate, bool, int32_t, int64_t, double, std::string, std::vector<uint8_t>,
-                               std::vector<int32_t>, std::vector<int64_t>, std::vector<double>, EncodableList,
-                               EncodableMap>;
+  using Variant =
+      std::variant<std::monostate, bool, int32_t, int64_t, double, std::string, std::vector<uint8_t>,
+                   std::vector<int32_t>, std::vector<int64_t>, std::vector<double>, EncodableList, EncodableMap>;
 
   EncodableValue() = default;
   EncodableValue(std::nullptr_t) {}
   EncodableValue(bool value) : value_(value) {}
   // Integers of at most 32 bits are held as int32, wider ones as int64.
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-  EncodableValue(T value) : value_(fromIntegral(value)) {}
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>) EncodableValue(T value) : value_(fromIntegral(value)) {}
   EncodableValue(double value) : value_(value) {}
   EncodableValue(std::string value) : value_(std::move(value)) {}
   EncodableValue(std::string_view value) : value_(std::string(value)) {}

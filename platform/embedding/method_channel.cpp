@@ -68,30 +68,30 @@ void MethodChannel::invokeMethod(std::string_view method, std::unique_ptr<Encoda
   }
   std::shared_ptr<MethodResult> shared(std::move(result));
   const StandardMethodCodec* codec = codec_;
-  const bool queued = messenger_->send(
-      name_, bytes.data(), bytes.size(),
-      [shared, codec](const uint8_t* reply, std::size_t size, BrisvaleDesktopReplyStatus status) {
-        if (status == BRISVALE_DESKTOP_REPLY_NO_HANDLER) {
-          shared->notImplemented();
-          return;
-        }
-        std::optional<MethodReply> decoded = codec->decodeEnvelope(reply, size);
-        if (!decoded) {
-          shared->error("malformed_reply", "the reply could not be decoded");
-          return;
-        }
-        switch (decoded->kind) {
-          case MethodReply::Kind::success:
-            shared->success(decoded->result);
-            break;
-          case MethodReply::Kind::error:
-            shared->error(decoded->errorCode, decoded->errorMessage, decoded->errorDetails);
-            break;
-          case MethodReply::Kind::notImplemented:
-            shared->notImplemented();
-            break;
-        }
-      });
+  const bool queued =
+      messenger_->send(name_, bytes.data(), bytes.size(),
+                       [shared, codec](const uint8_t* reply, std::size_t size, BrisvaleDesktopReplyStatus status) {
+                         if (status == BRISVALE_DESKTOP_REPLY_NO_HANDLER) {
+                           shared->notImplemented();
+                           return;
+                         }
+                         std::optional<MethodReply> decoded = codec->decodeEnvelope(reply, size);
+                         if (!decoded) {
+                           shared->error("malformed_reply", "the reply could not be decoded");
+                           return;
+                         }
+                         switch (decoded->kind) {
+                           case MethodReply::Kind::success:
+                             shared->success(decoded->result);
+                             break;
+                           case MethodReply::Kind::error:
+                             shared->error(decoded->errorCode, decoded->errorMessage, decoded->errorDetails);
+                             break;
+                           case MethodReply::Kind::notImplemented:
+                             shared->notImplemented();
+                             break;
+                         }
+                       });
   if (!queued) {
     shared->notImplemented();
   }

@@ -55,7 +55,7 @@ class PluginRegistrar {
   BinaryMessenger messenger_;
   std::map<int32_t, std::unique_ptr<WindowProcDelegate>> delegates_;
   std::vector<std::unique_ptr<WindowProcDelegate>> retired_;  // unregistered, kept until the registrar goes
-  std::vector<std::unique_ptr<Plugin>> plugins_;  // after messenger_ and delegates_: destroyed first
+  std::vector<std::unique_ptr<Plugin>> plugins_;              // after messenger_ and delegates_: destroyed first
 };
 
 // One registrar wrapper per handle, created on first use. The wrapper (and with it its plug-ins)
@@ -65,8 +65,7 @@ class PluginRegistrarManager final {
   static PluginRegistrarManager& instance();
 
   template <typename T = PluginRegistrar>
-    requires std::is_base_of_v<PluginRegistrar, T>
-  T* getRegistrar(BrisvaleDesktopPluginRegistrarRef registrar) {
+  requires std::is_base_of_v<PluginRegistrar, T> T* getRegistrar(BrisvaleDesktopPluginRegistrarRef registrar) {
     std::lock_guard lock(mutex_);
     auto it = registrars_.find(registrar);
     if (it != registrars_.end()) {
@@ -75,8 +74,7 @@ class PluginRegistrarManager final {
     auto wrapper = std::make_unique<T>(registrar);
     T* raw = wrapper.get();
     registrars_.emplace(registrar, std::move(wrapper));
-    BrisvaleDesktopPluginRegistrarSetDestructionHandler(registrar, &PluginRegistrarManager::onRegistrarDestroyed,
-                                                        this);
+    BrisvaleDesktopPluginRegistrarSetDestructionHandler(registrar, &PluginRegistrarManager::onRegistrarDestroyed, this);
     return raw;
   }
 

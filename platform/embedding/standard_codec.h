@@ -34,9 +34,9 @@ inline constexpr int kMaxDecodeDepth = 256;
 struct MethodReply final {
   enum class Kind { success, error, notImplemented };
   Kind kind = Kind::notImplemented;
-  EncodableValue result;      // success
-  std::string errorCode;      // error
-  std::string errorMessage;   // error ("" when the message was null)
+  EncodableValue result;        // success
+  std::string errorCode;        // error
+  std::string errorMessage;     // error ("" when the message was null)
   EncodableValue errorDetails;  // error
 };
 

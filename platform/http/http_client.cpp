@@ -109,8 +109,7 @@ detail::ReplyOperationPtr HttpClient::start(const HttpRequest& request) {
     networkRequest.setRawHeader(name, value);
   }
   networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-  networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                              QNetworkRequest::SameOriginRedirectPolicy);
+  networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
   networkRequest.setTransferTimeout(0);  // our own three limits apply instead
   if (options_.tls) {
     networkRequest.setSslConfiguration(*options_.tls);
@@ -131,9 +130,8 @@ detail::ReplyOperationPtr HttpClient::start(const HttpRequest& request) {
   qCDebug(lcHttpClient) << "request" << method << uri;
 
   auto* operation =
-      new detail::ReplyOperation(reply, body.size(), request.timeouts.applyTo(options_.timeouts),
-                                 request.maxBodyBytes, uri,
-                                 [this](detail::ReplyOperation* done) { forget(done); });
+      new detail::ReplyOperation(reply, body.size(), request.timeouts.applyTo(options_.timeouts), request.maxBodyBytes,
+                                 uri, [this](detail::ReplyOperation* done) { forget(done); });
   detail::ReplyOperationPtr owned(operation);
   if (!operation->isDone()) {
     inFlight_.push_back(operation);
@@ -141,8 +139,6 @@ detail::ReplyOperationPtr HttpClient::start(const HttpRequest& request) {
   return owned;
 }
 
-void HttpClient::forget(detail::ReplyOperation* operation) {
-  std::erase(inFlight_, operation);
-}
+void HttpClient::forget(detail::ReplyOperation* operation) { std::erase(inFlight_, operation); }
 
 }  // namespace platform

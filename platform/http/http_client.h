@@ -24,7 +24,7 @@ namespace platform {
 namespace detail {
 class ReplyOperation;
 struct ReplyOperationDeleter;
-}
+}  // namespace detail
 
 // Runs on every request after its own headers; may add or replace headers.
 using HttpRequestHook = std::function<void(HttpRequestHeaders&)>;
@@ -72,8 +72,7 @@ class HttpClient final : public QObject {
   int requestsInFlight() const { return static_cast<int>(inFlight_.size()); }
 
  private:
-  std::unique_ptr<detail::ReplyOperation, detail::ReplyOperationDeleter> start(
-      const HttpRequest& request);
+  std::unique_ptr<detail::ReplyOperation, detail::ReplyOperationDeleter> start(const HttpRequest& request);
   void forget(detail::ReplyOperation* operation);
 
   HttpClientOptions options_;

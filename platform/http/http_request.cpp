@@ -10,8 +10,7 @@ HttpTimeouts HttpTimeoutOverrides::applyTo(const HttpTimeouts& defaults) const {
   };
 }
 
-HttpRequest::HttpRequest(QByteArray verb, QString target)
-    : method(std::move(verb)), path(std::move(target)) {}
+HttpRequest::HttpRequest(QByteArray verb, QString target) : method(std::move(verb)), path(std::move(target)) {}
 
 HttpRequest HttpRequest::withQuery(HttpQuery items) && {
   query = std::move(items);

@@ -2,9 +2,7 @@
 
 namespace platform {
 
-bool sameHeaderName(const QByteArray& a, const QByteArray& b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameHeaderName(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 std::optional<QByteArray> headerValue(const HttpHeaderList& headers, const QByteArray& name) {
   for (const auto& [key, value] : headers) {

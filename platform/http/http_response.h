@@ -11,8 +11,8 @@ namespace platform {
 struct HttpResponse {
   int status = 0;
   HttpHeaderList headers{};  // as received, in order
-  QByteArray body{};       // raw bytes
-  DecodedBody decoded{};   // the body as JSON, text or null
+  QByteArray body{};         // raw bytes
+  DecodedBody decoded{};     // the body as JSON, text or null
 };
 
 }  // namespace platform

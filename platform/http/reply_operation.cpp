@@ -48,17 +48,15 @@ TransportError makeError(TransportErrorKind kind, QString message, QString under
   return TransportError(std::move(info));
 }
 
-TransportError cancelledError(QString underlying, QString uri,
-                              QNetworkReply::NetworkError networkError) {
-  return makeError(TransportErrorKind::cancelled, QStringLiteral("The request was cancelled"),
-                   std::move(underlying), std::move(uri), networkError);
+TransportError cancelledError(QString underlying, QString uri, QNetworkReply::NetworkError networkError) {
+  return makeError(TransportErrorKind::cancelled, QStringLiteral("The request was cancelled"), std::move(underlying),
+                   std::move(uri), networkError);
 }
 
 }  // namespace
 
-ReplyOperation::ReplyOperation(QNetworkReply* reply, qint64 uploadSize, HttpTimeouts limits,
-                               qint64 maxBodyBytes, QString uri,
-                               std::function<void(ReplyOperation*)> onDone)
+ReplyOperation::ReplyOperation(QNetworkReply* reply, qint64 uploadSize, HttpTimeouts limits, qint64 maxBodyBytes,
+                               QString uri, std::function<void(ReplyOperation*)> onDone)
     : reply_(reply),
       uploadSize_(uploadSize),
       limits_(limits),
@@ -69,12 +67,9 @@ ReplyOperation::ReplyOperation(QNetworkReply* reply, qint64 uploadSize, HttpTime
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
   }
-  connect(&connectTimer_, &QTimer::timeout, this,
-          [this] { abortAs(TransportErrorKind::connectionTimeout); });
-  connect(&sendTimer_, &QTimer::timeout, this,
-          [this] { abortAs(TransportErrorKind::sendTimeout); });
-  connect(&receiveTimer_, &QTimer::timeout, this,
-          [this] { abortAs(TransportErrorKind::receiveTimeout); });
+  connect(&connectTimer_, &QTimer::timeout, this, [this] { abortAs(TransportErrorKind::connectionTimeout); });
+  connect(&sendTimer_, &QTimer::timeout, this, [this] { abortAs(TransportErrorKind::sendTimeout); });
+  connect(&receiveTimer_, &QTimer::timeout, this, [this] { abortAs(TransportErrorKind::receiveTimeout); });
 
   // Connecting ends when TLS is up, or when anything is written or answered on a connection
   // that needed no handshake (plain http, or a kept-alive connection).
@@ -127,11 +122,10 @@ ReplyOperation::ReplyOperation(QNetworkReply* reply, qint64 uploadSize, HttpTime
       }
     }
   });
-  connect(reply, &QNetworkReply::downloadProgress, this,
-          [this, onIncoming](qint64 received, qint64 total) {
-            onIncoming();
-            checkBodySize(std::max(received, total));
-          });
+  connect(reply, &QNetworkReply::downloadProgress, this, [this, onIncoming](qint64 received, qint64 total) {
+    onIncoming();
+    checkBodySize(std::max(received, total));
+  });
   // A followed redirect is a new request, maybe on a new connection.
   connect(reply, &QNetworkReply::redirected, this, [this] { enterConnecting(); });
   connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
@@ -292,12 +286,11 @@ ReplyOperation::Outcome ReplyOperation::buildOutcome(QNetworkReply& reply) const
     return response;
   }
   if (status > 0 && !isSuccessStatus(status)) {
-    const QString reason =
-        reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+    const QString reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
     TransportErrorInfo info;
     info.kind = TransportErrorKind::badResponse;
-    info.message = reason.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
-                                    : QStringLiteral("HTTP %1 %2").arg(status).arg(reason);
+    info.message =
+        reason.isEmpty() ? QStringLiteral("HTTP %1").arg(status) : QStringLiteral("HTTP %1 %2").arg(status).arg(reason);
     info.underlying = reply.errorString();
     info.uri = uri_;
     info.statusCode = status;
@@ -311,9 +304,8 @@ ReplyOperation::Outcome ReplyOperation::buildOutcome(QNetworkReply& reply) const
                      QStringLiteral("The server's certificate could not be verified"),
                      sslErrors_.join(QStringLiteral("; ")), uri_, error);
   }
-  const TransportErrorKind kind = error == QNetworkReply::NoError
-                                      ? TransportErrorKind::unknown
-                                      : kindOfNetworkError(error);
+  const TransportErrorKind kind =
+      error == QNetworkReply::NoError ? TransportErrorKind::unknown : kindOfNetworkError(error);
   QString message;
   switch (kind) {
     case TransportErrorKind::connectionError:
@@ -323,9 +315,8 @@ ReplyOperation::Outcome ReplyOperation::buildOutcome(QNetworkReply& reply) const
       message = QStringLiteral("The request was cancelled");
       break;
     default:
-      message = error == QNetworkReply::NoError
-                    ? QStringLiteral("Unexpected answer without an HTTP status")
-                    : reply.errorString();
+      message = error == QNetworkReply::NoError ? QStringLiteral("Unexpected answer without an HTTP status")
+                                                : reply.errorString();
       break;
   }
   return makeError(kind, message, reply.errorString(), uri_, error);

@@ -36,8 +36,8 @@ class ReplyOperation final : public QObject {
   // `uploadSize` is the length of the request body (0 without one). `maxBodyBytes` caps the
   // answer body (0: no cap). `onDone` runs once when the operation ends (not after cancel());
   // the owner uses it to forget the operation.
-  ReplyOperation(QNetworkReply* reply, qint64 uploadSize, HttpTimeouts limits, qint64 maxBodyBytes,
-                 QString uri, std::function<void(ReplyOperation*)> onDone);
+  ReplyOperation(QNetworkReply* reply, qint64 uploadSize, HttpTimeouts limits, qint64 maxBodyBytes, QString uri,
+                 std::function<void(ReplyOperation*)> onDone);
   ~ReplyOperation() override;
 
   // Gives the request up at once (its owner is going away): the reply is aborted and deleted

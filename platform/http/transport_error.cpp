@@ -26,12 +26,10 @@ QString transportErrorKindName(TransportErrorKind kind) {
   return QStringLiteral("unknown");
 }
 
-TransportError::TransportError(TransportErrorInfo info)
-    : info_(std::move(info)), what_(detailLine().toUtf8()) {}
+TransportError::TransportError(TransportErrorInfo info) : info_(std::move(info)), what_(detailLine().toUtf8()) {}
 
 bool TransportError::isTimeout() const {
-  return info_.kind == TransportErrorKind::connectionTimeout ||
-         info_.kind == TransportErrorKind::sendTimeout ||
+  return info_.kind == TransportErrorKind::connectionTimeout || info_.kind == TransportErrorKind::sendTimeout ||
          info_.kind == TransportErrorKind::receiveTimeout;
 }
 

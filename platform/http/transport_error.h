@@ -28,9 +28,9 @@ QString transportErrorKindName(TransportErrorKind kind);
 
 struct TransportErrorInfo {
   TransportErrorKind kind = TransportErrorKind::unknown;
-  QString message{};     // this layer's own description
-  QString underlying{};  // the network stack's error text
-  QString uri{};         // the full request URI
+  QString message{};                // this layer's own description
+  QString underlying{};             // the network stack's error text
+  QString uri{};                    // the full request URI
   std::optional<int> statusCode{};  // badResponse only
   DecodedBody body{};               // badResponse only
   QByteArray rawBody{};             // badResponse only: the body as received

@@ -83,10 +83,8 @@ class AsyncValue final {
   const std::exception_ptr& error() const { return error_; }
   const QString& errorText() const { return errorText_; }
 
-  friend bool operator==(const AsyncValue& a,
-                         const AsyncValue& b) requires std::equality_comparable<T> {
-    return a.kind_ == b.kind_ && a.value_ == b.value_ && a.error_ == b.error_ &&
-           a.errorText_ == b.errorText_;
+  friend bool operator==(const AsyncValue& a, const AsyncValue& b) requires std::equality_comparable<T> {
+    return a.kind_ == b.kind_ && a.value_ == b.value_ && a.error_ == b.error_ && a.errorText_ == b.errorText_;
   }
 
  private:

@@ -97,9 +97,7 @@ class AsyncNotifier : public detail::NotifierBase<detail::AsyncNode<T>> {
  public:
   virtual ~AsyncNotifier() = default;
 
-  AsyncValue<T> state() const {
-    return this->attached() == nullptr ? AsyncValue<T>{} : this->attached()->state();
-  }
+  AsyncValue<T> state() const { return this->attached() == nullptr ? AsyncValue<T>{} : this->attached()->state(); }
 
  protected:
   virtual QCoro::Task<T> build() = 0;
@@ -141,11 +139,9 @@ namespace detail {
 template <typename N, typename T>
 class NotifierNode final : public ValueNode<T> {
  public:
-  NotifierNode(ContainerCore& core, const ProviderBase& provider,
-               const std::function<std::unique_ptr<N>()>& factory)
+  NotifierNode(ContainerCore& core, const ProviderBase& provider, const std::function<std::unique_ptr<N>()>& factory)
       : ValueNode<T>(core, provider),
-        notifier_(
-            NotifierBase<ValueNode<T>>::attach(static_cast<ValueNode<T>&>(*this), factory())) {}
+        notifier_(NotifierBase<ValueNode<T>>::attach(static_cast<ValueNode<T>&>(*this), factory())) {}
 
   N& notifier() const { return *notifier_; }
 
@@ -162,15 +158,12 @@ class AsyncNotifierNode final : public AsyncNode<T> {
   AsyncNotifierNode(ContainerCore& core, const ProviderBase& provider,
                     const std::function<std::unique_ptr<N>()>& factory)
       : AsyncNode<T>(core, provider),
-        notifier_(
-            NotifierBase<AsyncNode<T>>::attach(static_cast<AsyncNode<T>&>(*this), factory())) {}
+        notifier_(NotifierBase<AsyncNode<T>>::attach(static_cast<AsyncNode<T>&>(*this), factory())) {}
 
   N& notifier() const { return *notifier_; }
 
  protected:
-  QCoro::Task<T> invokeBuild() override {
-    return static_cast<AsyncNotifier<T>&>(*notifier_).build();
-  }
+  QCoro::Task<T> invokeBuild() override { return static_cast<AsyncNotifier<T>&>(*notifier_).build(); }
 
  private:
   N* notifier_;

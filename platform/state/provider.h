@@ -36,8 +36,7 @@ class ProviderOf : public ProviderBase {
   ProviderOf(QString name, Make make) : ProviderBase(std::move(name)), make_(std::move(make)) {}
 
  protected:
-  std::unique_ptr<NodeBase> createNode(ContainerCore& core,
-                                       const std::shared_ptr<void>& override) const override {
+  std::unique_ptr<NodeBase> createNode(ContainerCore& core, const std::shared_ptr<void>& override) const override {
     const Make& make = override ? *std::static_pointer_cast<Make>(override) : make_;
     return std::make_unique<Concrete>(core, *this, make);
   }
@@ -52,37 +51,35 @@ class ProviderOf : public ProviderBase {
 // changed or it was invalidated. A builder that throws makes the provider's error: reading it
 // rethrows.
 template <typename T>
-class Provider final : public detail::ProviderOf<detail::ValueNode<T>, detail::ProviderNode<T>,
-                                                 std::function<T(Ref&)>> {
+class Provider final
+    : public detail::ProviderOf<detail::ValueNode<T>, detail::ProviderNode<T>, std::function<T(Ref&)>> {
  public:
   using State = T;
   using ValueType = T;
   using Builder = std::function<T(Ref&)>;
 
   Provider(QString name, Builder builder)
-      : detail::ProviderOf<detail::ValueNode<T>, detail::ProviderNode<T>, Builder>(
-            std::move(name), std::move(builder)) {}
+      : detail::ProviderOf<detail::ValueNode<T>, detail::ProviderNode<T>, Builder>(std::move(name),
+                                                                                   std::move(builder)) {}
 };
 
 // An asynchronous value computed by a coroutine; its state is an AsyncValue<T>.
 template <typename T>
-class FutureProvider final : public detail::ProviderOf<detail::AsyncNode<T>, detail::FutureNode<T>,
-                                                       std::function<QCoro::Task<T>(Ref&)>> {
+class FutureProvider final
+    : public detail::ProviderOf<detail::AsyncNode<T>, detail::FutureNode<T>, std::function<QCoro::Task<T>(Ref&)>> {
  public:
   using State = AsyncValue<T>;
   using ValueType = T;
   using Builder = std::function<QCoro::Task<T>(Ref&)>;
 
   FutureProvider(QString name, Builder builder)
-      : detail::ProviderOf<detail::AsyncNode<T>, detail::FutureNode<T>, Builder>(
-            std::move(name), std::move(builder)) {}
+      : detail::ProviderOf<detail::AsyncNode<T>, detail::FutureNode<T>, Builder>(std::move(name), std::move(builder)) {}
 };
 
 // A synchronous notifier N (derived from Notifier<T>), made once per container by the factory.
 template <typename N, typename T>
-class NotifierProvider
-    : public detail::ProviderOf<detail::NotifierNode<N, T>, detail::NotifierNode<N, T>,
-                                std::function<std::unique_ptr<N>()>> {
+class NotifierProvider : public detail::ProviderOf<detail::NotifierNode<N, T>, detail::NotifierNode<N, T>,
+                                                   std::function<std::unique_ptr<N>()>> {
   static_assert(std::is_base_of_v<Notifier<T>, N>, "N must derive from Notifier<T>");
 
  public:
@@ -93,8 +90,8 @@ class NotifierProvider
 
   explicit NotifierProvider(
       QString name, Factory factory = [] { return std::make_unique<N>(); })
-      : detail::ProviderOf<detail::NotifierNode<N, T>, detail::NotifierNode<N, T>, Factory>(
-            std::move(name), std::move(factory)) {}
+      : detail::ProviderOf<detail::NotifierNode<N, T>, detail::NotifierNode<N, T>, Factory>(std::move(name),
+                                                                                            std::move(factory)) {}
 };
 
 // An asynchronous notifier N (derived from AsyncNotifier<T>), made once per container.
@@ -112,8 +109,8 @@ class AsyncNotifierProvider final
 
   explicit AsyncNotifierProvider(
       QString name, Factory factory = [] { return std::make_unique<N>(); })
-      : detail::ProviderOf<detail::AsyncNotifierNode<N, T>, detail::AsyncNotifierNode<N, T>,
-                           Factory>(std::move(name), std::move(factory)) {}
+      : detail::ProviderOf<detail::AsyncNotifierNode<N, T>, detail::AsyncNotifierNode<N, T>, Factory>(
+            std::move(name), std::move(factory)) {}
 };
 
 // A value set from outside: container.notifier(p).setState(v) or .update(fn); invalidating it
@@ -122,9 +119,9 @@ template <typename T>
 class StateProvider final : public NotifierProvider<StateController<T>, T> {
  public:
   StateProvider(QString name, std::function<T(Ref&)> initial)
-      : NotifierProvider<StateController<T>, T>(std::move(name), [initial = std::move(initial)] {
-          return std::make_unique<StateController<T>>(initial);
-        }) {}
+      : NotifierProvider<StateController<T>, T>(
+            std::move(name), [initial = std::move(initial)] { return std::make_unique<StateController<T>>(initial); }) {
+  }
 };
 
 // Future providers keyed by a value: equal keys (operator==) give the same provider, so the
@@ -135,8 +132,7 @@ class FutureProviderFamily final {
  public:
   using Builder = std::function<QCoro::Task<T>(Ref&, Key)>;
 
-  FutureProviderFamily(QString name, Builder builder)
-      : name_(std::move(name)), builder_(std::move(builder)) {}
+  FutureProviderFamily(QString name, Builder builder) : name_(std::move(name)), builder_(std::move(builder)) {}
   FutureProviderFamily(const FutureProviderFamily&) = delete;
   FutureProviderFamily& operator=(const FutureProviderFamily&) = delete;
 
@@ -149,9 +145,9 @@ class FutureProviderFamily final {
         return *member.second;
       }
     }
-    auto provider = std::make_unique<FutureProvider<T>>(
-        name_ + QLatin1Char('#') + QString::number(members_.size()),
-        [builder = builder_, key](Ref& ref) { return builder(ref, key); });
+    auto provider =
+        std::make_unique<FutureProvider<T>>(name_ + QLatin1Char('#') + QString::number(members_.size()),
+                                            [builder = builder_, key](Ref& ref) { return builder(ref, key); });
     members_.emplace_back(key, std::move(provider));
     return *members_.back().second;
   }

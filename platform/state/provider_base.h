@@ -27,8 +27,8 @@ class ProviderBase {
  protected:
   friend class detail::ContainerCore;
   // `override` is the container's replacement (a P::Override), or null.
-  virtual std::unique_ptr<detail::NodeBase> createNode(
-      detail::ContainerCore& core, const std::shared_ptr<void>& override) const = 0;
+  virtual std::unique_ptr<detail::NodeBase> createNode(detail::ContainerCore& core,
+                                                       const std::shared_ptr<void>& override) const = 0;
 
  private:
   QString name_;

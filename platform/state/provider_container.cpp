@@ -38,9 +38,7 @@ void ProviderContainer::invalidate(const ProviderBase& provider) {
   }
 }
 
-bool ProviderContainer::contains(const ProviderBase& provider) const {
-  return core_->find(provider) != nullptr;
-}
+bool ProviderContainer::contains(const ProviderBase& provider) const { return core_->find(provider) != nullptr; }
 
 int ProviderContainer::listenerCount(const ProviderBase& provider) const {
   const auto* node = core_->find(provider);

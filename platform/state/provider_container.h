@@ -35,8 +35,7 @@ class [[nodiscard]] ProviderSubscription final {
 
  private:
   friend class ProviderContainer;
-  ProviderSubscription(std::weak_ptr<detail::ContainerCore> core, detail::NodeBase* node,
-                       std::uint64_t id)
+  ProviderSubscription(std::weak_ptr<detail::ContainerCore> core, detail::NodeBase* node, std::uint64_t id)
       : core_(std::move(core)), node_(node), id_(id) {}
 
   std::weak_ptr<detail::ContainerCore> core_;

@@ -34,8 +34,8 @@ class ProviderWatcher final {
   template <typename P, typename F>
   WatchId watch(const P& provider, F onValue) {
     auto shared = std::make_shared<F>(std::move(onValue));
-    const WatchId id = keep(container_.listen(
-        provider, [shared](const auto& /*previous*/, const auto& next) { (*shared)(next); }));
+    const WatchId id =
+        keep(container_.listen(provider, [shared](const auto& /*previous*/, const auto& next) { (*shared)(next); }));
     (*shared)(container_.read(provider));
     return id;
   }

@@ -11,15 +11,13 @@ namespace {
 constexpr int kMaxParts = 4096;
 
 SecretStoreError corruptError(const QString& name) {
-  return SecretStoreError(
-      SecretStoreError::Code::corrupt,
-      QStringLiteral("secret \"%1\": its stored parts do not fit together").arg(name));
+  return SecretStoreError(SecretStoreError::Code::corrupt,
+                          QStringLiteral("secret \"%1\": its stored parts do not fit together").arg(name));
 }
 
 }  // namespace
 
-ChunkedSecretStore::ChunkedSecretStore(std::unique_ptr<SecretEntryBackend> backend,
-                                       qsizetype entryLimit)
+ChunkedSecretStore::ChunkedSecretStore(std::unique_ptr<SecretEntryBackend> backend, qsizetype entryLimit)
     : backend_(std::move(backend)), entryLimit_(entryLimit) {}
 
 QCoro::Task<std::optional<QString>> ChunkedSecretStore::read(QString name) {
@@ -35,8 +33,7 @@ QCoro::Task<std::optional<QString>> ChunkedSecretStore::read(QString name) {
       throw corruptError(name);
     }
     for (int index = 1; index <= parsed->partCount; ++index) {
-      std::optional<QByteArray> part =
-          co_await backend_->readEntry(secretPartName(name, parsed->set, index));
+      std::optional<QByteArray> part = co_await backend_->readEntry(secretPartName(name, parsed->set, index));
       if (!part) {
         throw corruptError(name);
       }
@@ -76,8 +73,7 @@ QCoro::Task<void> ChunkedSecretStore::remove(QString name) {
   }
 }
 
-std::optional<std::pair<char, int>> ChunkedSecretStore::partsOf(
-    const std::optional<QByteArray>& head) {
+std::optional<std::pair<char, int>> ChunkedSecretStore::partsOf(const std::optional<QByteArray>& head) {
   const std::optional<SecretHead> parsed = head ? parseSecretHead(*head) : std::nullopt;
   if (!parsed || parsed->partCount <= 0) {
     return std::nullopt;
@@ -85,11 +81,9 @@ std::optional<std::pair<char, int>> ChunkedSecretStore::partsOf(
   return std::make_pair(parsed->set, std::min(parsed->partCount, kMaxParts));
 }
 
-QCoro::Task<void> ChunkedSecretStore::deleteParts(QString name, char set, int firstIndex,
-                                                  int knownLast) {
+QCoro::Task<void> ChunkedSecretStore::deleteParts(QString name, char set, int firstIndex, int knownLast) {
   int last = std::max(firstIndex - 1, knownLast);
-  while (last < kMaxParts &&
-         (co_await backend_->readEntry(secretPartName(name, set, last + 1))).has_value()) {
+  while (last < kMaxParts && (co_await backend_->readEntry(secretPartName(name, set, last + 1))).has_value()) {
     ++last;
   }
   // From the end, so an interruption leaves a run from firstIndex that the next sweep finds.

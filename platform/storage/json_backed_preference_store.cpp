@@ -6,9 +6,7 @@
 
 namespace platform {
 
-JsonBackedPreferenceStore::JsonBackedPreferenceStore(Json values) {
-  replaceValues(std::move(values));
-}
+JsonBackedPreferenceStore::JsonBackedPreferenceStore(Json values) { replaceValues(std::move(values)); }
 
 void JsonBackedPreferenceStore::replaceValues(Json values) {
   values_ = values.is_object() ? std::move(values) : Json::object();
@@ -44,8 +42,7 @@ std::optional<qint64> JsonBackedPreferenceStore::getInt(const QString& key) cons
     return value->get<qint64>();
   }
   // An unsigned value only comes from a hand-edited file; keep it when it fits.
-  if (value->is_number_unsigned() &&
-      value->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)) {
+  if (value->is_number_unsigned() && value->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)) {
     return static_cast<qint64>(value->get<std::uint64_t>());
   }
   return std::nullopt;

@@ -122,10 +122,10 @@ LoadOutcome loadFile(const QString& path) {
   if (QDir().rename(path, aside)) {
     outcome.setAsidePath = aside;
     qCWarning(lcPreferences).noquote() << "preference file" << path << problem << "- moved to" << aside
-                             << "and starting empty";
+                                       << "and starting empty";
   } else {
     qCWarning(lcPreferences).noquote() << "preference file" << path << problem
-                             << "and could not be moved aside; starting empty";
+                                       << "and could not be moved aside; starting empty";
   }
   return outcome;
 }
@@ -138,8 +138,7 @@ JsonFilePreferenceStore::JsonFilePreferenceStore(QString filePath)
 }
 
 // The path is taken by value: the caller's text may be gone before the file is read.
-QCoro::Task<std::unique_ptr<JsonFilePreferenceStore>> JsonFilePreferenceStore::open(
-    QString filePath) {
+QCoro::Task<std::unique_ptr<JsonFilePreferenceStore>> JsonFilePreferenceStore::open(QString filePath) {
   std::unique_ptr<JsonFilePreferenceStore> store(new JsonFilePreferenceStore(filePath));
   auto loaded = std::make_shared<Ticket>();
   auto outcome = std::make_shared<LoadOutcome>();
@@ -166,8 +165,7 @@ JsonFilePreferenceStore::~JsonFilePreferenceStore() {
     if (!error.isEmpty()) {
       qCWarning(lcPreferences) << "final preference write failed:" << error;
     }
-    pending_->finish(error.isEmpty() ? nullptr
-                                     : std::make_exception_ptr(PreferenceWriteError(error)));
+    pending_->finish(error.isEmpty() ? nullptr : std::make_exception_ptr(PreferenceWriteError(error)));
     pending_.reset();
   }
 }
@@ -214,8 +212,7 @@ void JsonFilePreferenceStore::finishWrite() {
     ++completedWrites_;
     ticket->finish(nullptr);
   } else {
-    const QString error =
-        outcome->done ? outcome->error : QStringLiteral("preference write did not run");
+    const QString error = outcome->done ? outcome->error : QStringLiteral("preference write did not run");
     qCWarning(lcPreferences) << "preference write failed:" << error;
     ticket->finish(std::make_exception_ptr(PreferenceWriteError(error)));
   }

@@ -100,16 +100,12 @@ std::unique_ptr<SecretEntryBackend> makeKeychainEntryBackend(QString service) {
 KeychainSecretStore::KeychainSecretStore(QString service)
     : store_(makeKeychainEntryBackend(std::move(service)), kCredentialBlobLimit) {}
 
-QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString name) {
-  return store_.read(std::move(name));
-}
+QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString name) { return store_.read(std::move(name)); }
 
 QCoro::Task<void> KeychainSecretStore::write(QString name, QString value) {
   return store_.write(std::move(name), std::move(value));
 }
 
-QCoro::Task<void> KeychainSecretStore::remove(QString name) {
-  return store_.remove(std::move(name));
-}
+QCoro::Task<void> KeychainSecretStore::remove(QString name) { return store_.remove(std::move(name)); }
 
 }  // namespace platform

@@ -3,9 +3,7 @@
 namespace platform {
 
 MemoryPreferenceStore::MemoryPreferenceStore(Json values, Scheduler& scheduler)
-    : JsonBackedPreferenceStore(std::move(values)),
-      scheduler_(scheduler),
-      committed_(this->values()) {}
+    : JsonBackedPreferenceStore(std::move(values)), scheduler_(scheduler), committed_(this->values()) {}
 
 QCoro::Task<void> MemoryPreferenceStore::commit() {
   const bool fail = failWrites_;  // decided when the change is made, as a real write would be

@@ -10,8 +10,7 @@ namespace platform {
 class MemoryPreferenceStore final : public JsonBackedPreferenceStore {
  public:
   // `values`: the stored values to start from, as the file holds them (a JSON object).
-  explicit MemoryPreferenceStore(Json values = Json::object(),
-                                 Scheduler& scheduler = Scheduler::instance());
+  explicit MemoryPreferenceStore(Json values = Json::object(), Scheduler& scheduler = Scheduler::instance());
 
   // While set, every write throws PreferenceWriteError (the in-memory view still changes).
   void setFailWrites(bool fail) { failWrites_ = fail; }

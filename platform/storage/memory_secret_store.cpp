@@ -11,8 +11,7 @@ std::optional<QString> MemorySecretStore::stored(const QString& name) const {
   return std::nullopt;
 }
 
-void MemorySecretStore::setFailure(Operation operation,
-                                   std::optional<SecretStoreError::Code> code) {
+void MemorySecretStore::setFailure(Operation operation, std::optional<SecretStoreError::Code> code) {
   if (code) {
     failures_[operation] = *code;
   } else {
@@ -21,16 +20,14 @@ void MemorySecretStore::setFailure(Operation operation,
 }
 
 int MemorySecretStore::callCount(Operation operation) const {
-  return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [operation](const Call& c) {
-    return c.operation == operation;
-  }));
+  return static_cast<int>(
+      std::count_if(calls_.begin(), calls_.end(), [operation](const Call& c) { return c.operation == operation; }));
 }
 
 std::optional<SecretStoreError> MemorySecretStore::begin(Operation operation, const QString& name) {
   calls_.push_back({operation, name});
   if (auto it = failures_.find(operation); it != failures_.end()) {
-    return SecretStoreError(
-        it->second, QStringLiteral("protected storage of \"%1\" failed (simulated)").arg(name));
+    return SecretStoreError(it->second, QStringLiteral("protected storage of \"%1\" failed (simulated)").arg(name));
   }
   return std::nullopt;
 }

@@ -12,8 +12,7 @@ namespace platform {
 // and completes a turn later (a zero delay on `scheduler`).
 class MemorySecretStore final : public SecretStore {
  public:
-  explicit MemorySecretStore(Scheduler& scheduler = Scheduler::instance())
-      : scheduler_(scheduler) {}
+  explicit MemorySecretStore(Scheduler& scheduler = Scheduler::instance()) : scheduler_(scheduler) {}
 
   enum class Operation { read, write, remove };
   struct Call {

@@ -25,8 +25,8 @@ SecretLayout splitSecret(const QByteArray& secret, qsizetype entryLimit, char se
   for (qsizetype offset = 0; offset < secret.size(); offset += entryLimit) {
     layout.parts << secret.mid(offset, entryLimit);
   }
-  layout.head = kHeadMarker + QByteArray(1, set) + ':' + QByteArray::number(layout.parts.size()) +
-                ':' + QByteArray::number(secret.size());
+  layout.head = kHeadMarker + QByteArray(1, set) + ':' + QByteArray::number(layout.parts.size()) + ':' +
+                QByteArray::number(secret.size());
   return layout;
 }
 

@@ -16,8 +16,7 @@ QString decodeCommandOutput(const QByteArray& bytes) {
   const int wideSize = MultiByteToWideChar(codePage, 0, bytes.constData(), size, nullptr, 0);
   if (wideSize > 0) {
     QString text(wideSize, Qt::Uninitialized);
-    MultiByteToWideChar(codePage, 0, bytes.constData(), size,
-                        reinterpret_cast<wchar_t*>(text.data()), wideSize);
+    MultiByteToWideChar(codePage, 0, bytes.constData(), size, reinterpret_cast<wchar_t*>(text.data()), wideSize);
     return text;
   }
   return QString::fromLocal8Bit(bytes);
@@ -26,14 +25,11 @@ QString decodeCommandOutput(const QByteArray& bytes) {
 #endif
 }
 
-QString CommandResult::combinedOutput() const {
-  return stdoutText + QLatin1Char('\n') + stderrText;
-}
+QString CommandResult::combinedOutput() const { return stdoutText + QLatin1Char('\n') + stderrText; }
 
 bool CommandResult::succeeded() const { return started && !timedOut && !crashed && exitCode == 0; }
 
-CommandResult CommandResult::finished(int exitCode, const QByteArray& stdoutBytes,
-                                      const QByteArray& stderrBytes) {
+CommandResult CommandResult::finished(int exitCode, const QByteArray& stdoutBytes, const QByteArray& stderrBytes) {
   CommandResult result;
   result.started = true;
   result.exitCode = exitCode;

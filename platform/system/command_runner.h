@@ -32,8 +32,7 @@ struct CommandResult {
   bool succeeded() const;
 
   // A command that ran to its end; the texts are decoded from the bytes.
-  static CommandResult finished(int exitCode, const QByteArray& stdoutBytes,
-                                const QByteArray& stderrBytes = {});
+  static CommandResult finished(int exitCode, const QByteArray& stdoutBytes, const QByteArray& stderrBytes = {});
   static CommandResult notStarted(const QString& reason);
 };
 

@@ -10,8 +10,7 @@ std::optional<QString> SystemEnvironment::value(const QString& name) const {
   return qEnvironmentVariable(key.constData());
 }
 
-FakeEnvironment::FakeEnvironment(std::map<QString, QString> variables)
-    : variables_(std::move(variables)) {}
+FakeEnvironment::FakeEnvironment(std::map<QString, QString> variables) : variables_(std::move(variables)) {}
 
 std::optional<QString> FakeEnvironment::value(const QString& name) const {
   if (auto it = variables_.find(name); it != variables_.end()) {

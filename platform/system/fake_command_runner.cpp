@@ -8,23 +8,18 @@ namespace {
 
 // Tests script Windows paths on every platform, so both forms count as absolute.
 bool isAbsoluteOnAnyPlatform(const QString& path) {
-  const bool windowsDrive = path.size() >= 3 && path.at(0).isLetter() &&
-                            path.at(1) == QLatin1Char(':') &&
+  const bool windowsDrive = path.size() >= 3 && path.at(0).isLetter() && path.at(1) == QLatin1Char(':') &&
                             (path.at(2) == QLatin1Char('\\') || path.at(2) == QLatin1Char('/'));
-  return windowsDrive || path.startsWith(QLatin1String("\\\\")) ||
-         (!path.isEmpty() && QDir::isAbsolutePath(path));
+  return windowsDrive || path.startsWith(QLatin1String("\\\\")) || (!path.isEmpty() && QDir::isAbsolutePath(path));
 }
 
 }  // namespace
 
-void FakeCommandRunner::script(const QString& program, const QStringList& args,
-                               CommandResult result) {
+void FakeCommandRunner::script(const QString& program, const QStringList& args, CommandResult result) {
   scripts_[{program, args}].answers.push_back(std::move(result));
 }
 
-void FakeCommandRunner::handle(const QString& program, Handler handler) {
-  handlers_[program] = std::move(handler);
-}
+void FakeCommandRunner::handle(const QString& program, Handler handler) { handlers_[program] = std::move(handler); }
 
 QCoro::Task<CommandResult> FakeCommandRunner::run(QString absoluteProgram, QStringList args,
                                                   std::chrono::milliseconds timeout) {
@@ -38,8 +33,7 @@ QCoro::Task<CommandResult> FakeCommandRunner::run(QString absoluteProgram, QStri
 CommandResult FakeCommandRunner::answer(const Call& call) {
   if (!isAbsoluteOnAnyPlatform(call.program)) {
     unexpected_.push_back(call);
-    return CommandResult::notStarted(
-        QStringLiteral("program path is not absolute: %1").arg(call.program));
+    return CommandResult::notStarted(QStringLiteral("program path is not absolute: %1").arg(call.program));
   }
   if (auto it = scripts_.find({call.program, call.args}); it != scripts_.end()) {
     Script& script = it->second;
@@ -57,9 +51,8 @@ CommandResult FakeCommandRunner::answer(const Call& call) {
 }
 
 int FakeCommandRunner::callCount(const QString& program, const QStringList& args) const {
-  return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [&](const Call& call) {
-    return call.program == program && call.args == args;
-  }));
+  return static_cast<int>(std::count_if(
+      calls_.begin(), calls_.end(), [&](const Call& call) { return call.program == program && call.args == args; }));
 }
 
 QString FakeCommandRunner::unexpectedCallsText() const {

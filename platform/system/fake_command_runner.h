@@ -13,8 +13,7 @@ namespace platform {
 // turn later through `scheduler` (a zero delay), as a real command would be.
 class FakeCommandRunner final : public CommandRunner {
  public:
-  explicit FakeCommandRunner(Scheduler& scheduler = Scheduler::instance())
-      : scheduler_(scheduler) {}
+  explicit FakeCommandRunner(Scheduler& scheduler = Scheduler::instance()) : scheduler_(scheduler) {}
 
   struct Call {
     QString program;
@@ -29,8 +28,7 @@ class FakeCommandRunner final : public CommandRunner {
   // Answers calls of `program` that have no queued answer for their exact arguments.
   void handle(const QString& program, Handler handler);
 
-  QCoro::Task<CommandResult> run(QString absoluteProgram, QStringList args,
-                                 std::chrono::milliseconds timeout) override;
+  QCoro::Task<CommandResult> run(QString absoluteProgram, QStringList args, std::chrono::milliseconds timeout) override;
 
   const std::vector<Call>& calls() const { return calls_; }
   int callCount(const QString& program, const QStringList& args) const;

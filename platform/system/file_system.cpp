@@ -12,13 +12,9 @@ bool LocalFileSystem::fileExists(const QString& path) const {
   return info.exists() && !info.isDir();
 }
 
-bool LocalFileSystem::dirExists(const QString& path) const {
-  return !path.isEmpty() && QFileInfo(path).isDir();
-}
+bool LocalFileSystem::dirExists(const QString& path) const { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
-bool LocalFileSystem::pathExists(const QString& path) const {
-  return !path.isEmpty() && QFileInfo::exists(path);
-}
+bool LocalFileSystem::pathExists(const QString& path) const { return !path.isEmpty() && QFileInfo::exists(path); }
 
 void FakeFileSystem::remove(const QString& path) {
   files_.erase(path);

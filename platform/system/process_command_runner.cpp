@@ -37,8 +37,7 @@ QCoro::Task<CommandResult> ProcessCommandRunner::run(QString absoluteProgram, QS
                                                      std::chrono::milliseconds timeout) {
   if (absoluteProgram.isEmpty() || !QDir::isAbsolutePath(absoluteProgram)) {
     qCWarning(lcCommand) << "refused a program path that is not absolute:" << absoluteProgram;
-    co_return CommandResult::notStarted(
-        QStringLiteral("program path is not absolute: %1").arg(absoluteProgram));
+    co_return CommandResult::notStarted(QStringLiteral("program path is not absolute: %1").arg(absoluteProgram));
   }
 
   // Lives in this frame; it is not running any more when the frame ends.
@@ -53,11 +52,11 @@ QCoro::Task<CommandResult> ProcessCommandRunner::run(QString absoluteProgram, QS
     ProcessEndWatch watch(process);
     auto ended = qCoro(&watch, &ProcessEndWatch::ended);  // listening before the start
     process.start();
-    TimerHandle deadline = scheduler_.singleShot(std::max(timeout, std::chrono::milliseconds{0}),
-                                                 [&process, &timedOut] {
-                                                   timedOut = true;
-                                                   process.kill();
-                                                 });
+    TimerHandle deadline =
+        scheduler_.singleShot(std::max(timeout, std::chrono::milliseconds{0}), [&process, &timedOut] {
+          timedOut = true;
+          process.kill();
+        });
     co_await ended;
     deadline.stop();
     // Resumed inside the end signal: let it return before the watch and the process go.
@@ -70,13 +69,12 @@ QCoro::Task<CommandResult> ProcessCommandRunner::run(QString absoluteProgram, QS
         QStringLiteral("could not start %1: %2").arg(absoluteProgram, process.errorString()));
   }
 
-  CommandResult result = CommandResult::finished(
-      process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError());
+  CommandResult result =
+      CommandResult::finished(process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError());
   result.timedOut = timedOut;
   result.crashed = process.exitStatus() == QProcess::CrashExit;
   if (timedOut) {
-    result.errorText =
-        QStringLiteral("%1 did not finish within %2 ms").arg(absoluteProgram).arg(timeout.count());
+    result.errorText = QStringLiteral("%1 did not finish within %2 ms").arg(absoluteProgram).arg(timeout.count());
     qCInfo(lcCommand) << result.errorText;
   } else if (result.crashed) {
     result.errorText = QStringLiteral("%1 ended abnormally").arg(absoluteProgram);

@@ -9,11 +9,9 @@ namespace platform {
 // run on `scheduler` (a scaled RealScheduler in tests; commands are real I/O).
 class ProcessCommandRunner final : public CommandRunner {
  public:
-  explicit ProcessCommandRunner(Scheduler& scheduler = Scheduler::instance())
-      : scheduler_(scheduler) {}
+  explicit ProcessCommandRunner(Scheduler& scheduler = Scheduler::instance()) : scheduler_(scheduler) {}
 
-  QCoro::Task<CommandResult> run(QString absoluteProgram, QStringList args,
-                                 std::chrono::milliseconds timeout) override;
+  QCoro::Task<CommandResult> run(QString absoluteProgram, QStringList args, std::chrono::milliseconds timeout) override;
 
  private:
   Scheduler& scheduler_;

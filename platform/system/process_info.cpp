@@ -7,13 +7,10 @@ namespace platform {
 
 QString SystemProcessInfo::programPath() const {
   // applicationFilePath() resolves links but needs the application object.
-  const QString path =
-      QCoreApplication::instance() != nullptr ? QCoreApplication::applicationFilePath() : QString();
+  const QString path = QCoreApplication::instance() != nullptr ? QCoreApplication::applicationFilePath() : QString();
   return QDir::toNativeSeparators(path);
 }
 
-QString SystemProcessInfo::currentDirectory() const {
-  return QDir::toNativeSeparators(QDir::currentPath());
-}
+QString SystemProcessInfo::currentDirectory() const { return QDir::toNativeSeparators(QDir::currentPath()); }
 
 }  // namespace platform

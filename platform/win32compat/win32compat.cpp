@@ -243,7 +243,8 @@ bool waitReady(int fd, bool isRead, int timeoutMs) {
   for (;;) {
     int wait = timeoutMs;
     if (timeoutMs >= 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       wait = static_cast<int>(std::max<int64_t>(0, left.count()));
     }
     const int rc = ::poll(&p, 1, wait);
@@ -276,8 +277,8 @@ BOOL syncIo(Pipe& pipe, bool isRead, void* buffer, DWORD size, LPDWORD transferr
   }
 }
 
-BOOL startOverlapped(const std::shared_ptr<Pipe>& pipe, bool isRead, void* buffer, DWORD size,
-                     LPDWORD transferred, OVERLAPPED* overlapped) {
+BOOL startOverlapped(const std::shared_ptr<Pipe>& pipe, bool isRead, void* buffer, DWORD size, LPDWORD transferred,
+                     OVERLAPPED* overlapped) {
   std::shared_ptr<Event> event = lookup<Event>(overlapped->hEvent);
   std::lock_guard guard(pipe->lock);
   auto& slot = isRead ? pipe->pendingRead : pipe->pendingWrite;
@@ -340,12 +341,12 @@ bool awaitOp(Pipe& pipe, const OVERLAPPED* overlapped, int timeoutMs) {
     }
     int wait = -1;
     if (timeoutMs >= 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       wait = static_cast<int>(left.count());
     }
-    if (!waitReady(pipe.fd, isRead, wait) && timeoutMs >= 0 &&
-        std::chrono::steady_clock::now() >= deadline) {
+    if (!waitReady(pipe.fd, isRead, wait) && timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) {
       std::lock_guard guard(pipe.lock);
       auto* slot = slotFor(pipe, overlapped);
       return !slot || advance(pipe, *slot);
@@ -889,9 +890,9 @@ void win32compat_set_window_backend(const Win32CompatWindowBackend* backend) {
   gBackend = backend ? *backend : Win32CompatWindowBackend{};
 }
 
-#define WIN32COMPAT_WINDOW_CALL(member, ...)                        \
-  const Win32CompatWindowBackend backend = currentBackend();        \
-  if (!backend.member) return fail(ERROR_INVALID_WINDOW_HANDLE);    \
+#define WIN32COMPAT_WINDOW_CALL(member, ...)                     \
+  const Win32CompatWindowBackend backend = currentBackend();     \
+  if (!backend.member) return fail(ERROR_INVALID_WINDOW_HANDLE); \
   return backend.member(backend.context, __VA_ARGS__)
 
 BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -102,8 +102,8 @@ IoResult BoundedIo(HANDLE pipe, HANDLE event, bool isRead, void* buffer, DWORD s
   OVERLAPPED overlapped{};
   overlapped.hEvent = event;
   ResetEvent(event);
-  const BOOL started = isRead ? ReadFile(pipe, buffer, size, nullptr, &overlapped)
-                              : WriteFile(pipe, buffer, size, nullptr, &overlapped);
+  const BOOL started =
+      isRead ? ReadFile(pipe, buffer, size, nullptr, &overlapped) : WriteFile(pipe, buffer, size, nullptr, &overlapped);
   if (!started && GetLastError() != ERROR_IO_PENDING) return IoResult::Failed;
   if (!started && WaitForSingleObject(event, boundMs) != WAIT_OBJECT_0) {
     CancelIoEx(pipe, &overlapped);

@@ -6,8 +6,8 @@ namespace {
 
 // The text fields of a profile, in request order (request key = profile key).
 constexpr std::string_view kProfileTextKeys[] = {
-    "node_id",           "device_id",         "address_cidr",   "endpoint_host", "server_public_key",
-    "client_private_key", "client_public_key", "pre_shared_key", "display_name",
+    "node_id",           "device_id",      "address_cidr", "endpoint_host", "server_public_key", "client_private_key",
+    "client_public_key", "pre_shared_key", "display_name",
 };
 
 // The text elements of a list, each but one at the first position preceded by ", ".

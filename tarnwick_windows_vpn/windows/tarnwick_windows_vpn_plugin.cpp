@@ -49,15 +49,13 @@ void TarnwickWindowsVpnPlugin::RegisterWithRegistrar(platform::PluginRegistrar* 
   // worker thread, in arrival order, never on the GUI thread.
   registrar->messenger()->setChannelThread(kIpcChannelName, BRISVALE_DESKTOP_THREAD_WORKER);
   self->ipc_channel_ = std::make_unique<platform::MethodChannel>(registrar->messenger(), kIpcChannelName);
-  self->ipc_channel_->setMethodCallHandler(
-      [self](const MethodCall& call, std::unique_ptr<MethodResult> result) {
-        self->HandleIpcMethodCall(call, std::move(result));
-      });
+  self->ipc_channel_->setMethodCallHandler([self](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+    self->HandleIpcMethodCall(call, std::move(result));
+  });
   self->window_channel_ = std::make_unique<platform::MethodChannel>(registrar->messenger(), kWindowChannelName);
-  self->window_channel_->setMethodCallHandler(
-      [self](const MethodCall& call, std::unique_ptr<MethodResult> result) {
-        self->HandleWindowMethodCall(call, std::move(result));
-      });
+  self->window_channel_->setMethodCallHandler([self](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+    self->HandleWindowMethodCall(call, std::move(result));
+  });
   self->window_proc_id_ = registrar->registerTopLevelWindowProcDelegate(
       [self](void* window, uint32_t message, uintptr_t wparam, intptr_t lparam) -> std::optional<intptr_t> {
         return self->HandleWindowProc(static_cast<HWND>(window), message, wparam, lparam);

@@ -13,8 +13,7 @@ TEST(CoreJsonDump, CompactKeepsOrderAndNumberKinds) {
   value["a"] = 443.0;
   value["m"] = Json::array({"x/y", nullptr, true, -7, 0.1});
   value["text"] = "中文 \"q\" \\ \n\t\x01";
-  EXPECT_EQ(dumpJson(value),
-            R"({"z":1,"a":443.0,"m":["x/y",null,true,-7,0.1],"text":"中文 \"q\" \\ \n\t\u0001"})");
+  EXPECT_EQ(dumpJson(value), R"({"z":1,"a":443.0,"m":["x/y",null,true,-7,0.1],"text":"中文 \"q\" \\ \n\t\u0001"})");
 }
 
 TEST(CoreJsonDump, IndentTwoForFiles) {
@@ -34,8 +33,7 @@ TEST(CoreJsonDump, InvalidUtf8IsReplacedNotThrown) {
 }
 
 TEST(CoreJsonDump, NonFiniteDoublesWriteNull) {
-  EXPECT_EQ(dumpJson(Json::array({std::numeric_limits<double>::quiet_NaN(),
-                                  std::numeric_limits<double>::infinity()})),
+  EXPECT_EQ(dumpJson(Json::array({std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})),
             "[null,null]");
 }
 
@@ -56,9 +54,26 @@ TEST(CoreJsonParse, AcceptsBomAndSurroundingBlanks) {
 
 TEST(CoreJsonParse, RejectsMalformedInput) {
   const char* cases[] = {
-      "",           " ",          "{",          "[1,]",      "{\"a\":1,}", "{'a':1}",
-      "nul",        "01",         "1 2",        "{} x",      "\"a",        "[\"\\x\"]",
-      "NaN",        "Infinity",   "/*c*/1",     "\"\xff\"",  "\"\xed\xa0\x80\"", "{\"a\" 1}", "1e400",   "[-1e400]",
+      "",
+      " ",
+      "{",
+      "[1,]",
+      "{\"a\":1,}",
+      "{'a':1}",
+      "nul",
+      "01",
+      "1 2",
+      "{} x",
+      "\"a",
+      "[\"\\x\"]",
+      "NaN",
+      "Infinity",
+      "/*c*/1",
+      "\"\xff\"",
+      "\"\xed\xa0\x80\"",
+      "{\"a\" 1}",
+      "1e400",
+      "[-1e400]",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
@@ -78,8 +93,7 @@ TEST(CoreJsonParse, ErrorCarriesPosition) {
 }
 
 std::string nested(int depth, const std::string& inner = "1") {
-  return std::string(static_cast<std::size_t>(depth), '[') + inner +
-         std::string(static_cast<std::size_t>(depth), ']');
+  return std::string(static_cast<std::size_t>(depth), '[') + inner + std::string(static_cast<std::size_t>(depth), ']');
 }
 
 TEST(CoreJsonParse, DepthLimit) {

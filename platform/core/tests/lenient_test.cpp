@@ -190,8 +190,7 @@ TEST(CoreLenientLists, TextListsByRule) {
 
   // Untrimmed, nulls kept as their text form.
   EXPECT_EQ(readTextList(mixed), (QStringList{" Domestic ", "  ", "5", "null", "a b", "true"}));
-  EXPECT_EQ(readTextList(mixed, {.skipNulls = true}),
-            (QStringList{" Domestic ", "  ", "5", "a b", "true"}));
+  EXPECT_EQ(readTextList(mixed, {.skipNulls = true}), (QStringList{" Domestic ", "  ", "5", "a b", "true"}));
   EXPECT_EQ(readTextList(Json(" 10.0.0.1/32 "), {.scalarAsSingle = true}), QStringList{"10.0.0.1/32"});
   EXPECT_EQ(readTextList(Json("  "), {.scalarAsSingle = true}), QStringList());
   EXPECT_EQ(readTextList(Json(), {.scalarAsSingle = true}), QStringList());

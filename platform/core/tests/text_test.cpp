@@ -44,9 +44,8 @@ TEST(CoreJsonText, TextsToJsonValues) {
 }
 
 TEST(CoreTrimWs, EcmaScriptWhitespace) {
-  const char16_t spaces[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20,   0xA0,   0x1680,
-                             0x2000, 0x2005, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F,
-                             0x3000, 0xFEFF};
+  const char16_t spaces[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0xA0,   0x1680, 0x2000,
+                             0x2005, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000, 0xFEFF};
   for (const char16_t c : spaces) {
     SCOPED_TRACE(static_cast<int>(c));
     EXPECT_TRUE(isWs(c));
@@ -70,12 +69,12 @@ TEST(CoreUtf8, LengthMatchesEncoding) {
   const QString cases[] = {
       QString(),
       QStringLiteral("ascii"),
-      QStringLiteral("é中"),                        // 2 + 3 bytes
-      QString::fromUtf16(u"\U0001F600x"),             // a pair: 4 + 1
-      QString(QChar(0xD800)),                         // lone high surrogate
-      QString(QChar(0xDC00)) + QStringLiteral("a"),                  // lone low surrogate
+      QStringLiteral("é中"),                                   // 2 + 3 bytes
+      QString::fromUtf16(u"\U0001F600x"),                      // a pair: 4 + 1
+      QString(QChar(0xD800)),                                  // lone high surrogate
+      QString(QChar(0xDC00)) + QStringLiteral("a"),            // lone low surrogate
       QString(QChar(0xD83D)) + QChar(0xD83D) + QChar(0xDE00),  // lone high, then a pair
-      QString(QChar(0xDE00)) + QChar(0xD83D),         // pair in the wrong order
+      QString(QChar(0xDE00)) + QChar(0xD83D),                  // pair in the wrong order
   };
   for (const QString& text : cases) {
     SCOPED_TRACE(text.toStdU16String().size());
@@ -85,11 +84,15 @@ TEST(CoreUtf8, LengthMatchesEncoding) {
     EXPECT_EQ(fromUtf8(utf8).toUtf8(), QByteArray(utf8.data(), qsizetype(utf8.size())));
   }
   EXPECT_EQ(utf8Length(u"é中\U0001F600"), 2 + 3 + 4);
-  EXPECT_EQ(toUtf8(QString(QChar(0xD800)) + QStringLiteral("a")), "\xEF\xBF\xBD" "a");
+  EXPECT_EQ(toUtf8(QString(QChar(0xD800)) + QStringLiteral("a")),
+            "\xEF\xBF\xBD"
+            "a");
 }
 
 TEST(CoreUtf8, DecodingReplacesInvalidBytes) {
-  EXPECT_EQ(fromUtf8("a\xff" "b"), QString::fromUtf16(u"a\uFFFDb"));
+  EXPECT_EQ(fromUtf8("a\xff"
+                     "b"),
+            QString::fromUtf16(u"a\uFFFDb"));
   EXPECT_EQ(fromUtf8("线路"), QStringLiteral("线路"));
   EXPECT_EQ(fromUtf8(std::string_view("a\0b", 3)).size(), 3);
 }

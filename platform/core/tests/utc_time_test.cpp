@@ -110,8 +110,7 @@ TEST(CoreUtcTime, RejectsGarbage) {
 }
 
 TEST(CoreUtcTime, RoundTripsToTheMicrosecond) {
-  const qint64 samples[] = {0, 1, 999, 1000, 123'456, kBaseMicros + 7, -123'456'789,
-                            kBaseMicros * 2 + 999'999};
+  const qint64 samples[] = {0, 1, 999, 1000, 123'456, kBaseMicros + 7, -123'456'789, kBaseMicros * 2 + 999'999};
   for (const qint64 micros : samples) {
     const UtcTime t = fromMicros(micros);
     SCOPED_TRACE(formatIso(t).toStdString());

@@ -49,7 +49,8 @@ class MainWindowMessageFilter final : public QAbstractNativeEventFilter {
     if (msg->hwnd != reinterpret_cast<HWND>(window_.winId())) {
       return false;
     }
-    std::optional<intptr_t> handled = embedding_.dispatchWindowMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    std::optional<intptr_t> handled =
+        embedding_.dispatchWindowMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     if (!handled) {
       return false;
     }

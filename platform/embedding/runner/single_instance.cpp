@@ -87,7 +87,8 @@ bool SingleInstance::activateExisting(std::chrono::milliseconds timeout) {
   while (true) {
     QLocalSocket socket;
     socket.connectToServer(path);
-    if (socket.waitForConnected(static_cast<int>(std::max<qint64>(1, std::min<qint64>(500, deadline.remainingTime()))))) {
+    if (socket.waitForConnected(
+            static_cast<int>(std::max<qint64>(1, std::min<qint64>(500, deadline.remainingTime()))))) {
       socket.write((activateMessageName_ + QLatin1Char('\n')).toUtf8());
       const bool written = socket.waitForBytesWritten(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
       socket.disconnectFromServer();

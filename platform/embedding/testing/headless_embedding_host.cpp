@@ -70,8 +70,8 @@ BrisvaleDesktopPluginRegistrarRef HeadlessEmbeddingHost::registerPlugin(
   return embedding_->registerPlugin(name, registerFunction);
 }
 
-BrisvaleDesktopPluginRegistrarRef HeadlessEmbeddingHost::loadPlugin(const QString& libraryPath,
-                                                                    const char* exportName, QString* error) {
+BrisvaleDesktopPluginRegistrarRef HeadlessEmbeddingHost::loadPlugin(const QString& libraryPath, const char* exportName,
+                                                                    QString* error) {
   auto library = std::make_unique<QLibrary>(libraryPath);
   auto function = reinterpret_cast<BrisvaleDesktopPluginRegisterFunction>(library->resolve(exportName));
   if (function == nullptr) {

@@ -84,17 +84,16 @@ class FakePlugin final : public Plugin {
         std::lock_guard lock(record->mutex);
         record->appReplies.push_back(std::move(text));
       };
-      ui_->invokeMethod(
-          "fromPlugin", std::make_unique<EncodableValue>(call.arguments()),
-          std::make_unique<MethodResultFunctions>(
-              [push](const EncodableValue& value) {
-                const std::string* text = value.string();
-                push("success:" + (text ? *text : std::string(value.typeName())));
-              },
-              [push](const std::string& code, const std::string& message, const EncodableValue&) {
-                push("error:" + code + ":" + message);
-              },
-              [push] { push("not_implemented"); }));
+      ui_->invokeMethod("fromPlugin", std::make_unique<EncodableValue>(call.arguments()),
+                        std::make_unique<MethodResultFunctions>(
+                            [push](const EncodableValue& value) {
+                              const std::string* text = value.string();
+                              push("success:" + (text ? *text : std::string(value.typeName())));
+                            },
+                            [push](const std::string& code, const std::string& message, const EncodableValue&) {
+                              push("error:" + code + ":" + message);
+                            },
+                            [push] { push("not_implemented"); }));
       result->success(EncodableValue());
     } else {
       result->notImplemented();

@@ -20,10 +20,10 @@ namespace platform {
 
 struct FakePluginRecord {
   std::mutex mutex;
-  std::vector<int32_t> order;                  // "order" calls in arrival order
-  std::vector<std::thread::id> workThreads;    // thread of each "thread" call on test/work
-  std::vector<uint32_t> windowMessages;        // messages the delegate saw
-  std::vector<std::string> appReplies;         // outcomes of calls the plug-in made to the app
+  std::vector<int32_t> order;                // "order" calls in arrival order
+  std::vector<std::thread::id> workThreads;  // thread of each "thread" call on test/work
+  std::vector<uint32_t> windowMessages;      // messages the delegate saw
+  std::vector<std::string> appReplies;       // outcomes of calls the plug-in made to the app
   std::promise<void> blockEntered;
   std::shared_future<void> releaseBlock;
   std::atomic<bool> blockFinished{false};

@@ -36,8 +36,10 @@ class FakeWindowPlugin final : public Plugin {
         result->notImplemented();
       }
     });
-    delegateId_ = registrar->registerTopLevelWindowProcDelegate(
-        [this](void* window, uint32_t message, uintptr_t, intptr_t) { return handle(static_cast<HWND>(window), message); });
+    delegateId_ =
+        registrar->registerTopLevelWindowProcDelegate([this](void* window, uint32_t message, uintptr_t, intptr_t) {
+          return handle(static_cast<HWND>(window), message);
+        });
   }
 
   ~FakeWindowPlugin() override {

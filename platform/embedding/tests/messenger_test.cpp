@@ -180,7 +180,7 @@ TEST_F(EmbeddingMessenger, ShutdownRunsDestructionHandlersLastFirstAndAnswersWha
   EXPECT_EQ(order.names, (std::vector<std::string>{"second", "first"}));
   EXPECT_TRUE(order.messengerLiveInHandler);
   EXPECT_EQ(log.statuses, (std::vector<BrisvaleDesktopReplyStatus>{BRISVALE_DESKTOP_REPLY_NO_HANDLER,
-                                                                    BRISVALE_DESKTOP_REPLY_NO_HANDLER}));
+                                                                   BRISVALE_DESKTOP_REPLY_NO_HANDLER}));
   EXPECT_EQ(inbox.ids.size(), 1u);
   EXPECT_EQ(BrisvaleDesktopPluginRegistrarGetMessenger(first), nullptr);
   EXPECT_EQ(BrisvaleDesktopPluginRegistrarGetView(first), nullptr);
@@ -222,9 +222,12 @@ TEST_F(EmbeddingMessenger, WindowDelegatesRunInOrderAndTheFirstHandlerWins) {
   DelegateScript a{&calls, "a", false, 0};
   DelegateScript b{&calls, "b", true, 42};
   DelegateScript c{&calls, "c", true, 7};
-  const int32_t idA = BrisvaleDesktopPluginRegistrarRegisterTopLevelWindowProcDelegate(registrar, &scriptedDelegate, &a);
-  const int32_t idB = BrisvaleDesktopPluginRegistrarRegisterTopLevelWindowProcDelegate(registrar, &scriptedDelegate, &b);
-  const int32_t idC = BrisvaleDesktopPluginRegistrarRegisterTopLevelWindowProcDelegate(registrar, &scriptedDelegate, &c);
+  const int32_t idA =
+      BrisvaleDesktopPluginRegistrarRegisterTopLevelWindowProcDelegate(registrar, &scriptedDelegate, &a);
+  const int32_t idB =
+      BrisvaleDesktopPluginRegistrarRegisterTopLevelWindowProcDelegate(registrar, &scriptedDelegate, &b);
+  const int32_t idC =
+      BrisvaleDesktopPluginRegistrarRegisterTopLevelWindowProcDelegate(registrar, &scriptedDelegate, &c);
   EXPECT_EQ(idA, 1);
   EXPECT_EQ(idB, 2);
   EXPECT_EQ(idC, 3);

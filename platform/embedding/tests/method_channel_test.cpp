@@ -136,9 +136,9 @@ TEST_F(EmbeddingChannel, PluginCallsTheApplication) {
     host_->processEvents(std::chrono::milliseconds(1));
   }
   std::lock_guard lock(record.mutex);
-  EXPECT_EQ(record.appReplies, (std::vector<std::string>{"not_implemented", "success:fromPlugin:hello",
-                                                         "error:refused:no thanks", "not_implemented",
-                                                         "error:error:boom"}));
+  EXPECT_EQ(record.appReplies,
+            (std::vector<std::string>{"not_implemented", "success:fromPlugin:hello", "error:refused:no thanks",
+                                      "not_implemented", "error:error:boom"}));
 }
 
 // Raw bytes through the C interface: undecodable calls get the empty reply and reach no handler.

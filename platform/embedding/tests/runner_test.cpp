@@ -149,8 +149,7 @@ TEST_F(EmbeddingRunner, CloseIsHeldUntilTheApplicationAnswers) {
   EXPECT_TRUE(visibleWhileHeld);
   EXPECT_TRUE(pluginGoneBeforeShutdownCallback);
   EXPECT_TRUE(fakeWindowPluginLog().windowLiveAtTeardown);
-  EXPECT_EQ(fakeWindowPluginLog().snapshot(),
-            (std::vector<std::string>{"close held", "close passed", "destroyed"}));
+  EXPECT_EQ(fakeWindowPluginLog().snapshot(), (std::vector<std::string>{"close held", "close passed", "destroyed"}));
 }
 
 // Without an application handler the runner's interim answer lets the window close.
@@ -162,8 +161,7 @@ TEST_F(EmbeddingRunner, InterimAnswerClosesWhenTheApplicationDoesNot) {
   char name[] = "runner";
   char* argv[] = {name, nullptr};
   EXPECT_EQ(runDesktopApplication(1, argv, options), 0);
-  EXPECT_EQ(fakeWindowPluginLog().snapshot(),
-            (std::vector<std::string>{"close held", "close passed", "destroyed"}));
+  EXPECT_EQ(fakeWindowPluginLog().snapshot(), (std::vector<std::string>{"close held", "close passed", "destroyed"}));
 }
 
 QCoro::Task<void> minimiseThenActivate(AppMethodChannel* channel, QMainWindow* window, std::vector<bool>* seen) {
@@ -197,8 +195,7 @@ TEST_F(EmbeddingRunner, MinimiseAndActivateGoThroughTheWindowBackend) {
   char* argv[] = {name, nullptr};
   EXPECT_EQ(runDesktopApplication(1, argv, options), 0);
   EXPECT_EQ(minimized, (std::vector<bool>{true, false}));
-  EXPECT_EQ(fakeWindowPluginLog().snapshot(),
-            (std::vector<std::string>{"activate", "close passed", "destroyed"}));
+  EXPECT_EQ(fakeWindowPluginLog().snapshot(), (std::vector<std::string>{"activate", "close passed", "destroyed"}));
 }
 
 }  // namespace

@@ -53,17 +53,17 @@ int main(int argc, char** argv) {
     if (answerClose) {
       window = std::make_unique<platform::AppMethodChannel>(embedding.appMessenger(), QStringLiteral("test/window"));
       platform::AppMethodChannel* channel = window.get();
-      window->setMethodCallHandler([channel, quitAfterActivation](platform::MethodCall call)
-                                       -> QCoro::Task<platform::EncodableValue> {
-        if (call.methodName() == "onExistingInstanceActivate") {
-          say("activated");
-          if (quitAfterActivation) completeClose(channel);
-        } else if (call.methodName() == "onCloseRequested") {
-          say("close-requested");
-          completeClose(channel);
-        }
-        co_return platform::EncodableValue();
-      });
+      window->setMethodCallHandler(
+          [channel, quitAfterActivation](platform::MethodCall call) -> QCoro::Task<platform::EncodableValue> {
+            if (call.methodName() == "onExistingInstanceActivate") {
+              say("activated");
+              if (quitAfterActivation) completeClose(channel);
+            } else if (call.methodName() == "onCloseRequested") {
+              say("close-requested");
+              completeClose(channel);
+            }
+            co_return platform::EncodableValue();
+          });
     }
     say("started");
   };

@@ -125,7 +125,8 @@ TEST(EmbeddingCodec, KnownEncodings) {
 TEST(EmbeddingCodec, MethodCallAndEnvelopes) {
   const StandardMethodCodec& codec = StandardMethodCodec::instance();
   EXPECT_EQ(codec.encodeMethodCall(MethodCall("status")), bytesOf({7, 6}) + textBytes("status") + bytesOf({0}));
-  const MethodCall call("connect", EncodableMap{{"session_nonce", "n"}, {"profile", EncodableMap{{"endpoint_port", 51820}}}});
+  const MethodCall call("connect",
+                        EncodableMap{{"session_nonce", "n"}, {"profile", EncodableMap{{"endpoint_port", 51820}}}});
   const Bytes callBytes = codec.encodeMethodCall(call);
   std::optional<MethodCall> decodedCall = codec.decodeMethodCall(callBytes.data(), callBytes.size());
   ASSERT_TRUE(decodedCall.has_value());
@@ -166,7 +167,9 @@ TEST(EmbeddingCodec, InvalidUtf8IsKeptAsBytes) {
   const Bytes bytes = bytesOf({0, 7, 3, 0xFF, 'a', 0xC3});
   std::optional<MethodReply> reply = StandardMethodCodec::instance().decodeEnvelope(bytes.data(), bytes.size());
   ASSERT_TRUE(reply.has_value());
-  EXPECT_EQ(reply->result, EncodableValue(std::string("\xFF" "a" "\xC3")));
+  EXPECT_EQ(reply->result, EncodableValue(std::string("\xFF"
+                                                      "a"
+                                                      "\xC3")));
 }
 
 TEST(EmbeddingCodec, DuplicateTextKeysKeepFirstPlaceAndLastValue) {

@@ -11,8 +11,7 @@ namespace platform::testing {
 // Makes every request that matches no route fail the running test.
 inline void failTestOnUnexpectedRequests(HttpsTestServer& server) {
   server.setUnexpectedRequestHandler([](const RecordedRequest& request) {
-    ADD_FAILURE() << "unexpected request " << request.method.toStdString() << ' '
-                  << request.target.toStdString();
+    ADD_FAILURE() << "unexpected request " << request.method.toStdString() << ' ' << request.target.toStdString();
   });
 }
 

@@ -23,26 +23,46 @@ constexpr qsizetype kMaxHeadSize = 64 * 1024;
 
 QByteArray reasonPhrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 409:
+      return "Conflict";
+    case 429:
+      return "Too Many Requests";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 501:
+      return "Not Implemented";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -56,9 +76,7 @@ struct Route {
 
 }  // namespace
 
-std::optional<QByteArray> RecordedRequest::header(const QByteArray& name) const {
-  return headerValue(headers, name);
-}
+std::optional<QByteArray> RecordedRequest::header(const QByteArray& name) const { return headerValue(headers, name); }
 
 QList<QByteArray> RecordedRequest::headerNames() const {
   QList<QByteArray> names;
@@ -88,8 +106,7 @@ TestResponse TestResponse::json(int status, const Json& body) {
   return text(status, toJsonBytes(body), "application/json");
 }
 
-TestResponse TestResponse::text(int status, const QByteArray& body,
-                                const QByteArray& contentType) {
+TestResponse TestResponse::text(int status, const QByteArray& body, const QByteArray& contentType) {
   TestResponse response;
   response.status = status;
   response.headers.append({"Content-Type", contentType});
@@ -167,8 +184,7 @@ namespace {
 
 class Listener final : public QTcpServer {
  public:
-  explicit Listener(std::function<void(qintptr)> onConnection)
-      : onConnection_(std::move(onConnection)) {}
+  explicit Listener(std::function<void(qintptr)> onConnection) : onConnection_(std::move(onConnection)) {}
 
  protected:
   void incomingConnection(qintptr descriptor) override { onConnection_(descriptor); }
@@ -227,8 +243,7 @@ class Connection final : public QObject {
       head_ = false;
       RecordedRequest request = std::move(current_);
       current_ = {};
-      const bool closeAfter =
-          request.header("Connection").value_or(QByteArray()).toLower() == "close";
+      const bool closeAfter = request.header("Connection").value_or(QByteArray()).toLower() == "close";
       const TestResponse response = dispatch_(request);
       respond(response, closeAfter);
     }
@@ -268,12 +283,9 @@ class Connection final : public QObject {
     return true;
   }
 
-  static QByteArray headOf(const TestResponse& response, qsizetype contentLength,
-                           bool closeAfter) {
+  static QByteArray headOf(const TestResponse& response, qsizetype contentLength, bool closeAfter) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                      (response.reason.isEmpty() ? reasonPhrase(response.status)
-                                                 : response.reason) +
-                      "\r\n";
+                      (response.reason.isEmpty() ? reasonPhrase(response.status) : response.reason) + "\r\n";
     bool hasLength = false;
     for (const auto& [name, value] : response.headers) {
       hasLength = hasLength || sameHeaderName(name, "Content-Length");
@@ -316,8 +328,7 @@ class Connection final : public QObject {
     }
   }
 
-  void trickle(QByteArray rest, qsizetype size, std::chrono::milliseconds interval,
-               bool closeAfter) {
+  void trickle(QByteArray rest, qsizetype size, std::chrono::milliseconds interval, bool closeAfter) {
     busy_ = true;
     socket_->write(rest.left(size));
     rest.remove(0, size);
@@ -331,9 +342,8 @@ class Connection final : public QObject {
       }
       return;
     }
-    QTimer::singleShot(interval, this, [this, rest, size, interval, closeAfter] {
-      trickle(rest, size, interval, closeAfter);
-    });
+    QTimer::singleShot(interval, this,
+                       [this, rest, size, interval, closeAfter] { trickle(rest, size, interval, closeAfter); });
   }
 
   void answerAndClose(int status) {
@@ -359,8 +369,7 @@ HttpsTestServer::Impl::Impl(HttpsTestServer& server, std::shared_ptr<const TestC
     : owner(server), ca(std::move(testCa)) {
   listener = std::make_unique<Listener>([this](qintptr descriptor) { accept(descriptor); });
   if (!listener->listen(QHostAddress::LocalHost, 0)) {
-    throw std::runtime_error("test server: cannot listen on 127.0.0.1: " +
-                             listener->errorString().toStdString());
+    throw std::runtime_error("test server: cannot listen on 127.0.0.1: " + listener->errorString().toStdString());
   }
 }
 
@@ -405,10 +414,9 @@ void HttpsTestServer::Impl::accept(qintptr descriptor) {
     }
     connection->startReading();
   });
-  QObject::connect(socket, &QSslSocket::sslErrors, connection,
-                   [](const QList<QSslError>& errors) {
-                     qCDebug(lcTestServer) << "TLS errors on the server side" << errors;
-                   });
+  QObject::connect(socket, &QSslSocket::sslErrors, connection, [](const QList<QSslError>& errors) {
+    qCDebug(lcTestServer) << "TLS errors on the server side" << errors;
+  });
   socket->startServerEncryption();
 }
 
@@ -475,19 +483,16 @@ QSslConfiguration HttpsTestServer::clientConfiguration() const {
   return (impl_->ca ? *impl_->ca : TestCa::shared()).clientConfiguration();
 }
 
-void HttpsTestServer::route(const QByteArray& method, const QByteArray& target,
-                            TestResponse response) {
+void HttpsTestServer::route(const QByteArray& method, const QByteArray& target, TestResponse response) {
   route(method, target, QList<TestResponse>{std::move(response)});
 }
 
-void HttpsTestServer::route(const QByteArray& method, const QByteArray& target,
-                            QList<TestResponse> answers) {
+void HttpsTestServer::route(const QByteArray& method, const QByteArray& target, QList<TestResponse> answers) {
   removeRoute(method, target);
   impl_->routes.append(Route{.method = method, .target = target, .answers = std::move(answers)});
 }
 
-void HttpsTestServer::route(const QByteArray& method, const QByteArray& target,
-                            TestHandler handler) {
+void HttpsTestServer::route(const QByteArray& method, const QByteArray& target, TestHandler handler) {
   removeRoute(method, target);
   impl_->routes.append(Route{.method = method, .target = target, .handler = std::move(handler)});
 }
@@ -498,15 +503,13 @@ void HttpsTestServer::removeRoute(const QByteArray& method, const QByteArray& ta
   });
 }
 
-void HttpsTestServer::setUnexpectedRequestHandler(
-    std::function<void(const RecordedRequest&)> handler) {
+void HttpsTestServer::setUnexpectedRequestHandler(std::function<void(const RecordedRequest&)> handler) {
   impl_->unexpectedHandler = std::move(handler);
 }
 
 const QList<RecordedRequest>& HttpsTestServer::requests() const { return impl_->log; }
 
-QList<RecordedRequest> HttpsTestServer::requestsTo(const QByteArray& method,
-                                                   const QByteArray& path) const {
+QList<RecordedRequest> HttpsTestServer::requestsTo(const QByteArray& method, const QByteArray& path) const {
   QList<RecordedRequest> result;
   for (const RecordedRequest& request : impl_->log) {
     if (request.method.compare(method, Qt::CaseInsensitive) == 0 && request.path == path) {
@@ -516,9 +519,7 @@ QList<RecordedRequest> HttpsTestServer::requestsTo(const QByteArray& method,
   return result;
 }
 
-const QList<RecordedRequest>& HttpsTestServer::unexpectedRequests() const {
-  return impl_->unexpected;
-}
+const QList<RecordedRequest>& HttpsTestServer::unexpectedRequests() const { return impl_->unexpected; }
 
 int HttpsTestServer::connectionCount() const { return impl_->connections; }
 

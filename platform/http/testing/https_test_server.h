@@ -21,9 +21,9 @@ namespace platform::testing {
 // One request as the server read it.
 struct RecordedRequest {
   QByteArray method{};
-  QByteArray target{};  // as sent: path and query
-  QByteArray path{};    // the target before "?"
-  QByteArray query{};   // the target after "?", still encoded
+  QByteArray target{};       // as sent: path and query
+  QByteArray path{};         // the target before "?"
+  QByteArray query{};        // the target after "?", still encoded
   HttpHeaderList headers{};  // raw names, in the order received
   QByteArray body{};
   int connection = 0;  // 1 for the first connection the server accepted, and so on
@@ -31,16 +31,16 @@ struct RecordedRequest {
   std::optional<QByteArray> header(const QByteArray& name) const;
   QList<QByteArray> headerNames() const;
   QList<std::pair<QString, QString>> queryItems() const;  // decoded, in order
-  std::optional<Json> json() const;                      // the body, when it parses
+  std::optional<Json> json() const;                       // the body, when it parses
 };
 
 // What the server does with one request.
 struct TestResponse {
   enum class Action {
     answer,
-    neverAnswer,        // keeps the connection open and never answers
-    stallAfterHeaders,  // sends the head promising `promisedLength` bytes, then nothing
-    closeWithoutAnswer, // closes the connection
+    neverAnswer,         // keeps the connection open and never answers
+    stallAfterHeaders,   // sends the head promising `promisedLength` bytes, then nothing
+    closeWithoutAnswer,  // closes the connection
   };
 
   int status = 200;
@@ -85,8 +85,7 @@ class HttpsTestServer final : public QObject {
   };
 
   // `ca` defaults to TestCa::shared().
-  explicit HttpsTestServer(Mode mode = Mode::https, std::shared_ptr<const TestCa> ca = {},
-                           QObject* parent = nullptr);
+  explicit HttpsTestServer(Mode mode = Mode::https, std::shared_ptr<const TestCa> ca = {}, QObject* parent = nullptr);
   ~HttpsTestServer() override;
 
   Mode mode() const { return mode_; }

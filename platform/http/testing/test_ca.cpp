@@ -29,9 +29,7 @@ const QString kUntrustedKey = QStringLiteral("untrusted.key");
 const QString kUntrustedCert = QStringLiteral("untrusted.pem");
 const QString kSubjectAltName = QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1");
 
-[[noreturn]] void fail(const QString& what) {
-  throw std::runtime_error(("test CA: " + what).toStdString());
-}
+[[noreturn]] void fail(const QString& what) { throw std::runtime_error(("test CA: " + what).toStdString()); }
 
 void runOpenssl(const QString& folder, const QStringList& arguments) {
   const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
@@ -42,10 +40,8 @@ void runOpenssl(const QString& folder, const QStringList& arguments) {
   process.setWorkingDirectory(folder);
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(openssl, arguments);
-  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-      process.exitCode() != 0) {
-    fail(QStringLiteral("openssl %1 failed: %2")
-             .arg(arguments.join(u' '), QString::fromLocal8Bit(process.readAll())));
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    fail(QStringLiteral("openssl %1 failed: %2").arg(arguments.join(u' '), QString::fromLocal8Bit(process.readAll())));
   }
 }
 
@@ -85,46 +81,35 @@ bool validForADay(const QString& path) {
     return false;
   }
   const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path);
-  return !certificates.isEmpty() &&
-         certificates.first().expiryDate() > QDateTime::currentDateTimeUtc().addDays(1) &&
+  return !certificates.isEmpty() && certificates.first().expiryDate() > QDateTime::currentDateTimeUtc().addDays(1) &&
          certificates.first().effectiveDate() <= QDateTime::currentDateTimeUtc();
 }
 
 void generate(const QString& folder) {
-  const QStringList newEcKey{QStringLiteral("-newkey"), QStringLiteral("ec"),
-                             QStringLiteral("-pkeyopt"),
-                             QStringLiteral("ec_paramgen_curve:prime256v1"),
-                             QStringLiteral("-nodes")};
+  const QStringList newEcKey{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                             QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
   runOpenssl(folder, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newEcKey +
-                         QStringList{QStringLiteral("-keyout"), kCaKey, QStringLiteral("-out"),
-                                     kCaCert, QStringLiteral("-days"), QStringLiteral("30"),
-                                     QStringLiteral("-subj"), QStringLiteral("/CN=Brisvale Test CA"),
-                                     QStringLiteral("-addext"),
-                                     QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                                     QStringLiteral("-addext"),
+                         QStringList{QStringLiteral("-keyout"), kCaKey, QStringLiteral("-out"), kCaCert,
+                                     QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
+                                     QStringLiteral("/CN=Brisvale Test CA"), QStringLiteral("-addext"),
+                                     QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-addext"),
                                      QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
   runOpenssl(folder, QStringList{QStringLiteral("req"), QStringLiteral("-new")} + newEcKey +
-                         QStringList{QStringLiteral("-keyout"), kServerKey, QStringLiteral("-out"),
-                                     kServerCsr, QStringLiteral("-subj"),
-                                     QStringLiteral("/CN=localhost")});
+                         QStringList{QStringLiteral("-keyout"), kServerKey, QStringLiteral("-out"), kServerCsr,
+                                     QStringLiteral("-subj"), QStringLiteral("/CN=localhost")});
   writeFile(QDir(folder).filePath(kServerExt),
-            (kSubjectAltName +
-             QStringLiteral("\nbasicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
-                            "extendedKeyUsage=serverAuth\n"))
+            (kSubjectAltName + QStringLiteral("\nbasicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+                                              "extendedKeyUsage=serverAuth\n"))
                 .toUtf8());
-  runOpenssl(folder, QStringList{QStringLiteral("x509"), QStringLiteral("-req"),
-                                 QStringLiteral("-in"), kServerCsr, QStringLiteral("-CA"), kCaCert,
-                                 QStringLiteral("-CAkey"), kCaKey, QStringLiteral("-set_serial"),
-                                 QString::number(QDateTime::currentMSecsSinceEpoch()),
-                                 QStringLiteral("-days"), QStringLiteral("30"),
-                                 QStringLiteral("-extfile"), kServerExt, QStringLiteral("-out"),
-                                 kServerCert});
+  runOpenssl(folder, QStringList{QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), kServerCsr,
+                                 QStringLiteral("-CA"), kCaCert, QStringLiteral("-CAkey"), kCaKey,
+                                 QStringLiteral("-set_serial"), QString::number(QDateTime::currentMSecsSinceEpoch()),
+                                 QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-extfile"), kServerExt,
+                                 QStringLiteral("-out"), kServerCert});
   runOpenssl(folder, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newEcKey +
-                         QStringList{QStringLiteral("-keyout"), kUntrustedKey,
-                                     QStringLiteral("-out"), kUntrustedCert,
-                                     QStringLiteral("-days"), QStringLiteral("30"),
-                                     QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                                     QStringLiteral("-addext"), kSubjectAltName});
+                         QStringList{QStringLiteral("-keyout"), kUntrustedKey, QStringLiteral("-out"), kUntrustedCert,
+                                     QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
+                                     QStringLiteral("/CN=localhost"), QStringLiteral("-addext"), kSubjectAltName});
 }
 
 }  // namespace

@@ -37,8 +37,7 @@ TEST_P(HttpClientBodyLimitTest, RefusesOnlyBodiesOverTheCap) {
   }
   const auto error = failureOf(*client, request);
   ASSERT_TRUE(error);
-  EXPECT_EQ(transportErrorKindName(error->kind()), QStringLiteral("bodyTooLarge"))
-      << error->detailLine().toStdString();
+  EXPECT_EQ(transportErrorKindName(error->kind()), QStringLiteral("bodyTooLarge")) << error->detailLine().toStdString();
   EXPECT_EQ(error->message(), QStringLiteral("The answer is larger than 65536 bytes"));
   EXPECT_EQ(error->uri(), server.url("/body"));
   EXPECT_FALSE(error->statusCode().has_value());
@@ -49,22 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, HttpClientBodyLimitTest,
     ::testing::Values(
         LimitCase{"atTheCap", TestResponse::text(200, QByteArray(kCap, 'a')), kCap, kCap},
-        LimitCase{"oneOverTheCap", TestResponse::text(200, QByteArray(kCap + 1, 'a')), kCap,
-                  std::nullopt},
-        LimitCase{"tenMegabytes", TestResponse::text(200, QByteArray(10 << 20, 'a')), kCap,
-                  std::nullopt},
-        LimitCase{"errorStatusOverTheCap", TestResponse::text(404, QByteArray(kCap + 1, 'a')),
-                  kCap, std::nullopt},
+        LimitCase{"oneOverTheCap", TestResponse::text(200, QByteArray(kCap + 1, 'a')), kCap, std::nullopt},
+        LimitCase{"tenMegabytes", TestResponse::text(200, QByteArray(10 << 20, 'a')), kCap, std::nullopt},
+        LimitCase{"errorStatusOverTheCap", TestResponse::text(404, QByteArray(kCap + 1, 'a')), kCap, std::nullopt},
         LimitCase{"noCap", TestResponse::text(200, QByteArray(kCap + 1, 'a')), 0, kCap + 1},
         // Small on the wire, large once decoded: the bytes received count, not the length.
         LimitCase{"decodedAtTheCap",
-                  TestResponse::text(200, deflated(QByteArray(kCap, 'a')))
-                      .withHeader("Content-Encoding", "deflate"),
+                  TestResponse::text(200, deflated(QByteArray(kCap, 'a'))).withHeader("Content-Encoding", "deflate"),
                   kCap, kCap},
-        LimitCase{"decodedOverTheCap",
-                  TestResponse::text(200, deflated(QByteArray(kCap + 1, 'a')))
-                      .withHeader("Content-Encoding", "deflate"),
-                  kCap, std::nullopt}),
+        LimitCase{
+            "decodedOverTheCap",
+            TestResponse::text(200, deflated(QByteArray(kCap + 1, 'a'))).withHeader("Content-Encoding", "deflate"),
+            kCap, std::nullopt}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 // An answer over the cap ends as soon as its length is announced, without waiting for a body
@@ -84,8 +79,7 @@ TEST(HttpClientBodyLimitTest, AnswerOverTheCapEndsBeforeItsBodyArrives) {
       waitForTask(task, 10s);
       ADD_FAILURE() << name << ": expected bodyTooLarge";
     } catch (const TransportError& error) {
-      EXPECT_EQ(error.kind(), TransportErrorKind::bodyTooLarge)
-          << name << ": " << error.detailLine().toStdString();
+      EXPECT_EQ(error.kind(), TransportErrorKind::bodyTooLarge) << name << ": " << error.detailLine().toStdString();
     }
     EXPECT_EQ(client->requestsInFlight(), 0) << name;
   }

@@ -9,8 +9,7 @@
 namespace platform::testing {
 namespace {
 
-const HttpHeaderList kJsonDefaults{{"Accept", "application/json"},
-                                   {"Content-Type", "application/json"}};
+const HttpHeaderList kJsonDefaults{{"Accept", "application/json"}, {"Content-Type", "application/json"}};
 
 class HttpClientTest : public ::testing::Test {
  protected:
@@ -30,16 +29,15 @@ TEST_F(HttpClientTest, HeadersGoOutInAssemblyOrderAndHooksReplaceSameNamedOnes) 
   });
 
   waitForTask(client->send(HttpRequest::get("/api/nodes")
-                                  .withHeader("Authorization", "Bearer secret")
-                                  .withHeader("x-app-version", "request-version")
-                                  .withHeader("X-Trace", "1")));
+                               .withHeader("Authorization", "Bearer secret")
+                               .withHeader("x-app-version", "request-version")
+                               .withHeader("X-Trace", "1")));
 
   ASSERT_EQ(server.requests().size(), 1);
   const RecordedRequest& request = server.requests().first();
   EXPECT_EQ(ownHeaderNames(request),
-            (QList<QByteArray>{"Accept", "Content-Type", "Authorization", "X-Trace",
-                               "X-Client-Platform", "X-App-Channel", "X-App-Version",
-                               "X-App-Build"}));
+            (QList<QByteArray>{"Accept", "Content-Type", "Authorization", "X-Trace", "X-Client-Platform",
+                               "X-App-Channel", "X-App-Version", "X-App-Build"}));
   EXPECT_EQ(request.header("X-App-Version"), QByteArray("hook-version"));
   EXPECT_EQ(request.header("Authorization"), QByteArray("Bearer secret"));
 }
@@ -60,7 +58,7 @@ TEST_F(HttpClientTest, JsonBodyGoesOutCompactInMemberOrderWithOneContentType) {
   auto client = clientFor(server, limits(5s, 5s, 5s), kJsonDefaults);
 
   waitForTask(client->send(HttpRequest::post("/api/profile")
-                                  .withJson(Json{{"device_id", "d-1"}, {"node_id", "n-1"}, {"name", "我的电脑 / PC"}})));
+                               .withJson(Json{{"device_id", "d-1"}, {"node_id", "n-1"}, {"name", "我的电脑 / PC"}})));
 
   const RecordedRequest& request = server.requests().first();
   EXPECT_EQ(request.body, QByteArray(R"({"device_id":"d-1","node_id":"n-1","name":"我的电脑 / PC"})"));
@@ -90,7 +88,8 @@ TEST_F(HttpClientTest, BaseUrlPathAndQueryOrderReachTheServer) {
       .tls = server.clientConfiguration(),
   });
 
-  waitForTask(client.send(HttpRequest::get("/api/nodes").withQuery({{"limit", "20"}, {"offset", "0"}, {"type", "a b&c"}})));
+  waitForTask(
+      client.send(HttpRequest::get("/api/nodes").withQuery({{"limit", "20"}, {"offset", "0"}, {"type", "a b&c"}})));
 
   const RecordedRequest& request = server.requests().first();
   EXPECT_EQ(request.path, QByteArray("/prefix/api/nodes"));
@@ -142,16 +141,15 @@ TEST_P(HttpClientBadStatusTest, StatusOutside2xxIsBadResponseWithDecodedBody) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HttpClientBadStatusTest,
-    ::testing::Values(
-        BadStatusCase{TestResponse::json(404, Json{{"error", "err_not_found"}, {"code", "x"}}), 404,
-                      DecodedBody::Kind::json, R"({"error":"err_not_found","code":"x"})"},
-        BadStatusCase{TestResponse::json(401, Json{{"error", "err_invalid_token"}}), 401,
-                      DecodedBody::Kind::json, R"({"error":"err_invalid_token"})"},
-        BadStatusCase{TestResponse::text(500, "<html>oops</html>", "text/html"), 500,
-                      DecodedBody::Kind::text, "<html>oops</html>"},
-        BadStatusCase{TestResponse::empty(503), 503, DecodedBody::Kind::null, "null"},
-        BadStatusCase{TestResponse::json(429, Json{{"retry_after", "30"}}), 429,
-                      DecodedBody::Kind::json, R"({"retry_after":"30"})"}));
+    ::testing::Values(BadStatusCase{TestResponse::json(404, Json{{"error", "err_not_found"}, {"code", "x"}}), 404,
+                                    DecodedBody::Kind::json, R"({"error":"err_not_found","code":"x"})"},
+                      BadStatusCase{TestResponse::json(401, Json{{"error", "err_invalid_token"}}), 401,
+                                    DecodedBody::Kind::json, R"({"error":"err_invalid_token"})"},
+                      BadStatusCase{TestResponse::text(500, "<html>oops</html>", "text/html"), 500,
+                                    DecodedBody::Kind::text, "<html>oops</html>"},
+                      BadStatusCase{TestResponse::empty(503), 503, DecodedBody::Kind::null, "null"},
+                      BadStatusCase{TestResponse::json(429, Json{{"retry_after", "30"}}), 429, DecodedBody::Kind::json,
+                                    R"({"retry_after":"30"})"}));
 
 TEST_F(HttpClientTest, DeleteAndPostWithoutBodyUseTheirMethods) {
   server.route("DELETE", "/api/devices/a%2Fb", TestResponse::json(200, Json{{"remaining_unbind_count", 2}}));
@@ -183,13 +181,12 @@ TEST_F(HttpClientTest, SameOriginRedirectIsFollowedWithItsHeaders) {
   server.route("GET", "/new", TestResponse::json(200, Json{{"moved", true}}));
   auto client = clientFor(server);
 
-  const HttpResponse response = waitForTask(client->send(
-      HttpRequest::get("/old").withHeader("Authorization", "Bearer secret")));
+  const HttpResponse response =
+      waitForTask(client->send(HttpRequest::get("/old").withHeader("Authorization", "Bearer secret")));
 
   EXPECT_EQ(response.status, 200);
   ASSERT_EQ(server.requestsTo("GET", "/new").size(), 1);
-  EXPECT_EQ(server.requestsTo("GET", "/new").first().header("Authorization"),
-            QByteArray("Bearer secret"));
+  EXPECT_EQ(server.requestsTo("GET", "/new").first().header("Authorization"), QByteArray("Bearer secret"));
 }
 
 // Qt's same-origin policy refuses to follow: the credential never reaches the other origin and
@@ -200,8 +197,7 @@ TEST_F(HttpClientTest, CrossOriginRedirectIsNotFollowed) {
   server.route("GET", "/old", TestResponse::redirect(302, other.url(QStringLiteral("/steal"))));
   auto client = clientFor(server);
 
-  const auto error = failureOf(
-      *client, HttpRequest::get("/old").withHeader("Authorization", "Bearer secret"));
+  const auto error = failureOf(*client, HttpRequest::get("/old").withHeader("Authorization", "Bearer secret"));
 
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind(), TransportErrorKind::badResponse);
@@ -266,8 +262,7 @@ TEST(HttpClientConnectionTest, TestCaIsTrustedOnlyWhenPassedIn) {
 
   const auto fromFile = tlsConfigurationWithExtraCa(TestCa::shared().caCertificateFile());
   ASSERT_TRUE(fromFile);
-  HttpClient dev(HttpClientOptions{
-      .baseUrl = server.origin(), .timeouts = limits(5s, 5s, 5s), .tls = fromFile});
+  HttpClient dev(HttpClientOptions{.baseUrl = server.origin(), .timeouts = limits(5s, 5s, 5s), .tls = fromFile});
   EXPECT_EQ(waitForTask(dev.send(HttpRequest::get("/x"))).status, 204);
 
   EXPECT_FALSE(tlsConfigurationWithExtraCa(QStringLiteral("/nonexistent/ca.pem")));
@@ -278,8 +273,7 @@ TEST(HttpClientConnectionTest, PlainHttpWorks) {
   server.route("GET", "/generate_204", TestResponse::empty(204));
   HttpClient client(HttpClientOptions{.timeouts = limits(5s, 5s, 5s)});
 
-  const HttpResponse response =
-      waitForTask(client.send(HttpRequest::get(server.url(QStringLiteral("/generate_204")))));
+  const HttpResponse response = waitForTask(client.send(HttpRequest::get(server.url(QStringLiteral("/generate_204")))));
 
   EXPECT_EQ(response.status, 204);
   EXPECT_TRUE(response.decoded.isNull());

@@ -49,21 +49,20 @@ TEST_P(HttpClientTimeoutTest, FiresAsItsOwnKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Phases, HttpClientTimeoutTest,
-    ::testing::Values(
-        TimeoutCase{"connectTlsNeverHandshakes", Mode::neverHandshake, TestResponse::empty(204),
-                    false, limits(300ms, 5s, 5s), TransportErrorKind::connectionTimeout},
-        TimeoutCase{"connectWhileOthersShorter", Mode::neverHandshake, TestResponse::empty(204),
-                    false, limits(800ms, 250ms, 250ms), TransportErrorKind::connectionTimeout},
-        TimeoutCase{"sendUploadNeverRead", Mode::neverRead, TestResponse::empty(204), true,
-                    limits(5s, 300ms, 5s), TransportErrorKind::sendTimeout},
-        TimeoutCase{"sendWhileOthersShorter", Mode::neverRead, TestResponse::empty(204), true,
-                    limits(3s, 800ms, 250ms), TransportErrorKind::sendTimeout},
-        TimeoutCase{"receiveNoAnswer", Mode::https, TestResponse::neverAnswer(), false,
-                    limits(5s, 5s, 300ms), TransportErrorKind::receiveTimeout},
-        TimeoutCase{"receiveStallAfterHeaders", Mode::https, TestResponse::stallAfterHeaders(),
-                    false, limits(3s, 250ms, 800ms), TransportErrorKind::receiveTimeout},
-        TimeoutCase{"receivePlainHttp", Mode::http, TestResponse::neverAnswer(), false,
-                    limits(250ms, 250ms, 800ms), TransportErrorKind::receiveTimeout}),
+    ::testing::Values(TimeoutCase{"connectTlsNeverHandshakes", Mode::neverHandshake, TestResponse::empty(204), false,
+                                  limits(300ms, 5s, 5s), TransportErrorKind::connectionTimeout},
+                      TimeoutCase{"connectWhileOthersShorter", Mode::neverHandshake, TestResponse::empty(204), false,
+                                  limits(800ms, 250ms, 250ms), TransportErrorKind::connectionTimeout},
+                      TimeoutCase{"sendUploadNeverRead", Mode::neverRead, TestResponse::empty(204), true,
+                                  limits(5s, 300ms, 5s), TransportErrorKind::sendTimeout},
+                      TimeoutCase{"sendWhileOthersShorter", Mode::neverRead, TestResponse::empty(204), true,
+                                  limits(3s, 800ms, 250ms), TransportErrorKind::sendTimeout},
+                      TimeoutCase{"receiveNoAnswer", Mode::https, TestResponse::neverAnswer(), false,
+                                  limits(5s, 5s, 300ms), TransportErrorKind::receiveTimeout},
+                      TimeoutCase{"receiveStallAfterHeaders", Mode::https, TestResponse::stallAfterHeaders(), false,
+                                  limits(3s, 250ms, 800ms), TransportErrorKind::receiveTimeout},
+                      TimeoutCase{"receivePlainHttp", Mode::http, TestResponse::neverAnswer(), false,
+                                  limits(250ms, 250ms, 800ms), TransportErrorKind::receiveTimeout}),
     [](const ::testing::TestParamInfo<TimeoutCase>& info) { return info.param.name; });
 
 TEST(HttpClientTimeoutTest, SmallUploadThenNoAnswerIsReceiveTimeout) {
@@ -95,8 +94,7 @@ TEST(HttpClientTimeoutTest, SlowButSteadyAnswerAndLargeUploadComplete) {
   EXPECT_GT(elapsed.elapsed(), 400);  // longer than the receive limit in total
 
   const QByteArray upload(8 * 1024 * 1024, 'u');
-  const HttpResponse uploaded =
-      waitForTask(client->send(HttpRequest::post("/upload").withBody(upload)));
+  const HttpResponse uploaded = waitForTask(client->send(HttpRequest::post("/upload").withBody(upload)));
   EXPECT_EQ(uploaded.decoded.json().at("size"), upload.size());
 }
 
@@ -106,14 +104,12 @@ TEST(HttpClientTimeoutTest, RequestOverridesReplaceTheClientLimits) {
   server.route("GET", "/slow", TestResponse::text(200, QByteArray(4, 's')).trickled(1, 150ms));
   auto client = clientFor(server, limits(5s, 5s, 5s));
 
-  const auto shortened = failureOf(
-      *client, HttpRequest::get("/never").withTimeouts({.receive = 300ms}));
+  const auto shortened = failureOf(*client, HttpRequest::get("/never").withTimeouts({.receive = 300ms}));
   ASSERT_TRUE(shortened);
   EXPECT_EQ(shortened->kind(), TransportErrorKind::receiveTimeout);
 
   auto strict = clientFor(server, limits(5s, 5s, 100ms));
-  const HttpResponse lengthened =
-      waitForTask(strict->send(HttpRequest::get("/slow").withTimeouts({.receive = 2s})));
+  const HttpResponse lengthened = waitForTask(strict->send(HttpRequest::get("/slow").withTimeouts({.receive = 2s})));
   EXPECT_EQ(lengthened.body, QByteArray(4, 's'));
 }
 

@@ -23,19 +23,18 @@ TEST_P(DecodedBodyTest, Decodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodedBodyTest,
-    ::testing::Values(
-        DecodeCase{"", DecodedBody::Kind::null, "null"},
-        DecodeCase{" \r\n", DecodedBody::Kind::null, "null"},
-        DecodeCase{"null", DecodedBody::Kind::null, "null"},
-        DecodeCase{" null\n", DecodedBody::Kind::null, "null"},
-        // Members keep the server's order.
-        DecodeCase{R"({"z":1,"a":[true,null]})", DecodedBody::Kind::json, R"({"z":1,"a":[true,null]})"},
-        DecodeCase{"[1, 2.5]", DecodedBody::Kind::json, "[1,2.5]"},
-        DecodeCase{R"("quoted")", DecodedBody::Kind::json, R"("quoted")"},
-        DecodeCase{"7", DecodedBody::Kind::json, "7"},
-        DecodeCase{"<html>Bad Gateway</html>", DecodedBody::Kind::text, "<html>Bad Gateway</html>"},
-        DecodeCase{R"({"a":1)", DecodedBody::Kind::text, R"({"a":1)"},
-        DecodeCase{"服务器错误", DecodedBody::Kind::text, QStringLiteral("服务器错误")}));
+    ::testing::Values(DecodeCase{"", DecodedBody::Kind::null, "null"},
+                      DecodeCase{" \r\n", DecodedBody::Kind::null, "null"},
+                      DecodeCase{"null", DecodedBody::Kind::null, "null"},
+                      DecodeCase{" null\n", DecodedBody::Kind::null, "null"},
+                      // Members keep the server's order.
+                      DecodeCase{R"({"z":1,"a":[true,null]})", DecodedBody::Kind::json, R"({"z":1,"a":[true,null]})"},
+                      DecodeCase{"[1, 2.5]", DecodedBody::Kind::json, "[1,2.5]"},
+                      DecodeCase{R"("quoted")", DecodedBody::Kind::json, R"("quoted")"},
+                      DecodeCase{"7", DecodedBody::Kind::json, "7"},
+                      DecodeCase{"<html>Bad Gateway</html>", DecodedBody::Kind::text, "<html>Bad Gateway</html>"},
+                      DecodeCase{R"({"a":1)", DecodedBody::Kind::text, R"({"a":1)"},
+                      DecodeCase{"服务器错误", DecodedBody::Kind::text, QStringLiteral("服务器错误")}));
 
 TEST(DecodedBodyTest, JsonAccessorsAreSafeForEveryKind) {
   const DecodedBody object = DecodedBody::decode(R"({"error":"err_x"})");

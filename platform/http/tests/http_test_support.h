@@ -20,8 +20,7 @@ inline HttpTimeouts limits(std::chrono::milliseconds connect, std::chrono::milli
 }
 
 // A client on `server` that trusts the test CA.
-inline std::unique_ptr<HttpClient> clientFor(const HttpsTestServer& server,
-                                             HttpTimeouts timeouts = limits(5s, 5s, 5s),
+inline std::unique_ptr<HttpClient> clientFor(const HttpsTestServer& server, HttpTimeouts timeouts = limits(5s, 5s, 5s),
                                              HttpHeaderList defaultHeaders = {}) {
   return std::make_unique<HttpClient>(HttpClientOptions{
       .baseUrl = server.origin(),
@@ -44,13 +43,12 @@ inline std::optional<TransportError> failureOf(HttpClient& client, HttpRequest r
 
 // The request's header names without those Qt adds on its own.
 inline QList<QByteArray> ownHeaderNames(const RecordedRequest& request) {
-  static const QList<QByteArray> stack{"Host",           "Connection", "Accept-Encoding",
-                                       "Accept-Language", "User-Agent", "Content-Length"};
+  static const QList<QByteArray> stack{"Host",       "Connection",    "Accept-Encoding", "Accept-Language",
+                                       "User-Agent", "Content-Length"};
   QList<QByteArray> names;
   for (const QByteArray& name : request.headerNames()) {
-    const bool fromStack = std::any_of(stack.begin(), stack.end(), [&](const QByteArray& own) {
-      return sameHeaderName(own, name);
-    });
+    const bool fromStack =
+        std::any_of(stack.begin(), stack.end(), [&](const QByteArray& own) { return sameHeaderName(own, name); });
     if (!fromStack) {
       names.append(name);
     }

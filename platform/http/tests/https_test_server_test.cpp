@@ -35,18 +35,16 @@ TEST(HttpsTestServerTest, LogKeepsRawHeaderNamesInOrderAndServesKeepAlive) {
   server.route("POST", "/a", TestResponse::json(200, Json{{"n", 1}}));
   server.route("GET", "/b", TestResponse::json(200, Json{{"n", 2}}));
 
-  const QByteArray answer = exchange(
-      server,
-      "POST /a?x=1 HTTP/1.1\r\nhost: h\r\nX-lower-Case: 1\r\nAuthorization: Bearer t\r\n"
-      "Content-Length: 5\r\n\r\nhello"
-      "GET /b HTTP/1.1\r\nHost: h\r\n\r\n",
-      2);
+  const QByteArray answer = exchange(server,
+                                     "POST /a?x=1 HTTP/1.1\r\nhost: h\r\nX-lower-Case: 1\r\nAuthorization: Bearer t\r\n"
+                                     "Content-Length: 5\r\n\r\nhello"
+                                     "GET /b HTTP/1.1\r\nHost: h\r\n\r\n",
+                                     2);
 
   EXPECT_EQ(answer.count("HTTP/1.1 200 OK"), 2) << answer.toStdString();
   ASSERT_EQ(server.requests().size(), 2);
   const RecordedRequest& first = server.requests()[0];
-  EXPECT_EQ(first.headerNames(),
-            (QList<QByteArray>{"host", "X-lower-Case", "Authorization", "Content-Length"}));
+  EXPECT_EQ(first.headerNames(), (QList<QByteArray>{"host", "X-lower-Case", "Authorization", "Content-Length"}));
   EXPECT_EQ(first.path, QByteArray("/a"));
   EXPECT_EQ(first.query, QByteArray("x=1"));
   EXPECT_EQ(first.body, QByteArray("hello"));
@@ -56,8 +54,7 @@ TEST(HttpsTestServerTest, LogKeepsRawHeaderNamesInOrderAndServesKeepAlive) {
 
 TEST(HttpsTestServerTest, AnswersInTurnThenRepeatsTheLastAndRoutesCanBeReplaced) {
   HttpsTestServer server;
-  server.route("GET", "/seq",
-               QList<TestResponse>{TestResponse::empty(500), TestResponse::json(200, Json{{"n", 2}})});
+  server.route("GET", "/seq", QList<TestResponse>{TestResponse::empty(500), TestResponse::json(200, Json{{"n", 2}})});
   auto client = clientFor(server);
 
   EXPECT_EQ(failureOf(*client, HttpRequest::get("/seq"))->statusCode(), 500);
@@ -106,13 +103,13 @@ TEST(HttpsTestServerTest, UnexpectedRequestIsAnswered404LoggedAndReported) {
 TEST(HttpsTestServerTest, HandlerSeesTheRequest) {
   HttpsTestServer server;
   server.route("POST", "/echo", [](const RecordedRequest& request) {
-    return TestResponse::json(200, Json{{"got", request.json().value_or(Json())},
-                                        {"auth", request.header("authorization")->toStdString()}});
+    return TestResponse::json(
+        200, Json{{"got", request.json().value_or(Json())}, {"auth", request.header("authorization")->toStdString()}});
   });
   auto client = clientFor(server);
 
-  const HttpResponse response = waitForTask(client->send(
-      HttpRequest::post("/echo").withJson(Json{{"a", 1}}).withHeader("Authorization", "Bearer z")));
+  const HttpResponse response = waitForTask(
+      client->send(HttpRequest::post("/echo").withJson(Json{{"a", 1}}).withHeader("Authorization", "Bearer z")));
 
   EXPECT_EQ(response.decoded.json(), (Json{{"got", Json{{"a", 1}}}, {"auth", "Bearer z"}}));
 }
@@ -145,9 +142,8 @@ TEST(TestCaTest, ServerWithItsOwnCaIsTrustedByItsClientConfigurationOnly) {
   auto trusting = clientFor(server);
   EXPECT_EQ(waitForTask(trusting->send(HttpRequest::get("/x"))).status, 204);
 
-  HttpClient other(HttpClientOptions{.baseUrl = server.origin(),
-                                     .timeouts = limits(5s, 5s, 5s),
-                                     .tls = TestCa::shared().clientConfiguration()});
+  HttpClient other(HttpClientOptions{
+      .baseUrl = server.origin(), .timeouts = limits(5s, 5s, 5s), .tls = TestCa::shared().clientConfiguration()});
   EXPECT_EQ(failureOf(other, HttpRequest::get("/x"))->kind(), TransportErrorKind::badCertificate);
 }
 

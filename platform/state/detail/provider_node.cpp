@@ -116,8 +116,8 @@ void NodeBase::runDisposeHooks() {
     try {
       hook();
     } catch (...) {
-      qCWarning(lcState).noquote()
-          << "dispose hook of" << name() << "threw:" << describeError(std::current_exception());
+      qCWarning(lcState).noquote() << "dispose hook of" << name()
+                                   << "threw:" << describeError(std::current_exception());
     }
   }
 }
@@ -178,8 +178,7 @@ NodeBase* ContainerCore::find(const ProviderBase& provider) const {
 }
 
 NodeBase& ContainerCore::obtain(const ProviderBase& provider) {
-  Q_ASSERT_X(QThread::currentThread() == context_.thread(), "ProviderContainer",
-             "used from another thread");
+  Q_ASSERT_X(QThread::currentThread() == context_.thread(), "ProviderContainer", "used from another thread");
   if (!alive_) {
     throw ProviderError(provider.name().toStdString() + " read while its container is destroyed");
   }
@@ -187,8 +186,7 @@ NodeBase& ContainerCore::obtain(const ProviderBase& provider) {
     return *existing;
   }
   const auto replacement = overrides_.find(&provider);
-  auto created =
-      provider.createNode(*this, replacement == overrides_.end() ? nullptr : replacement->second);
+  auto created = provider.createNode(*this, replacement == overrides_.end() ? nullptr : replacement->second);
   NodeBase& node = *created;
   nodes_.emplace(&provider, std::move(created));
   order_.push_back(&node);
@@ -244,8 +242,8 @@ void ContainerCore::runFlush() {
       try {
         node->flush();
       } catch (...) {
-        qCWarning(lcState).noquote()
-            << "rebuild of" << node->name() << "failed:" << describeError(std::current_exception());
+        qCWarning(lcState).noquote() << "rebuild of" << node->name()
+                                     << "failed:" << describeError(std::current_exception());
       }
     }
   }

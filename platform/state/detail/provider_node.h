@@ -276,8 +276,8 @@ class StateNode : public NodeBase {
     bool active;
   };
 
-  static bool differs(const std::optional<S>& a, const std::exception_ptr& aError,
-                      const std::optional<S>& b, const std::exception_ptr& bError) {
+  static bool differs(const std::optional<S>& a, const std::exception_ptr& aError, const std::optional<S>& b,
+                      const std::exception_ptr& bError) {
     if (a.has_value() != b.has_value()) {
       return true;
     }
@@ -397,8 +397,7 @@ class AsyncNode : public StateNode<AsyncValue<T>> {
 
  private:
   // Awaits one build; `life` keeps a late result away from a destroyed container.
-  QCoro::Task<void> drive(std::weak_ptr<ContainerCore> life, std::uint64_t generation,
-                          QCoro::Task<T> task) {
+  QCoro::Task<void> drive(std::weak_ptr<ContainerCore> life, std::uint64_t generation, QCoro::Task<T> task) {
     std::optional<T> value;
     std::exception_ptr error;
     try {
@@ -452,8 +451,7 @@ class ProviderNode final : public ValueNode<T> {
 template <typename T>
 class FutureNode final : public AsyncNode<T> {
  public:
-  FutureNode(ContainerCore& core, const ProviderBase& provider,
-             std::function<QCoro::Task<T>(Ref&)> builder)
+  FutureNode(ContainerCore& core, const ProviderBase& provider, std::function<QCoro::Task<T>(Ref&)> builder)
       : AsyncNode<T>(core, provider), builder_(std::move(builder)) {}
 
  protected:

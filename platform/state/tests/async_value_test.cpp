@@ -10,9 +10,7 @@ namespace {
 
 using Value = AsyncValue<int>;
 
-std::exception_ptr makeError(const char* text) {
-  return std::make_exception_ptr(std::runtime_error(text));
-}
+std::exception_ptr makeError(const char* text) { return std::make_exception_ptr(std::runtime_error(text)); }
 
 struct Case {
   const char* name;
@@ -43,22 +41,19 @@ TEST_P(AsyncValueStates, KeptValueAndLoadedValueAreDistinct) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AsyncValueStates,
-    ::testing::Values(Case{"first_load", Value::loading(), true, false, false, false, std::nullopt,
-                           std::nullopt},
-                      Case{"data", Value::data(7), false, false, true, false, 7, 7},
-                      Case{"reload_keeps_value", Value::loading().keepingValueOf(Value::data(7)),
-                           true, false, true, true, 7, std::nullopt},
-                      Case{"failed_reload_keeps_value",
-                           Value::failure(makeError("x")).keepingValueOf(Value::data(7)), false,
-                           true, true, false, 7, std::nullopt},
-                      Case{"failed_first_load", Value::failure(makeError("x")), false, true, false,
-                           false, std::nullopt, std::nullopt},
-                      Case{"reload_after_failed_reload_keeps_value",
-                           Value::loading().keepingValueOf(
-                               Value::failure(makeError("x")).keepingValueOf(Value::data(7))),
-                           true, false, true, true, 7, std::nullopt},
-                      Case{"data_ignores_previous", Value::data(8).keepingValueOf(Value::data(7)),
-                           false, false, true, false, 8, 8}),
+    ::testing::Values(
+        Case{"first_load", Value::loading(), true, false, false, false, std::nullopt, std::nullopt},
+        Case{"data", Value::data(7), false, false, true, false, 7, 7},
+        Case{"reload_keeps_value", Value::loading().keepingValueOf(Value::data(7)), true, false, true, true, 7,
+             std::nullopt},
+        Case{"failed_reload_keeps_value", Value::failure(makeError("x")).keepingValueOf(Value::data(7)), false, true,
+             true, false, 7, std::nullopt},
+        Case{"failed_first_load", Value::failure(makeError("x")), false, true, false, false, std::nullopt,
+             std::nullopt},
+        Case{"reload_after_failed_reload_keeps_value",
+             Value::loading().keepingValueOf(Value::failure(makeError("x")).keepingValueOf(Value::data(7))), true,
+             false, true, true, 7, std::nullopt},
+        Case{"data_ignores_previous", Value::data(8).keepingValueOf(Value::data(7)), false, false, true, false, 8, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AsyncValue, ValueWithoutOneRethrowsTheErrorOrReportsLoading) {

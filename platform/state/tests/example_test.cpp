@@ -49,9 +49,8 @@ struct Backend {
   int userBuilds = 0;
 };
 
-const Provider<Backend*> backendProvider{"backendProvider", [](Ref&) -> Backend* {
-                                           throw ProviderError("tests override backendProvider");
-                                         }};
+const Provider<Backend*> backendProvider{
+    "backendProvider", [](Ref&) -> Backend* { throw ProviderError("tests override backendProvider"); }};
 
 class SessionVersionNotifier final : public Notifier<int> {
  public:
@@ -63,8 +62,7 @@ class SessionVersionNotifier final : public Notifier<int> {
  protected:
   int build() override { return 0; }
 };
-const NotifierProvider<SessionVersionNotifier, int> sessionVersionProvider{
-    "sessionVersionProvider"};
+const NotifierProvider<SessionVersionNotifier, int> sessionVersionProvider{"sessionVersionProvider"};
 
 class CurrentUserNotifier final : public AsyncNotifier<CachedUser> {
  public:
@@ -124,27 +122,23 @@ class CurrentUserNotifier final : public AsyncNotifier<CachedUser> {
     }
   }
 };
-const AsyncNotifierProvider<CurrentUserNotifier, CachedUser> currentUserProvider{
-    "currentUserProvider"};
+const AsyncNotifierProvider<CurrentUserNotifier, CachedUser> currentUserProvider{"currentUserProvider"};
 
 // Follows every change of the user; the name while any value is held.
 const Provider<QString> userNameProvider{"userNameProvider", [](Ref& ref) {
                                            const auto user = ref.watch(currentUserProvider);
                                            const CachedUser* value = user.valueOrNull();
-                                           return value ? value->data.displayName
-                                                        : QStringLiteral("未登录用户");
+                                           return value ? value->data.displayName : QStringLiteral("未登录用户");
                                          }};
 
 // Awaits the user's value; rebuilt when the user is rebuilt or published anew.
-const FutureProvider<QString> greetingProvider{
-    "greetingProvider", [](Ref& ref) -> QCoro::Task<QString> {
-      const CachedUser user = co_await ref.watchFuture(currentUserProvider);
-      co_return QStringLiteral("Hello, ") + user.data.displayName;
-    }};
+const FutureProvider<QString> greetingProvider{"greetingProvider", [](Ref& ref) -> QCoro::Task<QString> {
+                                                 const CachedUser user = co_await ref.watchFuture(currentUserProvider);
+                                                 co_return QStringLiteral("Hello, ") + user.data.displayName;
+                                               }};
 
 // Loaded once per session version, like the device list.
-const FutureProvider<int> deviceCountProvider{"deviceCountProvider",
-                                              [](Ref& ref) -> QCoro::Task<int> {
+const FutureProvider<int> deviceCountProvider{"deviceCountProvider", [](Ref& ref) -> QCoro::Task<int> {
                                                 ref.watch(sessionVersionProvider);
                                                 Backend* backend = ref.read(backendProvider);
                                                 co_return co_await backend->devices.fetch();
@@ -167,9 +161,8 @@ class ExampleTest : public ::testing::Test {
 
   // Records every published user state.
   ProviderSubscription record() {
-    return container.listen(currentUserProvider, [this](auto&, const AsyncValue<CachedUser>& next) {
-      published.push_back(next);
-    });
+    return container.listen(currentUserProvider,
+                            [this](auto&, const AsyncValue<CachedUser>& next) { published.push_back(next); });
   }
 
   Backend backend;
@@ -182,8 +175,7 @@ TEST_F(ExampleTest, WithoutCacheTheFirstLoadFetchesAndWritesTheCache) {
   EXPECT_TRUE(container.read(currentUserProvider).isLoading());
   auto subscription = record();
   drainEvents();
-  EXPECT_EQ(container.read(currentUserProvider).loadedValue(),
-            (CachedUser{kAlice, false, std::nullopt}));
+  EXPECT_EQ(container.read(currentUserProvider).loadedValue(), (CachedUser{kAlice, false, std::nullopt}));
   EXPECT_EQ(backend.cache, kAlice);
   EXPECT_EQ(published.size(), 1u);
   EXPECT_EQ(backend.users.calls(), 1);
@@ -205,20 +197,18 @@ TEST_P(Revalidation, CachedValueFirstThenTheFreshOne) {
   backend.users.answer(kAliceRenamed, GetParam().when);
   EXPECT_EQ(container.read(currentUserProvider).loadedValue(), GetParam().rightAfterRead);
   drainEvents();
-  EXPECT_EQ(container.read(currentUserProvider).loadedValue(),
-            (CachedUser{kAliceRenamed, false, std::nullopt}));
+  EXPECT_EQ(container.read(currentUserProvider).loadedValue(), (CachedUser{kAliceRenamed, false, std::nullopt}));
   EXPECT_EQ(backend.users.calls(), 1);
   EXPECT_EQ(backend.cache, kAliceRenamed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Revalidation,
-    ::testing::Values(RevalidateCase{"service_answers_next_turn",
-                                     FakeService<UserInfo>::When::nextTurn,
-                                     CachedUser{kAlice, true, std::nullopt}},
-                      RevalidateCase{"service_answers_at_once", FakeService<UserInfo>::When::now,
-                                     CachedUser{kAliceRenamed, false, std::nullopt}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Revalidation,
+                         ::testing::Values(RevalidateCase{"service_answers_next_turn",
+                                                          FakeService<UserInfo>::When::nextTurn,
+                                                          CachedUser{kAlice, true, std::nullopt}},
+                                           RevalidateCase{"service_answers_at_once", FakeService<UserInfo>::When::now,
+                                                          CachedUser{kAliceRenamed, false, std::nullopt}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExampleTest, AFailedRevalidationKeepsTheValueWithTheFailureText) {
   backend.cache = kAlice;
@@ -231,8 +221,7 @@ TEST_F(ExampleTest, AFailedRevalidationKeepsTheValueWithTheFailureText) {
 
   backend.users.answer(kAliceRenamed);
   waitForTask(container.notifier(currentUserProvider).refresh());
-  EXPECT_EQ(container.read(currentUserProvider).loadedValue(),
-            (CachedUser{kAliceRenamed, false, std::nullopt}));
+  EXPECT_EQ(container.read(currentUserProvider).loadedValue(), (CachedUser{kAliceRenamed, false, std::nullopt}));
   // With the failure text, revalidating, fresh: never loading or an error. (The cached state
   // came with the first build, before anything was published.)
   ASSERT_EQ(published.size(), 3u);
@@ -254,8 +243,7 @@ TEST_F(ExampleTest, RefreshSilentlyNeedsAValueWhileRefreshLoadsWithoutOne) {
 
   backend.users.answer(kAlice);
   waitForTask(notifier.refresh());
-  EXPECT_EQ(container.read(currentUserProvider).loadedValue(),
-            (CachedUser{kAlice, false, std::nullopt}));
+  EXPECT_EQ(container.read(currentUserProvider).loadedValue(), (CachedUser{kAlice, false, std::nullopt}));
 }
 
 TEST_F(ExampleTest, AnAccountRefreshRebuildsEachSessionProviderOnce) {
@@ -276,8 +264,7 @@ TEST_F(ExampleTest, AnAccountRefreshRebuildsEachSessionProviderOnce) {
   EXPECT_EQ(backend.userBuilds, 2);
   EXPECT_EQ(backend.devices.calls(), 2);  // version change and invalidation: one request
   EXPECT_EQ(container.read(deviceCountProvider).loadedValue(), 2);
-  EXPECT_EQ(container.read(currentUserProvider).loadedValue(),
-            (CachedUser{kAliceRenamed, false, std::nullopt}));
+  EXPECT_EQ(container.read(currentUserProvider).loadedValue(), (CachedUser{kAliceRenamed, false, std::nullopt}));
   EXPECT_TRUE(backend.users.scriptDone());
 }
 
@@ -285,8 +272,7 @@ TEST_F(ExampleTest, DerivedProvidersFollowTheUser) {
   backend.cache = kAlice;
   backend.users.answer(kAliceRenamed);
   std::vector<QString> names;
-  auto nameScreen = container.listen(userNameProvider,
-                                     [&](auto&, const QString& next) { names.push_back(next); });
+  auto nameScreen = container.listen(userNameProvider, [&](auto&, const QString& next) { names.push_back(next); });
   EXPECT_EQ(container.read(userNameProvider), QStringLiteral("Alice"));
   EXPECT_EQ(waitForTask(container.future(greetingProvider)), QStringLiteral("Hello, Alice"));
 
@@ -297,15 +283,13 @@ TEST_F(ExampleTest, DerivedProvidersFollowTheUser) {
 
 // Fixed waits go through the scheduler the container provides, so tests drive them in virtual
 // time.
-const Provider<Scheduler*> schedulerProvider{"schedulerProvider",
-                                             [](Ref&) { return &Scheduler::instance(); }};
+const Provider<Scheduler*> schedulerProvider{"schedulerProvider", [](Ref&) { return &Scheduler::instance(); }};
 
-const FutureProvider<int> slowSummaryProvider{
-    "slowSummaryProvider", [](Ref& ref) -> QCoro::Task<int> {
-      const int version = ref.watch(sessionVersionProvider);
-      co_await ref.read(schedulerProvider)->delay(std::chrono::seconds(15));
-      co_return 100 + version;
-    }};
+const FutureProvider<int> slowSummaryProvider{"slowSummaryProvider", [](Ref& ref) -> QCoro::Task<int> {
+                                                const int version = ref.watch(sessionVersionProvider);
+                                                co_await ref.read(schedulerProvider)->delay(std::chrono::seconds(15));
+                                                co_return 100 + version;
+                                              }};
 
 TEST(ExampleVirtualTime, DelayedBuildsRunInVirtualTime) {
   VirtualScheduler scheduler;

@@ -29,9 +29,8 @@ struct Probe {
   int disposed = 0;
 };
 
-const Provider<Probe*> probeProvider{"probeProvider", [](Ref&) -> Probe* {
-                                       throw ProviderError("the test overrides probeProvider");
-                                     }};
+const Provider<Probe*> probeProvider{"probeProvider",
+                                     [](Ref&) -> Probe* { throw ProviderError("the test overrides probeProvider"); }};
 
 class VersionNotifier final : public Notifier<int> {
  public:
@@ -51,8 +50,7 @@ const Provider<int> doubledProvider{"doubledProvider", [](Ref& ref) {
                                       return ref.watch(versionProvider) * 2;
                                     }};
 
-const FutureProvider<QString> loadedProvider{"loadedProvider",
-                                             [](Ref& ref) -> QCoro::Task<QString> {
+const FutureProvider<QString> loadedProvider{"loadedProvider", [](Ref& ref) -> QCoro::Task<QString> {
                                                Probe* probe = ref.read(probeProvider);
                                                probe->builds["loaded"]++;
                                                const int version = ref.watch(versionProvider);
@@ -107,8 +105,7 @@ const Provider<int> halfPlusOneProvider{"halfPlusOneProvider", [](Ref& ref) {
 
 TEST_F(ContainerTest, AnUnchangedValueStopsThePropagationAndReadsAreNeverStale) {
   std::vector<int> heard;
-  auto subscription = container->listen(halfPlusOneProvider,
-                                        [&](auto&, const int& next) { heard.push_back(next); });
+  auto subscription = container->listen(halfPlusOneProvider, [&](auto&, const int& next) { heard.push_back(next); });
   auto& version = container->notifier(versionProvider);
 
   version.bump();  // 0 -> 1: half stays 0
@@ -184,34 +181,26 @@ TEST_P(Coalescing, VersionBumpAndInvalidateInOneTurnRebuildOnce) {
   EXPECT_EQ(probe.builds[c.counter], 2);
 }
 
-QString text(const AsyncValue<QString>& value) {
-  return value.hasValue() ? value.value() : QStringLiteral("<none>");
-}
+QString text(const AsyncValue<QString>& value) { return value.hasValue() ? value.value() : QStringLiteral("<none>"); }
 
 const auto kCoalesceCases = ::testing::Values(
-    CoalesceCase{
-        "plain_listened", "doubled", true,
-        [](ProviderContainer& c) { return c.listen(doubledProvider, [](auto&, auto&) {}); },
-        [](ProviderContainer& c) { return QString::number(c.read(doubledProvider)); },
-        &doubledProvider, "0", "2"},
+    CoalesceCase{"plain_listened", "doubled", true,
+                 [](ProviderContainer& c) { return c.listen(doubledProvider, [](auto&, auto&) {}); },
+                 [](ProviderContainer& c) { return QString::number(c.read(doubledProvider)); }, &doubledProvider, "0",
+                 "2"},
     CoalesceCase{"plain_unlistened", "doubled", false, nullptr,
-                 [](ProviderContainer& c) { return QString::number(c.read(doubledProvider)); },
-                 &doubledProvider, "0", "2"},
+                 [](ProviderContainer& c) { return QString::number(c.read(doubledProvider)); }, &doubledProvider, "0",
+                 "2"},
     CoalesceCase{"future_listened", "loaded", true,
                  [](ProviderContainer& c) { return c.listen(loadedProvider, [](auto&, auto&) {}); },
-                 [](ProviderContainer& c) { return text(c.read(loadedProvider)); }, &loadedProvider,
-                 "v0", "v1"},
+                 [](ProviderContainer& c) { return text(c.read(loadedProvider)); }, &loadedProvider, "v0", "v1"},
     CoalesceCase{"future_unlistened", "loaded", false, nullptr,
-                 [](ProviderContainer& c) { return text(c.read(loadedProvider)); }, &loadedProvider,
-                 "v0", "v1"},
-    CoalesceCase{
-        "async_notifier_listened", "account", true,
-        [](ProviderContainer& c) { return c.listen(accountProvider, [](auto&, auto&) {}); },
-        [](ProviderContainer& c) { return text(c.read(accountProvider)); }, &accountProvider, "v0",
-        "v1"},
+                 [](ProviderContainer& c) { return text(c.read(loadedProvider)); }, &loadedProvider, "v0", "v1"},
+    CoalesceCase{"async_notifier_listened", "account", true,
+                 [](ProviderContainer& c) { return c.listen(accountProvider, [](auto&, auto&) {}); },
+                 [](ProviderContainer& c) { return text(c.read(accountProvider)); }, &accountProvider, "v0", "v1"},
     CoalesceCase{"async_notifier_unlistened", "account", false, nullptr,
-                 [](ProviderContainer& c) { return text(c.read(accountProvider)); },
-                 &accountProvider, "v0", "v1"});
+                 [](ProviderContainer& c) { return text(c.read(accountProvider)); }, &accountProvider, "v0", "v1"});
 
 INSTANTIATE_TEST_SUITE_P(Table, Coalescing, kCoalesceCases,
                          [](const auto& info) { return std::string(info.param.name); });
@@ -270,10 +259,9 @@ TEST_F(ContainerTest, ListenDeliversOnlyLaterDistinctChangesWithThePreviousValue
   auto& version = container->notifier(versionProvider);
   version.set(3);
   std::vector<std::pair<std::optional<int>, int>> heard;
-  auto subscription =
-      container->listen(versionProvider, [&](const std::optional<int>& previous, const int& next) {
-        heard.emplace_back(previous, next);
-      });
+  auto subscription = container->listen(versionProvider, [&](const std::optional<int>& previous, const int& next) {
+    heard.emplace_back(previous, next);
+  });
   EXPECT_TRUE(heard.empty());  // not the state it had when listening began
 
   version.bump();
@@ -287,8 +275,7 @@ TEST_F(ContainerTest, ListenDeliversOnlyLaterDistinctChangesWithThePreviousValue
 
 TEST_F(ContainerTest, AListenerThatThrowsDoesNotStopTheOthers) {
   int heard = 0;
-  auto failing =
-      container->listen(versionProvider, [](auto&, auto&) { throw std::runtime_error("bad"); });
+  auto failing = container->listen(versionProvider, [](auto&, auto&) { throw std::runtime_error("bad"); });
   auto counting = container->listen(versionProvider, [&](auto&, auto&) { ++heard; });
   container->notifier(versionProvider).bump();
   EXPECT_EQ(heard, 1);
@@ -352,8 +339,7 @@ class RestoringNotifier final : public Notifier<std::optional<QString>> {
  private:
   void restoreFromMemory() { setState(QStringLiteral("restored")); }
 };
-const NotifierProvider<RestoringNotifier, std::optional<QString>> restoringProvider{
-    "restoringProvider"};
+const NotifierProvider<RestoringNotifier, std::optional<QString>> restoringProvider{"restoringProvider"};
 
 TEST_F(ContainerTest, AStateSetWhileASynchronousBuildRunsWinsOverItsReturnValue) {
   int notified = 0;
@@ -408,14 +394,13 @@ const FutureProvider<bool> signedInProvider{"signedInProvider", [](Ref& ref) -> 
                                               co_return !token.isEmpty();
                                             }};
 
-const FutureProvider<QString> linesProvider{
-    "linesProvider", [](Ref& ref) -> QCoro::Task<QString> {
-      Probe* probe = ref.read(probeProvider);
-      probe->builds["lines"]++;
-      const bool signedIn = co_await ref.watchFuture(signedInProvider);
-      probe->builds["linesRequest"]++;  // must go out once per session change
-      co_return signedIn ? QStringLiteral("lines") : QStringLiteral("none");
-    }};
+const FutureProvider<QString> linesProvider{"linesProvider", [](Ref& ref) -> QCoro::Task<QString> {
+                                              Probe* probe = ref.read(probeProvider);
+                                              probe->builds["lines"]++;
+                                              const bool signedIn = co_await ref.watchFuture(signedInProvider);
+                                              probe->builds["linesRequest"]++;  // must go out once per session change
+                                              co_return signedIn ? QStringLiteral("lines") : QStringLiteral("none");
+                                            }};
 
 TEST_F(ContainerTest, ADependentAwaitingAnotherBuildRebuildsOncePerChange) {
   probe.service.answer(QStringLiteral("token"), When::nextTurn);
@@ -455,13 +440,11 @@ const FutureProviderFamily<std::optional<int>, RttKey> rttProvider{
 TEST_F(ContainerTest, FamilyMembersAreSharedByEqualKeys) {
   const RttKey a{QStringLiteral("10.0.0.1"), QStringLiteral("hk-01")};
   const RttKey b{QStringLiteral(" "), QStringLiteral("hk-01")};
-  EXPECT_EQ(&rttProvider(a),
-            &rttProvider(RttKey{QStringLiteral("10.0.0.1"), QStringLiteral("hk-01")}));
+  EXPECT_EQ(&rttProvider(a), &rttProvider(RttKey{QStringLiteral("10.0.0.1"), QStringLiteral("hk-01")}));
   EXPECT_NE(&rttProvider(a), &rttProvider(b));
 
   EXPECT_EQ(container->read(rttProvider(a)).loadedValue(), std::optional<std::optional<int>>(8));
-  EXPECT_EQ(container->read(rttProvider(b)).loadedValue(),
-            std::make_optional(std::optional<int>()));
+  EXPECT_EQ(container->read(rttProvider(b)).loadedValue(), std::make_optional(std::optional<int>()));
   container->read(rttProvider(a));
   EXPECT_EQ(probe.builds["rtt"], 2);
 }
@@ -483,14 +466,11 @@ const AsyncNotifierProvider<GreetingNotifier, QString> greetingProvider{
     "greetingProvider", [] { return std::make_unique<GreetingNotifier>(QStringLiteral("hello")); }};
 
 TEST_F(ContainerTest, OverridesReplaceBuildersAndNotifiersBeforeFirstUseOnly) {
-  container->overrideWith(
-      greetingProvider, [] { return std::make_unique<GreetingNotifier>(QStringLiteral("fake")); });
-  container->overrideWith(loadedProvider,
-                          [](Ref&) -> QCoro::Task<QString> { co_return QStringLiteral("stub"); });
+  container->overrideWith(greetingProvider, [] { return std::make_unique<GreetingNotifier>(QStringLiteral("fake")); });
+  container->overrideWith(loadedProvider, [](Ref&) -> QCoro::Task<QString> { co_return QStringLiteral("stub"); });
   EXPECT_EQ(container->read(greetingProvider).loadedValue(), QStringLiteral("fake"));
   EXPECT_EQ(container->read(loadedProvider).loadedValue(), QStringLiteral("stub"));
-  EXPECT_THROW(container->overrideWith(loadedProvider,
-                                       [](Ref&) -> QCoro::Task<QString> { co_return QString(); }),
+  EXPECT_THROW(container->overrideWith(loadedProvider, [](Ref&) -> QCoro::Task<QString> { co_return QString(); }),
                ProviderError);
 
   ProviderContainer plain;  // no override: the declared factory
@@ -508,10 +488,8 @@ TEST_F(ContainerTest, ExistingNotifierCreatesNothing) {
 }
 
 extern const Provider<int> cycleBProvider;
-const Provider<int> cycleAProvider{"cycleAProvider",
-                                   [](Ref& ref) { return ref.watch(cycleBProvider) + 1; }};
-const Provider<int> cycleBProvider{"cycleBProvider",
-                                   [](Ref& ref) { return ref.watch(cycleAProvider) + 1; }};
+const Provider<int> cycleAProvider{"cycleAProvider", [](Ref& ref) { return ref.watch(cycleBProvider) + 1; }};
+const Provider<int> cycleBProvider{"cycleBProvider", [](Ref& ref) { return ref.watch(cycleAProvider) + 1; }};
 
 TEST_F(ContainerTest, ADependencyCycleIsAnErrorNotARecursion) {
   EXPECT_THROW(container->read(cycleAProvider), ProviderError);

@@ -22,14 +22,12 @@ namespace {
 
 using testing::drainEvents;
 
-const StateProvider<QString> statusProvider{"statusProvider",
-                                            [](Ref&) { return QStringLiteral("未连接"); }};
-const StateProvider<std::optional<QString>> selectedNodeProvider{
-    "selectedNodeProvider", [](Ref&) { return std::optional<QString>(); }};
+const StateProvider<QString> statusProvider{"statusProvider", [](Ref&) { return QStringLiteral("未连接"); }};
+const StateProvider<std::optional<QString>> selectedNodeProvider{"selectedNodeProvider",
+                                                                 [](Ref&) { return std::optional<QString>(); }};
 
 const FutureProviderFamily<int, QString> latencyProvider{
-    "latencyProvider",
-    [](Ref&, QString nodeId) -> QCoro::Task<int> { co_return static_cast<int>(nodeId.size()); }};
+    "latencyProvider", [](Ref&, QString nodeId) -> QCoro::Task<int> { co_return static_cast<int>(nodeId.size()); }};
 
 // A page built once: a status label and a latency label follow providers in place; the text
 // field belongs to the user.
@@ -47,8 +45,7 @@ class StatusPage final : public QWidget {
       status->setText(text);
       ++*updates;
     });
-    watcher_.watch(selectedNodeProvider,
-                   [this](const std::optional<QString>& node) { watchLatencyOf(node); });
+    watcher_.watch(selectedNodeProvider, [this](const std::optional<QString>& node) { watchLatencyOf(node); });
   }
 
   QLabel* status;
@@ -119,8 +116,7 @@ TEST(ProviderWatcher, AClosedPageIsNeverCalledAgainAndLeavesNoListener) {
   EXPECT_EQ(container.listenerCount(statusProvider), 0);
   EXPECT_EQ(container.listenerCount(selectedNodeProvider), 0);
   EXPECT_EQ(container.listenerCount(latencyProvider(QStringLiteral("hk-01"))), 0);
-  container.notifier(statusProvider)
-      .setState(QStringLiteral("正在连接"));  // a call would touch freed memory
+  container.notifier(statusProvider).setState(QStringLiteral("正在连接"));  // a call would touch freed memory
   drainEvents();
   EXPECT_EQ(updates, 1);
 }

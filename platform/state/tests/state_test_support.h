@@ -93,9 +93,7 @@ class FakeService final {
   enum class When { now, nextTurn, held };
 
   void answer(T value, When when = When::nextTurn) { script(when).value = std::move(value); }
-  void failWith(QString message, When when = When::nextTurn) {
-    script(when).error = std::move(message);
-  }
+  void failWith(QString message, When when = When::nextTurn) { script(when).error = std::move(message); }
 
   QCoro::Task<T> fetch() {
     ++calls_;

@@ -23,8 +23,7 @@ TEST(AppPaths, GivenFoldersAreUsedAsTheyAre) {
   const AppPaths paths(QStringLiteral("/tmp/support"), QStringLiteral("/tmp/t"));
   EXPECT_EQ(paths.applicationSupportDir(), QStringLiteral("/tmp/support"));
   EXPECT_EQ(paths.tempDir(), QStringLiteral("/tmp/t"));
-  EXPECT_EQ(paths.applicationSupportPath(QStringLiteral("diagnostics")),
-            QStringLiteral("/tmp/support/diagnostics"));
+  EXPECT_EQ(paths.applicationSupportPath(QStringLiteral("diagnostics")), QStringLiteral("/tmp/support/diagnostics"));
 }
 
 }  // namespace

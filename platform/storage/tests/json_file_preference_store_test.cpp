@@ -20,9 +20,7 @@ class JsonFilePreferenceStoreTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
   QString path() const { return dir_.filePath(QStringLiteral("preferences.json")); }
-  std::unique_ptr<JsonFilePreferenceStore> open() const {
-    return waitForTask(JsonFilePreferenceStore::open(path()));
-  }
+  std::unique_ptr<JsonFilePreferenceStore> open() const { return waitForTask(JsonFilePreferenceStore::open(path())); }
   static QByteArray readBytes(const QString& file) {
     QFile in(file);
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
@@ -34,8 +32,7 @@ class JsonFilePreferenceStoreTest : public ::testing::Test {
     out.write(bytes);
   }
   QStringList folderEntries() const {
-    return QDir(dir_.path())
-        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
   }
 
   QTemporaryDir dir_;
@@ -43,8 +40,7 @@ class JsonFilePreferenceStoreTest : public ::testing::Test {
 
 TEST_F(JsonFilePreferenceStoreTest, WritesOneJsonObjectWhoseMembersKeepTheirTypes) {
   auto store = open();
-  waitForTask(
-      store->setString(QStringLiteral("vpn_device_id_v2"), QStringLiteral("prod-windows-x")));
+  waitForTask(store->setString(QStringLiteral("vpn_device_id_v2"), QStringLiteral("prod-windows-x")));
   waitForTask(store->setBool(QStringLiteral("velmora_vpn_had_stable_probe_v1"), true));
   waitForTask(store->setInt(QStringLiteral("count"), 3));
   waitForTask(store->setDouble(QStringLiteral("ratio"), 2.0));
@@ -85,8 +81,7 @@ TEST_F(JsonFilePreferenceStoreTest, ChangesOfOneEventLoopTurnShareOneWrite) {
 
 TEST_F(JsonFilePreferenceStoreTest, AChangeMadeDuringAWriteReachesTheFileAfterIt) {
   auto store = open();
-  auto first =
-      store->setString(QStringLiteral("cache.nodes.v1"), QString(200'000, QLatin1Char('x')));
+  auto first = store->setString(QStringLiteral("cache.nodes.v1"), QString(200'000, QLatin1Char('x')));
   QCoreApplication::processEvents();  // the first write starts
   auto second = store->setString(QStringLiteral("cache.nodes.v1"), QStringLiteral("newest"));
   auto third = store->setBool(QStringLiteral("other"), true);
@@ -109,10 +104,8 @@ TEST_F(JsonFilePreferenceStoreTest, AMissingFileAndFolderGiveAnEmptyStoreAndAreM
 
 TEST_F(JsonFilePreferenceStoreTest, ACorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
   const QByteArray corrupt[] = {
-      "",           "   \n",           "[1,2]", "null", "\"text\"", "{\"a\":", "{\"a\":1} trailing",
-      "\xff\xfe{}", "{\"a\":\"\xff\"}"};
-  const QRegularExpression asideName(
-      QStringLiteral("^preferences\\.json\\.corrupt-\\d{8}T\\d{9}(\\d{3})?Z(-\\d+)?$"));
+      "", "   \n", "[1,2]", "null", "\"text\"", "{\"a\":", "{\"a\":1} trailing", "\xff\xfe{}", "{\"a\":\"\xff\"}"};
+  const QRegularExpression asideName(QStringLiteral("^preferences\\.json\\.corrupt-\\d{8}T\\d{9}(\\d{3})?Z(-\\d+)?$"));
   for (const QByteArray& bytes : corrupt) {
     SCOPED_TRACE(bytes.toStdString());
     for (const QString& entry : folderEntries()) {
@@ -181,8 +174,7 @@ TEST_F(JsonFilePreferenceStoreTest, ClosingTheStoreWritesWhatIsStillPending) {
 }
 
 TEST_F(JsonFilePreferenceStoreTest, KeepsMembersOfOtherTypesAsTheyAre) {
-  writeBytes(
-      R"({"nested": {"x": [1, {"y": null}]}, "nothing": null, "mixed": ["a", 1], "s": "v"})");
+  writeBytes(R"({"nested": {"x": [1, {"y": null}]}, "nothing": null, "mixed": ["a", 1], "s": "v"})");
   auto store = open();
   EXPECT_EQ(store->getString(QStringLiteral("nested")), std::nullopt);
   EXPECT_EQ(store->getStringList(QStringLiteral("mixed")), std::nullopt);

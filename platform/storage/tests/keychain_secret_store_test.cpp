@@ -76,8 +76,7 @@ class SecretServiceRun : public ::testing::Test {
   // Files under the temporary home that hold the marker as plain bytes.
   QStringList filesWithTheSecretInTheClear() const {
     QStringList found;
-    QDirIterator it(home_.path(), QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(home_.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
       QFile file(it.next());
       if (file.open(QIODevice::ReadOnly) && file.readAll().contains(marker_.toUtf8())) {
@@ -99,21 +98,18 @@ TEST_F(SecretServiceRun, RoundTripsThroughARealSecretService) {
                     "is not installed (Debian packages dbus and gnome-keyring)";
   }
   // The child's path reaches the script as $0, never as part of the script text.
-  const QString script =
-      QStringLiteral(
-          "printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit %1; "
-          "exec \"$0\" --gtest_filter='SecretServiceSession.*'")
-          .arg(kCannotStart);
-  const ChildRun child = run(dbusRunSession, {QStringLiteral("--"), QStringLiteral("sh"),
-                                              QStringLiteral("-c"), script, kChild});
+  const QString script = QStringLiteral(
+                             "printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit %1; "
+                             "exec \"$0\" --gtest_filter='SecretServiceSession.*'")
+                             .arg(kCannotStart);
+  const ChildRun child =
+      run(dbusRunSession, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script, kChild});
   if (child.finished && child.exitCode == kCannotStart) {
-    GTEST_SKIP() << "gnome-keyring-daemon could not start a Secret Service:\n"
-                 << child.output.toStdString();
+    GTEST_SKIP() << "gnome-keyring-daemon could not start a Secret Service:\n" << child.output.toStdString();
   }
   ASSERT_TRUE(child.finished) << "the child did not finish:\n" << child.output.toStdString();
   EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
-  EXPECT_TRUE(child.output.contains(QStringLiteral("[  PASSED  ] 4 tests")))
-      << child.output.toStdString();
+  EXPECT_TRUE(child.output.contains(QStringLiteral("[  PASSED  ] 4 tests"))) << child.output.toStdString();
   EXPECT_EQ(filesWithTheSecretInTheClear(), QStringList());
 }
 
@@ -121,8 +117,7 @@ TEST_F(SecretServiceRun, FailsWithoutASessionBusAndWritesNothingInTheClear) {
   const ChildRun child = run(kChild, {QStringLiteral("--gtest_filter=SecretServiceAbsent.*")});
   ASSERT_TRUE(child.finished) << "the child did not finish:\n" << child.output.toStdString();
   EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
-  EXPECT_TRUE(child.output.contains(QStringLiteral("[  PASSED  ] 1 test")))
-      << child.output.toStdString();
+  EXPECT_TRUE(child.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << child.output.toStdString();
   EXPECT_EQ(filesWithTheSecretInTheClear(), QStringList());
 }
 

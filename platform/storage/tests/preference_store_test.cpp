@@ -27,8 +27,7 @@ struct StoreKind {
 const StoreKind kStoreKinds[] = {
     {"file",
      [](const QTemporaryDir& dir) -> std::unique_ptr<PreferenceStore> {
-       return waitForTask(
-           JsonFilePreferenceStore::open(dir.filePath(QStringLiteral("preferences.json"))));
+       return waitForTask(JsonFilePreferenceStore::open(dir.filePath(QStringLiteral("preferences.json"))));
      }},
     {"memory",
      [](const QTemporaryDir&) -> std::unique_ptr<PreferenceStore> {
@@ -56,8 +55,7 @@ struct Typed {
 };
 
 Typed readAll(const PreferenceStore& store, const QString& key) {
-  return {store.getString(key), store.getBool(key), store.getInt(key), store.getDouble(key),
-          store.getStringList(key)};
+  return {store.getString(key), store.getBool(key), store.getInt(key), store.getDouble(key), store.getStringList(key)};
 }
 
 TEST_P(PreferenceStoreContract, EachValueKeepsItsType) {
@@ -96,10 +94,9 @@ TEST_P(PreferenceStoreContract, EachValueKeepsItsType) {
     EXPECT_EQ(got.list, c.expected.list);
     EXPECT_EQ(store_->contains(QLatin1String(c.key)), std::string(c.key) != "missing");
   }
-  EXPECT_EQ(store_->keys(),
-            (QStringList{QStringLiteral("text"), QStringLiteral("empty"), QStringLiteral("big"),
-                         QStringLiteral("flag"), QStringLiteral("int"), QStringLiteral("whole"),
-                         QStringLiteral("list"), QStringLiteral("nolist")}));
+  EXPECT_EQ(store_->keys(), (QStringList{QStringLiteral("text"), QStringLiteral("empty"), QStringLiteral("big"),
+                                         QStringLiteral("flag"), QStringLiteral("int"), QStringLiteral("whole"),
+                                         QStringLiteral("list"), QStringLiteral("nolist")}));
 }
 
 TEST_P(PreferenceStoreContract, AReadSeesAWriteBeforeItCompletes) {
@@ -128,8 +125,7 @@ TEST_P(PreferenceStoreContract, RemovingAMissingKeySucceeds) {
 
 TEST_P(PreferenceStoreContract, RefusesNumbersThatAreNotFinite) {
   waitForTask(store_->setDouble(QStringLiteral("d"), 1.5));
-  for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity()}) {
+  for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
     EXPECT_THROW(waitForTask(store_->setDouble(QStringLiteral("d"), bad)), PreferenceWriteError);
     EXPECT_EQ(store_->getDouble(QStringLiteral("d")), 1.5);
   }
@@ -149,8 +145,7 @@ TEST(MemoryPreferenceStore, FailsWritesOnRequestButKeepsTheNewView) {
   MemoryPreferenceStore store;
   waitForTask(store.setString(QStringLiteral("a"), QStringLiteral("1")));
   store.setFailWrites(true);
-  EXPECT_THROW(waitForTask(store.setString(QStringLiteral("a"), QStringLiteral("2"))),
-               PreferenceWriteError);
+  EXPECT_THROW(waitForTask(store.setString(QStringLiteral("a"), QStringLiteral("2"))), PreferenceWriteError);
   EXPECT_THROW(waitForTask(store.remove(QStringLiteral("b"))), PreferenceWriteError);
   EXPECT_EQ(store.getString(QStringLiteral("a")), QStringLiteral("2"));
   EXPECT_EQ(store.committedValues(), (Json{{"a", "1"}}));

@@ -31,8 +31,7 @@ QString secretOfSize(int bytes) {
 }
 
 QString uniqueName() {
-  return QStringLiteral("auth.bearer_credential.") +
-         QUuid::createUuid().toString(QUuid::WithoutBraces);
+  return QStringLiteral("auth.bearer_credential.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 TEST(SecretServiceSession, RoundTripsLongAndShortSecrets) {

@@ -49,9 +49,8 @@ class LimitedEntryBackend final : public SecretEntryBackend {
     co_await Scheduler::instance().delay(std::chrono::milliseconds{0});
     mutate(name);
     if (bytes.size() > limit_) {
-      throw SecretStoreError(
-          SecretStoreError::Code::failed,
-          QStringLiteral("credential size exceeds maximum size of %1").arg(limit_));
+      throw SecretStoreError(SecretStoreError::Code::failed,
+                             QStringLiteral("credential size exceeds maximum size of %1").arg(limit_));
     }
     entries[name] = bytes;
   }
@@ -65,8 +64,7 @@ class LimitedEntryBackend final : public SecretEntryBackend {
  private:
   void mutate(const QString& name) {
     if (failMutationsFrom >= 0 && mutations++ >= failMutationsFrom) {
-      throw SecretStoreError(SecretStoreError::Code::failed,
-                             QStringLiteral("interrupted at %1").arg(name));
+      throw SecretStoreError(SecretStoreError::Code::failed, QStringLiteral("interrupted at %1").arg(name));
     }
   }
   qsizetype limit_;
@@ -90,8 +88,8 @@ const StoreKind kStoreKinds[] = {
     {"memory", [] { return std::unique_ptr<SecretStore>(new MemorySecretStore); }},
     {"chunked",
      [] {
-       return std::unique_ptr<SecretStore>(new ChunkedSecretStore(
-           std::make_unique<LimitedEntryBackend>(kCredentialBlobLimit), kCredentialBlobLimit));
+       return std::unique_ptr<SecretStore>(
+           new ChunkedSecretStore(std::make_unique<LimitedEntryBackend>(kCredentialBlobLimit), kCredentialBlobLimit));
      }},
 };
 
@@ -102,9 +100,9 @@ class SecretStoreContract : public ::testing::TestWithParam<StoreKind> {
 
 TEST_P(SecretStoreContract, WritesReadsAndRemoves) {
   EXPECT_TRUE(sameSecret(waitForTask(store_->read(kName)), std::nullopt));
-  for (const QString& value : {QStringLiteral("token"), QString(), QStringLiteral("  padded  "),
-                               longSecret(8 * 1024, QChar(u'x')), longSecret(40'000, QChar(u'中')),
-                               QStringLiteral("short again")}) {
+  for (const QString& value :
+       {QStringLiteral("token"), QString(), QStringLiteral("  padded  "), longSecret(8 * 1024, QChar(u'x')),
+        longSecret(40'000, QChar(u'中')), QStringLiteral("short again")}) {
     waitForTask(store_->write(kName, value));
     EXPECT_TRUE(sameSecret(waitForTask(store_->read(kName)), value));
   }
@@ -117,8 +115,7 @@ TEST_P(SecretStoreContract, KeepsNamesApart) {
   waitForTask(store_->write(QStringLiteral("a"), longSecret(9000, QChar(u'a'))));
   waitForTask(store_->write(QStringLiteral("b"), QStringLiteral("b")));
   waitForTask(store_->remove(QStringLiteral("b")));
-  EXPECT_TRUE(
-      sameSecret(waitForTask(store_->read(QStringLiteral("a"))), longSecret(9000, QChar(u'a'))));
+  EXPECT_TRUE(sameSecret(waitForTask(store_->read(QStringLiteral("a"))), longSecret(9000, QChar(u'a'))));
   EXPECT_TRUE(sameSecret(waitForTask(store_->read(QStringLiteral("b"))), std::nullopt));
 }
 
@@ -148,12 +145,10 @@ class ChunkedSecretStoreTest : public ::testing::Test {
 
 TEST_F(ChunkedSecretStoreTest, KeepsOnlyTheEntriesOfTheCurrentSecret) {
   write(longSecret(8192, QChar(u'a')));  // 4 parts in set a
-  EXPECT_EQ(entryNames(),
-            (QStringList{kName, kName + QStringLiteral("#a1"), kName + QStringLiteral("#a2"),
-                         kName + QStringLiteral("#a3"), kName + QStringLiteral("#a4")}));
+  EXPECT_EQ(entryNames(), (QStringList{kName, kName + QStringLiteral("#a1"), kName + QStringLiteral("#a2"),
+                                       kName + QStringLiteral("#a3"), kName + QStringLiteral("#a4")}));
   write(longSecret(5000, QChar(u'b')));  // 2 parts in set b; set a goes
-  EXPECT_EQ(entryNames(),
-            (QStringList{kName, kName + QStringLiteral("#b1"), kName + QStringLiteral("#b2")}));
+  EXPECT_EQ(entryNames(), (QStringList{kName, kName + QStringLiteral("#b1"), kName + QStringLiteral("#b2")}));
   write(QStringLiteral("short"));  // one plain entry
   EXPECT_EQ(entryNames(), QStringList{kName});
   EXPECT_EQ(backend_->entries[kName], QByteArray("short"));

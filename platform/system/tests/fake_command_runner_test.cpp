@@ -23,10 +23,8 @@ TEST(FakeCommandRunner, GivesQueuedAnswersInOrderAndRepeatsTheLast) {
   for (int i = 0; i < 4; ++i) {
     seen << waitForTask(runner.run(kSc, kQuery, 5s)).stdoutText;
   }
-  EXPECT_EQ(
-      seen,
-      (QStringList{QStringLiteral("STATE : 2 START_PENDING"), QStringLiteral("STATE : 4 RUNNING"),
-                   QStringLiteral("STATE : 4 RUNNING"), QStringLiteral("STATE : 4 RUNNING")}));
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("STATE : 2 START_PENDING"), QStringLiteral("STATE : 4 RUNNING"),
+                               QStringLiteral("STATE : 4 RUNNING"), QStringLiteral("STATE : 4 RUNNING")}));
   EXPECT_EQ(runner.callCount(kSc, kQuery), 4);
   EXPECT_TRUE(runner.unexpectedCalls().empty());
 }
@@ -55,8 +53,7 @@ TEST(FakeCommandRunner, RecordsUnexpectedAndRelativeCallsAsNotStarted) {
   EXPECT_FALSE(relative.started);
   EXPECT_FALSE(unknown.started);
   ASSERT_EQ(runner.unexpectedCalls().size(), 2u);
-  EXPECT_EQ(runner.unexpectedCallsText(),
-            QStringLiteral("sc query TarnwickVpnTunnel\n/usr/bin/whoami /groups"));
+  EXPECT_EQ(runner.unexpectedCallsText(), QStringLiteral("sc query TarnwickVpnTunnel\n/usr/bin/whoami /groups"));
 }
 
 TEST(FakeCommandRunner, AnswersOnALaterEventLoopTurn) {
@@ -72,8 +69,7 @@ TEST(FakeCommandRunner, RunsUnderAVirtualScheduler) {
   VirtualScheduler scheduler;
   FakeCommandRunner runner(scheduler);
   runner.script(kSc, kQuery, CommandResult::finished(0, "STATE : 1 STOPPED"));
-  EXPECT_EQ(scheduler.run(runner.run(kSc, kQuery, 5s)).stdoutText,
-            QStringLiteral("STATE : 1 STOPPED"));
+  EXPECT_EQ(scheduler.run(runner.run(kSc, kQuery, 5s)).stdoutText, QStringLiteral("STATE : 1 STOPPED"));
   EXPECT_EQ(scheduler.elapsed(), 0ms);
 }
 

@@ -24,24 +24,19 @@ CommandResult runProbe(QStringList args, std::chrono::milliseconds timeout = 10s
 
 TEST(ProcessCommandRunner, PassesEveryArgumentVerbatimWithoutAShell) {
   const QStringList tricky{
-      QStringLiteral("$HOME"),
-      QStringLiteral("a b"),
-      QStringLiteral("*"),
-      QStringLiteral("x;echo y"),
-      QStringLiteral("'single'"),
-      QStringLiteral("\"double\""),
-      QStringLiteral("`date`"),
-      QStringLiteral("TarnwickVpnTunnel$Active"),
-      QStringLiteral("中文"),
-      QStringLiteral("Get-X | ForEach-Object { $_.A + '=' + ($_.B -join ',') }")};
+      QStringLiteral("$HOME"),    QStringLiteral("a b"),
+      QStringLiteral("*"),        QStringLiteral("x;echo y"),
+      QStringLiteral("'single'"), QStringLiteral("\"double\""),
+      QStringLiteral("`date`"),   QStringLiteral("TarnwickVpnTunnel$Active"),
+      QStringLiteral("中文"),     QStringLiteral("Get-X | ForEach-Object { $_.A + '=' + ($_.B -join ',') }")};
   const CommandResult result = runProbe(QStringList{QStringLiteral("echo")} + tricky);
   ASSERT_TRUE(result.succeeded()) << result.errorText.toStdString();
   EXPECT_EQ(result.stdoutText, tricky.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 TEST(ProcessCommandRunner, KeepsExitCodeAndBothStreamsApart) {
-  const CommandResult result = runProbe({QStringLiteral("exit"), QStringLiteral("3"),
-                                         QStringLiteral("to out"), QStringLiteral("to err")});
+  const CommandResult result =
+      runProbe({QStringLiteral("exit"), QStringLiteral("3"), QStringLiteral("to out"), QStringLiteral("to err")});
   EXPECT_TRUE(result.started);
   EXPECT_FALSE(result.timedOut);
   EXPECT_FALSE(result.crashed);
@@ -56,8 +51,7 @@ TEST(ProcessCommandRunner, KillsACommandThatRunsPastItsTimeout) {
   // The time-out runs on the scheduler: 20 s at a hundredth of real time.
   RealScheduler fast(0.01);
   ProcessCommandRunner runner(fast);
-  const CommandResult result =
-      waitForTask(runner.run(kProbe, {QStringLiteral("sleep"), QStringLiteral("60000")}, 20s));
+  const CommandResult result = waitForTask(runner.run(kProbe, {QStringLiteral("sleep"), QStringLiteral("60000")}, 20s));
   EXPECT_TRUE(result.started);
   EXPECT_TRUE(result.timedOut);
   EXPECT_TRUE(result.crashed);
@@ -70,12 +64,10 @@ TEST(ProcessCommandRunner, RefusesARelativeProgramEvenWhenItExists) {
   const QString probeDir = QFileInfo(kProbe).absolutePath();
   const QString previous = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(probeDir));
-  for (const QString& program :
-       {QFileInfo(kProbe).fileName(), QStringLiteral("./") + QFileInfo(kProbe).fileName(),
-        QString(), QStringLiteral("sh")}) {
+  for (const QString& program : {QFileInfo(kProbe).fileName(), QStringLiteral("./") + QFileInfo(kProbe).fileName(),
+                                 QString(), QStringLiteral("sh")}) {
     ProcessCommandRunner runner;
-    const CommandResult result =
-        waitForTask(runner.run(program, {QStringLiteral("echo"), QStringLiteral("ran")}, 5s));
+    const CommandResult result = waitForTask(runner.run(program, {QStringLiteral("echo"), QStringLiteral("ran")}, 5s));
     EXPECT_FALSE(result.started) << program.toStdString();
     EXPECT_TRUE(result.stdoutText.isEmpty());
     EXPECT_TRUE(result.errorText.contains(QStringLiteral("not absolute")));
@@ -107,8 +99,7 @@ TEST(ProcessCommandRunner, KeepsRawBytesAndDecodesWithReplacement) {
 
 TEST(ProcessCommandRunner, RunsInTheClientsEnvironment) {
   qputenv("BRISVALE_PROBE_VALUE", "seen");
-  const CommandResult result =
-      runProbe({QStringLiteral("env"), QStringLiteral("BRISVALE_PROBE_VALUE")});
+  const CommandResult result = runProbe({QStringLiteral("env"), QStringLiteral("BRISVALE_PROBE_VALUE")});
   qunsetenv("BRISVALE_PROBE_VALUE");
   EXPECT_EQ(result.stdoutText, QStringLiteral("seen"));
 }

@@ -25,8 +25,7 @@ TEST(SystemEnvironment, TellsUnsetFromEmpty) {
 }
 
 TEST(FakeEnvironment, AnswersOnlyWhatWasSet) {
-  FakeEnvironment environment(
-      std::map<QString, QString>{{QStringLiteral("PROGRAMFILES"), QStringLiteral("D:\\Apps")}});
+  FakeEnvironment environment(std::map<QString, QString>{{QStringLiteral("PROGRAMFILES"), QStringLiteral("D:\\Apps")}});
   EXPECT_EQ(environment.value(QStringLiteral("PROGRAMFILES")), QStringLiteral("D:\\Apps"));
   EXPECT_EQ(environment.value(QStringLiteral("SESSIONNAME")), std::nullopt);
   environment.set(QStringLiteral("SESSIONNAME"), QStringLiteral("Console"));
@@ -52,8 +51,7 @@ TEST(LocalFileSystem, TellsFilesFromFolders) {
     bool folder;
   };
   for (const Case& c : {Case{file, true, false}, Case{folder, false, true},
-                        Case{dir.filePath(QStringLiteral("missing")), false, false},
-                        Case{QString(), false, false}}) {
+                        Case{dir.filePath(QStringLiteral("missing")), false, false}, Case{QString(), false, false}}) {
     EXPECT_EQ(fs.fileExists(c.path), c.file) << c.path.toStdString();
     EXPECT_EQ(fs.dirExists(c.path), c.folder) << c.path.toStdString();
     EXPECT_EQ(fs.pathExists(c.path), c.file || c.folder) << c.path.toStdString();

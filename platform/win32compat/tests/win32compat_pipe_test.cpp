@@ -20,10 +20,8 @@ constexpr const wchar_t* kPipe = L"\\\\.\\pipe\\CompatTest";
 
 // Test names show a case's name instead of its bytes.
 template <typename Case>
-  requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Win32CompatPipe : public ::testing::Test {
  protected:

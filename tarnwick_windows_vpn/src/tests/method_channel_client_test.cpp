@@ -47,16 +47,22 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, MapReplyTest,
     ::testing::Values(
         MapCase{"null_is_empty", EncodableValue(), "{}"},
-        MapCase{"plugin_map", EncodableMap{{"raw", "{\"ok\":true,\"phase\":\"connected\"}"}, {"ok", true}, {"phase", "connected"}},
-                R"({"raw":"{\"ok\":true,\"phase\":\"connected\"}","ok":true,"phase":"connected","plugin_stage":"connected"})"},
-        MapCase{"null_phase_has_no_stage", EncodableMap{{"phase", nullptr}, {"ok", false}}, R"({"phase":null,"ok":false})"},
+        MapCase{
+            "plugin_map",
+            EncodableMap{{"raw", "{\"ok\":true,\"phase\":\"connected\"}"}, {"ok", true}, {"phase", "connected"}},
+            R"({"raw":"{\"ok\":true,\"phase\":\"connected\"}","ok":true,"phase":"connected","plugin_stage":"connected"})"},
+        MapCase{"null_phase_has_no_stage", EncodableMap{{"phase", nullptr}, {"ok", false}},
+                R"({"phase":null,"ok":false})"},
         MapCase{"tunnel_running_normalised",
                 EncodableMap{{"tunnel_running", "true"}, {"a", EncodableMap{{"tunnel_running", 1}}}},
                 R"({"tunnel_running":false,"a":{"tunnel_running":1}})"},
         MapCase{"tunnel_running_true", EncodableMap{{"tunnel_running", true}}, R"({"tunnel_running":true})"},
         MapCase{"odd_keys_and_values",
-                EncodableMap{{7, "seven"}, {"bytes", std::vector<uint8_t>{1, 2}}, {"big", EncodableValue::int64(5000000000)},
-                             {"half", 0.5}, {"bad", std::string("a\xff")}},
+                EncodableMap{{7, "seven"},
+                             {"bytes", std::vector<uint8_t>{1, 2}},
+                             {"big", EncodableValue::int64(5000000000)},
+                             {"half", 0.5},
+                             {"bad", std::string("a\xff")}},
                 R"({"7":"seven","bytes":[1,2],"big":5000000000,"half":0.5,"bad":"a�"})"},
         MapCase{"text", EncodableValue("ok"), ""}, MapCase{"list", EncodableList{1}, ""},
         MapCase{"number", EncodableValue(3), ""}),
@@ -83,8 +89,8 @@ TEST(EncodableJson, ConnectArgumentsTravelAsThePluginReadsThem) {
   // Entries keep their order, nested ones too.
   std::vector<std::string> keys;
   for (const auto& [key, value] : *map) keys.push_back(*key.string());
-  EXPECT_EQ(keys, (std::vector<std::string>{"node_id", "dns", "endpoint_port", "mtu", "persistent_keepalive", "big", "empty",
-                                            "nested"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"node_id", "dns", "endpoint_port", "mtu", "persistent_keepalive", "big",
+                                            "empty", "nested"}));
   EXPECT_EQ(platform::dumpJson(jsonFromEncodable(decoded->arguments())),
             R"({"session_nonce":"N","profile":{"node_id":"n","dns":["a","b"],"endpoint_port":51820,"mtu":1420,)"
             R"("persistent_keepalive":25,"big":5000000000,"empty":[],"nested":{"z":1,"a":2}}})");

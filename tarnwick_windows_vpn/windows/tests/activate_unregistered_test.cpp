@@ -33,8 +33,9 @@ TEST(ActivateUnregistered, NoActivationWithoutTheMessage) {
   harness.host().processEvents(std::chrono::milliseconds(50));
   EXPECT_TRUE(harness.windowCalls().empty());
   EXPECT_TRUE(windows.calls().empty());
-  EXPECT_EQ(*harness.window("getSingleInstanceDiagnostics").value->map()->find(
-                std::string_view("activate_existing_window_supported")),
+  EXPECT_EQ(*harness.window("getSingleInstanceDiagnostics")
+                 .value->map()
+                 ->find(std::string_view("activate_existing_window_supported")),
             EncodableValue(false));
 }
 

@@ -35,10 +35,8 @@ EncodableMap replyMap(const std::string& raw, bool ok, const char* phase = nullp
 
 // Test names show a case's name instead of its bytes.
 template <typename Case>
-  requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class IpcChannelTest : public ::testing::Test {
  protected:
@@ -109,10 +107,11 @@ std::vector<RequestCase> requestCases() {
        R"("endpoint_host":"vpn.example","server_public_key":"SPK=","client_private_key":"CPK=",)"
        R"("client_public_key":"CPUB=","pre_shared_key":"PSK=","display_name":"东京 \"1\"","endpoint_port":"51820",)"
        R"("dns_csv":"192.0.2.1, 192.0.2.2","allowed_ips_csv":"0.0.0.0/0, ::/0"})"},
-      {"connect_only_a_port", "connect", EncodableMap{{"session_nonce", "N"}, {"profile", EncodableMap{{"endpoint_port", 51820}}}},
+      {"connect_only_a_port", "connect",
+       EncodableMap{{"session_nonce", "N"}, {"profile", EncodableMap{{"endpoint_port", 51820}}}},
        R"({"v":1,"op":"connect","session_nonce":"N","endpoint_port":"51820"})"},
       // Values that are not texts or are empty are left out, as is a port that needs 64 bits (the codec
-  // sends smaller integers as int32); a list whose first
+      // sends smaller integers as int32); a list whose first
       // element is not a text still puts ", " before the second.
       {"connect_odd_values", "connect",
        EncodableMap{{"session_nonce", 12},
@@ -126,8 +125,9 @@ std::vector<RequestCase> requestCases() {
                                              {"display_name", EncodableList{"x"}}}}},
        R"({"v":1,"op":"connect","session_nonce":"","endpoint_host":"h\nx","dns_csv":", a"})"},
       {"connect_negative_port_and_no_texts", "connect",
-       EncodableMap{{"session_nonce", "N"},
-                    {"profile", EncodableMap{{"endpoint_port", -5}, {"dns", EncodableList{1, 2}}, {"allowed_ips", "x"}}}},
+       EncodableMap{
+           {"session_nonce", "N"},
+           {"profile", EncodableMap{{"endpoint_port", -5}, {"dns", EncodableList{1, 2}}, {"allowed_ips", "x"}}}},
        R"({"v":1,"op":"connect","session_nonce":"N","endpoint_port":"-5"})"},
   };
 }
@@ -149,9 +149,8 @@ TEST_F(IpcChannelTest, ConnectUsesTheCallsOwnNonceAndEachCallItsOwnConnection) {
   call("registerSession", EncodableMap{{"session_nonce", "A"}});
   const EncodableMap connect = call("connect", EncodableMap{{"session_nonce", "B"}, {"profile", EncodableMap{}}});
   EXPECT_TRUE(harness_.ipc("registerSession", "not a map").error);  // sends nothing, keeps nonce A
-  EXPECT_EQ(harness_.requests(),
-            (std::vector<std::string>{R"({"v":1,"op":"register_session","session_nonce":"A"})",
-                                      R"({"v":1,"op":"connect","session_nonce":"B"})"}));
+  EXPECT_EQ(harness_.requests(), (std::vector<std::string>{R"({"v":1,"op":"register_session","session_nonce":"A"})",
+                                                           R"({"v":1,"op":"connect","session_nonce":"B"})"}));
   // The simulator knows only A, so it refuses B; the plug-in passes that on as a reply map.
   const std::string* raw = connect.find(std::string_view("raw"))->string();
   EXPECT_NE(raw->find("session_not_registered"), std::string::npos);
@@ -208,7 +207,8 @@ struct ReplyCase {
 std::vector<ReplyCase> replyCases() {
   const std::string exact = "{\"ok\":true,\"pad\":\"" + std::string(65535 - 20, 'x') + "\"}";
   return {
-      {"compact", R"({"ok":true,"phase":"connected"})", replyMap(R"({"ok":true,"phase":"connected"})", true, "connected")},
+      {"compact", R"({"ok":true,"phase":"connected"})",
+       replyMap(R"({"ok":true,"phase":"connected"})", true, "connected")},
       {"blank_after_colon", R"({"ok": true, "phase": "connected"})",
        replyMap(R"({"ok": true, "phase": "connected"})", false)},
       {"nested_ok", R"({"ok":false,"inner":{"ok":true}})", replyMap(R"({"ok":false,"inner":{"ok":true}})", true)},
@@ -267,17 +267,17 @@ TEST_P(IpcFailureTest, EveryMethodAnswersTheFailureReply) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, IpcFailureTest,
-    ::testing::Values(FailureCase{"no_pipe", devstack::TransportFailure::NoPipe, kUnavailable},
-                      FailureCase{"busy", devstack::TransportFailure::Busy, kUnavailable},
-                      FailureCase{"garbage", devstack::TransportFailure::Garbage, nullptr},
-                      FailureCase{"oversize", devstack::TransportFailure::Oversize, kReadFailed},
-                      FailureCase{"closes_without_answering", devstack::TransportFailure::CloseWithoutAnswer,
-                                  kReadFailed},
-                      // Bounded by BRISVALE_PIPE_IO_BOUND_MS (the harness sets 400 ms).
-                      FailureCase{"never_answers", devstack::TransportFailure::NeverAnswer, kReadFailed}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Failures, IpcFailureTest,
+                         ::testing::Values(FailureCase{"no_pipe", devstack::TransportFailure::NoPipe, kUnavailable},
+                                           FailureCase{"busy", devstack::TransportFailure::Busy, kUnavailable},
+                                           FailureCase{"garbage", devstack::TransportFailure::Garbage, nullptr},
+                                           FailureCase{"oversize", devstack::TransportFailure::Oversize, kReadFailed},
+                                           FailureCase{"closes_without_answering",
+                                                       devstack::TransportFailure::CloseWithoutAnswer, kReadFailed},
+                                           // Bounded by BRISVALE_PIPE_IO_BOUND_MS (the harness sets 400 ms).
+                                           FailureCase{"never_answers", devstack::TransportFailure::NeverAnswer,
+                                                       kReadFailed}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IpcChannelTest, AHangingExchangeNeitherBlocksTheGuiThreadNorOutlivesItsBound) {
   harness_.sim().setTransportFailure(devstack::TransportFailure::NeverAnswer);

@@ -33,10 +33,8 @@ constexpr bool kWindows = false;
 
 // Test names show a case's name instead of its bytes.
 template <typename Case>
-  requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class PipeClientTest : public ::testing::Test {
  protected:
@@ -110,8 +108,8 @@ TEST_F(PipeClientTest, AnUntrustedServerReceivesNoBytes) {
 
 TEST_F(PipeClientTest, BoundsComeFromTheEnvironmentOnlyWhenShorter) {
   const std::vector<std::pair<const char*, uint32_t>> cases = {
-      {nullptr, 30000}, {"250", 250}, {"1", 1}, {"29999", 29999}, {"30000", 30000},
-      {"45000", 30000}, {"0", 30000}, {"-5", 30000}, {"12ms", 30000}, {"", 30000},
+      {nullptr, 30000}, {"250", 250}, {"1", 1},      {"29999", 29999}, {"30000", 30000},
+      {"45000", 30000}, {"0", 30000}, {"-5", 30000}, {"12ms", 30000},  {"", 30000},
   };
   for (const auto& [text, expected] : cases) {
 #ifdef _WIN32

@@ -27,9 +27,7 @@ TEST(TarnwickWindowsVpnPluginObject, UnregistersOnlyItsOwnDelegate) {
     EXPECT_EQ(embedding.windowProcDelegateCount(), 2u);
   }  // the registrar destroys the plug-in (its delegate goes) and drops the other delegate
   EXPECT_EQ(embedding.windowProcDelegateCount(), 0u);
-  {
-    TarnwickWindowsVpnPlugin withoutRegistrar(nullptr);
-  }
+  { TarnwickWindowsVpnPlugin withoutRegistrar(nullptr); }
   embedding.shutdown();
 }
 

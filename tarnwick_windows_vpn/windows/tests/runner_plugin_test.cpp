@@ -51,14 +51,14 @@ std::string describeReply(const std::string& op, const EncodableValue& reply) {
 
 // A second start finds the mutex taken and hands over to the running instance.
 std::string secondStart() {
-  platform::SingleInstance second(L"Local\\TarnwickVpnClientSingleInstance", QStringLiteral("TarnwickVpnClientActivate"));
+  platform::SingleInstance second(L"Local\\TarnwickVpnClientSingleInstance",
+                                  QStringLiteral("TarnwickVpnClientActivate"));
   const bool secondary = second.acquire() == platform::SingleInstance::Role::secondary;
   return std::string("second start ") + (secondary && second.activateExisting(2s) ? "handed over" : "failed");
 }
 
 // The calls an application makes at start-up, then a minimise, then a second start.
-QCoro::Task<void> startUp(const AppMethodChannel* ipc, const AppMethodChannel* window, QMainWindow* w,
-                          Record* record) {
+QCoro::Task<void> startUp(const AppMethodChannel* ipc, const AppMethodChannel* window, QMainWindow* w, Record* record) {
   EncodableMap session{{"session_nonce", "N1"}};
   const EncodableValue registered = co_await ipc->invoke(QStringLiteral("registerSession"), std::move(session));
   record->events.push_back(describeReply("register_session", registered));

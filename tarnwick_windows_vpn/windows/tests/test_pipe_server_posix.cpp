@@ -73,12 +73,14 @@ class ThreadServer final : public TestPipeServer {
 // A child process that listens as another user and reports the requests back over a pipe.
 class ForeignUserServer final : public TestPipeServer {
  public:
-  ForeignUserServer(std::unique_ptr<platform::win32compat::PipeListener> listener, const std::vector<ServerStep>& steps) {
+  ForeignUserServer(std::unique_ptr<platform::win32compat::PipeListener> listener,
+                    const std::vector<ServerStep>& steps) {
     if (::pipe(report_) != 0) return;
     child_ = ::fork();
     if (child_ == 0) {
       ::close(report_[0]);
-      if (::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 || ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
+      if (::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
+          ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
           !listener->startListening(4)) {  // peers see the credentials of this call
         ::_exit(3);
       }

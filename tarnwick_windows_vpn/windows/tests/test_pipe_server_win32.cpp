@@ -41,7 +41,9 @@ class ProcessServer final : public TestPipeServer {
     DeleteFileW(ready_.c_str());
     if (FILE* f = _wfopen(script_.c_str(), L"wb")) {
       for (const ServerStep& step : steps) {
-        const char* kind = step.kind == ServerStep::Kind::Reply ? "reply " : step.kind == ServerStep::Kind::Close ? "close" : "never";
+        const char* kind = step.kind == ServerStep::Kind::Reply   ? "reply "
+                           : step.kind == ServerStep::Kind::Close ? "close"
+                                                                  : "never";
         std::fprintf(f, "%s%s\n", kind, step.kind == ServerStep::Kind::Reply ? toHex(step.bytes).c_str() : "");
       }
       std::fclose(f);
@@ -50,7 +52,8 @@ class ProcessServer final : public TestPipeServer {
     std::wstring command = L"\"" + exe + L"\" \"" + script_ + L"\" \"" + record_ + L"\" \"" + ready_ + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_)) {
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process_)) {
       ADD_FAILURE() << "cannot start the pipe server, error " << GetLastError();
       return;
     }

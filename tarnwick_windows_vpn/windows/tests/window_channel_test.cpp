@@ -24,10 +24,8 @@ constexpr uintptr_t kOther = 0x1002;
 
 // Test names show a case's name instead of its bytes.
 template <typename Case>
-  requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class WindowChannelTest : public ::testing::Test {
  protected:
@@ -36,9 +34,7 @@ class WindowChannelTest : public ::testing::Test {
     main_ = windows_.add(kMain);
   }
 
-  std::optional<intptr_t> send(HWND window, UINT message) {
-    return harness_.host().sendWindowMessage(window, message);
-  }
+  std::optional<intptr_t> send(HWND window, UINT message) { return harness_.host().sendWindowMessage(window, message); }
   void windowCall(const char* method) {
     const ChannelOutcome outcome = harness_.window(method);
     ASSERT_TRUE(outcome.ok()) << method;
@@ -47,7 +43,8 @@ class WindowChannelTest : public ::testing::Test {
   // Delivers what the plug-in posted, as the runner's window does; "pass" or "held" for each.
   std::vector<std::string> deliverPosted() {
     std::vector<std::string> results;
-    for (const FakeWindows::Posted& p : windows_.takePosted()) results.push_back(send(p.window, p.message) ? "held" : "pass");
+    for (const FakeWindows::Posted& p : windows_.takePosted())
+      results.push_back(send(p.window, p.message) ? "held" : "pass");
     return results;
   }
   // The plug-in's calls into the application arrive queued.

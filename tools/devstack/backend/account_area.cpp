@@ -48,22 +48,40 @@ AccountArea::AccountArea() {
   alice.devices.append(Device{QString(), QStringLiteral("android-alice-phone"), QStringLiteral("Alice's phone"),
                               QStringLiteral("android"), now.addDays(-1), std::nullopt});
   alice.inviteChildren = {
-      Json{{"masked_account", "c***@example.com"}, {"registered_at", "2026-06-01T08:00:00Z"},
-           {"first_connect_at", "2026-06-02T09:00:00Z"}, {"status", "qualified"},
-           {"reward_status_summary", "已发放"}, {"total_points_from_this_invitee", 10},
+      Json{{"masked_account", "c***@example.com"},
+           {"registered_at", "2026-06-01T08:00:00Z"},
+           {"first_connect_at", "2026-06-02T09:00:00Z"},
+           {"status", "qualified"},
+           {"reward_status_summary", "已发放"},
+           {"total_points_from_this_invitee", 10},
            {"total_days_from_this_invitee", 3}},
-      Json{{"masked_account", "d***@example.com"}, {"registered_at", "2026-06-10T08:00:00Z"},
-           {"first_connect_at", ""}, {"status", "registered"}, {"reward_status_summary", "待首次连接"},
-           {"total_points_from_this_invitee", 0}, {"total_days_from_this_invitee", 1}},
+      Json{{"masked_account", "d***@example.com"},
+           {"registered_at", "2026-06-10T08:00:00Z"},
+           {"first_connect_at", ""},
+           {"status", "registered"},
+           {"reward_status_summary", "待首次连接"},
+           {"total_points_from_this_invitee", 0},
+           {"total_days_from_this_invitee", 1}},
   };
   alice.inviteRewards = {
-      Json{{"reward_type", "register_invitee"}, {"status", "granted"}, {"created_at", "2026-06-01T08:00:00Z"},
-           {"related_invitee_masked_account", "c***@example.com"}, {"display_text", "+1 天"}, {"amount", 1}},
-      Json{{"reward_type", "first_connect_inviter"}, {"status", "granted"}, {"created_at", "2026-06-02T09:00:00Z"},
-           {"related_invitee_masked_account", "c***@example.com"}, {"display_text", "+3 天"}, {"amount", 3}},
+      Json{{"reward_type", "register_invitee"},
+           {"status", "granted"},
+           {"created_at", "2026-06-01T08:00:00Z"},
+           {"related_invitee_masked_account", "c***@example.com"},
+           {"display_text", "+1 天"},
+           {"amount", 1}},
+      Json{{"reward_type", "first_connect_inviter"},
+           {"status", "granted"},
+           {"created_at", "2026-06-02T09:00:00Z"},
+           {"related_invitee_masked_account", "c***@example.com"},
+           {"display_text", "+3 天"},
+           {"amount", 3}},
   };
-  alice.dedicatedInstances = {Json{{"instance_id", 9}, {"region_scope", "overseas"}, {"dedicated_type", "personal"},
-                                   {"status", "active"}, {"expires_at_display", "2026-07-26"}}};
+  alice.dedicatedInstances = {Json{{"instance_id", 9},
+                                   {"region_scope", "overseas"},
+                                   {"dedicated_type", "personal"},
+                                   {"status", "active"},
+                                   {"expires_at_display", "2026-07-26"}}};
   addUser(std::move(alice));
 
   User bob;
@@ -74,12 +92,27 @@ AccountArea::AccountArea() {
   addUser(std::move(bob));
 
   products_ = Json::array({
-      Json{{"product_code", "public_7d"}, {"title", "7 天"}, {"period_label", "7 天"}, {"price_cents", 599},
-           {"currency", "USD"}, {"max_devices", 2}, {"traffic_quota_gb", 100}, {"is_available", true}},
-      Json{{"product_code", "public_1m"}, {"title", "月卡"}, {"period_label", "1 个月"}, {"price_cents", 999},
-           {"currency", "USD"}, {"highlight", "recommended"}, {"max_devices", 3}, {"traffic_quota_gb", 500},
+      Json{{"product_code", "public_7d"},
+           {"title", "7 天"},
+           {"period_label", "7 天"},
+           {"price_cents", 599},
+           {"currency", "USD"},
+           {"max_devices", 2},
+           {"traffic_quota_gb", 100},
+           {"is_available", true}},
+      Json{{"product_code", "public_1m"},
+           {"title", "月卡"},
+           {"period_label", "1 个月"},
+           {"price_cents", 999},
+           {"currency", "USD"},
+           {"highlight", "recommended"},
+           {"max_devices", 3},
+           {"traffic_quota_gb", 500},
            {"crypto_gateway", {{"supports_nowpayments", true}, {"supports_manual_usdt_fallback", true}}}},
-      Json{{"product_code", "public_3m"}, {"title", "季卡"}, {"period_label", "3 个月"}, {"price_cents", "2399"},
+      Json{{"product_code", "public_3m"},
+           {"title", "季卡"},
+           {"period_label", "3 个月"},
+           {"price_cents", "2399"},
            {"max_devices", 3}},
       Json{{"product_code", "trial"}, {"title", "试用"}},
       Json{{"product_code", "gold_vip"}, {"title", "VIP"}},
@@ -139,8 +172,9 @@ void AccountArea::revokeSessions(const QString& email) {
 
 QString AccountArea::issueToken(User& user) {
   static int counter = 0;
-  const QString token =
-      QStringLiteral("dev-%1-%2").arg(++counter, 6, 10, QLatin1Char('0')).arg(QString::number(QRandomGenerator::global()->generate64(), 16));
+  const QString token = QStringLiteral("dev-%1-%2")
+                            .arg(++counter, 6, 10, QLatin1Char('0'))
+                            .arg(QString::number(QRandomGenerator::global()->generate64(), 16));
   tokenOwner_.insert(token, user.id);
   if (state_ != nullptr) state_->acceptToken(token);
   return token;
@@ -168,8 +202,9 @@ bool AccountArea::bindDevice(User& user, const QString& deviceId, const QString&
 
 void AccountArea::addDeleteRoute(const Device& device) {
   const QByteArray path = "/api/devices/" + platform::percentEncodePathSegment(device.id).toUtf8();
-  routes_->add("DELETE", path, QStringLiteral("delete_device"),
-               authorized([id = device.id, this](User& user, const RecordedRequest&) { return deleteDevice(user, id); }));
+  routes_->add(
+      "DELETE", path, QStringLiteral("delete_device"),
+      authorized([id = device.id, this](User& user, const RecordedRequest&) { return deleteDevice(user, id); }));
 }
 
 AccountArea::Handler AccountArea::authorized(std::function<TestResponse(User&, const RecordedRequest&)> handler) {
@@ -198,11 +233,14 @@ void AccountArea::install(BackendRoutes& routes, BackendState& state) {
     routes.add("GET", path, QString::fromLatin1(name), std::move(handler));
   };
   post("/api/auth/login", "login", [this](const RecordedRequest& r) { return login(r); });
-  post("/api/auth/register/request-code", "register_code", [this](const RecordedRequest& r) { return requestCode(r, true); });
-  post("/api/auth/register/verify", "register_verify", [this](const RecordedRequest& r) { return verifyRegistration(r); });
+  post("/api/auth/register/request-code", "register_code",
+       [this](const RecordedRequest& r) { return requestCode(r, true); });
+  post("/api/auth/register/verify", "register_verify",
+       [this](const RecordedRequest& r) { return verifyRegistration(r); });
   post("/api/auth/password/reset/request-code", "reset_code",
        [this](const RecordedRequest& r) { return requestCode(r, false); });
-  post("/api/auth/password/reset/confirm", "reset_confirm", [this](const RecordedRequest& r) { return confirmReset(r); });
+  post("/api/auth/password/reset/confirm", "reset_confirm",
+       [this](const RecordedRequest& r) { return confirmReset(r); });
   get("/api/me", "me", authorized([this](User& u, const RecordedRequest&) { return me(u); }));
   get("/api/billing/membership", "billing_membership",
       authorized([this](User& u, const RecordedRequest&) { return billing(u); }));
@@ -214,8 +252,10 @@ void AccountArea::install(BackendRoutes& routes, BackendState& state) {
        authorized([this](User& u, const RecordedRequest&) { return requestDeletion(u); }));
   post("/api/account/deletion/confirm", "deletion_confirm",
        authorized([this](User& u, const RecordedRequest& r) { return confirmDeletion(u, r); }));
-  get("/api/invite/profile", "invite_profile", authorized([this](User& u, const RecordedRequest&) { return inviteProfile(u); }));
-  get("/api/invite/rewards", "invite_rewards", authorized([this](User& u, const RecordedRequest&) { return inviteRewards(u); }));
+  get("/api/invite/profile", "invite_profile",
+      authorized([this](User& u, const RecordedRequest&) { return inviteProfile(u); }));
+  get("/api/invite/rewards", "invite_rewards",
+      authorized([this](User& u, const RecordedRequest&) { return inviteRewards(u); }));
   get("/api/invite/children", "invite_children",
       authorized([this](User& u, const RecordedRequest& r) { return inviteChildren(u, r); }));
   get("/api/store/products", "store_products", [this](const RecordedRequest&) { return storeProducts(); });
@@ -245,7 +285,8 @@ TestResponse AccountArea::login(const RecordedRequest& request) {
 TestResponse AccountArea::requestCode(const RecordedRequest& request, bool registration) {
   const Json body = bodyOf(request);
   const QString email = normalizedEmail(textOf(body, "email"));
-  if (!email.contains(u'@')) return accountError(400, QStringLiteral("err_email_invalid"), QStringLiteral("邮箱格式不正确"));
+  if (!email.contains(u'@'))
+    return accountError(400, QStringLiteral("err_email_invalid"), QStringLiteral("邮箱格式不正确"));
   if (registration && user(email) != nullptr) {
     return accountError(409, QStringLiteral("err_email_taken"), QStringLiteral("该邮箱已注册"));
   }
@@ -276,7 +317,8 @@ TestResponse AccountArea::verifyRegistration(const RecordedRequest& request) {
   if (code == registrationCodes_.end() || *code != textOf(body, "code")) {
     return accountError(400, QStringLiteral("err_code_invalid"), QStringLiteral("验证码不正确"));
   }
-  if (user(email) != nullptr) return accountError(409, QStringLiteral("err_email_taken"), QStringLiteral("该邮箱已注册"));
+  if (user(email) != nullptr)
+    return accountError(409, QStringLiteral("err_email_taken"), QStringLiteral("该邮箱已注册"));
   if (textOf(body, "password").size() < 8) {
     return accountError(400, QStringLiteral("err_password_too_short"), QStringLiteral("密码至少 8 位"));
   }
@@ -319,8 +361,8 @@ TestResponse AccountArea::me(User& user) const {
 
 TestResponse AccountArea::billing(User& user) const {
   if (!billingAvailable_) return accountError(404, QStringLiteral("err_not_found"), QStringLiteral("not found"));
-  const int active = static_cast<int>(std::count_if(user.devices.begin(), user.devices.end(),
-                                                    [](const Device& d) { return !d.revokedAt; }));
+  const int active = static_cast<int>(
+      std::count_if(user.devices.begin(), user.devices.end(), [](const Device& d) { return !d.revokedAt; }));
   Json body = Json::object();
   if (user.planCode) {
     body["status"] = "active";
@@ -335,8 +377,11 @@ TestResponse AccountArea::billing(User& user) const {
     body["plan_code"] = "velmora_free";
     body["can_connect"] = true;
     body["effective_source"] = "free_tier";
-    body["free_entitlement"] = Json{{"signup_bonus_active", false}, {"daily_quota_seconds", 3600},
-                                    {"used_seconds", 600}, {"quota_date", "2026-06-26"}, {"timezone", "UTC"}};
+    body["free_entitlement"] = Json{{"signup_bonus_active", false},
+                                    {"daily_quota_seconds", 3600},
+                                    {"used_seconds", 600},
+                                    {"quota_date", "2026-06-26"},
+                                    {"timezone", "UTC"}};
   }
   body["device_limit"] = user.deviceLimit;
   body["active_device_count"] = active;
@@ -347,7 +392,8 @@ TestResponse AccountArea::legacy(User& user) const {
   Json body = Json::object();
   if (user.planCode) {
     body["status"] = "active";
-    body["plan"] = Json{{"code", utf8(*user.planCode)}, {"name", utf8(user.planName)}, {"device_limit", user.deviceLimit}};
+    body["plan"] =
+        Json{{"code", utf8(*user.planCode)}, {"name", utf8(user.planName)}, {"device_limit", user.deviceLimit}};
     body["starts_at"] = utf8(isoOf(user.planEndsAt.addDays(-30)));
     body["ends_at"] = utf8(isoOf(user.planEndsAt));
   } else {
@@ -437,7 +483,9 @@ TestResponse AccountArea::inviteProfile(User& user) const {
                  {"pending_review_count", 0},
                  {"total_bonus_days_earned", 4},
                  {"reward_rules",
-                  {{"register_invitee_days", 1}, {"register_inviter_points", 0}, {"first_connect_inviter_days", 3},
+                  {{"register_invitee_days", 1},
+                   {"register_inviter_points", 0},
+                   {"first_connect_inviter_days", 3},
                    {"first_connect_inviter_points", 10}}}});
 }
 

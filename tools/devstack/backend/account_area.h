@@ -134,7 +134,7 @@ class AccountArea final : public BackendArea {
   BackendRoutes* routes_ = nullptr;
   BackendState* state_ = nullptr;
   std::vector<std::unique_ptr<User>> users_;  // a deleted account is removed
-  QHash<QString, QString> tokenOwner_;  // credential -> user id
+  QHash<QString, QString> tokenOwner_;        // credential -> user id
   QHash<QString, QString> registrationCodes_;
   QHash<QString, QString> resetCodes_;
   QHash<QString, QDateTime> lastCodeAt_;

@@ -20,7 +20,9 @@ TestResponse deviceLimitReached(int status) {
   return apiError(status, QStringLiteral("err_device_limit_reached"), QStringLiteral("device limit reached"));
 }
 
-TestResponse unauthorized() { return apiError(401, QStringLiteral("err_invalid_token"), QStringLiteral("Invalid token")); }
+TestResponse unauthorized() {
+  return apiError(401, QStringLiteral("err_invalid_token"), QStringLiteral("Invalid token"));
+}
 
 TestResponse serverError(int status) { return TestResponse::text(status, "upstream failure"); }
 

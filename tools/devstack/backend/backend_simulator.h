@@ -48,8 +48,7 @@ class BackendRoutes {
 
   // A target with "?" matches that path and query exactly and wins over one without, which
   // matches its path with any query.
-  virtual void add(const QByteArray& method, const QByteArray& target, const QString& endpoint,
-                   Handler handler) = 0;
+  virtual void add(const QByteArray& method, const QByteArray& target, const QString& endpoint, Handler handler) = 0;
 };
 
 // One area of the backend (the VPN endpoints; later the account endpoints): its in-memory

@@ -64,9 +64,11 @@ int main(int argc, char** argv) {
     QTimer trimLog;
     QObject::connect(&trimLog, &QTimer::timeout, &simulator, [&simulator] { simulator.server().clearLog(); });
     trimLog.start(std::chrono::minutes(1));
-    std::printf("backend-sim: https://127.0.0.1:%u (/health, /api/nodes, /api/nodes?api_version=2, /api/profile, the account, support and update-check areas); "
-                "CA %s\n",
-                port, qPrintable(ca->caCertificateFile()));
+    std::printf(
+        "backend-sim: https://127.0.0.1:%u (/health, /api/nodes, /api/nodes?api_version=2, /api/profile, the account, "
+        "support and update-check areas); "
+        "CA %s\n",
+        port, qPrintable(ca->caCertificateFile()));
     std::fflush(stdout);
     return app.exec();
   } catch (const std::exception& e) {

@@ -70,7 +70,8 @@ platform::Json generatedLinesAnswer(int lineCount, int entryPoints) {
   for (int i = 0; i < lineCount; ++i) {
     const std::string country = kCountries[i % 8];
     const std::string id = "line-" + std::to_string(i);
-    const std::string region = country == "CN" ? (i % 16 < 8 ? "shanghai" : "shenzhen") : "region-" + std::to_string(i % 40);
+    const std::string region =
+        country == "CN" ? (i % 16 < 8 ? "shanghai" : "shenzhen") : "region-" + std::to_string(i % 40);
     Json line = {{"id", id},
                  {"name", "Line " + std::to_string(i)},
                  {"country", country},

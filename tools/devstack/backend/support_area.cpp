@@ -54,12 +54,9 @@ std::optional<TestResponse> refusedText(const QString& text) {
 }
 
 Json announcement(int id, const char* title, const char* body, const char* severity, bool pinned) {
-  return Json{{"id", id},
-              {"title", title},
-              {"body", body},
-              {"severity", severity},
-              {"pinned", pinned},
-              {"publish_at", utf8(isoOf(QDateTime::currentDateTimeUtc()))}};
+  return Json{{"id", id},         {"title", title},
+              {"body", body},     {"severity", severity},
+              {"pinned", pinned}, {"publish_at", utf8(isoOf(QDateTime::currentDateTimeUtc()))}};
 }
 
 }  // namespace
@@ -78,8 +75,9 @@ SupportArea::SupportArea() {
   first.context = Json{{"platform", "windows"}, {"last_connect_error", "连接超时"}};
   first.createdAt = now.addDays(-1);
   first.updatedAt = now.addSecs(-3600);
-  first.replies = {Reply{nextReplyId_++, QStringLiteral("user"), first.body, first.createdAt},
-                   Reply{nextReplyId_++, QStringLiteral("agent"), QStringLiteral("请换用东京线路再试一次。"), first.updatedAt}};
+  first.replies = {
+      Reply{nextReplyId_++, QStringLiteral("user"), first.body, first.createdAt},
+      Reply{nextReplyId_++, QStringLiteral("agent"), QStringLiteral("请换用东京线路再试一次。"), first.updatedAt}};
   tickets_.append(first);
 }
 
@@ -188,7 +186,8 @@ TestResponse SupportArea::createTicket(const RecordedRequest& request) {
   if (lastCreateAt_) {
     const qint64 waited = lastCreateAt_->secsTo(now);
     if (waited < kTicketCooldownSeconds) {
-      return accountError(429, QStringLiteral("err_support_ticket_rate_limited"), QStringLiteral("提交过于频繁，请稍后再试"),
+      return accountError(429, QStringLiteral("err_support_ticket_rate_limited"),
+                          QStringLiteral("提交过于频繁，请稍后再试"),
                           Json{{"retry_after", QString::number(kTicketCooldownSeconds - waited).toStdString()}});
     }
   }
@@ -213,7 +212,8 @@ TestResponse SupportArea::createTicket(const RecordedRequest& request) {
 
 TestResponse SupportArea::ticketDetail(qint64 id) const {
   const auto found = std::find_if(tickets_.begin(), tickets_.end(), [id](const Ticket& t) { return t.id == id; });
-  if (found == tickets_.end()) return accountError(404, QStringLiteral("err_ticket_not_found"), QStringLiteral("工单不存在"));
+  if (found == tickets_.end())
+    return accountError(404, QStringLiteral("err_ticket_not_found"), QStringLiteral("工单不存在"));
   Json ticket = summaryJson(*found);
   for (const auto& [key, value] : found->context.items()) ticket[key] = value;
   ticket["closed_at"] = found->status == u"closed" ? Json(utf8(isoOf(found->updatedAt))) : Json(nullptr);
@@ -229,7 +229,8 @@ TestResponse SupportArea::reply(qint64 id, const RecordedRequest& request) {
     return accountError(409, QStringLiteral("err_ticket_closed"), QStringLiteral("工单已关闭，无法回复"));
   }
   const QString text = platform::trimWs(textOf(bodyOf(request), "body"));
-  if (text.isEmpty()) return accountError(400, QStringLiteral("err_invalid_request"), QStringLiteral("回复内容不能为空"));
+  if (text.isEmpty())
+    return accountError(400, QStringLiteral("err_invalid_request"), QStringLiteral("回复内容不能为空"));
   if (std::optional<TestResponse> refused = refusedText(text)) return *refused;
   const QDateTime now = QDateTime::currentDateTimeUtc();
   found->replies.append(Reply{nextReplyId_++, QStringLiteral("user"), text, now});

@@ -76,10 +76,10 @@ QString wgQuickConfig(const Json& profile) {
   text += QStringLiteral("[Interface]\nPrivateKey = %1\nAddress = %2\nDNS = %3\n")
               .arg(textOf(profile, "client_private_key"), textOf(profile, "address"),
                    platform::readTextList(profile["dns"]).join(QStringLiteral(", ")));
-  text += QStringLiteral("\n[Peer]\nPublicKey = %1\nPresharedKey = %2\nAllowedIPs = %3\nEndpoint = %4\n")
-              .arg(textOf(profile, "server_public_key"), textOf(profile, "pre_shared_key"),
-                   platform::readTextList(profile["allowed_ips"]).join(QStringLiteral(", ")),
-                   textOf(profile, "endpoint"));
+  text +=
+      QStringLiteral("\n[Peer]\nPublicKey = %1\nPresharedKey = %2\nAllowedIPs = %3\nEndpoint = %4\n")
+          .arg(textOf(profile, "server_public_key"), textOf(profile, "pre_shared_key"),
+               platform::readTextList(profile["allowed_ips"]).join(QStringLiteral(", ")), textOf(profile, "endpoint"));
   return text;
 }
 
@@ -171,8 +171,7 @@ std::optional<Json> VpnArea::profileAnswer(const QString& deviceId, const QStrin
   profile["mtu"] = 1380;
   profile["routing_mode"] = "full";
   profile["line_type"] = line != nullptr ? line->value("line_type", Json("shared")) : Json("shared");
-  profile["expiry_at"] =
-      platform::toUtf8(QDateTime::currentDateTimeUtc().addDays(30).toString(Qt::ISODateWithMs));
+  profile["expiry_at"] = platform::toUtf8(QDateTime::currentDateTimeUtc().addDays(30).toString(Qt::ISODateWithMs));
   profile["dedicated_ip"] = false;
   profile["reused"] = reused;
   profile["wg_quick"] = platform::toUtf8(wgQuickConfig(profile));

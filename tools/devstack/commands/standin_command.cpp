@@ -26,11 +26,15 @@ int whoami(int argc, char** argv) {
       "-----------------\r\n"
       "\r\n"
       "Group Name                             Type             SID          Attributes\r\n"
-      "====================================== ================ ============ ==================================================\r\n"
-      "Everyone                               Well-known group S-1-1-0      Mandatory group, Enabled by default, Enabled group\r\n"
+      "====================================== ================ ============ "
+      "==================================================\r\n"
+      "Everyone                               Well-known group S-1-1-0      Mandatory group, Enabled by default, "
+      "Enabled group\r\n"
       "BUILTIN\\Administrators                 Alias            S-1-5-32-544 Group used for deny only\r\n"
-      "BUILTIN\\Users                          Alias            S-1-5-32-545 Mandatory group, Enabled by default, Enabled group\r\n"
-      "NT AUTHORITY\\INTERACTIVE               Well-known group S-1-5-4      Mandatory group, Enabled by default, Enabled group\r\n",
+      "BUILTIN\\Users                          Alias            S-1-5-32-545 Mandatory group, Enabled by default, "
+      "Enabled group\r\n"
+      "NT AUTHORITY\\INTERACTIVE               Well-known group S-1-5-4      Mandatory group, Enabled by default, "
+      "Enabled group\r\n",
       stdout);
   return 0;
 }

@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
   }
   devstack::ProbeStandinServer server;
   if (!server.listen(port)) {
-    std::fprintf(stderr, "probe-standins: cannot listen on 127.0.0.1:%u: %s\n", port,
-                 qPrintable(server.errorString()));
+    std::fprintf(stderr, "probe-standins: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(server.errorString()));
     return 1;
   }
   std::printf("probe-standins: %s (/, /generate_204, /echo/ip, /echo/geoip/<ip>, /geo2/<ip>)\n",

@@ -23,17 +23,14 @@ QByteArray reasonPhrase(int status) {
   }
 }
 
-ProbeStandinAnswer json(const platform::Json& value) {
-  return {200, "application/json", platform::toJsonBytes(value)};
-}
+ProbeStandinAnswer json(const platform::Json& value) { return {200, "application/json", platform::toJsonBytes(value)}; }
 
 }  // namespace
 
 ProbeStandinAnswer answerProbeRequest(const QByteArray& method, const QByteArray& path) {
   if (method != "GET") return {};
   if (path == "/") {
-    return {200, "text/html; charset=utf-8",
-            "<!doctype html><title>devstack</title><p>domestic site stand-in</p>\n"};
+    return {200, "text/html; charset=utf-8", "<!doctype html><title>devstack</title><p>domestic site stand-in</p>\n"};
   }
   if (path == "/generate_204") return {204, {}, {}};
   if (path == "/echo/ip") return {200, "text/plain; charset=utf-8", QByteArray(kStandinExitAddress) + '\n'};
@@ -99,8 +96,7 @@ void ProbeStandinServer::accept() {
       QByteArray response =
           "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
       if (!answer.contentType.isEmpty()) response += "Content-Type: " + answer.contentType + "\r\n";
-      if (answer.status != 204)
-        response += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+      if (answer.status != 204) response += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
       response += "Connection: close\r\n\r\n" + answer.body;
       socket->write(response);
       socket->disconnectFromHost();

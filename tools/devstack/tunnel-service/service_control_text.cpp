@@ -35,7 +35,8 @@ std::string scStatusText(std::string_view serviceName, ScState state, bool delet
   out += "        WIN32_EXIT_CODE    : 0  (0x0)\r\n";
   out += "        SERVICE_EXIT_CODE  : 0  (0x0)\r\n";
   out += "        CHECKPOINT         : 0x0\r\n";
-  out += state == ScState::StartPending ? "        WAIT_HINT          : 0x7d0\r\n" : "        WAIT_HINT          : 0x0\r\n";
+  out += state == ScState::StartPending ? "        WAIT_HINT          : 0x7d0\r\n"
+                                        : "        WAIT_HINT          : 0x0\r\n";
   if (processId > 0) out += "        PID                : " + std::to_string(processId) + "\r\n";
   if (deletePending) out += "        FLAGS              : DELETE_PENDING\r\n";
   return out;

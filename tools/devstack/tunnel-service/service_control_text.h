@@ -11,8 +11,7 @@ namespace devstack {
 enum class ScState { Stopped = 1, StartPending = 2, StopPending = 3, Running = 4 };
 
 // "SERVICE_NAME: ..." block of `sc query` / `sc start`. deletePending adds the DELETE_PENDING flag.
-std::string scStatusText(std::string_view serviceName, ScState state, bool deletePending = false,
-                         int processId = 0);
+std::string scStatusText(std::string_view serviceName, ScState state, bool deletePending = false, int processId = 0);
 
 // "[SC] <api> FAILED <code>:" followed by the system's message for the code
 // (5 access denied, 1056 already running, 1060 does not exist, others a generic line).

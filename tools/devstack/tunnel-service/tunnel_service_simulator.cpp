@@ -235,7 +235,7 @@ struct TunnelServiceSimulator::State {
                                        : std::find(nonces.begin(), nonces.end(), nonce) != nonces.end();
     if (!known) {
       return errorReply("session_not_registered",
-                     demandLastNonce ? "session nonce is not the last registered one" : "unknown session nonce");
+                        demandLastNonce ? "session nonce is not the last registered one" : "unknown session nonce");
     }
     nodeId = request.value("node_id", std::string());
     nodeName = request.value("display_name", std::string());
@@ -337,7 +337,8 @@ struct TunnelServiceSimulator::State {
   ScResult scQuery(std::string_view name) {
     ++scQueries[std::string(name)];
     if (equalsNoCase(name, kServiceName)) {
-      if (service == ServiceState::NotInstalled) return {1060, scFailedText("EnumQueryServicesStatus:OpenService", 1060)};
+      if (service == ServiceState::NotInstalled)
+        return {1060, scFailedText("EnumQueryServicesStatus:OpenService", 1060)};
       if (queryAccessDenied) return {5, scFailedText("EnumQueryServicesStatus:OpenService", 5)};
       switch (service) {
         case ServiceState::Stopped:
@@ -628,12 +629,12 @@ bool TunnelServiceSimulator::start(std::string* error) {
 
 void TunnelServiceSimulator::stop() { thread_.reset(); }
 
-#define SIM_SET(...)                       \
-  do {                                     \
-    std::unique_lock lock(state_->mutex);  \
-    __VA_ARGS__;                           \
-    state_->wake();                        \
-    state_->awaitApplied(lock);            \
+#define SIM_SET(...)                      \
+  do {                                    \
+    std::unique_lock lock(state_->mutex); \
+    __VA_ARGS__;                          \
+    state_->wake();                       \
+    state_->awaitApplied(lock);           \
   } while (0)
 
 void TunnelServiceSimulator::setServiceState(ServiceState s) { SIM_SET(state_->service = s); }
@@ -644,7 +645,9 @@ void TunnelServiceSimulator::setQueryAccessDenied(bool denied) { SIM_SET(state_-
 void TunnelServiceSimulator::setTransportFailure(TransportFailure f, int count) {
   SIM_SET(state_->failure = f; state_->failureCount = count);
 }
-void TunnelServiceSimulator::queueRawReply(std::string bytes) { SIM_SET(state_->rawReplies.push_back(std::move(bytes))); }
+void TunnelServiceSimulator::queueRawReply(std::string bytes) {
+  SIM_SET(state_->rawReplies.push_back(std::move(bytes)));
+}
 void TunnelServiceSimulator::setConnectOutcome(ConnectOutcome o, std::string message) {
   SIM_SET(state_->connectOutcome = o; state_->connectMessage = std::move(message));
 }
@@ -660,9 +663,8 @@ void TunnelServiceSimulator::setSafeMode(SafeMode mode) { SIM_SET(state_->safeMo
 void TunnelServiceSimulator::setRouteGuard(bool present) { SIM_SET(state_->routeGuard = present); }
 void TunnelServiceSimulator::setAdminBypass(bool present) { SIM_SET(state_->adminBypass = present); }
 void TunnelServiceSimulator::loseTunnel() {
-  SIM_SET(state_->tunnelRunning = false; state_->phase = "disconnected";
-          state_->active = State::Active::Absent; state_->lastErrorCode = "tunnel_lost";
-          state_->lastErrorMessage = "the tunnel stopped unexpectedly");
+  SIM_SET(state_->tunnelRunning = false; state_->phase = "disconnected"; state_->active = State::Active::Absent;
+          state_->lastErrorCode = "tunnel_lost"; state_->lastErrorMessage = "the tunnel stopped unexpectedly");
 }
 
 ScResult TunnelServiceSimulator::sc(std::string_view verb, std::string_view serviceName) {
@@ -769,9 +771,9 @@ std::string TunnelServiceSimulator::applyCommand(std::string_view command) {
     if (!s) return bad();
     setServiceState(*s);
   } else if (key == "start") {
-    auto b = pick<StartBehaviour>(value, {{"accept", StartBehaviour::Accept},
-                                          {"refuse", StartBehaviour::Refuse},
-                                          {"never", StartBehaviour::NeverRuns}});
+    auto b = pick<StartBehaviour>(
+        value,
+        {{"accept", StartBehaviour::Accept}, {"refuse", StartBehaviour::Refuse}, {"never", StartBehaviour::NeverRuns}});
     auto n = number(w, 3, 1);
     if (!b || !n) return bad();
     setStartBehaviour(*b, *n);
@@ -826,10 +828,9 @@ std::string TunnelServiceSimulator::applyCommand(std::string_view command) {
     if (!demand) return bad();
     setDemandLastNonce(*demand);
   } else if (key == "safe-mode") {
-    auto m = pick<SafeMode>(value, {{"off", SafeMode::Off},
-                                    {"on", SafeMode::On},
-                                    {"text", SafeMode::OnAsText},
-                                    {"number", SafeMode::OnAsNumber}});
+    auto m = pick<SafeMode>(
+        value,
+        {{"off", SafeMode::Off}, {"on", SafeMode::On}, {"text", SafeMode::OnAsText}, {"number", SafeMode::OnAsNumber}});
     if (!m) return bad();
     setSafeMode(*m);
   } else if (key == "route-guard") {

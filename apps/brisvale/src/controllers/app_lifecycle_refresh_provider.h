@@ -68,7 +68,8 @@ AppLifecycleRefreshTargetsFactory containerLifecycleRefreshTargets();
 // refresh is made at the first build, with its clock read through lifecycleClockProvider.
 class AppLifecycleRefreshStatusNotifier final : public platform::Notifier<AppLifecycleRefreshStatus> {
  public:
-  explicit AppLifecycleRefreshStatusNotifier(AppLifecycleRefreshTargetsFactory targets = containerLifecycleRefreshTargets());
+  explicit AppLifecycleRefreshStatusNotifier(
+      AppLifecycleRefreshTargetsFactory targets = containerLifecycleRefreshTargets());
   ~AppLifecycleRefreshStatusNotifier() override;
   Q_DISABLE_COPY_MOVE(AppLifecycleRefreshStatusNotifier)
 

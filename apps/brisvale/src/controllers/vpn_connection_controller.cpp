@@ -178,9 +178,10 @@ VpnConnectionControllerDeps VpnConnectionControllerDeps::process() {
   return VpnConnectionControllerDeps{
       .native = NativeVpnService::instance(),
       .activeServiceWait = activeServiceWait,
-      .probe = [](NodeInfo node, RoutePurpose purpose, QString sessionId) {
-        return ConnectivityProbeService::instance().probe(std::move(node), purpose, std::move(sessionId));
-      },
+      .probe =
+          [](NodeInfo node, RoutePurpose purpose, QString sessionId) {
+            return ConnectivityProbeService::instance().probe(std::move(node), purpose, std::move(sessionId));
+          },
       .deviceIdentity = DeviceIdentityService::instance(),
       .recentProfiles = RecentProfileCache::instance(),
       .stableSessionPrefs = VpnStableSessionPrefs::instance(),
@@ -295,8 +296,8 @@ QCoro::Task<void> VpnConnectionController::_connectQueue(NodeInfo node, QString 
   for (int i = 0; i < total; ++i) {
     const FallbackConnectTarget target = queue.at(i);
     current = target.node;
-    const QString progress = i == 0 ? ConnectionTexts::connectingLine.toString()
-                                    : CandidateFallbackUiCopy::fallbackInProgress(i + 1, total);
+    const QString progress =
+        i == 0 ? ConnectionTexts::connectingLine.toString() : CandidateFallbackUiCopy::fallbackInProgress(i + 1, total);
     setStateWith({.message = progress});
 
     last = co_await _connectSingleCandidate(i, generation, sessionId, switchSequence, target);
@@ -326,8 +327,8 @@ QCoro::Task<void> VpnConnectionController::_connectQueue(NodeInfo node, QString 
     }
 
     const CandidateCleanupResult cleanup = co_await _cleanupOrAssumeRunning(sessionId);
-    const QString moving = total > 1 ? ConnectionTexts::fallbackInProgressNumbered.toString() +
-                                           QString::number(i + 2) + u'/' + QString::number(total) + u'…'
+    const QString moving = total > 1 ? ConnectionTexts::fallbackInProgressNumbered.toString() + QString::number(i + 2) +
+                                           u'/' + QString::number(total) + u'…'
                                      : ConnectionTexts::fallbackInProgress.toString();
     setStateWith({.message = moving});
     if (!cleanup.cleanupOk) {
@@ -376,8 +377,8 @@ QCoro::Task<void> VpnConnectionController::_finishConnected(NodeInfo node, Conne
   }
   QString summary;
   if (safeMode) {
-    summary = QStringLiteral("safe_mode_connected; tunnel_running=true; expected_public_ip_change=false; ") +
-              probe.summary();
+    summary =
+        QStringLiteral("safe_mode_connected; tunnel_running=true; expected_public_ip_change=false; ") + probe.summary();
   } else {
     summary = probe.summary();
     if (afterFirstTarget) summary += QStringLiteral(" · 已通过备用入口连接成功");
@@ -532,13 +533,12 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_connectSingl
                                 QStringLiteral("network_probe_failed"), _firstAttemptResult, QStringLiteral("failed"),
                                 probe);
     const ConnectivityProbeFailureKind kind = probe.failureKind;
-    const bool terminal =
-        kind == ConnectivityProbeFailureKind::none || kind == ConnectivityProbeFailureKind::noNetwork ||
-        kind == ConnectivityProbeFailureKind::partialConnectivity ||
-        kind == ConnectivityProbeFailureKind::limitedAvailability;
+    const bool terminal = kind == ConnectivityProbeFailureKind::none ||
+                          kind == ConnectivityProbeFailureKind::noNetwork ||
+                          kind == ConnectivityProbeFailureKind::partialConnectivity ||
+                          kind == ConnectivityProbeFailureKind::limitedAvailability;
     SingleCandidateConnectResult failed = measured;
-    failed.outcome =
-        terminal ? SingleCandidateOutcome::terminalFailure : SingleCandidateOutcome::fallbackableFailure;
+    failed.outcome = terminal ? SingleCandidateOutcome::terminalFailure : SingleCandidateOutcome::fallbackableFailure;
     failed.probe = probe;
     failed.failureKind = kind;
     failed.message = _userFacingFailure(node, probe.userMessage());
@@ -653,8 +653,7 @@ QCoro::Task<ConnectivityProbeResult> VpnConnectionController::_probeAfterNativeC
                                                   node.id + QStringLiteral(" after_tunnel_start=true"));
   const RoutePurpose purpose = _routePurposeFor(node);
   const ConnectivityProbeResult result = co_await live(deps_.probe(node, purpose, sessionId));
-  deps_.ringLog.line(QStringLiteral("probe"),
-                     QStringLiteral("done session=") + sessionId + u' ' + result.summary());
+  deps_.ringLog.line(QStringLiteral("probe"), QStringLiteral("done session=") + sessionId + u' ' + result.summary());
   deps_.events.recordProbe(node.id, result.ok, sessionId, result.summary());
   co_return result;
 }
@@ -716,8 +715,7 @@ void VpnConnectionController::_applySingleCandidateFailureState(const QString& a
   if (result.probe) {
     selfCheck = _selfCheckFromProbe(*result.probe, false, result.failedButTunnelRunning);
   }
-  const QString summary =
-      result.summary ? *result.summary : (result.probe ? result.probe->summary() : QString());
+  const QString summary = result.summary ? *result.summary : (result.probe ? result.probe->summary() : QString());
 
   VpnUiStatePatch patch{.phase = VpnConnectionPhase::failed,
                         .message = message,
@@ -964,8 +962,8 @@ QCoro::Task<void> VpnConnectionController::cancelConnect() {
     const QString session = state().sessionId.value_or(QStringLiteral("cancel"));
     ++_connectGeneration;
 
-    const std::exception_ptr stopError = co_await attempt(
-        _nativeStopAndWaitIdleUnlocked(false, kCancelLimit, QStringLiteral("user_cancel"), session));
+    const std::exception_ptr stopError =
+        co_await attempt(_nativeStopAndWaitIdleUnlocked(false, kCancelLimit, QStringLiteral("user_cancel"), session));
     deps_.recorder.finishCancelled(session);
     if (stopError) {
       // A stop that failed is no clean cancel when the tunnel may still run.
@@ -986,11 +984,11 @@ QCoro::Task<void> VpnConnectionController::cancelConnect() {
 
 VpnUiStatePatch VpnConnectionController::_failedStopPatch(const TunnelFlags& flags, const QString& messageWhenDown,
                                                           const QString& lastError) {
-  VpnUiStatePatch patch{.phase = VpnConnectionPhase::failed,
-                        .message = flags.stillUp() ? ConnectionTexts::disconnectFailedTunnelMayRun.toString()
-                                                   : messageWhenDown,
-                        .lastError = lastError,
-                        .failedButTunnelRunning = flags.stillUp()};
+  VpnUiStatePatch patch{
+      .phase = VpnConnectionPhase::failed,
+      .message = flags.stillUp() ? ConnectionTexts::disconnectFailedTunnelMayRun.toString() : messageWhenDown,
+      .lastError = lastError,
+      .failedButTunnelRunning = flags.stillUp()};
   if (flags.known()) {
     patch.nativeTunnelRunning = flags.tunnelRunning;
     patch.systemVpnActive = flags.systemVpn;
@@ -1025,8 +1023,8 @@ QCoro::Task<bool> VpnConnectionController::_disconnectForNodeSwitchUnlocked(QStr
   const QString sessionId = newSessionId();
   const VpnUiState before = state();
   const auto started = deps_.scheduler.monotonicNow();
-  deps_.nodeSwitch.record({{"native_disconnect_called", true},
-                           {"phase_before_switch", platform::toUtf8(phaseName(before.phase))}});
+  deps_.nodeSwitch.record(
+      {{"native_disconnect_called", true}, {"phase_before_switch", platform::toUtf8(phaseName(before.phase))}});
   setStateWith({.phase = VpnConnectionPhase::disconnecting,
                 .message = ConnectionTexts::switchStoppingOldLine.toString(),
                 .sessionId = sessionId,
@@ -1058,8 +1056,8 @@ QCoro::Task<bool> VpnConnectionController::_disconnectForNodeSwitchUnlocked(QStr
   const bool stillUp = flags.stillUp();
   const char* stage = stillUp ? "native_idle_timeout" : "native_disconnect_failed";
   deps_.nodeSwitch.record({{"switch_failure_stage", stage}, {"switch_abort_reason", stage}});
-  const QString message = stillUp ? ConnectionTexts::switchStopFailedTunnelUp.toString()
-                                  : ConnectionTexts::switchStopFailed.toString();
+  const QString message =
+      stillUp ? ConnectionTexts::switchStopFailedTunnelUp.toString() : ConnectionTexts::switchStopFailed.toString();
   VpnUiStatePatch patch{.phase = VpnConnectionPhase::failed,
                         .message = message,
                         .lastError = message,
@@ -1096,10 +1094,8 @@ QCoro::Task<void> VpnConnectionController::reconnect(NodeInfo target) {
   const QString phaseBefore = phaseName(atRequest.phase);
   const std::optional<NodeInfo> previous = environment_->selectedNode();
   const QString previousId = previous ? previous->id : QStringLiteral("-");
-  const std::optional<QString> previousIdOrNone =
-      previous ? std::optional<QString>(previous->id) : std::nullopt;
-  const std::optional<QString> exitBefore =
-      atRequest.lastSelfCheck ? atRequest.lastSelfCheck->exitIp : std::nullopt;
+  const std::optional<QString> previousIdOrNone = previous ? std::optional<QString>(previous->id) : std::nullopt;
+  const std::optional<QString> exitBefore = atRequest.lastSelfCheck ? atRequest.lastSelfCheck->exitIp : std::nullopt;
   deps_.nodeSwitch.beginAttempt(attemptId, exitBefore, phaseBefore, previousIdOrNone, _switchRoundCount, sequence,
                                 target.id);
   deps_.events.recordReconnect(previousId, QStringLiteral("begin"), phaseBefore, target.id);

@@ -153,8 +153,7 @@ class VpnConnectionController final : public platform::Notifier<VpnUiState> {
 
   // Connect road.
   QCoro::Task<void> _connectEntry(NodeInfo node, std::optional<int> switchSequence);
-  QCoro::Task<void> _connectQueue(NodeInfo node, QString sessionId, int generation,
-                                  std::optional<int> switchSequence);
+  QCoro::Task<void> _connectQueue(NodeInfo node, QString sessionId, int generation, std::optional<int> switchSequence);
   QCoro::Task<SingleCandidateConnectResult> _connectSingleCandidate(int attemptIndex, int generation, QString sessionId,
                                                                     std::optional<int> switchSequence,
                                                                     FallbackConnectTarget target);

@@ -129,8 +129,8 @@ ConnectDiagnosticRecorder& ConnectDiagnosticRecorder::instance() {
 ConnectivitySource& ConnectDiagnosticRecorder::defaultConnectivity() { return ConnectivitySource::system(); }
 
 void ConnectDiagnosticRecorder::beginAttempt(const QString& sessionId, const ConnectDiagnosticContext& context,
-                                             const std::optional<QString>& lineId, const NodeInfo& node,
-                                             int retryCount, const std::optional<QString>& userId) {
+                                             const std::optional<QString>& lineId, const NodeInfo& node, int retryCount,
+                                             const std::optional<QString>& userId) {
   AttemptDraft draft;
   draft.sessionId = sessionId;
   draft.node = node;
@@ -263,8 +263,8 @@ QCoro::Task<QString> ConnectDiagnosticRecorder::networkType() {
 }
 
 ConnectDiagnosticEvent ConnectDiagnosticRecorder::eventOf(const AttemptDraft& draft, const QString& deviceId,
-                                                         const QString& networkType, const QString& appVersion,
-                                                         const QString& buildNumber) const {
+                                                          const QString& networkType, const QString& appVersion,
+                                                          const QString& buildNumber) const {
   using Privacy = ConnectDiagnosticPrivacy;
   const NodeInfo& node = draft.node;
   ConnectDiagnosticEvent event;
@@ -313,8 +313,8 @@ ConnectDiagnosticEvent ConnectDiagnosticRecorder::eventOf(const AttemptDraft& dr
     event.probeTargetLabel = probe.targetType;
     event.probeDnsResult = probe.dnsOk ? QStringLiteral("ok") : QStringLiteral("fail");
     if (probe.backendApiOk || probe.domesticSiteOk || probe.exitIpOk) event.probeHttpStatus = 200;
-    for (const std::optional<int>& latency : {probe.backendApiLatencyMs, probe.domesticSiteLatencyMs,
-                                              probe.exitIpLatencyMs, probe.dnsLatencyMs}) {
+    for (const std::optional<int>& latency :
+         {probe.backendApiLatencyMs, probe.domesticSiteLatencyMs, probe.exitIpLatencyMs, probe.dnsLatencyMs}) {
       if (latency) {
         event.probeLatencyMs = latency;
         break;

@@ -15,8 +15,8 @@ constexpr qsizetype kShortErrorMax = 400;
 constexpr qsizetype kShortErrorKeep = 380;
 
 constexpr std::array<const char*, DiagnosticEvents::kSlotCount> kKeys = {
-    "last_connect",   "last_reconnect", "last_node_switch_failure", "last_wait_down_timeout",
-    "last_start_vpn", "last_stop_vpn",  "last_probe"};
+    "last_connect",  "last_reconnect", "last_node_switch_failure", "last_wait_down_timeout", "last_start_vpn",
+    "last_stop_vpn", "last_probe"};
 
 platform::Json text(const QString& value) { return platform::toUtf8(value); }
 
@@ -98,8 +98,7 @@ void DiagnosticEvents::recordStopVpn(qint64 invocations, const QString& reason) 
   store(Slot::lastStopVpn, std::move(record));
 }
 
-void DiagnosticEvents::recordProbe(const QString& nodeId, bool ok, const QString& sessionId,
-                                   const QString& summary) {
+void DiagnosticEvents::recordProbe(const QString& nodeId, bool ok, const QString& sessionId, const QString& summary) {
   platform::Json record = newRecord();
   record["session_id"] = text(sessionId);
   record["node_id"] = text(nodeId);

@@ -130,9 +130,7 @@ QCoro::Task<WindowsRuntimeCheckResult> defaultRuntimeCheck() {
   co_return co_await WindowsRuntimeCheckService::instance().runNonDestructiveCheck();
 }
 
-QCoro::Task<std::optional<Json>> defaultCachedProfile() {
-  co_return co_await RecentProfileCache::instance().loadRaw();
-}
+QCoro::Task<std::optional<Json>> defaultCachedProfile() { co_return co_await RecentProfileCache::instance().loadRaw(); }
 
 QCoro::Task<PackageInfo> defaultPackageInfo() { co_return co_await packageInfoSource().read(); }
 
@@ -246,8 +244,9 @@ QCoro::Task<Json> DiagnosticPackageBuilder::collectSnapshot(std::optional<QStrin
   s["node_name_native"] = statusValue(status, "node_name");
   s["native_last_error_code"] = statusValue(status, "last_error_code");
   const Json lastMessage = statusValue(status, "last_error_message");
-  s["native_last_error_message"] =
-      lastMessage.is_null() ? Json(nullptr) : Json(toUtf8(DiagnosticEvents::shortError(platform::textForm(lastMessage))));
+  s["native_last_error_message"] = lastMessage.is_null()
+                                       ? Json(nullptr)
+                                       : Json(toUtf8(DiagnosticEvents::shortError(platform::textForm(lastMessage))));
   s["stopVpn_invocations"] = stops;
   s["startWithProfile_invocations"] = starts;
   s["collected_at_utc"] = toUtf8(platform::formatIso(sources.clock()));

@@ -87,8 +87,7 @@ class DiagnosticLogService final {
   // sources and share are borrowed and outlive the service. reportFolder empty: the default
   // (the per-user temporary folder on Windows, a folder of the application only the user can
   // read elsewhere).
-  explicit DiagnosticLogService(const DiagnosticReportSources& sources, ShareSheet& share,
-                                QString reportFolder = {});
+  explicit DiagnosticLogService(const DiagnosticReportSources& sources, ShareSheet& share, QString reportFolder = {});
   DiagnosticLogService(const DiagnosticLogService&) = delete;
   DiagnosticLogService& operator=(const DiagnosticLogService&) = delete;
 

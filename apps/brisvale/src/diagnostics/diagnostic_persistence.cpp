@@ -91,8 +91,9 @@ StoredDiagnostics readStoredDiagnostics(const QString& folder, const QString& ev
   StoredDiagnostics stored;
   // Temporary files of rewrites that a crash interrupted.
   QDir dir(folder);
-  for (const QString& stale : dir.entryList({kRingFileName + QStringLiteral(".*"), kEventsFileName + QStringLiteral(".*")},
-                                            QDir::Files | QDir::Hidden)) {
+  for (const QString& stale :
+       dir.entryList({kRingFileName + QStringLiteral(".*"), kEventsFileName + QStringLiteral(".*")},
+                     QDir::Files | QDir::Hidden)) {
     dir.remove(stale);
   }
 

@@ -23,14 +23,11 @@ constexpr bool isAsciiAlnum(char16_t c) {
 }
 
 // [A-Za-z0-9+/=]
-constexpr bool isBase64Unit(char16_t c) {
-  return isAsciiAlnum(c) || c == u'+' || c == u'/' || c == u'=';
-}
+constexpr bool isBase64Unit(char16_t c) { return isAsciiAlnum(c) || c == u'+' || c == u'/' || c == u'='; }
 
 // [A-Za-z0-9._~+/=-]
 constexpr bool isBearerUnit(char16_t c) {
-  return isAsciiAlnum(c) || c == u'.' || c == u'_' || c == u'~' || c == u'+' || c == u'/' ||
-         c == u'=' || c == u'-';
+  return isAsciiAlnum(c) || c == u'.' || c == u'_' || c == u'~' || c == u'+' || c == u'/' || c == u'=' || c == u'-';
 }
 
 // [^\s,}]
@@ -39,9 +36,7 @@ bool isHeaderValueUnit(char16_t c) { return !isBlank(c) && c != u',' && c != u'}
 // A bare JSON-ish value after a quoted key: up to a blank, ",", "}" or "]".
 bool isBareValueUnit(char16_t c) { return isHeaderValueUnit(c) && c != u']'; }
 
-constexpr char16_t foldAscii(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
-}
+constexpr char16_t foldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c; }
 
 // `lower` is lower-case ASCII; only ASCII letters are folded, as ECMAScript does for it.
 bool startsWithFolded(Units d, qsizetype n, qsizetype at, std::u16string_view lower) {
@@ -121,8 +116,8 @@ QString replaceMatches(const QString& in) {
 QStringView units(Units d, qsizetype from, qsizetype to) { return QStringView(d + from, to - from); }
 
 // HTTP authentication schemes; none is a prefix of another.
-constexpr std::array<std::u16string_view, 9> kAuthSchemes = {
-    u"basic", u"bearer", u"digest", u"hoba", u"mutual", u"negotiate", u"ntlm", u"oauth", u"token"};
+constexpr std::array<std::u16string_view, 9> kAuthSchemes = {u"basic",     u"bearer", u"digest", u"hoba", u"mutual",
+                                                             u"negotiate", u"ntlm",   u"oauth",  u"token"};
 
 // Past "<scheme><blanks>" at `at` when a credential follows it, else `at`.
 qsizetype skipAuthScheme(Units d, qsizetype n, qsizetype at) {
@@ -192,8 +187,8 @@ qsizetype base64RunAt(Units d, qsizetype n, qsizetype at, Rewriter& out) {
 
 // Names of rule 4, lower case; at most one of them starts at any position.
 constexpr std::array<std::u16string_view, 8> kSecretNames = {
-    u"private_key", u"client_private_key", u"pre_shared_key", u"privatekey",
-    u"presharedkey", u"token", u"password", u"secret"};
+    u"private_key", u"client_private_key", u"pre_shared_key", u"privatekey", u"presharedkey",
+    u"token",       u"password",           u"secret"};
 
 qsizetype secretNameAt(Units d, qsizetype n, qsizetype at) {
   const char16_t first = foldAscii(d[at]);

@@ -19,9 +19,10 @@ QString ToolkitTranslations::catalogueFor(const AppLocale& locale) {
     return {};
   }
   const QString& region = locale.countryCode();
-  const bool traditional = locale.scriptCode() == QLatin1String("Hant") ||
-                           (locale.scriptCode().isEmpty() &&
-                            (region == QLatin1String("TW") || region == QLatin1String("HK") || region == QLatin1String("MO")));
+  const bool traditional =
+      locale.scriptCode() == QLatin1String("Hant") ||
+      (locale.scriptCode().isEmpty() &&
+       (region == QLatin1String("TW") || region == QLatin1String("HK") || region == QLatin1String("MO")));
   return traditional ? QStringLiteral("qtbase_zh_TW") : QStringLiteral("qtbase_zh_CN");
 }
 

@@ -56,8 +56,7 @@ std::vector<const Json*> objectItems(const Json& map, std::string_view key) {
   std::vector<const Json*> items;
   if (list == nullptr) return items;
   if (!list->is_array()) {
-    throw platform::JsonTypeError("\"" + std::string(key) + "\" is " + platform::jsonTypeName(*list) +
-                                  ", not a list");
+    throw platform::JsonTypeError("\"" + std::string(key) + "\" is " + platform::jsonTypeName(*list) + ", not a list");
   }
   items.reserve(list->size());
   for (const Json& element : *list) items.push_back(&asMap(element));

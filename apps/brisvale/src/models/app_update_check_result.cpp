@@ -30,13 +30,19 @@ std::optional<QString> trimmedText(const Json& map, std::string_view key) {
 
 std::optional<QString> appUpdateCheckStatusApiText(AppUpdateCheckStatus status) {
   switch (status) {
-    case AppUpdateCheckStatus::upToDate: return QStringLiteral("up_to_date");
-    case AppUpdateCheckStatus::updateAvailable: return QStringLiteral("update_available");
-    case AppUpdateCheckStatus::forceUpdate: return QStringLiteral("force_update");
-    case AppUpdateCheckStatus::expired: return QStringLiteral("expired");
-    case AppUpdateCheckStatus::unsupportedChannel: return QStringLiteral("unsupported_channel");
+    case AppUpdateCheckStatus::upToDate:
+      return QStringLiteral("up_to_date");
+    case AppUpdateCheckStatus::updateAvailable:
+      return QStringLiteral("update_available");
+    case AppUpdateCheckStatus::forceUpdate:
+      return QStringLiteral("force_update");
+    case AppUpdateCheckStatus::expired:
+      return QStringLiteral("expired");
+    case AppUpdateCheckStatus::unsupportedChannel:
+      return QStringLiteral("unsupported_channel");
     case AppUpdateCheckStatus::unknown:
-    case AppUpdateCheckStatus::unavailable: break;
+    case AppUpdateCheckStatus::unavailable:
+      break;
   }
   return std::nullopt;
 }
@@ -53,13 +59,20 @@ std::optional<AppUpdateCheckStatus> appUpdateCheckStatusFromApi(const std::optio
 
 QString appUpdateCheckDefaultMessage(AppUpdateCheckStatus status) {
   switch (status) {
-    case AppUpdateCheckStatus::upToDate: return QStringLiteral("当前已是最新版本。");
-    case AppUpdateCheckStatus::updateAvailable: return QStringLiteral("发现新版本，请更新后继续使用。");
-    case AppUpdateCheckStatus::forceUpdate: return QStringLiteral("当前版本过旧，请更新后继续使用。");
-    case AppUpdateCheckStatus::expired: return QStringLiteral("当前测试版本已过期，请安装新版后继续使用。");
-    case AppUpdateCheckStatus::unsupportedChannel: return QStringLiteral("当前渠道暂不支持在线检查更新。");
-    case AppUpdateCheckStatus::unknown: return QStringLiteral("暂时无法判断版本状态");
-    case AppUpdateCheckStatus::unavailable: break;
+    case AppUpdateCheckStatus::upToDate:
+      return QStringLiteral("当前已是最新版本。");
+    case AppUpdateCheckStatus::updateAvailable:
+      return QStringLiteral("发现新版本，请更新后继续使用。");
+    case AppUpdateCheckStatus::forceUpdate:
+      return QStringLiteral("当前版本过旧，请更新后继续使用。");
+    case AppUpdateCheckStatus::expired:
+      return QStringLiteral("当前测试版本已过期，请安装新版后继续使用。");
+    case AppUpdateCheckStatus::unsupportedChannel:
+      return QStringLiteral("当前渠道暂不支持在线检查更新。");
+    case AppUpdateCheckStatus::unknown:
+      return QStringLiteral("暂时无法判断版本状态");
+    case AppUpdateCheckStatus::unavailable:
+      break;
   }
   return QStringLiteral("暂时无法检查更新，请稍后重试");
 }

@@ -13,7 +13,15 @@ namespace brisvale {
 
 // The backend's verdict on this build. `unknown` and `unavailable` are never selected by an API
 // text: `unknown` stands for an unrecognised status, `unavailable` for a check that failed.
-enum class AppUpdateCheckStatus { upToDate, updateAvailable, forceUpdate, expired, unsupportedChannel, unknown, unavailable };
+enum class AppUpdateCheckStatus {
+  upToDate,
+  updateAvailable,
+  forceUpdate,
+  expired,
+  unsupportedChannel,
+  unknown,
+  unavailable
+};
 
 template <>
 struct EnumNames<AppUpdateCheckStatus> {

@@ -42,16 +42,12 @@ QString CandidateAttempt::endpointDisplay() const {
   return nodeId;
 }
 
-bool CandidateAttempt::isTestingTab() const {
-  return status == u"testing" || label == u"测试" || label == u"连接异常";
-}
+bool CandidateAttempt::isTestingTab() const { return status == u"testing" || label == u"测试" || label == u"连接异常"; }
 
 bool CandidateAttempt::isMaintenanceTab() const {
   return !selectable || status == u"maintenance" || status == u"deprecated" || status == u"failed";
 }
 
-bool CandidateAttempt::needsConfirm() const {
-  return selectable && warning && !platform::isBlank(*warning);
-}
+bool CandidateAttempt::needsConfirm() const { return selectable && warning && !platform::isBlank(*warning); }
 
 }  // namespace brisvale

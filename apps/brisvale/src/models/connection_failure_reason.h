@@ -22,17 +22,9 @@ enum class ConnectionFailureReason {
 template <>
 struct EnumNames<ConnectionFailureReason> {
   static constexpr std::string_view type = "ConnectionFailureReason";
-  static constexpr std::array<std::string_view, 11> members{"none",
-                                                            "profileTimeout",
-                                                            "profileError",
-                                                            "tunnelStartFailed",
-                                                            "probeNoHandshake",
-                                                            "probeDns",
-                                                            "probeBackend",
-                                                            "probeExit",
-                                                            "probeTimeout",
-                                                            "networkUnavailable",
-                                                            "shownAsDisconnected"};
+  static constexpr std::array<std::string_view, 11> members{
+      "none",         "profileTimeout", "profileError", "tunnelStartFailed",  "probeNoHandshake",   "probeDns",
+      "probeBackend", "probeExit",      "probeTimeout", "networkUnavailable", "shownAsDisconnected"};
 };
 
 }  // namespace brisvale

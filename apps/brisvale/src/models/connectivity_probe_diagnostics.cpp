@@ -38,9 +38,8 @@ platform::Json ConnectivityProbeDiagnostics::toJson() const {
 }
 
 QString ConnectivityProbeDiagnostics::probeBreakdownLine() const {
-  return QStringLiteral("backend=") + mark(backendApiOk) + QStringLiteral(" domestic=") +
-         mark(domesticSiteOk) + QStringLiteral(" exit=") + mark(exitIpOk) + QStringLiteral(" dns=") +
-         mark(dnsOk);
+  return QStringLiteral("backend=") + mark(backendApiOk) + QStringLiteral(" domestic=") + mark(domesticSiteOk) +
+         QStringLiteral(" exit=") + mark(exitIpOk) + QStringLiteral(" dns=") + mark(dnsOk);
 }
 
 }  // namespace brisvale

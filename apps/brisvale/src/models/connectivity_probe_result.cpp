@@ -9,9 +9,7 @@ namespace {
 
 using Kind = ConnectivityProbeFailureKind;
 
-QString orDash(const std::optional<int>& value) {
-  return value ? QString::number(*value) : QStringLiteral("-");
-}
+QString orDash(const std::optional<int>& value) { return value ? QString::number(*value) : QStringLiteral("-"); }
 
 QString orDash(const std::optional<QString>& value) { return value ? *value : QStringLiteral("-"); }
 
@@ -101,13 +99,12 @@ platform::Json ConnectivityProbeResult::toJson() const {
 }
 
 QString ConnectivityProbeResult::summary() const {
-  return QStringLiteral("node=") + nodeId + QStringLiteral(" target=") + nameOf(target) +
-         QStringLiteral(" ok=") + boolText(ok) + QStringLiteral(" kind=") + nameOf(failureKind) +
-         QStringLiteral(" backend=") + orDash(backendStatus) + QStringLiteral(" external=") +
-         orDash(externalStatus) + QStringLiteral(" domestic=") + orDash(domesticStatus) +
-         QStringLiteral(" exit=") + orDash(exitIp) + QStringLiteral(" latency_ms=") +
-         orDash(displayLatencyMs) + QStringLiteral(" geo=") + orDash(geoSource) +
-         QStringLiteral(" geo_failed=") + boolText(geoLookupFailed) + u' ' + diagnostics.probeBreakdownLine();
+  return QStringLiteral("node=") + nodeId + QStringLiteral(" target=") + nameOf(target) + QStringLiteral(" ok=") +
+         boolText(ok) + QStringLiteral(" kind=") + nameOf(failureKind) + QStringLiteral(" backend=") +
+         orDash(backendStatus) + QStringLiteral(" external=") + orDash(externalStatus) + QStringLiteral(" domestic=") +
+         orDash(domesticStatus) + QStringLiteral(" exit=") + orDash(exitIp) + QStringLiteral(" latency_ms=") +
+         orDash(displayLatencyMs) + QStringLiteral(" geo=") + orDash(geoSource) + QStringLiteral(" geo_failed=") +
+         boolText(geoLookupFailed) + u' ' + diagnostics.probeBreakdownLine();
 }
 
 }  // namespace brisvale

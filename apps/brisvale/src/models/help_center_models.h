@@ -18,7 +18,7 @@ struct AnnouncementItem {
   QString title;
   QString body;
   QString severity = QStringLiteral("info");  // free text
-  bool pinned = false;  // only the JSON value true
+  bool pinned = false;                        // only the JSON value true
 
   static AnnouncementItem fromJson(const platform::Json& object);
   bool operator==(const AnnouncementItem&) const = default;

@@ -27,7 +27,8 @@ InviteProfile InviteProfile::fromJson(const platform::Json& object) {
   profile.totalInvitees = aj::wholeNumberOrZero(map, "total_invitees");
   profile.pendingReviewCount = aj::wholeNumberOrZero(map, "pending_review_count");
   profile.totalBonusDaysEarned = aj::wholeNumberOrZero(map, "total_bonus_days_earned");
-  if (aj::hasObject(map, "reward_rules")) profile.rewardRules = InviteRewardRules::fromJson(aj::objectAt(map, "reward_rules"));
+  if (aj::hasObject(map, "reward_rules"))
+    profile.rewardRules = InviteRewardRules::fromJson(aj::objectAt(map, "reward_rules"));
   return profile;
 }
 

@@ -156,7 +156,8 @@ MembershipInfo LegacyMembershipParser::fromJson(const Json& object) {
   membership.startedAt = aj::time(map, "starts_at");
   membership.expiresAt = aj::time(map, "ends_at");
   membership.trialEndsAt = isTrial ? membership.expiresAt : std::nullopt;
-  membership.deviceLimit = aj::lenientInt(map, "device_limit").value_or(aj::lenientInt(plan, "device_limit").value_or(1));
+  membership.deviceLimit =
+      aj::lenientInt(map, "device_limit").value_or(aj::lenientInt(plan, "device_limit").value_or(1));
   membership.deviceUsed = 0;
   membership.canConnect = true;
   membership.isVip = false;
@@ -205,7 +206,7 @@ MembershipInfo decodeMembershipInfo(const Json& object) {
   m.isVip = aj::flag(map, "is_vip");
   m.freeEntitlement = freeEntitlementOf(map);
   m.dataSource = aj::text(map, "data_source") == QStringLiteral("billing") ? MembershipDataSource::billing
-                                                                        : MembershipDataSource::legacy;
+                                                                           : MembershipDataSource::legacy;
   return m;
 }
 

@@ -18,8 +18,8 @@ enum class MembershipDataSource { legacy, billing };
 template <>
 struct EnumNames<MembershipStatus> {
   static constexpr std::string_view type = "MembershipStatus";
-  static constexpr std::array<std::string_view, 6> members{"none",    "free",    "trialing",
-                                                           "active",  "expired", "gracePeriod"};
+  static constexpr std::array<std::string_view, 6> members{"none",   "free",    "trialing",
+                                                           "active", "expired", "gracePeriod"};
 };
 
 template <>

@@ -7,11 +7,16 @@ namespace {
 
 bool inTab(const CandidateAttempt& a, NodePickerTabV2 tab) {
   switch (tab) {
-    case NodePickerTabV2::recommended: return a.recommended && a.selectable;
-    case NodePickerTabV2::china: return a.country == u"CN";
-    case NodePickerTabV2::international: return a.country != u"CN";
-    case NodePickerTabV2::testing: return a.isTestingTab();
-    case NodePickerTabV2::unavailable: return a.isMaintenanceTab();
+    case NodePickerTabV2::recommended:
+      return a.recommended && a.selectable;
+    case NodePickerTabV2::china:
+      return a.country == u"CN";
+    case NodePickerTabV2::international:
+      return a.country != u"CN";
+    case NodePickerTabV2::testing:
+      return a.isTestingTab();
+    case NodePickerTabV2::unavailable:
+      return a.isMaintenanceTab();
   }
   return false;
 }
@@ -54,7 +59,8 @@ NodeCatalogV2 NodeCatalogV2::fromResponse(const NodeLinesResponse& response) {
     for (const NodeCandidateV2& candidate : answered.candidates) {
       if (candidate.nodeId.isEmpty()) continue;
       const CandidateAttempt& attempt = line.attempts[next++];
-      catalog.items.emplaceBack(NodePickerItem{line, attempt, NodeInfo::fromV2Candidate(candidate, attempt, answered, line.id)});
+      catalog.items.emplaceBack(
+          NodePickerItem{line, attempt, NodeInfo::fromV2Candidate(candidate, attempt, answered, line.id)});
     }
   }
   return catalog;

@@ -33,8 +33,8 @@ UserInfo decodeUserInfo(const Json& object) {
   UserInfo user;
   user.id = aj::textOr(map, "id", {});
   user.displayName = aj::textOr(map, "display_name", {});
-  user.authStatus = aj::text(map, "auth_status") == QStringLiteral("authenticated") ? AuthStatus::authenticated
-                                                                                  : AuthStatus::guest;
+  user.authStatus =
+      aj::text(map, "auth_status") == QStringLiteral("authenticated") ? AuthStatus::authenticated : AuthStatus::guest;
   user.email = aj::text(map, "email");
   user.phoneMasked = aj::text(map, "phone_masked");
   user.createdAt = aj::time(map, "created_at");

@@ -164,8 +164,6 @@ QString VpnUiState::displayStatusLine(platform::UtcTime now) const {
   return message.value_or(QStringLiteral("连接失败"));
 }
 
-QString VpnUiState::displayStatusLine() const {
-  return displayStatusLine(platform::Scheduler::instance().now());
-}
+QString VpnUiState::displayStatusLine() const { return displayStatusLine(platform::Scheduler::instance().now()); }
 
 }  // namespace brisvale

@@ -33,8 +33,9 @@ QWidget* makeStartupFailureView(const QString& error) {
   layout->setContentsMargins(40, 40, 40, 40);
   layout->setSpacing(12);
   layout->addStretch(1);
-  layout->addWidget(new PlainLabel(zhOrEn(*localizations, QStringLiteral("无法启动"), QStringLiteral("Could not start")),
-                                   AppTextStyle::headlineMedium, view));
+  layout->addWidget(
+      new PlainLabel(zhOrEn(*localizations, QStringLiteral("无法启动"), QStringLiteral("Could not start")),
+                     AppTextStyle::headlineMedium, view));
   auto* detail = new PlainLabel(error, AppTextStyle::bodyMedium, view);
   detail->setWordWrap(true);
   detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -51,9 +52,7 @@ QWidget* makeStartupFailureView(const QString& error) {
 // so the first frame does not wait for them. (Qt's font database is shared between threads
 // under its own lock.)
 void warmUpTextRendering() {
-  QThreadPool::globalInstance()->start([] {
-    QFontDatabase::families();
-  });
+  QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 }
 
 }  // namespace
@@ -70,9 +69,8 @@ int runApplication(int argc, char** argv, AppRunOptions options) {
   ScopedPreferenceStoreSource installPreferences(preferences);
   // The file is read on a worker while the window is made; the device identity step then
   // finds the store open.
-  platform::spawn(
-      [](PreferenceStoreSource& source) -> QCoro::Task<void> { co_await source.obtain(); }(preferences),
-      QStringLiteral("preference store open"));
+  platform::spawn([](PreferenceStoreSource& source) -> QCoro::Task<void> { co_await source.obtain(); }(preferences),
+                  QStringLiteral("preference store open"));
   warmUpTextRendering();
   // The one state container, made after the start-up steps; goes after the window.
   std::unique_ptr<platform::ProviderContainer> container;

@@ -18,8 +18,8 @@ HomePage::HomePage(platform::ProviderContainer& container, QWidget* parent) : QW
   setupContent(*this);
   watcher_.watch(appLocalizationsProvider, [this](const std::shared_ptr<const AppLocalizations>& l10n) {
     title_->setText(appTitle(*l10n));
-    subtitle_->setText(zhOrEn(*l10n, QStringLiteral("连接主页即将在这里呈现"),
-                              QStringLiteral("The connect screen will appear here")));
+    subtitle_->setText(
+        zhOrEn(*l10n, QStringLiteral("连接主页即将在这里呈现"), QStringLiteral("The connect screen will appear here")));
   });
 }
 

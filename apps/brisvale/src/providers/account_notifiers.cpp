@@ -163,8 +163,8 @@ template <typename T>
 QCoro::Task<void> AccountCachedNotifier<T>::refresh() {
   std::optional<Shown> previous;
   const AsyncValue<State> held = this->state();
-  if (const State* value = held.valueOrNull(); value && shown_ && shown_->state.data() == value->data() &&
-                                               !isPlaceholder(value->data())) {
+  if (const State* value = held.valueOrNull();
+      value && shown_ && shown_->state.data() == value->data() && !isPlaceholder(value->data())) {
     previous = Shown{*value, shown_->token};
   }
   std::exception_ptr failure;
@@ -257,9 +257,9 @@ QCoro::Task<void> AccountProfileNotifier::writeCaches(LocalCacheStore& cache, Ac
   writes.push_back(cache.writeEnvelope<MembershipInfo>(QString::fromLatin1(CacheKeys::membership),
                                                        CacheEnvelope<MembershipInfo>(value.membership, savedAt),
                                                        encodeMembershipInfo));
-  writes.push_back(cache.writeEnvelope<AccountProfileSnapshot>(
-      QString::fromLatin1(CacheKeys::profile), CacheEnvelope<AccountProfileSnapshot>(value, savedAt),
-      encodeAccountProfileSnapshot));
+  writes.push_back(cache.writeEnvelope<AccountProfileSnapshot>(QString::fromLatin1(CacheKeys::profile),
+                                                               CacheEnvelope<AccountProfileSnapshot>(value, savedAt),
+                                                               encodeAccountProfileSnapshot));
   co_await platform::whenAll(std::move(writes));
 }
 

@@ -24,8 +24,9 @@ const platform::NotifierProvider<AuthSessionVersionNotifier, int> authSessionVer
     QStringLiteral("authSessionVersionProvider")};
 
 const platform::Provider<BackendEndpoint> backendEndpointProvider{
-    QStringLiteral("backendEndpointProvider"),
-    [](Ref&) { return BackendEndpoint{AppConfig::_resolveBaseUrl(), AppConfig::tlsConfiguration()}; }};
+    QStringLiteral("backendEndpointProvider"), [](Ref&) {
+      return BackendEndpoint{AppConfig::_resolveBaseUrl(), AppConfig::tlsConfiguration()};
+    }};
 
 const platform::Provider<AuthTokenStore*> authTokenStoreProvider{QStringLiteral("authTokenStoreProvider"),
                                                                  [](Ref&) { return &AuthTokenStore::instance(); }};
@@ -41,9 +42,9 @@ const platform::Provider<std::shared_ptr<MembershipApiService>> membershipApiSer
 const platform::Provider<DeviceIdentityService*> deviceIdentityServiceProvider{
     QStringLiteral("deviceIdentityServiceProvider"), [](Ref&) { return &DeviceIdentityService::instance(); }};
 
-const platform::Provider<QString> currentDeviceIdProvider{
-    QStringLiteral("currentDeviceIdProvider"),
-    [](Ref& ref) { return ref.watch(deviceIdentityServiceProvider)->deviceId(); }};
+const platform::Provider<QString> currentDeviceIdProvider{QStringLiteral("currentDeviceIdProvider"), [](Ref& ref) {
+                                                            return ref.watch(deviceIdentityServiceProvider)->deviceId();
+                                                          }};
 
 namespace detail {
 
@@ -72,7 +73,7 @@ QCoro::Task<bool> isSessionCurrent(Ref& ref, AccountSession session) {
     co_return false;
   }
   if (!alive) co_return false;
-  co_return token == session.token && ref.read(authSessionVersionProvider) == session.version;
+  co_return token == session.token&& ref.read(authSessionVersionProvider) == session.version;
 }
 
 }  // namespace detail
@@ -97,12 +98,12 @@ QCoro::Task<void> clearAccountCaches(LocalCacheStore& cache) {
   co_await cache.remove(QString::fromLatin1(CacheKeys::profile));
 }
 
-const platform::FutureProvider<bool> isLoggedInProvider{
-    QStringLiteral("isLoggedInProvider"), [](Ref& ref) -> QCoro::Task<bool> {
-      ref.watch(authSessionVersionProvider);
-      AuthTokenStore* tokens = ref.watch(authTokenStoreProvider);
-      co_return co_await tokens->hasToken();
-    }};
+const platform::FutureProvider<bool> isLoggedInProvider{QStringLiteral("isLoggedInProvider"),
+                                                        [](Ref& ref) -> QCoro::Task<bool> {
+                                                          ref.watch(authSessionVersionProvider);
+                                                          AuthTokenStore* tokens = ref.watch(authTokenStoreProvider);
+                                                          co_return co_await tokens->hasToken();
+                                                        }};
 
 const platform::FutureProvider<DeviceListSnapshot> deviceListProvider{
     QStringLiteral("deviceListProvider"), [](Ref& ref) -> QCoro::Task<DeviceListSnapshot> {

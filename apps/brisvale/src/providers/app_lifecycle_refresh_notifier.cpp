@@ -43,10 +43,15 @@ void AppLifecycleRefreshNotifier::publish(AppLifecycleRefreshStatus status) {
 void AppLifecycleRefreshNotifier::onAppLifecycleStateChanged(AppLifecycleState state) {
   switch (state) {
     case AppLifecycleState::inactive:
-    case AppLifecycleState::paused: _markBackground(); break;
-    case AppLifecycleState::resumed: platform::spawn(_onResumed(), QStringLiteral("lifecycle refresh")); break;
+    case AppLifecycleState::paused:
+      _markBackground();
+      break;
+    case AppLifecycleState::resumed:
+      platform::spawn(_onResumed(), QStringLiteral("lifecycle refresh"));
+      break;
     case AppLifecycleState::detached:
-    case AppLifecycleState::hidden: break;
+    case AppLifecycleState::hidden:
+      break;
   }
 }
 

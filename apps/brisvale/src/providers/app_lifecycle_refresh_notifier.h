@@ -43,7 +43,9 @@ struct AppLifecycleRefreshPlan final {
   bool refreshCurrentUser = false;
   bool refreshAccountProfile = false;
 
-  bool any() const { return reconcileVpn || refreshNodes || refreshMembership || refreshCurrentUser || refreshAccountProfile; }
+  bool any() const {
+    return reconcileVpn || refreshNodes || refreshMembership || refreshCurrentUser || refreshAccountProfile;
+  }
   bool operator==(const AppLifecycleRefreshPlan&) const = default;
 };
 

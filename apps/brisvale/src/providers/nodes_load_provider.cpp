@@ -110,8 +110,8 @@ QCoro::Task<NodesLoadNotifier::Fetched> NodesLoadNotifier::_fetchLatestNodes(Ses
     qCDebug(lcNodesLoad) << "line list of an ended session not stored";
     co_return fetched;
   }
-  co_await cache->writeEnvelope<NodesLoadResult>(cacheKey(), CacheEnvelope<NodesLoadResult>(fetched.result, fetched.savedAt),
-                                                 encodeNodesLoadResult);
+  co_await cache->writeEnvelope<NodesLoadResult>(
+      cacheKey(), CacheEnvelope<NodesLoadResult>(fetched.result, fetched.savedAt), encodeNodesLoadResult);
   fetched.stored = true;
   co_return fetched;
 }

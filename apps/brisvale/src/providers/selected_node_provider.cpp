@@ -135,7 +135,7 @@ QCoro::Task<void> SelectedNodeNotifier::store(NodeInfo node) {
   LocalCacheStore* cache = ref().read(localCacheStoreProvider);
   const QString nodeId = node.id;
   CacheEnvelope<SelectedNodeCacheEntry> envelope(SelectedNodeCacheEntry{nodeId, std::move(node)},
-                                                  platform::Scheduler::instance().now());
+                                                 platform::Scheduler::instance().now());
   try {
     co_await cache->writeEnvelope<SelectedNodeCacheEntry>(cacheKey(), std::move(envelope),
                                                           encodeSelectedNodeCacheEntry);

@@ -5,8 +5,7 @@
 
 namespace brisvale {
 
-ApiException::ApiException(QString message, std::optional<int> statusCode, Details details,
-                           std::optional<QString> code)
+ApiException::ApiException(QString message, std::optional<int> statusCode, Details details, std::optional<QString> code)
     : message_(std::move(message)),
       statusCode_(statusCode),
       details_(std::move(details)),
@@ -27,7 +26,8 @@ const platform::TransportErrorInfo* ApiException::transportDetails() const {
 
 QString ApiException::detailsText() const {
   if (const platform::Json* json = detailsJson()) return platform::jsonToQString(*json);
-  if (const platform::TransportErrorInfo* info = transportDetails()) return platform::TransportError(*info).detailLine();
+  if (const platform::TransportErrorInfo* info = transportDetails())
+    return platform::TransportError(*info).detailLine();
   return {};
 }
 

@@ -61,9 +61,7 @@ ApiException::Details bodyDetails(const platform::DecodedBody& body) {
   return {};
 }
 
-ApiException cancelled() {
-  return ApiException(QStringLiteral("request cancelled: the API client was closed"));
-}
+ApiException cancelled() { return ApiException(QStringLiteral("request cancelled: the API client was closed")); }
 
 // The text form of any failure, for the fallback reason.
 QString describe(const std::exception_ptr& error) {
@@ -161,9 +159,7 @@ NodesLoadResult v2Result(NodeLinesResponse v2) {
   return NodesLoadResult{true, std::move(nodes), std::move(v2), std::move(catalog), std::nullopt};
 }
 
-ApiException authRequired(const QString& message) {
-  return ApiException::local(message, 401, authRequiredDetails());
-}
+ApiException authRequired(const QString& message) { return ApiException::local(message, 401, authRequiredDetails()); }
 
 }  // namespace
 
@@ -184,8 +180,8 @@ std::unique_ptr<platform::HttpClient> ApiService::_buildHttpClient(const QString
 }
 
 std::unique_ptr<platform::HttpClient> ApiService::_buildHttpClient(const QString& baseUrl,
-                                                                  std::optional<QSslConfiguration> tls,
-                                                                  platform::HttpTimeouts timeouts) {
+                                                                   std::optional<QSslConfiguration> tls,
+                                                                   platform::HttpTimeouts timeouts) {
   platform::HttpClientOptions options;
   options.baseUrl = baseUrl;
   options.timeouts = timeouts;
@@ -333,8 +329,7 @@ QCoro::Task<NodesLoadResult> ApiService::loadNodesWithFallback() {
 
 QCoro::Task<ProfileResponse> ApiService::fetchProfile(QString deviceId, QString deviceName, QString nodeId) {
   const platform::LifetimeToken alive = lifetime_.token();
-  HttpRequest request =
-      co_await _profileAuthOptions(profileRequest(timeouts_.profile, deviceId, deviceName, nodeId));
+  HttpRequest request = co_await _profileAuthOptions(profileRequest(timeouts_.profile, deviceId, deviceName, nodeId));
   if (!alive) throw cancelled();
   const QString uri = requestUri(*http_, request);
   const HttpResponse response = co_await send(std::move(request));

@@ -59,8 +59,8 @@ class ApiService final {
   // `tls` defaults to AppConfig::tlsConfiguration().
   static std::unique_ptr<platform::HttpClient> _buildHttpClient(const QString& baseUrl);
   static std::unique_ptr<platform::HttpClient> _buildHttpClient(const QString& baseUrl,
-                                                               std::optional<QSslConfiguration> tls,
-                                                               platform::HttpTimeouts timeouts);
+                                                                std::optional<QSslConfiguration> tls,
+                                                                platform::HttpTimeouts timeouts);
 
   platform::HttpClient& httpClient() { return *http_; }
   const ApiTimeouts& timeouts() const { return timeouts_; }

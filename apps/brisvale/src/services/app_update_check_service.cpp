@@ -32,7 +32,8 @@ std::unique_ptr<platform::HttpClient> AppUpdateCheckService::_buildHttpClient(QS
 
 QCoro::Task<AppUpdateCheckResult> AppUpdateCheckService::checkForUpdate() {
   platform::HttpHeaderList headers;
-  for (const ApiHeader& header : release_->apiHeaders()) headers.append({header.first.toUtf8(), header.second.toUtf8()});
+  for (const ApiHeader& header : release_->apiHeaders())
+    headers.append({header.first.toUtf8(), header.second.toUtf8()});
   platform::HttpRequest request =
       platform::HttpRequest::get(QStringLiteral("/api/app/update-check")).withHeaders(headers);
   std::optional<platform::HttpResponse> response;

@@ -22,9 +22,9 @@ namespace brisvale::backend_request {
 
 // The members of an error answer that the clients read; each absent when missing or null.
 struct ErrorBody {
-  std::optional<QString> code;   // text form of "code"
-  std::optional<QString> error;  // text form of "error"
-  std::optional<qint64> retryAfter;  // "retry_after": an integer or the text of one
+  std::optional<QString> code;           // text form of "code"
+  std::optional<QString> error;          // text form of "error"
+  std::optional<qint64> retryAfter;      // "retry_after": an integer or the text of one
   std::optional<QString> nextAllowedAt;  // "next_allowed_at", non-empty
   std::optional<qint64> remainingUnbindCount;
 

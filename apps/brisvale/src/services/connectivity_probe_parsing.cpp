@@ -61,8 +61,7 @@ std::optional<QString> exitAddressPathSegment(const QString& exitIp) {
   QHostAddress address;
   if (trimmed.isEmpty() || !address.setAddress(trimmed) || !address.scopeId().isEmpty()) return std::nullopt;
   const auto protocol = address.protocol();
-  if (protocol != QAbstractSocket::IPv4Protocol && protocol != QAbstractSocket::IPv6Protocol)
-    return std::nullopt;
+  if (protocol != QAbstractSocket::IPv4Protocol && protocol != QAbstractSocket::IPv6Protocol) return std::nullopt;
   return platform::percentEncodePathSegment(address.toString());
 }
 

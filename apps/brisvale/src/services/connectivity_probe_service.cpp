@@ -55,8 +55,7 @@ class ProbeRun final {
                                                    : service.timings_.requestTimeout) {}
 
   milliseconds initialDelay() const {
-    return purpose_ == RoutePurpose::outbound ? service_.timings_.outboundInitialDelay
-                                              : service_.timings_.initialDelay;
+    return purpose_ == RoutePurpose::outbound ? service_.timings_.outboundInitialDelay : service_.timings_.initialDelay;
   }
 
   void start() {
@@ -69,8 +68,7 @@ class ProbeRun final {
     try {
       const QStringList kinds = co_await service_.connectivity_.connectionKinds();
       log_ += line(QStringLiteral("connectivity=[") + kinds.join(QStringLiteral(", ")) + u']');
-      const bool anyNetwork =
-          std::any_of(kinds.begin(), kinds.end(), [](const QString& k) { return k != u"none"; });
+      const bool anyNetwork = std::any_of(kinds.begin(), kinds.end(), [](const QString& k) { return k != u"none"; });
       if (!anyNetwork) co_return noNetworkResult();
     } catch (const std::exception& error) {
       log_ += line(QStringLiteral("connectivity err: ") + QString::fromUtf8(error.what()));
@@ -119,8 +117,7 @@ class ProbeRun final {
     const auto started = service_.scheduler_.monotonicNow();
     const milliseconds limit = service_.timings_.dnsTimeout;
     platform::CancelSource cancel;
-    const platform::TimerHandle timer =
-        service_.scheduler_.singleShot(limit, [cancel]() mutable { cancel.cancel(); });
+    const platform::TimerHandle timer = service_.scheduler_.singleShot(limit, [cancel]() mutable { cancel.cancel(); });
     DnsOutcome outcome;
     try {
       const QList<QHostAddress> addresses = co_await service_.resolver_.lookup(host, cancel.token());
@@ -132,8 +129,7 @@ class ProbeRun final {
       outcome.detail = QStringLiteral("dns timeout: no answer within %1 ms").arg(limit.count());
     } catch (const HostLookupError& error) {
       const bool socket = error.kind() == HostLookupError::Kind::socket;
-      outcome.detail =
-          (socket ? QStringLiteral("dns socket: ") : QStringLiteral("dns err: ")) + error.message();
+      outcome.detail = (socket ? QStringLiteral("dns socket: ") : QStringLiteral("dns err: ")) + error.message();
     } catch (const std::exception& error) {
       outcome.detail = QStringLiteral("dns err: ") + QString::fromUtf8(error.what());
     }
@@ -221,8 +217,7 @@ class ProbeRun final {
     const std::optional<QString> segment = exitAddressPathSegment(*exitIp);
     if (!segment) co_return ProbeGeo::failure();
     const auto& endpoints = service_.endpoints_;
-    if (auto answer =
-            co_await getGeoJson(endpoints.resolvedFirstGeoUrl() + QStringLiteral("/geoip/") + *segment)) {
+    if (auto answer = co_await getGeoJson(endpoints.resolvedFirstGeoUrl() + QStringLiteral("/geoip/") + *segment)) {
       ProbeGeo geo = parseFirstGeo(*answer, endpoints.firstGeoSource);
       if (geo.hasDisplay()) co_return geo;
     }
@@ -278,16 +273,14 @@ class ProbeRun final {
     diagnostics.exitIpLatencyMs = echo.latencyMs;
     diagnostics.dnsOk = dns.ok;
     diagnostics.dnsLatencyMs = dns.latencyMs;
-    ConnectivityProbeResult result =
-        verdictResult(ProbePolicyRules::evaluate(flags, purpose_), std::move(diagnostics));
+    ConnectivityProbeResult result = verdictResult(ProbePolicyRules::evaluate(flags, purpose_), std::move(diagnostics));
     result.exitIp = exitIp;
     result.backendStatus = backend.statusCode;
     if (site) result.domesticStatus = site->statusCode;
     return result;
   }
 
-  ConnectivityProbeResult verdictResult(const ProbePolicyVerdict& verdict,
-                                        ConnectivityProbeDiagnostics diagnostics) {
+  ConnectivityProbeResult verdictResult(const ProbePolicyVerdict& verdict, ConnectivityProbeDiagnostics diagnostics) {
     diagnostics.failureKind = verdict.kind;
     diagnostics.userMessage = verdict.userMessage;
     diagnostics.rawDetails = log_;
@@ -324,8 +317,7 @@ class ProbeRun final {
 
 ConnectivityProbeService::ConnectivityProbeService(ConnectivityProbeEndpoints endpoints,
                                                    ConnectivityProbeTimings timings, HostResolver& resolver,
-                                                   ConnectivitySource& connectivity,
-                                                   platform::Scheduler& scheduler,
+                                                   ConnectivitySource& connectivity, platform::Scheduler& scheduler,
                                                    std::optional<QSslConfiguration> tls)
     : endpoints_(std::move(endpoints)),
       timings_(timings),
@@ -383,7 +375,7 @@ QCoro::Task<ProbeHttpResult> ConnectivityProbeService::get(QString url, QString 
   std::optional<platform::TransportError> failure;
   QString otherError;
   try {
-    platform::HttpRequest request;  // GET of the URL itself
+    platform::HttpRequest request;                       // GET of the URL itself
     if (readBody) request.maxBodyBytes = kMaxBodyBytes;  // refused before it is all read
     response = co_await client->send(std::move(request));
   } catch (const platform::TransportError& error) {
@@ -434,8 +426,8 @@ QCoro::Task<ProbeHttpResult> ConnectivityProbeService::get(QString url, QString 
     }
   }
   result.failureKind = Kind::none;
-  result.line = line(
-      QStringLiteral("%1 status=%2 latency_ms=%3").arg(label).arg(*result.statusCode).arg(result.latencyMs));
+  result.line =
+      line(QStringLiteral("%1 status=%2 latency_ms=%3").arg(label).arg(*result.statusCode).arg(result.latencyMs));
   co_return result;
 }
 

@@ -54,11 +54,11 @@ struct ConnectivityProbeTimings {
 
 // Outcome of one probe request.
 struct ProbeHttpResult {
-  std::optional<int> statusCode;  // absent on error
-  std::optional<QString> body;    // absent on error or when not read
+  std::optional<int> statusCode;                                                  // absent on error
+  std::optional<QString> body;                                                    // absent on error or when not read
   ConnectivityProbeFailureKind failureKind = ConnectivityProbeFailureKind::none;  // none for any answer
-  int latencyMs = 0;  // start to end, also on error
-  QString line;       // its line of the log text
+  int latencyMs = 0;                                                              // start to end, also on error
+  QString line;                                                                   // its line of the log text
 };
 
 // Verifies a new tunnel from the client: local network, DNS, the backend, a mainland-China
@@ -97,8 +97,7 @@ class ConnectivityProbeService final {
   static platform::Scheduler& defaultScheduler();
 
   // One GET on a new client; `readBody` keeps the (strict UTF-8, capped) body.
-  QCoro::Task<ProbeHttpResult> get(QString url, QString label, bool readBody,
-                                   std::chrono::milliseconds timeout);
+  QCoro::Task<ProbeHttpResult> get(QString url, QString label, bool readBody, std::chrono::milliseconds timeout);
 
   ConnectivityProbeEndpoints endpoints_;
   ConnectivityProbeTimings timings_;

@@ -42,8 +42,7 @@ void resumeLater(QObject* context, const std::shared_ptr<LookupState>& state) {
 }
 
 // Runs the blocking lookup on `pool`; its answer reaches `state` on the thread of `context`.
-void startLookup(QThreadPool& pool, QObject* context, const QString& host,
-                 const std::shared_ptr<LookupState>& state) {
+void startLookup(QThreadPool& pool, QObject* context, const QString& host, const std::shared_ptr<LookupState>& state) {
   // QHostInfo::fromName blocks and bypasses the host cache; it runs off the GUI thread.
   pool.start([state, host, context] {
     QHostInfo info = QHostInfo::fromName(host);

@@ -9,7 +9,8 @@ QCoro::Task<std::optional<int>> LocalNodeRttService::pingForNode(QString host, Q
 }
 
 const platform::Provider<std::shared_ptr<LocalNodeRttService>> localNodeRttServiceProvider{
-    QStringLiteral("localNodeRttServiceProvider"), [](platform::Ref&) { return std::make_shared<LocalNodeRttService>(); }};
+    QStringLiteral("localNodeRttServiceProvider"),
+    [](platform::Ref&) { return std::make_shared<LocalNodeRttService>(); }};
 
 const platform::FutureProviderFamily<std::optional<int>, LocalNodeRttKey> localNodeRttProvider{
     QStringLiteral("localNodeRttProvider"),

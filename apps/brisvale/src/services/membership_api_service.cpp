@@ -13,7 +13,6 @@
 #include "platform/core/text.h"
 #include "services/backend_request.h"
 
-
 namespace brisvale {
 
 using platform::HttpRequest;

@@ -86,8 +86,7 @@ class MembershipApiService final {
   QCoro::Task<DeviceUnbindResult> deleteDevice(QString deviceId);
   QCoro::Task<QList<PlanInfo>> storeProducts();
 
-  QCoro::Task<AuthResult> login(QString account, QString deviceId, std::optional<QString> deviceName,
-                                QString password);
+  QCoro::Task<AuthResult> login(QString account, QString deviceId, std::optional<QString> deviceName, QString password);
   QCoro::Task<RegisterRequestCodeResult> requestRegisterEmailCode(QString deviceId, QString email);
   QCoro::Task<AuthResult> verifyRegisterEmailCode(QString code, QString deviceId, std::optional<QString> deviceName,
                                                   QString email, QString password);

@@ -53,8 +53,8 @@ void CandidateFallbackLog::attemptEnd(const QString& candidateId, const std::opt
                                       const QString& outcome, std::optional<qint64> probeMs,
                                       std::optional<qint64> profileMs, std::optional<qint64> waitConnectedMs,
                                       const QString& sessionId) {
-  qCDebug(lcFallback).noquote()
-      << attemptEndLine(candidateId, failureKind, outcome, probeMs, profileMs, waitConnectedMs, sessionId);
+  qCDebug(lcFallback).noquote() << attemptEndLine(candidateId, failureKind, outcome, probeMs, profileMs,
+                                                  waitConnectedMs, sessionId);
 }
 
 void CandidateFallbackLog::exhausted(const QString& attemptsSummary, const QString& sessionId) {
@@ -66,15 +66,14 @@ QString CandidateFallbackLog::attemptEndLine(const QString& candidateId, const s
                                              std::optional<qint64> profileMs, std::optional<qint64> waitConnectedMs,
                                              const QString& sessionId) {
   return QStringLiteral("candidate_attempt_end session_id=") + sessionId + QStringLiteral(" candidate_id=") +
-         candidateId + QStringLiteral(" outcome=") + outcome + QStringLiteral(" failure_kind=") +
-         orDash(failureKind) + QStringLiteral(" profile_ms=") + orDash(profileMs) +
-         QStringLiteral(" wait_connected_ms=") + orDash(waitConnectedMs) + QStringLiteral(" probe_ms=") +
-         orDash(probeMs);
+         candidateId + QStringLiteral(" outcome=") + outcome + QStringLiteral(" failure_kind=") + orDash(failureKind) +
+         QStringLiteral(" profile_ms=") + orDash(profileMs) + QStringLiteral(" wait_connected_ms=") +
+         orDash(waitConnectedMs) + QStringLiteral(" probe_ms=") + orDash(probeMs);
 }
 
 QString CandidateFallbackLog::exhaustedLine(const QString& attemptsSummary, const QString& sessionId) {
-  return QStringLiteral("candidate_fallback_exhausted session_id=") + sessionId +
-         QStringLiteral(" attempts_summary=") + attemptsSummary;
+  return QStringLiteral("candidate_fallback_exhausted session_id=") + sessionId + QStringLiteral(" attempts_summary=") +
+         attemptsSummary;
 }
 
 void NodeSelectionLog::logPickerSelection(const NodePickerItem& item) {

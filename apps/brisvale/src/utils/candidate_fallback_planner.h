@@ -41,16 +41,15 @@ class CandidateFallbackUiCopy final {
 // prints as "-".
 class CandidateFallbackLog final {
  public:
-  static void attemptEnd(const QString& candidateId, const std::optional<QString>& failureKind,
-                         const QString& outcome, std::optional<qint64> probeMs, std::optional<qint64> profileMs,
+  static void attemptEnd(const QString& candidateId, const std::optional<QString>& failureKind, const QString& outcome,
+                         std::optional<qint64> probeMs, std::optional<qint64> profileMs,
                          std::optional<qint64> waitConnectedMs, const QString& sessionId);
   static void exhausted(const QString& attemptsSummary, const QString& sessionId);
 
   // The lines the hooks above print.
   static QString attemptEndLine(const QString& candidateId, const std::optional<QString>& failureKind,
-                                const QString& outcome, std::optional<qint64> probeMs,
-                                std::optional<qint64> profileMs, std::optional<qint64> waitConnectedMs,
-                                const QString& sessionId);
+                                const QString& outcome, std::optional<qint64> probeMs, std::optional<qint64> profileMs,
+                                std::optional<qint64> waitConnectedMs, const QString& sessionId);
   static QString exhaustedLine(const QString& attemptsSummary, const QString& sessionId);
 };
 

@@ -47,10 +47,10 @@ ConnectionFailureReason failureReasonFromMessage(const std::optional<QString>& t
     Reason reason;
   };
   static constexpr Rule kRules[] = {
-      {u"线路配置超时", Reason::profileTimeout},  {u"DNS 解析异常", Reason::probeDns},
-      {u"网络不可用", Reason::networkUnavailable}, {u"没有可用网络", Reason::networkUnavailable},
-      {u"未就绪", Reason::probeNoHandshake},      {u"未握手", Reason::probeNoHandshake},
-      {u"出口不可用", Reason::probeExit},          {u"验证超时", Reason::probeTimeout},
+      {u"线路配置超时", Reason::profileTimeout},    {u"DNS 解析异常", Reason::probeDns},
+      {u"网络不可用", Reason::networkUnavailable},  {u"没有可用网络", Reason::networkUnavailable},
+      {u"未就绪", Reason::probeNoHandshake},        {u"未握手", Reason::probeNoHandshake},
+      {u"出口不可用", Reason::probeExit},           {u"验证超时", Reason::probeTimeout},
       {u"VPN 启动失败", Reason::tunnelStartFailed},
   };
   if (!text) return Reason::profileError;

@@ -79,7 +79,8 @@ void IconLabel::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(colour_);
-  painter.drawGlyphRun(QPointF((width() - box.width()) / 2 - box.left(), (height() - box.height()) / 2 - box.top()), run);
+  painter.drawGlyphRun(QPointF((width() - box.width()) / 2 - box.left(), (height() - box.height()) / 2 - box.top()),
+                       run);
 }
 
 }  // namespace brisvale

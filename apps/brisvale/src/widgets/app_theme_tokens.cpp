@@ -19,15 +19,24 @@ struct TextStyleSpec {
 TextStyleSpec specOf(AppTextStyle style) {
   using C = TextStyleSpec::Colour;
   switch (style) {
-    case AppTextStyle::headlineLarge: return {32, QFont::Black, -0.8, C::main};
-    case AppTextStyle::headlineMedium: return {24, QFont::ExtraBold, -0.4, C::main};
-    case AppTextStyle::titleLarge: return {20, QFont::ExtraBold, 0, C::main};
-    case AppTextStyle::titleMedium: return {16, QFont::Bold, 0, C::main};
-    case AppTextStyle::bodyLarge: return {16, QFont::Normal, 0, C::main};
-    case AppTextStyle::bodyMedium: return {14, QFont::Normal, 0, C::main};
-    case AppTextStyle::bodySmall: return {12, QFont::Normal, 0, C::muted};
-    case AppTextStyle::labelLarge: return {14, QFont::ExtraBold, 0, C::none};
-    case AppTextStyle::labelSmall: return {11, QFont::Bold, 0, C::none};
+    case AppTextStyle::headlineLarge:
+      return {32, QFont::Black, -0.8, C::main};
+    case AppTextStyle::headlineMedium:
+      return {24, QFont::ExtraBold, -0.4, C::main};
+    case AppTextStyle::titleLarge:
+      return {20, QFont::ExtraBold, 0, C::main};
+    case AppTextStyle::titleMedium:
+      return {16, QFont::Bold, 0, C::main};
+    case AppTextStyle::bodyLarge:
+      return {16, QFont::Normal, 0, C::main};
+    case AppTextStyle::bodyMedium:
+      return {14, QFont::Normal, 0, C::main};
+    case AppTextStyle::bodySmall:
+      return {12, QFont::Normal, 0, C::muted};
+    case AppTextStyle::labelLarge:
+      return {14, QFont::ExtraBold, 0, C::none};
+    case AppTextStyle::labelSmall:
+      return {11, QFont::Bold, 0, C::none};
   }
   return {14, QFont::Normal, 0, C::main};
 }
@@ -131,9 +140,12 @@ QFont styledFont(const QFont& base, AppTextStyle style) {
 
 std::optional<QColor> styleColour(AppTextStyle style) {
   switch (specOf(style).colour) {
-    case TextStyleSpec::Colour::main: return AppThemeTokens::text();
-    case TextStyleSpec::Colour::muted: return AppThemeTokens::mutedText();
-    case TextStyleSpec::Colour::none: return std::nullopt;
+    case TextStyleSpec::Colour::main:
+      return AppThemeTokens::text();
+    case TextStyleSpec::Colour::muted:
+      return AppThemeTokens::mutedText();
+    case TextStyleSpec::Colour::none:
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -168,15 +180,11 @@ void AppTheme::applyTo(QApplication& application) const {
   application.setStyleSheet(QString());
 }
 
-void AppTheme::applyTo(QWidget& widget, AppTextStyle style) const {
-  applyStyle(widget, font(style), color(style));
-}
+void AppTheme::applyTo(QWidget& widget, AppTextStyle style) const { applyStyle(widget, font(style), color(style)); }
 
 QFont appTextFont(AppTextStyle style) { return styledFont(sharedBaseFont(), style); }
 
-void applyTextStyle(QWidget& widget, AppTextStyle style) {
-  applyStyle(widget, appTextFont(style), styleColour(style));
-}
+void applyTextStyle(QWidget& widget, AppTextStyle style) { applyStyle(widget, appTextFont(style), styleColour(style)); }
 
 AppTheme AppThemeTokens::darkTheme() { return AppTheme{darkPalette(), darkBaseFont()}; }
 

@@ -46,16 +46,16 @@ struct AppTheme final {
 // The colour tokens every screen uses, and the dark theme built from them.
 class AppThemeTokens final {
  public:
-  static constexpr QRgb kAccent = 0xFF00D4FF;            // main accent
-  static constexpr QRgb kSecondAccent = 0xFF6D5DFB;      // second accent; filled buttons
-  static constexpr QRgb kSurface = 0xFF111A33;           // surface; cards at 72 % opacity
-  static constexpr QRgb kError = 0xFFFF5C7A;             // error and destructive
-  static constexpr QRgb kBackground = 0xFF050712;        // page background
-  static constexpr QRgb kText = 0xFFF7FAFF;              // main text, app bars, outlined buttons
-  static constexpr QRgb kMutedText = 0xFFABB8D6;         // small body text, hints
-  static constexpr QRgb kHairline = 0x33FFFFFF;          // 1 px border of cards and outlined buttons
-  static constexpr QRgb kCard = 0xB8111A33;              // the surface at 72 % opacity
-  static constexpr QRgb kBarrier = 0x8A000000;           // dimming behind dialogs and sheets
+  static constexpr QRgb kAccent = 0xFF00D4FF;        // main accent
+  static constexpr QRgb kSecondAccent = 0xFF6D5DFB;  // second accent; filled buttons
+  static constexpr QRgb kSurface = 0xFF111A33;       // surface; cards at 72 % opacity
+  static constexpr QRgb kError = 0xFFFF5C7A;         // error and destructive
+  static constexpr QRgb kBackground = 0xFF050712;    // page background
+  static constexpr QRgb kText = 0xFFF7FAFF;          // main text, app bars, outlined buttons
+  static constexpr QRgb kMutedText = 0xFFABB8D6;     // small body text, hints
+  static constexpr QRgb kHairline = 0x33FFFFFF;      // 1 px border of cards and outlined buttons
+  static constexpr QRgb kCard = 0xB8111A33;          // the surface at 72 % opacity
+  static constexpr QRgb kBarrier = 0x8A000000;       // dimming behind dialogs and sheets
   static constexpr QRgb kSnackBarBackground = 0xFF1C2747;
   static constexpr int kCardRadius = 20;
 

@@ -71,9 +71,7 @@ void paintAppBackground(QPainter& painter, const QRectF& rect) {
   painter.restore();
 }
 
-GradientBackground::GradientBackground(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
+GradientBackground::GradientBackground(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void GradientBackground::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);

@@ -123,8 +123,8 @@ void Navigator::keyPressEvent(QKeyEvent* event) {
 }
 
 int Navigator::indexOf(const QWidget* page) const {
-  const auto found = std::find_if(routes_.begin(), routes_.end(),
-                                  [page](const Route& route) { return route.page.data() == page; });
+  const auto found =
+      std::find_if(routes_.begin(), routes_.end(), [page](const Route& route) { return route.page.data() == page; });
   return found == routes_.end() ? -1 : static_cast<int>(found - routes_.begin());
 }
 

@@ -25,8 +25,8 @@ class PlainLabel final : public QLabel {
 
  private:
   // Always Qt::PlainText.
-  using QLabel::setTextFormat;
   using QLabel::setOpenExternalLinks;
+  using QLabel::setTextFormat;
 
   std::optional<AppTextStyle> style_;
 };

@@ -55,7 +55,8 @@ void RouteCompletion::complete(QVariant result) {
   const std::vector<std::coroutine_handle<>> waiters = std::exchange(state_->waiters, {});
   for (std::coroutine_handle<> waiter : waiters) {
     if (QCoreApplication* app = QCoreApplication::instance()) {
-      QMetaObject::invokeMethod(app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     } else {
       waiter.resume();
     }

@@ -11,8 +11,8 @@ SurfaceFrame::SurfaceFrame(QColor fill, QColor border, int radius, Corners corne
     : QWidget(parent), fill_(fill), border_(border), radius_(radius), corners_(corners) {}
 
 SurfaceFrame* SurfaceFrame::card(QWidget* parent) {
-  return new SurfaceFrame(AppThemeTokens::card(), AppThemeTokens::hairline(), AppThemeTokens::kCardRadius,
-                          Corners::all, parent);
+  return new SurfaceFrame(AppThemeTokens::card(), AppThemeTokens::hairline(), AppThemeTokens::kCardRadius, Corners::all,
+                          parent);
 }
 
 SurfaceFrame* SurfaceFrame::sheet(QWidget* parent) {

@@ -1,6 +1,5 @@
 #include "config/app_release_metadata.h"
 
-
 #include <gtest/gtest.h>
 
 #include "platform/async/wait_for.h"
@@ -46,9 +45,8 @@ class ReleaseMetadataInitTest : public ::testing::TestWithParam<InitCase> {};
 TEST_P(ReleaseMetadataInitTest, FillsOnlyMissingValues) {
   const InitCase& c = GetParam();
   FakePackageInfo package(c.package);
-  AppReleaseMetadataCache cache(ReleaseSettings{" windows ", "windows_full_tunnel_internal", c.versionSetting,
-                                                c.buildSetting},
-                                package);
+  AppReleaseMetadataCache cache(
+      ReleaseSettings{" windows ", "windows_full_tunnel_internal", c.versionSetting, c.buildSetting}, package);
   platform::waitForTask(cache.init());
   const auto metadata = cache.instance();
   EXPECT_EQ(metadata->platform(), "windows");

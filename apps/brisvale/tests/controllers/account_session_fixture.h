@@ -132,9 +132,9 @@ class AccountSessionFixture : public ::testing::Test {
     container.overrideWithValue(localCacheStoreProvider, &cache);
     container.overrideWithValue(backendEndpointProvider, BackendEndpoint{sim.origin(), sim.clientConfiguration()});
     container.overrideWithValue(deviceIdentityServiceProvider, &identity);
-    container.overrideWithValue(sessionDataWipeProvider,
-                                std::make_shared<SessionDataWipe>(recentProfile, cache, stableSession, preferences,
-                                                                  diagnostics));
+    container.overrideWithValue(
+        sessionDataWipeProvider,
+        std::make_shared<SessionDataWipe>(recentProfile, cache, stableSession, preferences, diagnostics));
   }
 
   // Lets the work still under way (refreshes, cache writes) end while everything it uses lives.

@@ -51,8 +51,7 @@ class FakeRefreshable final : public platform::AsyncNotifier<int> {
 
 const platform::NotifierProvider<FakeController, int> controllerStandIn{"controllerStandIn"};
 const platform::AsyncNotifierProvider<FakeRefreshable<&Calls::nodes>, int> nodesStandIn{"nodesStandIn"};
-const platform::AsyncNotifierProvider<FakeRefreshable<&Calls::memberships>, int> membershipStandIn{
-    "membershipStandIn"};
+const platform::AsyncNotifierProvider<FakeRefreshable<&Calls::memberships>, int> membershipStandIn{"membershipStandIn"};
 const platform::AsyncNotifierProvider<FakeRefreshable<&Calls::users>, int> userStandIn{"userStandIn"};
 const platform::AsyncNotifierProvider<FakeRefreshable<&Calls::profiles>, int> profileStandIn{"profileStandIn"};
 
@@ -65,8 +64,8 @@ class LifecycleRefreshProviderTest : public ::testing::Test {
 
   static void useStandIns(platform::ProviderContainer& c) {
     c.overrideWith(appLifecycleRefreshProvider, [] {
-      return std::make_unique<AppLifecycleRefreshStatusNotifier>(lifecycleRefreshTargetsOver(
-          controllerStandIn, nodesStandIn, membershipStandIn, userStandIn, profileStandIn));
+      return std::make_unique<AppLifecycleRefreshStatusNotifier>(
+          lifecycleRefreshTargetsOver(controllerStandIn, nodesStandIn, membershipStandIn, userStandIn, profileStandIn));
     });
   }
 
@@ -99,7 +98,12 @@ TEST_F(LifecycleRefreshProviderTest, TimeAwayPicksTheTargetsAndSkipsNotifiersNev
       {"10 s away", 10s, true, true, true, true, {}},
       {"45 s away", 45s, true, true, true, true, {.reconciles = 1}},
       {"exactly 120 s", 120s, true, true, true, true, {.reconciles = 1, .nodes = 1, .memberships = 1}},
-      {"10 min, membership never loaded", 10min, true, false, true, true,
+      {"10 min, membership never loaded",
+       10min,
+       true,
+       false,
+       true,
+       true,
        {.reconciles = 1, .nodes = 1, .users = 1, .profiles = 1}},
       {"10 min, nothing loaded", 10min, false, false, false, false, {.reconciles = 1}},
   };
@@ -125,8 +129,9 @@ TEST_F(LifecycleRefreshProviderTest, TimeAwayPicksTheTargetsAndSkipsNotifiersNev
 TEST_F(LifecycleRefreshProviderTest, StatusIsThePublishedStateAndTheAttemptGuardHolds) {
   load(container, true, true, true, true);
   std::vector<AppLifecycleRefreshStatus> seen;
-  auto subscription = container.listen(
-      appLifecycleRefreshProvider, [&seen](const auto&, const AppLifecycleRefreshStatus& next) { seen.push_back(next); });
+  auto subscription =
+      container.listen(appLifecycleRefreshProvider,
+                       [&seen](const auto&, const AppLifecycleRefreshStatus& next) { seen.push_back(next); });
 
   const platform::UtcTime leftAt = scheduler.now();
   forwardAppLifecycleState(container, S::inactive);

@@ -52,18 +52,20 @@ E failureOf(QCoro::Task<void>&& task) {
 
 // What the two wipes remove, and what they keep.
 const QStringList kRemovedKeys = {
-    "auth.bearer_credential", "cache.user.v1", "cache.membership.v1", "cache.profile.v1", "vpn_recent_profile_cache_v1",
-    "cache.nodes.v1", "cache.selected_node.v1", "velmora_vpn_had_stable_probe_v1", "diag_last_upload_id",
-    "diag_last_upload_path", "diag_last_upload_ok", "diag_last_upload_at", "diag_last_upload_err"};
+    "auth.bearer_credential",      "cache.user.v1",         "cache.membership.v1",    "cache.profile.v1",
+    "vpn_recent_profile_cache_v1", "cache.nodes.v1",        "cache.selected_node.v1", "velmora_vpn_had_stable_probe_v1",
+    "diag_last_upload_id",         "diag_last_upload_path", "diag_last_upload_ok",    "diag_last_upload_at",
+    "diag_last_upload_err"};
 const QStringList kKeptKeys = {"vpn_device_id_v2", "app_locale_code", "cache.dedicated_catalog.v1"};
 
 // The wipe's store changes in order, and the session version raised last.
-const QStringList kWipeOrder = {
-    "secret remove auth.bearer_credential", "remove cache.user.v1",
-    "remove cache.membership.v1", "remove cache.profile.v1", "remove vpn_recent_profile_cache_v1",
-    "remove cache.nodes.v1", "remove cache.selected_node.v1", "remove velmora_vpn_had_stable_probe_v1",
-    "remove diag_last_upload_id", "remove diag_last_upload_path", "remove diag_last_upload_ok",
-    "remove diag_last_upload_at", "remove diag_last_upload_err", "session version"};
+const QStringList kWipeOrder = {"secret remove auth.bearer_credential", "remove cache.user.v1",
+                                "remove cache.membership.v1",           "remove cache.profile.v1",
+                                "remove vpn_recent_profile_cache_v1",   "remove cache.nodes.v1",
+                                "remove cache.selected_node.v1",        "remove velmora_vpn_had_stable_probe_v1",
+                                "remove diag_last_upload_id",           "remove diag_last_upload_path",
+                                "remove diag_last_upload_ok",           "remove diag_last_upload_at",
+                                "remove diag_last_upload_err",          "session version"};
 
 // The line-list call: one node, counted.
 class CountingNodeApi final : public NodeApi {
@@ -89,9 +91,12 @@ class AuthActionsTest : public testing::AccountSessionFixture {
   // Puts down every piece of session data the wipes remove, and some they keep.
   void seedSessionData() {
     platform::PreferenceStore& prefs = store();
-    waitForTask(cache.writeText(QString::fromLatin1(CacheKeys::nodes), R"({"saved_at":"2026-06-01T00:00:00.000Z","data":{}})"));
-    waitForTask(cache.writeText(QString::fromLatin1(CacheKeys::selectedNode), R"({"saved_at":"2026-06-01T00:00:00.000Z","data":{}})"));
-    waitForTask(cache.writeText(QString::fromLatin1(CacheKeys::dedicatedCatalog), R"({"saved_at":"2026-06-01T00:00:00.000Z","data":{}})"));
+    waitForTask(
+        cache.writeText(QString::fromLatin1(CacheKeys::nodes), R"({"saved_at":"2026-06-01T00:00:00.000Z","data":{}})"));
+    waitForTask(cache.writeText(QString::fromLatin1(CacheKeys::selectedNode),
+                                R"({"saved_at":"2026-06-01T00:00:00.000Z","data":{}})"));
+    waitForTask(cache.writeText(QString::fromLatin1(CacheKeys::dedicatedCatalog),
+                                R"({"saved_at":"2026-06-01T00:00:00.000Z","data":{}})"));
     VpnProfile profile;
     profile.nodeId = "hk-01";
     waitForTask(recentProfile.save(profile));
@@ -160,7 +165,8 @@ TEST_F(AuthActionsTest, AFailedSignInChangesNothing) {
 }
 
 TEST_F(AuthActionsTest, RegistrationByEmailCodeSignsIn) {
-  const RegisterRequestCodeResult sent = waitForTask(actions().requestRegisterEmailCode(QStringLiteral("  New@Example.COM ")));
+  const RegisterRequestCodeResult sent =
+      waitForTask(actions().requestRegisterEmailCode(QStringLiteral("  New@Example.COM ")));
   EXPECT_EQ(sent.retryAfter, AccountArea::kCodeCooldownSeconds);
   const std::optional<QString> code = account->registrationCode(QStringLiteral("new@example.com"));
   ASSERT_TRUE(code.has_value());
@@ -174,8 +180,8 @@ TEST_F(AuthActionsTest, RegistrationByEmailCodeSignsIn) {
   EXPECT_GT(*again.retryAfter(), 0);
   EXPECT_TRUE(again.nextAllowedAt().has_value());
 
-  const auto wrong = failureOf<MembershipApiException>(
-      actions().verifyRegisterEmailCode(QStringLiteral("000000x"), QStringLiteral("new@example.com"), QStringLiteral("password-1")));
+  const auto wrong = failureOf<MembershipApiException>(actions().verifyRegisterEmailCode(
+      QStringLiteral("000000x"), QStringLiteral("new@example.com"), QStringLiteral("password-1")));
   EXPECT_EQ(wrong.code(), "err_code_invalid");
   EXPECT_EQ(storedCredential(), std::nullopt);
 
@@ -199,7 +205,8 @@ TEST_F(AuthActionsTest, PasswordResetChangesOnlyThePassword) {
   EXPECT_EQ(sessionVersion(), version);
   EXPECT_EQ(storedCredential(), std::nullopt);
 
-  EXPECT_EQ(failureOf<MembershipApiException>(actions().login(kAlice, kAlicePassword)).code(), "err_invalid_credentials");
+  EXPECT_EQ(failureOf<MembershipApiException>(actions().login(kAlice, kAlicePassword)).code(),
+            "err_invalid_credentials");
   waitForTask(actions().login(kAlice, QStringLiteral("new-pass-123")));
   EXPECT_TRUE(storedCredential().has_value());
 }
@@ -214,9 +221,8 @@ TEST_F(AuthActionsTest, SignOutWipesInOrderAndRaisesTheVersionLast) {
   }
 
   const int version = sessionVersion();
-  auto versions = container.listen(authSessionVersionProvider, [this](const auto&, int) {
-    log.append(QStringLiteral("session version"));
-  });
+  auto versions = container.listen(authSessionVersionProvider,
+                                   [this](const auto&, int) { log.append(QStringLiteral("session version")); });
   log.clear();
   waitForTask(actions().logout());
 
@@ -268,9 +274,8 @@ TEST_F(AuthActionsTest, AccountDeletionRequestsConfirmsAndWipes) {
   EXPECT_TRUE(status.hasActiveSubscriptionHint);
 
   log.clear();
-  auto versions = container.listen(authSessionVersionProvider, [this](const auto&, int) {
-    log.append(QStringLiteral("session version"));
-  });
+  auto versions = container.listen(authSessionVersionProvider,
+                                   [this](const auto&, int) { log.append(QStringLiteral("session version")); });
   (void)waitForTask(actions().deleteAccount(true, kAlicePassword));
   EXPECT_EQ(log.join(u'\n').toStdString(), kWipeOrder.join(u'\n').toStdString());
   expectWiped();

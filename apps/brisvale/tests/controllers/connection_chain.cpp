@@ -63,8 +63,8 @@ std::optional<QString> ConnectionChain::start() {
   parent_ = std::make_unique<WindowsVpnParentService>(
       WindowsServiceSeams{sc_, scheduler_, systemEnvironment_, files_, process_, parts_.ringLog, readiness_});
   native_ = std::make_unique<NativeVpnService>(
-      [this] { return std::make_unique<WindowsVpnIpcBackend>(*client_, *parent_, parts_.adminBypass); },
-      parts_.ringLog, parts_.events);
+      [this] { return std::make_unique<WindowsVpnIpcBackend>(*client_, *parent_, parts_.adminBypass); }, parts_.ringLog,
+      parts_.events);
 
   if (!probeTargets_.listen(0)) return probeTargets_.errorString();
   backend_.state().acceptToken(kToken);
@@ -73,8 +73,8 @@ std::optional<QString> ConnectionChain::start() {
   timeouts.client = {std::chrono::seconds(5), std::chrono::seconds(10), std::chrono::seconds(10)};
   timeouts.profile = std::chrono::seconds(10);
   api_ = std::make_shared<ApiService>(
-      ApiService::_buildHttpClient(backend_.origin(), backend_.clientConfiguration(), timeouts.client),
-      parts_.tokens, timeouts);
+      ApiService::_buildHttpClient(backend_.origin(), backend_.clientConfiguration(), timeouts.client), parts_.tokens,
+      timeouts);
   environment_.emplace(parts_.tokens, std::make_shared<ProfileApi>(api_), parts_.trace);
 
   ConnectivityProbeEndpoints endpoints;
@@ -113,9 +113,7 @@ std::optional<QString> ConnectionChain::start() {
   return std::nullopt;
 }
 
-VpnConnectionController& ConnectionChain::controller() {
-  return container_->notifier(vpnConnectionControllerProvider);
-}
+VpnConnectionController& ConnectionChain::controller() { return container_->notifier(vpnConnectionControllerProvider); }
 
 VpnUiState ConnectionChain::state() { return container_->read(vpnConnectionControllerProvider); }
 

@@ -40,8 +40,8 @@ TEST_F(ConnectionEndToEndTest, ConnectsVerifiesDisconnectsAndReportsAFailingServ
   VpnUiState s = chain.state();
   ASSERT_EQ(s.phase, Phase::connected) << s.message.value_or(QString()).toStdString() << " / "
                                        << s.lastResultSummary.value_or(QString()).toStdString();
-  EXPECT_EQ(chain.takePhases(), QStringList({"preparing", "requestingProfile", "profileReady", "connecting",
-                                             "verifying", "connected"}));
+  EXPECT_EQ(chain.takePhases(),
+            QStringList({"preparing", "requestingProfile", "profileReady", "connecting", "verifying", "connected"}));
   EXPECT_EQ(s.message, QStringLiteral("已连接 · 国际线路可用"));
   ASSERT_TRUE(s.lastSelfCheck.has_value());
   EXPECT_EQ(s.lastSelfCheck->exitIp, QString::fromLatin1(devstack::kStandinExitAddress));

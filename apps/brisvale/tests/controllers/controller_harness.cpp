@@ -91,7 +91,8 @@ QCoro::Task<void> FakeTunnel::stop(bool force, QString reason) {
   stopReasons_ << reason;
   co_await clock_.delay(latency);
   if (stopFailure) stopFailure();
-  if (!stopNeverWorks && !(ignoreUnforcedStops && !force) && running_ && !downAt_) downAt_ = clock_.monotonicNow() + stopTakes;
+  if (!stopNeverWorks && !(ignoreUnforcedStops && !force) && running_ && !downAt_)
+    downAt_ = clock_.monotonicNow() + stopTakes;
 }
 
 void FakeTunnel::advanceStage() {
@@ -272,7 +273,8 @@ class BorrowedBackend final : public VpnPlatformBackend {
 const QString kScProgram = QStringLiteral("/standin/sc");
 
 QString scRunning(const QString& name, bool deletePending) {
-  QString out = QStringLiteral("SERVICE_NAME: ") + name + QStringLiteral("\r\n        STATE              : 4  RUNNING\r\n");
+  QString out =
+      QStringLiteral("SERVICE_NAME: ") + name + QStringLiteral("\r\n        STATE              : 4  RUNNING\r\n");
   if (deletePending) out += QStringLiteral("        FLAGS              : DELETE_PENDING\r\n");
   return out;
 }
@@ -334,12 +336,11 @@ ControllerHarness::ControllerHarness(std::chrono::milliseconds latency) : Contro
   scheduler.run(deviceIdentity.init());
   container_.emplace();
   overrideController(container(), deps(), environment);
-  subscription_ = container().listen(vpnConnectionControllerProvider,
-                                     [this](const std::optional<VpnUiState>&, const VpnUiState& next) {
-                                       published_.push_back({elapsedMs(), next});
-                                       trace.add(QStringLiteral("state ") + nameOf(next.phase) + u' ' +
-                                                 next.message.value_or(QString()));
-                                     });
+  subscription_ = container().listen(
+      vpnConnectionControllerProvider, [this](const std::optional<VpnUiState>&, const VpnUiState& next) {
+        published_.push_back({elapsedMs(), next});
+        trace.add(QStringLiteral("state ") + nameOf(next.phase) + u' ' + next.message.value_or(QString()));
+      });
   container().read(vpnConnectionControllerProvider);
 }
 
@@ -353,7 +354,9 @@ ControllerHarness::~ControllerHarness() {
   subscription_.close();
 }
 
-VpnConnectionController& ControllerHarness::controller() { return container().notifier(vpnConnectionControllerProvider); }
+VpnConnectionController& ControllerHarness::controller() {
+  return container().notifier(vpnConnectionControllerProvider);
+}
 
 VpnUiState ControllerHarness::state() { return container().read(vpnConnectionControllerProvider); }
 
@@ -395,6 +398,5 @@ void ControllerHarness::connectTo(const NodeInfo& n) {
   ASSERT_EQ(state().phase, VpnConnectionPhase::connected) << state().message.value_or(QString()).toStdString();
   clearPublished();
 }
-
 
 }  // namespace brisvale::testing

@@ -134,7 +134,7 @@ class FakeProfileApi final : public ProfileApi {
   FakeProfileApi(platform::Scheduler& clock, Trace& trace) : ProfileApi(nullptr), clock_(clock), trace_(trace) {}
 
   std::chrono::milliseconds latency = 0ms;
-  platform::Json answer;  // a valid profile answer by default
+  platform::Json answer;          // a valid profile answer by default
   std::function<void()> failure;  // thrown instead of answering when set
   struct Call {
     QString deviceId;

@@ -17,8 +17,8 @@ using platform::Json;
 using Phase = VpnConnectionPhase;
 using Reason = ConnectionFailureReason;
 
-const QStringList kConnectRoad{"preparing", "requestingProfile", "profileReady", "connecting", "verifying",
-                               "connected"};
+const QStringList kConnectRoad{"preparing",  "requestingProfile", "profileReady",
+                               "connecting", "verifying",         "connected"};
 
 NodeInfo testingNode(const QString& id) {
   NodeInfo n = node(id);
@@ -89,16 +89,14 @@ TEST_P(ConnectSuccessTest, WalksTheRoadAndEndsVerified) {
 INSTANTIATE_TEST_SUITE_P(
     Purposes, ConnectSuccessTest,
     ::testing::Combine(
-        ::testing::Values(PurposeCase{"outbound", node("hk-01"), false, "已连接 · 国际线路可用", RoutePurpose::outbound},
-                          PurposeCase{"unknownCn", node("sh-01", "CN"), false, "已连接 · 中国线路可用",
-                                      RoutePurpose::unknownCn},
-                          PurposeCase{"testing", testingNode("t-01"), false, "已连接 · 线路可用", RoutePurpose::testing},
-                          PurposeCase{"safeMode", node("hk-01"), true,
-                                      "安全测试模式已连接 · 隧道已启动，未接管全部流量", RoutePurpose::outbound}),
+        ::testing::Values(
+            PurposeCase{"outbound", node("hk-01"), false, "已连接 · 国际线路可用", RoutePurpose::outbound},
+            PurposeCase{"unknownCn", node("sh-01", "CN"), false, "已连接 · 中国线路可用", RoutePurpose::unknownCn},
+            PurposeCase{"testing", testingNode("t-01"), false, "已连接 · 线路可用", RoutePurpose::testing},
+            PurposeCase{"safeMode", node("hk-01"), true, "安全测试模式已连接 · 隧道已启动，未接管全部流量",
+                        RoutePurpose::outbound}),
         ::testing::Values(LatencyCase{"ZeroLatency", 0ms}, LatencyCase{"OneTickLatency", 1ms})),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
-    });
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name; });
 
 TEST(ConnectSuccess, TheStageStreamReportsTheTunnelBeforeTheRunVerifiesIt) {
   ControllerHarness h;
@@ -186,17 +184,17 @@ TEST_P(ConnectLeftoverTest, AnEarlierTunnelStillUpRefusesTheConnect) {
 
 INSTANTIATE_TEST_SUITE_P(
     Leftovers, ConnectLeftoverTest,
-    ::testing::Values(
-        LeftoverCase{"tunnelRunning", [](FakeTunnel& t) { t.leaveRunning(TunnelStage::disconnecting); }, true},
-        LeftoverCase{"stageConnecting",
-                     [](FakeTunnel& t) {
-                       t.leaveRunning(TunnelStage::connecting);
-                       t.stopNeverWorks = true;
-                     },
-                     true},
-        LeftoverCase{"systemVpnOnly", [](FakeTunnel& t) { t.systemVpnStuck = true; }, false},
-        LeftoverCase{"statusQueryFails", [](FakeTunnel& t) { t.failingStatusQueries = 1; }, false},
-        LeftoverCase{"initFails", [](FakeTunnel& t) { t.initFails = true; }, false}),
+    ::testing::Values(LeftoverCase{"tunnelRunning", [](FakeTunnel& t) { t.leaveRunning(TunnelStage::disconnecting); },
+                                   true},
+                      LeftoverCase{"stageConnecting",
+                                   [](FakeTunnel& t) {
+                                     t.leaveRunning(TunnelStage::connecting);
+                                     t.stopNeverWorks = true;
+                                   },
+                                   true},
+                      LeftoverCase{"systemVpnOnly", [](FakeTunnel& t) { t.systemVpnStuck = true; }, false},
+                      LeftoverCase{"statusQueryFails", [](FakeTunnel& t) { t.failingStatusQueries = 1; }, false},
+                      LeftoverCase{"initFails", [](FakeTunnel& t) { t.initFails = true; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConnectRefusal, EveryUpStageCountsAsATunnel) {
@@ -413,8 +411,8 @@ TEST(ProbeFailure, ATestLineDnsFailureStopsTheTunnelBeforeShowingTheFailure) {
   h.probe.result = failedProbe(n.id, ConnectivityProbeFailureKind::dns, QStringLiteral("DNS 解析异常，可尝试切换线路"));
   h.run(h.controller().connect(n));
   const VpnUiState s = h.state();
-  EXPECT_EQ(h.phases(), QStringList({"preparing", "requestingProfile", "profileReady", "connecting", "verifying",
-                                     "failed"}));
+  EXPECT_EQ(h.phases(),
+            QStringList({"preparing", "requestingProfile", "profileReady", "connecting", "verifying", "failed"}));
   EXPECT_EQ(s.message, QStringLiteral("内测线路：DNS 解析异常，可尝试切换线路"));
   EXPECT_EQ(s.failureReason, Reason::probeDns);
   EXPECT_TRUE(s.lastFailureAfterNativeStart);
@@ -431,7 +429,8 @@ TEST(ProbeFailure, ATestLineDnsFailureStopsTheTunnelBeforeShowingTheFailure) {
 TEST(ProbeFailure, ATunnelThatOutlivesTheCleanUpIsReportedRunning) {
   ControllerHarness h;
   h.tunnel.stopNeverWorks = true;
-  h.probe.result = failedProbe("hk-01", ConnectivityProbeFailureKind::externalUnreachable, QStringLiteral("出口不可用"));
+  h.probe.result =
+      failedProbe("hk-01", ConnectivityProbeFailureKind::externalUnreachable, QStringLiteral("出口不可用"));
   h.run(h.controller().connect(node("hk-01")));
   const VpnUiState s = h.state();
   EXPECT_EQ(s.phase, Phase::failed);
@@ -479,24 +478,24 @@ TEST_P(ProbeKindTest, AFailedProbeEndsWithTheReasonOfItsKind) {
 }
 
 using K = ConnectivityProbeFailureKind;
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ProbeKindTest,
-    ::testing::Values(ProbeKindCase{K::none, Reason::probeNoHandshake},
-                      ProbeKindCase{K::noNetwork, Reason::networkUnavailable},
-                      ProbeKindCase{K::dns, Reason::probeDns}, ProbeKindCase{K::timeout, Reason::probeTimeout},
-                      ProbeKindCase{K::noHandshakeSuspected, Reason::probeNoHandshake},
-                      ProbeKindCase{K::tunnelNotReady, Reason::probeNoHandshake},
-                      ProbeKindCase{K::partialConnectivity, Reason::probeExit},
-                      ProbeKindCase{K::backendUnreachable, Reason::probeBackend},
-                      ProbeKindCase{K::externalUnreachable, Reason::probeExit},
-                      ProbeKindCase{K::backendTimeout, Reason::probeBackend},
-                      ProbeKindCase{K::domesticTimeout, Reason::probeTimeout},
-                      ProbeKindCase{K::exitTimeout, Reason::probeTimeout},
-                      ProbeKindCase{K::dnsTimeout, Reason::probeDns},
-                      ProbeKindCase{K::tunnelNoTraffic, Reason::probeNoHandshake},
-                      ProbeKindCase{K::limitedAvailability, Reason::probeNoHandshake},
-                      ProbeKindCase{K::unknown, Reason::probeNoHandshake}),
-    [](const auto& info) { return nameOf(info.param.kind).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Kinds, ProbeKindTest,
+                         ::testing::Values(ProbeKindCase{K::none, Reason::probeNoHandshake},
+                                           ProbeKindCase{K::noNetwork, Reason::networkUnavailable},
+                                           ProbeKindCase{K::dns, Reason::probeDns},
+                                           ProbeKindCase{K::timeout, Reason::probeTimeout},
+                                           ProbeKindCase{K::noHandshakeSuspected, Reason::probeNoHandshake},
+                                           ProbeKindCase{K::tunnelNotReady, Reason::probeNoHandshake},
+                                           ProbeKindCase{K::partialConnectivity, Reason::probeExit},
+                                           ProbeKindCase{K::backendUnreachable, Reason::probeBackend},
+                                           ProbeKindCase{K::externalUnreachable, Reason::probeExit},
+                                           ProbeKindCase{K::backendTimeout, Reason::probeBackend},
+                                           ProbeKindCase{K::domesticTimeout, Reason::probeTimeout},
+                                           ProbeKindCase{K::exitTimeout, Reason::probeTimeout},
+                                           ProbeKindCase{K::dnsTimeout, Reason::probeDns},
+                                           ProbeKindCase{K::tunnelNoTraffic, Reason::probeNoHandshake},
+                                           ProbeKindCase{K::limitedAvailability, Reason::probeNoHandshake},
+                                           ProbeKindCase{K::unknown, Reason::probeNoHandshake}),
+                         [](const auto& info) { return nameOf(info.param.kind).toStdString(); });
 
 // --- serialised presses -------------------------------------------------------------------
 

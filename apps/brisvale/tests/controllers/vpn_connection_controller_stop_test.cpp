@@ -182,8 +182,8 @@ TEST_P(CancelDuringTest, ActsOnlyOnceTheConnectHasEnded) {
     ASSERT_TRUE(h.scheduler.runUntil([&] { return h.state().phase == GetParam().phase; }));
     h.start(h.controller().cancelConnect());
     h.finish();
-    const qsizetype ended = h.trace.indexOf(connectSucceeds ? QStringLiteral("state connected")
-                                                            : QStringLiteral("state failed"));
+    const qsizetype ended =
+        h.trace.indexOf(connectSucceeds ? QStringLiteral("state connected") : QStringLiteral("state failed"));
     ASSERT_GE(ended, 0);
     if (connectSucceeds) {
       EXPECT_EQ(h.state().phase, Phase::connected);
@@ -212,8 +212,7 @@ TEST(SwitchStop, ANormalStopThatTimesOutIsFollowedByAForcedOne) {
   h.tunnel.ignoreUnforcedStops = true;
   const bool stopped = h.runBool(h.controller().disconnectForNodeSwitch(QStringLiteral("failure_panel")));
   EXPECT_TRUE(stopped);
-  EXPECT_EQ(h.tunnel.stopReasons(),
-            QStringList({"failure_panel", "failure_panel_force", "failure_panel_force_retry"}));
+  EXPECT_EQ(h.tunnel.stopReasons(), QStringList({"failure_panel", "failure_panel_force", "failure_panel_force_retry"}));
   const qint64 forced = h.trace.timeOf(QStringLiteral("stop failure_panel_force force"));
   EXPECT_GE(forced, 25'000);
   EXPECT_EQ(h.trace.timeOf(QStringLiteral("stop failure_panel_force_retry force")), forced + 400);
@@ -265,7 +264,8 @@ TEST(Reconnect, FromConnectedStopsPausesAndConnectsTheTarget) {
   EXPECT_EQ(h.tunnel.stopReasons(), QStringList{"reconnect_us-01"});
   EXPECT_EQ(h.tunnel.startedNodeId(), QStringLiteral("us-01"));
   const qsizetype idle = h.trace.indexOf(QStringLiteral("state idle"));
-  EXPECT_EQ(h.trace.timeOf(QStringLiteral("state preparing"), idle), h.trace.timeOf(QStringLiteral("state idle")) + 500);
+  EXPECT_EQ(h.trace.timeOf(QStringLiteral("state preparing"), idle),
+            h.trace.timeOf(QStringLiteral("state idle")) + 500);
   const auto record = h.nodeSwitch.snapshotFields();
   EXPECT_EQ(recordText(record, "switch_from_node_id"), "hk-01");
   EXPECT_EQ(recordText(record, "effective_connected_node_id"), "us-01");
@@ -358,8 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchKindCase{"cnToCn", true, domestic("sh-01"), domestic("sz-01"), "cn_to_cn"},
                       SwitchKindCase{"cnToOverseas", true, domestic("sh-01"), node("us-01"), "cn_to_overseas"},
                       SwitchKindCase{"overseasToCn", true, node("hk-01"), domestic("sh-01"), "overseas_to_cn"},
-                      SwitchKindCase{"overseasToOverseas", true, node("hk-01"), node("us-01"),
-                                     "overseas_to_overseas"}),
+                      SwitchKindCase{"overseasToOverseas", true, node("hk-01"), node("us-01"), "overseas_to_overseas"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Where the second switch B comes in while the first A runs.

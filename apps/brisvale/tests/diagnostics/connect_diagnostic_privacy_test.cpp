@@ -53,11 +53,16 @@ TEST(ConnectDiagnosticPrivacyTest, MaskIpv4Table) {
     std::optional<QString> masked;
   };
   const std::vector<Case> cases = {
-      {text("10.1.2.3"), text("10.1.2.x")},  {text(" 198.51.100.77 "), text("198.51.100.x")},
-      {text("a.b.c.d"), text("a.b.c.x")},    {text("10.1.2"), std::nullopt},
-      {text("10.1.2.3.4"), std::nullopt},    {text("fe80::1"), std::nullopt},
-      {text(""), std::nullopt},              {text("  "), std::nullopt},
-      {std::nullopt, std::nullopt},          {text("..."), text("...x")},
+      {text("10.1.2.3"), text("10.1.2.x")},
+      {text(" 198.51.100.77 "), text("198.51.100.x")},
+      {text("a.b.c.d"), text("a.b.c.x")},
+      {text("10.1.2"), std::nullopt},
+      {text("10.1.2.3.4"), std::nullopt},
+      {text("fe80::1"), std::nullopt},
+      {text(""), std::nullopt},
+      {text("  "), std::nullopt},
+      {std::nullopt, std::nullopt},
+      {text("..."), text("...x")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Privacy::maskIpv4(c.address), c.masked) << c.address.value_or("<none>").toStdString();

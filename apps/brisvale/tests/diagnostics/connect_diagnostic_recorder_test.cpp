@@ -121,15 +121,37 @@ TEST_F(ConnectDiagnosticRecorderTest, AFailedAttemptBecomesOneFlatEvent) {
   EXPECT_EQ(event.deviceIdHash, Privacy::hashId("prod-windows-1234"));
 
   const Json json = event.toJson();
-  EXPECT_EQ(keysOf(json), (std::vector<std::string>{
-                              "connect_session_id", "app_version", "build_number", "platform", "os_version",
-                              "device_model", "network_type", "user_id_hash", "device_id_hash", "created_at",
-                              "node_id", "line_id", "region", "country_or_area", "endpoint_host_hash",
-                              "endpoint_ip_masked", "endpoint_port", "is_switching_node", "switch_type",
-                              "connect_start_at", "fetch_profile_ms", "build_config_ms", "tunnel_start_ms",
-                              "total_connect_ms", "result", "failure_stage", "error_message_sanitized",
-                              "retry_count", "first_attempt_result", "final_attempt_result",
-                              "success_after_retry"}));
+  EXPECT_EQ(keysOf(json), (std::vector<std::string>{"connect_session_id",
+                                                    "app_version",
+                                                    "build_number",
+                                                    "platform",
+                                                    "os_version",
+                                                    "device_model",
+                                                    "network_type",
+                                                    "user_id_hash",
+                                                    "device_id_hash",
+                                                    "created_at",
+                                                    "node_id",
+                                                    "line_id",
+                                                    "region",
+                                                    "country_or_area",
+                                                    "endpoint_host_hash",
+                                                    "endpoint_ip_masked",
+                                                    "endpoint_port",
+                                                    "is_switching_node",
+                                                    "switch_type",
+                                                    "connect_start_at",
+                                                    "fetch_profile_ms",
+                                                    "build_config_ms",
+                                                    "tunnel_start_ms",
+                                                    "total_connect_ms",
+                                                    "result",
+                                                    "failure_stage",
+                                                    "error_message_sanitized",
+                                                    "retry_count",
+                                                    "first_attempt_result",
+                                                    "final_attempt_result",
+                                                    "success_after_retry"}));
   EXPECT_EQ(json["connect_session_id"], "s1");
   EXPECT_EQ(json["app_version"], "windows-poc-full-20260626");
   EXPECT_EQ(json["build_number"], "2026062601");
@@ -213,8 +235,8 @@ TEST_F(ConnectDiagnosticRecorderTest, ProbeKeysFollowTheChecks) {
   ConnectivityProbeResult dead = probe(false, false, false, false);
   dead.diagnostics.exitIpLatencyMs.reset();
   dead.diagnostics.dnsLatencyMs.reset();
-  recorder.finishFailed("dead-probe", QStringLiteral("probeDns"), dead.diagnostics.userMessage,
-                        "network_probe_failed", std::nullopt, QStringLiteral("failed"), dead);
+  recorder.finishFailed("dead-probe", QStringLiteral("probeDns"), dead.diagnostics.userMessage, "network_probe_failed",
+                        std::nullopt, QStringLiteral("failed"), dead);
   settle();
 
   ASSERT_EQ(store.events().size(), 2);
@@ -350,8 +372,8 @@ TEST(ConnectDiagnosticStoreTest, KeepsTheNewestFifty) {
 TEST(ConnectDiagnosticEventTest, MissingValuesAreLeftOutOrNull) {
   const Json json = ConnectDiagnosticEvent{}.toJson();
   EXPECT_TRUE(json["line_id"].is_null());
-  for (const char* key : {"endpoint_host_hash", "endpoint_ip_masked", "old_node_id", "old_line_id",
-                          "fetch_profile_ms", "failure_stage", "error_code", "first_attempt_result"}) {
+  for (const char* key : {"endpoint_host_hash", "endpoint_ip_masked", "old_node_id", "old_line_id", "fetch_profile_ms",
+                          "failure_stage", "error_code", "first_attempt_result"}) {
     EXPECT_FALSE(json.contains(key)) << key;
   }
   EXPECT_EQ(json.size(), 23u);
@@ -369,7 +391,8 @@ TEST(ConnectDiagnosticRecorderStageTest, FailureStageForErrorTable) {
       {std::make_exception_ptr(WindowsVpnIpcFailure::serviceMissing()), "service_missing"},
       {plain("pipe_unavailable"), "ipc_unavailable"},
       {std::make_exception_ptr(platform::ChannelError::error(QStringLiteral("pipe_unavailable"))), "ipc_unavailable"},
-      {std::make_exception_ptr(platform::ChannelError::error(QStringLiteral("connect_failed"), QStringLiteral("Access denied"))),
+      {std::make_exception_ptr(
+           platform::ChannelError::error(QStringLiteral("connect_failed"), QStringLiteral("Access denied"))),
        "permission_failed"},
       {plain("W-RUNTIME-IPC-UNAVAILABLE: x"), "ipc_unavailable"},
       {plain("VPN Permission refused"), "permission_failed"},

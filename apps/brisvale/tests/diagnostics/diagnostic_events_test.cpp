@@ -141,18 +141,18 @@ TEST_P(EventsLoadTest, RestoresObjectsAndStopsAtOtherValues) {
   EXPECT_EQ(events.slot(DiagnosticEvents::Slot::lastProbe), probe.is_string() ? before : probe);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EventsLoadTest,
-    ::testing::Values(
-        // "kept" in lastProbe: the slot keeps the record made before the load.
-        LoadCase{"array_is_refused", "[1]", false, "null", "\"kept\""},
-        LoadCase{"empty_object_empties_every_slot", "{}", true, "null", "null"},
-        LoadCase{"objects_are_taken_as_they_are",
-                 R"({"last_connect":{"at":"x","n":[1,2.5,{"k":null}]},"last_probe":null})", true,
-                 R"({"at":"x","n":[1,2.5,{"k":null}]})", "null"},
-        LoadCase{"a_string_stops_the_load", R"({"last_connect":{"a":1},"last_reconnect":"x","last_probe":{"b":2}})",
-                 false, R"({"a":1})", "\"kept\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EventsLoadTest,
+                         ::testing::Values(
+                             // "kept" in lastProbe: the slot keeps the record made before the load.
+                             LoadCase{"array_is_refused", "[1]", false, "null", "\"kept\""},
+                             LoadCase{"empty_object_empties_every_slot", "{}", true, "null", "null"},
+                             LoadCase{"objects_are_taken_as_they_are",
+                                      R"({"last_connect":{"at":"x","n":[1,2.5,{"k":null}]},"last_probe":null})", true,
+                                      R"({"at":"x","n":[1,2.5,{"k":null}]})", "null"},
+                             LoadCase{"a_string_stops_the_load",
+                                      R"({"last_connect":{"a":1},"last_reconnect":"x","last_probe":{"b":2}})", false,
+                                      R"({"a":1})", "\"kept\""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EventsTest, ClearEmptiesEverySlotAndCallsTheHook) {
   ASSERT_TRUE(events.loadFromJson(platform::parseJson(R"({"last_wait_down_timeout":{"ms":5000}})")));

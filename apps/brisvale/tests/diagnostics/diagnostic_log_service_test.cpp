@@ -120,9 +120,9 @@ TEST(DiagnosticLogServiceTest, FullReportHasItsSectionsInOrderAndNoSeededSecret)
   EXPECT_TRUE(lines.last().contains("key b64[64]")) << lines.last().toStdString();
   EXPECT_EQ(lines.size() - lines.indexOf("## recent_ring_log") - 1, DiagnosticRingLog::kMaxLines);
 
-  for (const char* secret : {"PRIVKEY-SECRET-1", "PSK-SECRET-2", "TOKEN-SECRET-3", "RINGBEARER-SECRET-4",
-                             "RINGPASS-SECRET-5", "JOURNAL-SECRET-6", "STATUS-SECRET-7", "LIST-SECRET-8",
-                             "STATE-SECRET-9", "session-1", "device-1"}) {
+  for (const char* secret :
+       {"PRIVKEY-SECRET-1", "PSK-SECRET-2", "TOKEN-SECRET-3", "RINGBEARER-SECRET-4", "RINGPASS-SECRET-5",
+        "JOURNAL-SECRET-6", "STATUS-SECRET-7", "LIST-SECRET-8", "STATE-SECRET-9", "session-1", "device-1"}) {
     EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret;
   }
   EXPECT_TRUE(text.contains(R"("server_public_key": "SPK-PUBLIC")"));

@@ -153,9 +153,9 @@ TEST_F(PersistenceTest, LinesAndJournalSurviveARestart) {
   init();
   ring.line("t", "two\nlines");  // one entry now, two after a restart
   events.recordProbe("n1", true, "s1", "ok");
-  ASSERT_TRUE(events.loadFromJson(platform::parseJson(
-      R"({"last_probe":)" + platform::dumpJson(events.slot(DiagnosticEvents::Slot::lastProbe)) +
-      R"(,"last_wait_down_timeout":{"ms":7}})")));
+  ASSERT_TRUE(events.loadFromJson(
+      platform::parseJson(R"({"last_probe":)" + platform::dumpJson(events.slot(DiagnosticEvents::Slot::lastProbe)) +
+                          R"(,"last_wait_down_timeout":{"ms":7}})")));
   events.recordStartVpn(1);  // writes the file, wait-down slot included
   const platform::Json journal = events.toJson();
 
@@ -185,14 +185,14 @@ TEST_P(EventsFileTest, DamagedFilesLeaveTheJournalEmptyOrPartly) {
   EXPECT_TRUE(platform::parseJson(readBytes(eventsPath))["last_stop_vpn"].is_object());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EventsFileTest,
-    ::testing::Values(EventsFileCase{"array", "[{\"last_connect\":{}}]", false},
-                      EventsFileCase{"blanks", " \n\t ", false},
-                      EventsFileCase{"truncated", "{\"last_connect\":{\"at\":", false},
-                      EventsFileCase{"string_slot_stops_after_connect",
-                                     R"({"last_connect":{"at":"x"},"last_reconnect":"oops"})", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EventsFileTest,
+                         ::testing::Values(EventsFileCase{"array", "[{\"last_connect\":{}}]", false},
+                                           EventsFileCase{"blanks", " \n\t ", false},
+                                           EventsFileCase{"truncated", "{\"last_connect\":{\"at\":", false},
+                                           EventsFileCase{"string_slot_stops_after_connect",
+                                                          R"({"last_connect":{"at":"x"},"last_reconnect":"oops"})",
+                                                          true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PersistenceTest, FileAtTheLimitStaysAndOneMoreLineTrimsToTheNewest2800) {
   // Short ASCII lines: the line count binds.
@@ -378,8 +378,8 @@ TEST_F(PersistenceTest, FullDiskNeverFailsTheCallerAndLeavesWholeFiles) {
   {
     FileSizeLimit full(rlim_t(ringBefore.size() + 20));
     ring.line("t", QStringLiteral("x ").repeated(100));  // only part of it would fit
-    events.recordStopVpn(5, "user");      // its temporary file cannot be written
-    EXPECT_EQ(readBytes(ringPath), ringBefore);  // no half line
+    events.recordStopVpn(5, "user");                     // its temporary file cannot be written
+    EXPECT_EQ(readBytes(ringPath), ringBefore);          // no half line
     EXPECT_EQ(readBytes(eventsPath), eventsBefore);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary file left
   }

@@ -1,6 +1,5 @@
 #include "diagnostics/diagnostic_prefs.h"
 
-
 #include <gtest/gtest.h>
 
 #include "platform/async/wait_for.h"
@@ -18,9 +17,8 @@ TEST(DiagnosticPrefsTest, ClearAllRemovesOnlyTheFiveUploadKeys) {
   platform::waitForTask(store.setString("app_locale_code", "en"));
   platform::waitForTask(DiagnosticPrefs::clearAll(store));
   EXPECT_EQ(store.keys(), QStringList({"app_locale_code"}));
-  EXPECT_EQ(DiagnosticPrefs::keys(),
-            QStringList({"diag_last_upload_id", "diag_last_upload_path", "diag_last_upload_ok", "diag_last_upload_at",
-                         "diag_last_upload_err"}));
+  EXPECT_EQ(DiagnosticPrefs::keys(), QStringList({"diag_last_upload_id", "diag_last_upload_path", "diag_last_upload_ok",
+                                                  "diag_last_upload_at", "diag_last_upload_err"}));
 }
 
 TEST(DiagnosticPrefsTest, ClearAllWithNoKeysPresentCompletes) {

@@ -44,17 +44,14 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, RedactionRuleTest,
     ::testing::Values(
         // Rule 1, with the scheme word and its credential.
-        RedactionCase{"header_with_bearer_scheme",
-                      "Authorization: Bearer 0123456789abcdef0123456789abcdef", "auth_header=***"},
-        RedactionCase{"header_with_basic_scheme", "authorization = basic dXNlcjpwYXNz next",
-                      "auth_header=*** next"},
+        RedactionCase{"header_with_bearer_scheme", "Authorization: Bearer 0123456789abcdef0123456789abcdef",
+                      "auth_header=***"},
+        RedactionCase{"header_with_basic_scheme", "authorization = basic dXNlcjpwYXNz next", "auth_header=*** next"},
         RedactionCase{"header_value_stops_at_comma", "Authorization=abc,def}", "auth_header=***,def}"},
         RedactionCase{"header_plain_word_is_not_a_scheme", "authorization=missing session=abc",
                       "auth_header=*** session=abc"},
-        RedactionCase{"header_scheme_without_credential", "Authorization: Bearer ,x",
-                      "auth_header=*** ,x"},
-        RedactionCase{"header_scheme_glued_to_text", "Authorization: Bearerabc def",
-                      "auth_header=*** def"},
+        RedactionCase{"header_scheme_without_credential", "Authorization: Bearer ,x", "auth_header=*** ,x"},
+        RedactionCase{"header_scheme_glued_to_text", "Authorization: Bearerabc def", "auth_header=*** def"},
         RedactionCase{"header_without_value_is_only_renamed", "Authorization:   ", "auth_header:   "},
         // Rule 2.
         RedactionCase{"bearer_credential", "got Bearer abc.def-ghi_jk~l ok", "got auth_credential=*** ok"},
@@ -64,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Rule 3.
         RedactionCase{"base64_run_of_47_stays", repeated("A", 47), repeated("A", 47)},
         RedactionCase{"base64_run_of_48", "x " + repeated("A", 48) + " y", "x b64[48] y"},
-        RedactionCase{"assignment_glued_to_base64_is_one_run", "password=" + repeated("Q", 60),
-                      "b64[69]"},
+        RedactionCase{"assignment_glued_to_base64_is_one_run", "password=" + repeated("Q", 60), "b64[69]"},
         // Rule 4 as given.
         RedactionCase{"password_assignment", "password=hunter2", "credential=***"},
         RedactionCase{"client_private_key_colon", "client_private_key: v", "client_private_key=***"},
@@ -77,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Rule 4 mended: pre-shared key names and quoted keys.
         RedactionCase{"preshared_key_config_line", "PresharedKey = " + kWgKey, "PresharedKey =***"},
         RedactionCase{"preshared_key_camel_case", "preSharedKey: " + kWgKey, "preSharedKey=***"},
-        RedactionCase{"quoted_json_keys",
-                      "{\"password\":\"hunter2\",\"private_key\":\"" + kWgKey + "\"}",
+        RedactionCase{"quoted_json_keys", "{\"password\":\"hunter2\",\"private_key\":\"" + kWgKey + "\"}",
                       "{\"credential\":\"***\",\"private_key\":\"***\"}"},
         RedactionCase{"quoted_key_with_blanks", "{\"token\" : \"a b\", \"x\":1}",
                       "{\"credential\" : \"***\", \"x\":1}"},
@@ -121,8 +116,8 @@ TEST(RedactDiagnosticLineTest, CapsAfterRedactionAndCountsTheInputLength) {
 
   // The marker counts the text before redaction, not after.
   const QString input = secret + inertText(3000);
-  EXPECT_EQ(redactDiagnosticLine(input), (redactedSecret + inertText(3000)).left(kRedactedLineKeep) +
-                                             u16(u"\u2026[truncated len=3051]"));
+  EXPECT_EQ(redactDiagnosticLine(input),
+            (redactedSecret + inertText(3000)).left(kRedactedLineKeep) + u16(u"\u2026[truncated len=3051]"));
 }
 
 TEST(RedactDiagnosticLineTest, CutSplittingASurrogatePairStillRedactsLater) {
@@ -145,9 +140,8 @@ class ReferenceRedactor final {
   QString apply(QString s) const {
     s = replaceEach(s, header_, [](const QRegularExpressionMatch&) { return QStringLiteral("auth_header=***"); });
     s = replaceEach(s, bearer_, [](const QRegularExpressionMatch&) { return QStringLiteral("auth_credential=***"); });
-    s = replaceEach(s, base64_, [](const QRegularExpressionMatch& m) {
-      return QStringLiteral("b64[%1]").arg(m.capturedLength());
-    });
+    s = replaceEach(s, base64_,
+                    [](const QRegularExpressionMatch& m) { return QStringLiteral("b64[%1]").arg(m.capturedLength()); });
     s = replaceEach(s, secret_, [](const QRegularExpressionMatch& m) {
       if (m.capturedStart(u"val") < 0) {
         return m.captured(u"name") + m.captured(u"ws") + QStringLiteral("=***");
@@ -187,27 +181,59 @@ class ReferenceRedactor final {
     return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
   }
 
-  QRegularExpression header_ = ci(
-      R"(authorization\s*[:=]\s*(?:(?:basic|bearer|digest|hoba|mutual|negotiate|ntlm|oauth|token)\s+)?[^\s,}]+)");
+  QRegularExpression header_ =
+      ci(R"(authorization\s*[:=]\s*(?:(?:basic|bearer|digest|hoba|mutual|negotiate|ntlm|oauth|token)\s+)?[^\s,}]+)");
   QRegularExpression bearer_ = ci(R"(bearer\s+[A-Za-z0-9._~+/=-]+)");
   QRegularExpression base64_{R"([A-Za-z0-9+/=]{48,})"};
   QRegularExpression secret_ = ci(
       R"((?<name>private_key|client_private_key|pre_shared_key|privatekey|presharedkey|token|password|secret))"
       R"((?:(?<ws>\s*)[:=]\s*\S+|(?<kq>["']|\\")\s*[:=]\s*)"
       R"((?<val>"(?:[^"\\]|\\[\s\S])*(?:"|\\?\z)|'(?:[^'\\]|\\[\s\S])*(?:'|\\?\z)|\\"[\s\S]*?(?:\\"|\z)|[^\s,}\]]+)))");
-  std::vector<std::pair<QRegularExpression, QString>> words_ = {
-      {ci("authorization"), "auth_header"},
-      {ci("bearer"), "auth_credential"},
-      {ci("token"), "credential"},
-      {ci("password"), "credential"}};
+  std::vector<std::pair<QRegularExpression, QString>> words_ = {{ci("authorization"), "auth_header"},
+                                                                {ci("bearer"), "auth_credential"},
+                                                                {ci("token"), "credential"},
+                                                                {ci("password"), "credential"}};
 };
 
 TEST(RedactionDifferentialTest, ScannersMatchTheRegularExpressions) {
-  const QStringList vocabulary = {
-      "Authorization", "authorization", "AUTHORIZATION", "Bearer", "bearer", "Basic", "ntlm",
-      "token", "Token", "tokens", "password", "Secret", "private_key", "client_private_key",
-      "pre_shared_key", "PrivateKey", "PresharedKey", ":", "=", "==", " ", "  ", "\t", "\n",
-      "\"", "'", "\\\"", "\\", ",", "}", "]", "{", "x", "abc", "a.b", "-", "~", "+/"};
+  const QStringList vocabulary = {"Authorization",
+                                  "authorization",
+                                  "AUTHORIZATION",
+                                  "Bearer",
+                                  "bearer",
+                                  "Basic",
+                                  "ntlm",
+                                  "token",
+                                  "Token",
+                                  "tokens",
+                                  "password",
+                                  "Secret",
+                                  "private_key",
+                                  "client_private_key",
+                                  "pre_shared_key",
+                                  "PrivateKey",
+                                  "PresharedKey",
+                                  ":",
+                                  "=",
+                                  "==",
+                                  " ",
+                                  "  ",
+                                  "\t",
+                                  "\n",
+                                  "\"",
+                                  "'",
+                                  "\\\"",
+                                  "\\",
+                                  ",",
+                                  "}",
+                                  "]",
+                                  "{",
+                                  "x",
+                                  "abc",
+                                  "a.b",
+                                  "-",
+                                  "~",
+                                  "+/"};
   const ReferenceRedactor reference;
   std::mt19937 random(20260626);
   std::uniform_int_distribution<int> pick(0, int(vocabulary.size()) + 1);

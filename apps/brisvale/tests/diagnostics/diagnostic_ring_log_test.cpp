@@ -37,8 +37,7 @@ TEST_F(RingLogTest, LineIsTimeTagAndRedactedText) {
 TEST_F(RingLogTest, LongTextIsCappedWithTheTruncationMarker) {
   const QString text = QStringLiteral("a ").repeated(1500);  // 3,000 units, nothing to redact
   log.line("probe", text);
-  EXPECT_EQ(log.snapshotLines().constFirst(),
-            "2026-06-26T08:00:00.123Z [probe] " + redactDiagnosticLine(text));
+  EXPECT_EQ(log.snapshotLines().constFirst(), "2026-06-26T08:00:00.123Z [probe] " + redactDiagnosticLine(text));
   EXPECT_TRUE(log.snapshotLines().constFirst().endsWith(QString::fromUtf16(u"\u2026[truncated len=3000]")));
 }
 

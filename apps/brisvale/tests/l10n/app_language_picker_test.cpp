@@ -82,7 +82,8 @@ TEST_F(AppLanguagePickerTest, ThreeRowsWithTheCheckOnTheCurrentChoice) {
 }
 
 TEST_F(AppLanguagePickerTest, TheFirstRowFollowsTheLanguageActiveAtOpeningAndTheCheckTheChoice) {
-  scheduler_.run(container_.notifier(appLocaleProvider).setLocale(AppLocale(QStringLiteral("en"), {}, QStringLiteral("US"))));
+  scheduler_.run(
+      container_.notifier(appLocaleProvider).setLocale(AppLocale(QStringLiteral("en"), {}, QStringLiteral("US"))));
   window_.active = lookupAppLocalizations(AppLocale(QStringLiteral("en")));
   open();
   EXPECT_EQ(text("appLanguage.system"), QStringLiteral("Follow system"));

@@ -46,9 +46,14 @@ TEST_F(AppLocaleNotifierTest, OnlyExactlyZhOrEnIsTakenFromThePreference) {
     std::optional<AppLocale> choice;
   };
   const Case cases[] = {
-      {"zh", AppLocale(QStringLiteral("zh"))}, {"en", AppLocale(QStringLiteral("en"))},
-      {"fr", std::nullopt},  {"ZH", std::nullopt}, {"zh_CN", std::nullopt},
-      {" en", std::nullopt}, {1, std::nullopt},    {nullptr, std::nullopt},
+      {"zh", AppLocale(QStringLiteral("zh"))},
+      {"en", AppLocale(QStringLiteral("en"))},
+      {"fr", std::nullopt},
+      {"ZH", std::nullopt},
+      {"zh_CN", std::nullopt},
+      {" en", std::nullopt},
+      {1, std::nullopt},
+      {nullptr, std::nullopt},
   };
   for (const Case& c : cases) {
     store_.setFailWrites(false);
@@ -104,9 +109,8 @@ TEST_F(AppLocaleNotifierTest, AFailedStoreKeepsTheNewChoiceForThisRun) {
 TEST_F(AppLocaleNotifierTest, TheFrameFollowsTheChoiceAndElseThePlatform) {
   scheduler_.runPending();
   std::vector<QString> titles;
-  auto subscription = container_->listen(appLocalizationsProvider, [&](const auto&, const auto& next) {
-    titles.push_back(appTitle(*next));
-  });
+  auto subscription = container_->listen(appLocalizationsProvider,
+                                         [&](const auto&, const auto& next) { titles.push_back(appTitle(*next)); });
   EXPECT_EQ(container_->read(activeAppLocaleProvider), AppLocale(QStringLiteral("zh")));
   EXPECT_TRUE(isZh(*container_->read(appLocalizationsProvider)));
 

@@ -19,9 +19,14 @@ TEST(AppLocale, TagsSplitIntoLanguageScriptAndRegion) {
     const char* region;
   };
   const Case cases[] = {
-      {"zh-Hant-TW", "zh", "Hant", "TW"}, {"zh_CN", "zh", "", "CN"},   {"en", "en", "", ""},
-      {"EN-us", "en", "", "US"},          {"es-419", "es", "", "419"}, {"sr-latn", "sr", "Latn", ""},
-      {"de-DE-u-co-phonebk", "de", "", "DE"}, {"", "", "", ""},
+      {"zh-Hant-TW", "zh", "Hant", "TW"},
+      {"zh_CN", "zh", "", "CN"},
+      {"en", "en", "", ""},
+      {"EN-us", "en", "", "US"},
+      {"es-419", "es", "", "419"},
+      {"sr-latn", "sr", "Latn", ""},
+      {"de-DE-u-co-phonebk", "de", "", "DE"},
+      {"", "", "", ""},
   };
   for (const Case& c : cases) {
     const AppLocale locale = tag(c.tag);
@@ -34,8 +39,8 @@ TEST(AppLocale, TagsSplitIntoLanguageScriptAndRegion) {
 
 TEST(CanonicalLanguageCode, DeprecatedCodesMapToTheirPreferredValues) {
   const std::pair<const char*, const char*> cases[] = {
-      {"iw", "he"}, {"in", "id"}, {"ji", "yi"}, {"jw", "jv"}, {"mo", "ro"},
-      {"aam", "aas"}, {"yuu", "yug"}, {"he", "he"}, {"zh", "zh"}, {"en", "en"}, {"xx", "xx"},
+      {"iw", "he"},   {"in", "id"}, {"ji", "yi"}, {"jw", "jv"}, {"mo", "ro"}, {"aam", "aas"},
+      {"yuu", "yug"}, {"he", "he"}, {"zh", "zh"}, {"en", "en"}, {"xx", "xx"},
   };
   for (const auto& [code, canonical] : cases) {
     EXPECT_EQ(canonicalLanguageCode(QString::fromLatin1(code)), QLatin1String(canonical)) << code;
@@ -51,11 +56,11 @@ TEST(ResolveAppLocale, TableOfPlatformLocales) {
     const char* title;
   };
   const Case cases[] = {
-      {"fr-FR", "zh", true, "Orvanta"},        {"en-GB", "en", false, "Tarnwick Global"},
+      {"fr-FR", "zh", true, "Orvanta"},          {"en-GB", "en", false, "Tarnwick Global"},
       {"en-US", "en", false, "Tarnwick Global"}, {"zh-Hant-TW", "zh", true, "Orvanta"},
-      {"zh-CN", "zh", true, "Orvanta"},        {"zh_HK", "zh", true, "Orvanta"},
-      {"iw-IL", "zh", true, "Orvanta"},        {"he", "zh", true, "Orvanta"},
-      {"ja-JP", "zh", true, "Orvanta"},        {"", "zh", true, "Orvanta"},
+      {"zh-CN", "zh", true, "Orvanta"},          {"zh_HK", "zh", true, "Orvanta"},
+      {"iw-IL", "zh", true, "Orvanta"},          {"he", "zh", true, "Orvanta"},
+      {"ja-JP", "zh", true, "Orvanta"},          {"", "zh", true, "Orvanta"},
   };
   for (const Case& c : cases) {
     const AppLocale resolved = resolveAppLocale(std::nullopt, tag(c.platform));
@@ -87,8 +92,9 @@ TEST(LookupAppLocalizations, ChineseAndEnglishTextsAndTheUnsupportedError) {
     lookupAppLocalizations(tag("fr-FR"));
     FAIL() << "no error for French";
   } catch (const UnsupportedLocaleError& error) {
-    EXPECT_TRUE(QString::fromUtf8(error.what())
-                    .startsWith(QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"fr_FR\"")));
+    EXPECT_TRUE(
+        QString::fromUtf8(error.what())
+            .startsWith(QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"fr_FR\"")));
   }
   const AppLocalizationsDelegate& delegate = AppLocalizations::delegate();
   EXPECT_TRUE(delegate.isSupported(tag("zh-Hans-SG")));

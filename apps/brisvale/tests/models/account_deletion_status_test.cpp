@@ -14,7 +14,8 @@ TEST(AccountDeletionStatusTest, ConfirmationMethods) {
   EXPECT_EQ(status.confirmationMethods, (QStringList{"password", "email_code"}));
   EXPECT_TRUE(status.canConfirmWithPassword());
 
-  for (const char* body : {"{}", R"({"confirmation_methods": "password"})", R"({"confirmation_methods": [" password"]})"}) {
+  for (const char* body :
+       {"{}", R"({"confirmation_methods": "password"})", R"({"confirmation_methods": [" password"]})"}) {
     EXPECT_FALSE(AccountDeletionStatus::fromJson(parseJson(body)).canConfirmWithPassword()) << body;
   }
 }

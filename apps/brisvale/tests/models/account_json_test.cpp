@@ -24,10 +24,20 @@ struct IntCase {
 
 TEST(AccountJsonTest, LenientIntegerTellsWholeNumbersFromFractions) {
   const IntCase cases[] = {
-      {"5", 5},          {R"("5")", 5},        {R"(" 12 ")", 12},    {"-3", -3},
-      {"2.0", std::nullopt}, {"2.5", std::nullopt}, {R"("2.5")", std::nullopt}, {R"("2.0")", std::nullopt},
-      {"null", std::nullopt}, {"true", std::nullopt}, {R"("x")", std::nullopt},  {R"("")", std::nullopt},
-      {"[1]", std::nullopt},  {"9007199254740993", 9007199254740993LL},
+      {"5", 5},
+      {R"("5")", 5},
+      {R"(" 12 ")", 12},
+      {"-3", -3},
+      {"2.0", std::nullopt},
+      {"2.5", std::nullopt},
+      {R"("2.5")", std::nullopt},
+      {R"("2.0")", std::nullopt},
+      {"null", std::nullopt},
+      {"true", std::nullopt},
+      {R"("x")", std::nullopt},
+      {R"("")", std::nullopt},
+      {"[1]", std::nullopt},
+      {"9007199254740993", 9007199254740993LL},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(aj::lenientInt(member(c.value), "v"), c.lenient) << c.value;
@@ -54,8 +64,8 @@ TEST(AccountJsonTest, TextFlagAndTime) {
 
 TEST(AccountJsonTest, ReadBoolTakesTrimmedWordsAndDigits) {
   const std::pair<const char*, bool> cases[] = {
-      {"true", true},        {R"("1")", true},      {R"(" TRUE ")", true}, {"1", true},
-      {R"("0")", false},     {R"("false")", false}, {R"("yes")", false},   {"null", false},
+      {"true", true},    {R"("1")", true},      {R"(" TRUE ")", true}, {"1", true},
+      {R"("0")", false}, {R"("false")", false}, {R"("yes")", false},   {"null", false},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(aj::readBool(member(value), "v", false), expected) << value;
   EXPECT_TRUE(aj::readBool(member(R"("yes")"), "v", true));

@@ -53,9 +53,8 @@ TEST_P(CandidateTruthTest, Selectable) {
 INSTANTIATE_TEST_SUITE_P(Values, CandidateTruthTest,
                          ::testing::Values(TruthCase{"false", false}, TruthCase{"\"0\"", false},
                                            TruthCase{"\"FALSE\"", false}, TruthCase{"\" 0 \"", true},
-                                           TruthCase{"\"yes\"", true}, TruthCase{"1", true},
-                                           TruthCase{"0", false}, TruthCase{"1.0", true},
-                                           TruthCase{"null", true}));
+                                           TruthCase{"\"yes\"", true}, TruthCase{"1", true}, TruthCase{"0", false},
+                                           TruthCase{"1.0", true}, TruthCase{"null", true}));
 
 TEST(NodeCandidateV2Test, UnparsableRealIsAbsent) {
   EXPECT_FALSE(NodeCandidateV2::fromJson(parseJson(R"({"latency_ms_recent": "fast"})")).latencyMsRecent);
@@ -89,17 +88,16 @@ TEST_P(CandidatePlanTest, HostPortPriority) {
   EXPECT_EQ(a.priority, p.priority) << p.label << " " << p.lineId;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Labels, CandidatePlanTest,
-    ::testing::Values(PlanCase{"203.0.113.7:443", "cn-shenzhen", "203.0.113.7", 443, 10},
-                      PlanCase{"203.0.113.7:51820", "cn-shenzhen", "203.0.113.7", 51820, 20},
-                      PlanCase{"203.0.113.7:443", "cn-shanghai", "203.0.113.7", 443, 20},
-                      PlanCase{"203.0.113.7:51820", "hk", "203.0.113.7", 51820, 10},
-                      PlanCase{"edge 203.0.113.7", "cn-shenzhen", "203.0.113.7", std::nullopt, 50},
-                      PlanCase{"x1234.5.6.7:99999", "hk", "234.5.6.7", 99999, 20},
-                      PlanCase{"host:1 then :123456", "hk", std::nullopt, 12345, 20},
-                      PlanCase{"1.2.3", "hk", std::nullopt, std::nullopt, 50},
-                      PlanCase{"", "hk", std::nullopt, std::nullopt, 50}));
+INSTANTIATE_TEST_SUITE_P(Labels, CandidatePlanTest,
+                         ::testing::Values(PlanCase{"203.0.113.7:443", "cn-shenzhen", "203.0.113.7", 443, 10},
+                                           PlanCase{"203.0.113.7:51820", "cn-shenzhen", "203.0.113.7", 51820, 20},
+                                           PlanCase{"203.0.113.7:443", "cn-shanghai", "203.0.113.7", 443, 20},
+                                           PlanCase{"203.0.113.7:51820", "hk", "203.0.113.7", 51820, 10},
+                                           PlanCase{"edge 203.0.113.7", "cn-shenzhen", "203.0.113.7", std::nullopt, 50},
+                                           PlanCase{"x1234.5.6.7:99999", "hk", "234.5.6.7", 99999, 20},
+                                           PlanCase{"host:1 then :123456", "hk", std::nullopt, 12345, 20},
+                                           PlanCase{"1.2.3", "hk", std::nullopt, std::nullopt, 50},
+                                           PlanCase{"", "hk", std::nullopt, std::nullopt, 50}));
 
 TEST(CandidateAttemptTest, Getters) {
   CandidateAttempt a;

@@ -102,10 +102,9 @@ TEST(ConnectivityProbeResultTest, SummaryLine) {
   ConnectivityProbeResult empty;
   empty.nodeId = "n";
   empty.geoLookupFailed = true;
-  EXPECT_EQ(
-      empty.summary(),
-      "node=n target=international ok=false kind=none backend=- external=- domestic=- exit=- latency_ms=- "
-      "geo=- geo_failed=true backend=✗ domestic=✗ exit=✗ dns=✗");
+  EXPECT_EQ(empty.summary(),
+            "node=n target=international ok=false kind=none backend=- external=- domestic=- exit=- latency_ms=- "
+            "geo=- geo_failed=true backend=✗ domestic=✗ exit=✗ dns=✗");
 }
 
 struct MessageCase {
@@ -134,8 +133,7 @@ TEST(ConnectivityProbeResultTest, UserMessageFallsBackToFixedTexts) {
       {false, Kind::timeout, P::outbound, intl, "线路未就绪，可能未完成握手，请切换线路"},
       {false, Kind::noHandshakeSuspected, P::outbound, intl, "线路未就绪，可能未完成握手，请切换线路"},
       {false, Kind::tunnelNotReady, P::outbound, intl, "线路未就绪，可能未完成握手，请切换线路"},
-      {false, Kind::partialConnectivity, P::outbound, intl,
-       "线路部分可用，出口检测失败，请稍后重试或切换线路"},
+      {false, Kind::partialConnectivity, P::outbound, intl, "线路部分可用，出口检测失败，请稍后重试或切换线路"},
       {false, Kind::backendUnreachable, P::outbound, intl, "服务检测异常，请稍后重试。"},
       {false, Kind::backendTimeout, P::testing, dom, "服务检测异常，请稍后重试。"},
       {false, Kind::externalUnreachable, P::outbound, intl, "国际线路出口不可用，请切换线路"},

@@ -42,8 +42,15 @@ TEST(DedicatedInstanceTest, StatusTests) {
 
 TEST(DedicatedInstanceTest, IntegerRule) {
   const std::pair<const char*, std::optional<qint64>> cases[] = {
-      {"7", 7},   {"19.99", 19}, {"-2.7", -2}, {R"("1999")", 1999}, {R"("19.99")", std::nullopt},
-      {"true", std::nullopt}, {"null", std::nullopt}, {R"("x")", std::nullopt}, {"1e300", std::nullopt},
+      {"7", 7},
+      {"19.99", 19},
+      {"-2.7", -2},
+      {R"("1999")", 1999},
+      {R"("19.99")", std::nullopt},
+      {"true", std::nullopt},
+      {"null", std::nullopt},
+      {R"("x")", std::nullopt},
+      {"1e300", std::nullopt},
   };
   for (const auto& [value, expected] : cases) {
     const auto json = parseJson(std::string("[") + value + "]");

@@ -42,13 +42,15 @@ struct SummaryRow {
 TEST(HelpCenterModelsTest, TicketSummaryTable) {
   const platform::UtcTime updated = *platform::parseIso(u"2026-06-25T10:30:00+08:00");
   const SummaryRow rows[] = {
-      {"full", R"({"id": 12, "ticket_no": "TK12", "subject": "慢", "category": "slow", "status": "resolved",
+      {"full",
+       R"({"id": 12, "ticket_no": "TK12", "subject": "慢", "category": "slow", "status": "resolved",
                    "updated_at": "2026-06-25T10:30:00+08:00", "priority": "high"})",
        {12, u"TK12"_s, u"慢"_s, u"slow"_s, u"resolved"_s, updated}},
       {"id as decimal text", R"({"id": "12"})", {12, {}, {}, u"other"_s, u"open"_s, kNow}},
       {"id not a number", R"({"id": "abc", "updated_at": "yesterday"})", {0, {}, {}, u"other"_s, u"open"_s, kNow}},
       {"id with a fraction", R"({"id": 3.5, "updated_at": ""})", {0, {}, {}, u"other"_s, u"open"_s, kNow}},
-      {"nulls take defaults", R"({"status": null, "category": null, "ticket_no": 99})",
+      {"nulls take defaults",
+       R"({"status": null, "category": null, "ticket_no": 99})",
        {0, u"99"_s, {}, u"other"_s, u"open"_s, kNow}},
   };
   for (const SummaryRow& row : rows) {
@@ -83,9 +85,15 @@ TEST(HelpCenterModelsTest, TicketDetailRepliesAndReplyRule) {
 
 TEST(HelpCenterModelsTest, ListMembersThatAreNoListsAreTypeErrors) {
   const std::function<void()> reads[] = {
-      [] { (void)AnnouncementsPage::fromJson(Json{{"announcements", Json::object()}}); },
-      [] { (void)SupportTicketsPage::fromJson(Json{{"tickets", "none"}}, kNow); },
-      [] { (void)SupportTicketDetail::fromJson(Json{{"ticket", Json::object()}, {"replies", 3}}); },
+      [] {
+        (void)AnnouncementsPage::fromJson(Json{{"announcements", Json::object()}});
+      },
+      [] {
+        (void)SupportTicketsPage::fromJson(Json{{"tickets", "none"}}, kNow);
+      },
+      [] {
+        (void)SupportTicketDetail::fromJson(Json{{"ticket", Json::object()}, {"replies", 3}});
+      },
   };
   for (const auto& read : reads) EXPECT_THROW(read(), platform::JsonTypeError);
 }
@@ -99,9 +107,10 @@ TEST(HelpCenterModelsTest, CreateRequestSendsAllNineKeysInOrder) {
   request.platform = u"windows"_s;
   request.deviceId = u"dev-1"_s;
   request.lineId = u""_s;
-  EXPECT_EQ(request.toJson().dump(),
-            R"({"subject":"连不上","category":"connect_failed","body":"一直超时","app_version":"windows-poc-full-20260626",)"
-            R"("platform":"windows","device_id":"dev-1","node_id":null,"line_id":"","last_connect_error":null})");
+  EXPECT_EQ(
+      request.toJson().dump(),
+      R"({"subject":"连不上","category":"connect_failed","body":"一直超时","app_version":"windows-poc-full-20260626",)"
+      R"("platform":"windows","device_id":"dev-1","node_id":null,"line_id":"","last_connect_error":null})");
 }
 
 }  // namespace

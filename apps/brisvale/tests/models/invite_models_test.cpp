@@ -16,8 +16,8 @@ using platform::parseJson;
 
 TEST(InviteProfileTest, PointsEnabledTable) {
   const std::pair<const char*, bool> cases[] = {
-      {R"("1")", true},   {R"(" TRUE ")", true}, {"true", true},    {"1", true},
-      {R"("yes")", false}, {R"("0")", false},    {"false", false},  {"null", false},
+      {R"("1")", true},    {R"(" TRUE ")", true}, {"true", true},   {"1", true},
+      {R"("yes")", false}, {R"("0")", false},     {"false", false}, {"null", false},
   };
   for (const auto& [value, expected] : cases) {
     EXPECT_EQ(InviteProfile::fromJson(parseJson(std::string(R"({"points_enabled": )") + value + "}")).pointsEnabled,

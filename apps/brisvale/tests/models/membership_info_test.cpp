@@ -90,8 +90,8 @@ TEST(BillingMembershipParserTest, StatusAndPlanNameTable) {
       {"free code gives the product", R"({"plan_code": "velmora_free", "product_id": " prod-7 "})",
        MembershipStatus::free, "prod-7"},
       {"blank code gives the product", R"({"plan_code": "  ", "product_id": "p"})", MembershipStatus::free, "p"},
-      {"both free or empty", R"({"plan_code": "velmora_free", "product_id": " velmora_free "})",
-       MembershipStatus::free, std::nullopt},
+      {"both free or empty", R"({"plan_code": "velmora_free", "product_id": " velmora_free "})", MembershipStatus::free,
+       std::nullopt},
   };
   for (const auto& c : cases) {
     const MembershipInfo m = BillingMembershipParser::fromJson(parseJson(c.body));
@@ -158,8 +158,8 @@ TEST(LegacyMembershipParserTest, TrialAndDeviceLimits) {
 TEST(MembershipLabelsTest, StatusLabels) {
   MembershipInfo m;
   const std::pair<MembershipStatus, const char*> fixed[] = {
-      {MembershipStatus::none, "未开通会员"},      {MembershipStatus::trialing, "试用中"},
-      {MembershipStatus::active, "会员有效"},      {MembershipStatus::expired, "会员已过期"},
+      {MembershipStatus::none, "未开通会员"},        {MembershipStatus::trialing, "试用中"},
+      {MembershipStatus::active, "会员有效"},        {MembershipStatus::expired, "会员已过期"},
       {MembershipStatus::gracePeriod, "会员宽限期"},
   };
   for (const auto& [status, label] : fixed) {
@@ -205,7 +205,7 @@ TEST(MembershipLabelsTest, PeriodEndIsShownInLocalTime) {
   m.status = MembershipStatus::free;
   m.expiresAt = at(u"2026-06-30T23:30:00Z");
   EXPECT_EQ(m.periodLabel(), "有效期至 2026-07-01");  // the next day in UTC+8
-  m.trialEndsAt = at(u"2026-01-04T03:00:00Z");     // the trial end comes first
+  m.trialEndsAt = at(u"2026-01-04T03:00:00Z");        // the trial end comes first
   EXPECT_EQ(m.periodLabel(), "有效期至 2026-01-04");
 }
 

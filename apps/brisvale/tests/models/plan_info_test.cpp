@@ -93,7 +93,7 @@ TEST(StoreProductsParserTest, FieldsAndDefaults) {
 
 TEST(PlanInfoTest, PriceLabel) {
   const std::pair<qint64, const char*> cases[] = {
-      {0, "免费"},  {-1, "免费"},     {5, "$0.05"},      {999, "$9.99"},
+      {0, "免费"},   {-1, "免费"},     {5, "$0.05"},     {999, "$9.99"},
       {1000, "$10"}, {1050, "$10.50"}, {1999, "$19.99"}, {100, "$1"},
   };
   for (const auto& [cents, label] : cases) {

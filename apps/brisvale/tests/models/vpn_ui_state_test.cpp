@@ -99,18 +99,15 @@ TEST(VpnUiStateTest, StatusLineForEveryDisplayState) {
       {"verifying default", stateOf(Phase::verifying, ""), "正在验证线路可用性…"},
       {"verifying message", stateOf(Phase::verifying, "隧道已启动，正在验证…"), "隧道已启动，正在验证…"},
       {"connected default", stateOf(Phase::connected), "已连接 · 线路可用"},
-      {"degraded like connected", stateOf(Phase::connectedDegraded, "已连接 · 国际线路可用"),
-       "已连接 · 国际线路可用"},
+      {"degraded like connected", stateOf(Phase::connectedDegraded, "已连接 · 国际线路可用"), "已连接 · 国际线路可用"},
       {"profile timeout default", stateOf(Phase::failed, {}, {}, Reason::profileTimeout),
        "线路配置超时，请稍后重试或切换线路"},
-      {"profile timeout error untrimmed", stateOf(Phase::failed, {}, " 超时 ", Reason::profileTimeout),
-       " 超时 "},
+      {"profile timeout error untrimmed", stateOf(Phase::failed, {}, " 超时 ", Reason::profileTimeout), " 超时 "},
       {"no handshake default", stateOf(Phase::failed, "m", {}, Reason::probeTimeout),
        "线路未就绪，可能未完成握手，请切换线路"},
       {"dns default", stateOf(Phase::failed, {}, {}, Reason::probeDns), "DNS 解析异常，可尝试切换线路"},
       {"dns error", stateOf(Phase::failed, {}, "e", Reason::probeDns), "e"},
-      {"probe exit default", stateOf(Phase::failed, {}, {}, Reason::probeExit),
-       "网络不可用，请检查当前网络或切换线路"},
+      {"probe exit default", stateOf(Phase::failed, {}, {}, Reason::probeExit), "网络不可用，请检查当前网络或切换线路"},
       {"backend: message", stateOf(Phase::failed, " 消息 ", {}, Reason::probeBackend), " 消息 "},
       {"backend: nothing", stateOf(Phase::failed, {}, {}, Reason::probeBackend), "连接失败"},
       {"other: error first", stateOf(Phase::failed, "消息", "错误", Reason::profileError), "错误"},
@@ -124,15 +121,14 @@ TEST(VpnUiStateTest, StatusLineForEveryDisplayState) {
 TEST(VpnUiStateTest, TunnelStartedVerifyingHasItsOwnText) {
   // The mapping never produces it, so it is reached only through the table of texts; a state
   // in phase verifying shows its message instead.
-  EXPECT_EQ(stateOf(Phase::verifying, "隧道已启动，正在验证…").displayStatusLine(kNow),
-            "隧道已启动，正在验证…");
+  EXPECT_EQ(stateOf(Phase::verifying, "隧道已启动，正在验证…").displayStatusLine(kNow), "隧道已启动，正在验证…");
 }
 
 TEST(VpnUiStateTest, BusyByPhaseOrSwitchMessage) {
   for (Phase phase : allMembers<Phase>()) {
     const bool busyPhase = phase == Phase::preparing || phase == Phase::requestingProfile ||
-                           phase == Phase::profileReady || phase == Phase::connecting ||
-                           phase == Phase::verifying || phase == Phase::disconnecting;
+                           phase == Phase::profileReady || phase == Phase::connecting || phase == Phase::verifying ||
+                           phase == Phase::disconnecting;
     EXPECT_EQ(stateOf(phase).isBusy(), busyPhase) << nameOf(phase).toStdString();
     EXPECT_EQ(stateOf(phase, "已连接 · 线路可用").isBusy(), busyPhase) << nameOf(phase).toStdString();
     EXPECT_TRUE(stateOf(phase, "VPN 启动失败，请重试或切换线路").isBusy()) << nameOf(phase).toStdString();
@@ -214,8 +210,7 @@ TEST(SelfCheckResultTest, SeverityAndSummary) {
   const auto plain = SelfCheckResult::fromProbe(failed, false, /*tunnelOpen=*/false);
   EXPECT_FALSE(plain.reachOk);
   EXPECT_EQ(plain.severity, SelfCheckSeverity::error);
-  EXPECT_EQ(plain.summary(),
-            "tunnel=false reach=false exit=- sev=SelfCheckSeverity.error probe=noHandshakeSuspected");
+  EXPECT_EQ(plain.summary(), "tunnel=false reach=false exit=- sev=SelfCheckSeverity.error probe=noHandshakeSuspected");
 
   ConnectivityProbeResult good;
   good.ok = true;

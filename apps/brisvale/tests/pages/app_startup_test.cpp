@@ -54,8 +54,8 @@ class AppStartupTest : public ::testing::Test {
 TEST_F(AppStartupTest, StepsRunInOrderEachAwaitedAndTheRootComesLast) {
   auto runRoot = [this] { recorder_.events.push_back(QStringLiteral("root")); };
   scheduler_.run(runStartup(steps(), runRoot, [this](const QString& error) { failures_.push_back(error); }));
-  EXPECT_EQ(recorder_.events, (std::vector<QString>{
-                                  QStringLiteral("device identity started"), QStringLiteral("device identity done"),
+  EXPECT_EQ(recorder_.events,
+            (std::vector<QString>{QStringLiteral("device identity started"), QStringLiteral("device identity done"),
                                   QStringLiteral("release metadata started"), QStringLiteral("release metadata done"),
                                   QStringLiteral("diagnostic files started"), QStringLiteral("diagnostic files done"),
                                   QStringLiteral("root")}));
@@ -68,8 +68,8 @@ TEST_F(AppStartupTest, AFailedStepStopsTheStartUpAndTheRootNeverRuns) {
     recorder_.events.clear();
     failures_.clear();
     bool rootRan = false;
-    scheduler_.run(runStartup(steps(failing), [&] { rootRan = true; },
-                              [this](const QString& error) { failures_.push_back(error); }));
+    scheduler_.run(runStartup(
+        steps(failing), [&] { rootRan = true; }, [this](const QString& error) { failures_.push_back(error); }));
     EXPECT_FALSE(rootRan) << failing;
     ASSERT_EQ(failures_.size(), 1u) << failing;
     EXPECT_EQ(failures_.front(), QString::fromLatin1(failing) + QStringLiteral(": folder not writable"));

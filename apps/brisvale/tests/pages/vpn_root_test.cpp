@@ -225,7 +225,8 @@ TEST_F(VpnRootTest, TheLanguageSheetPaintsOverTheRoot) {
   ASSERT_EQ(root_->overlays().modalCount(), 1);
   const QImage image = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
   if (qEnvironmentVariableIsSet("BRISVALE_SCREENSHOT_DIR")) {
-    image.save(QDir(qEnvironmentVariable("BRISVALE_SCREENSHOT_DIR")).filePath(QStringLiteral("root-zh-language-sheet.png")));
+    image.save(
+        QDir(qEnvironmentVariable("BRISVALE_SCREENSHOT_DIR")).filePath(QStringLiteral("root-zh-language-sheet.png")));
   }
   QWidget* check = root_->findChild<QWidget*>(QStringLiteral("appLanguage.system.check"));
   ASSERT_NE(check, nullptr);

@@ -46,8 +46,8 @@ class AccountNotifiersTest : public testing::AccountProviderFixture {
   auto settled(const P& provider) {
     EXPECT_TRUE(spinUntil([&] {
       const auto state = container.read(provider);
-      return !state.isLoading() && (state.hasError() || !state.valueOrNull()->isFromCache() ||
-                                    state.valueOrNull()->lastError());
+      return !state.isLoading() &&
+             (state.hasError() || !state.valueOrNull()->isFromCache() || state.valueOrNull()->lastError());
     }));
     return container.read(provider);
   }

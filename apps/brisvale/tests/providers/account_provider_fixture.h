@@ -50,7 +50,8 @@ class AccountProviderFixture : public ::testing::Test {
   AccountProviderFixture() {
     container.overrideWithValue(authTokenStoreProvider, &credentials.tokens);
     container.overrideWithValue(localCacheStoreProvider, &cache);
-    container.overrideWithValue(backendEndpointProvider, BackendEndpoint{server.origin(), server.clientConfiguration()});
+    container.overrideWithValue(backendEndpointProvider,
+                                BackendEndpoint{server.origin(), server.clientConfiguration()});
     container.overrideWithValue(currentDeviceIdProvider, QString::fromLatin1(kDeviceId));
   }
 
@@ -74,7 +75,8 @@ class AccountProviderFixture : public ::testing::Test {
     platform::Json envelope = platform::Json::object();
     envelope["saved_at"] = savedAt;
     envelope["data"] = data;
-    platform::waitForTask(credentials.preferences.setString(QString::fromLatin1(key), platform::jsonToQString(envelope)));
+    platform::waitForTask(
+        credentials.preferences.setString(QString::fromLatin1(key), platform::jsonToQString(envelope)));
   }
 
   // Every state a provider publishes from now on.

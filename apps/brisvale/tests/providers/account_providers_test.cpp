@@ -47,7 +47,8 @@ TEST(AuthInvalidTest, Table) {
       {E("x"), false},
       {E("x", QStringLiteral("ERR_INVALID_TOKEN"), 400), false},
   };
-  for (const auto& [error, ended] : cases) EXPECT_EQ(detail::isAuthInvalid(error), ended) << error.toString().toStdString();
+  for (const auto& [error, ended] : cases)
+    EXPECT_EQ(detail::isAuthInvalid(error), ended) << error.toString().toStdString();
 }
 
 TEST_F(AccountProvidersTest, SignedInFollowsTheSessionVersion) {

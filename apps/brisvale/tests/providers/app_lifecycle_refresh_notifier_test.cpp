@@ -18,9 +18,9 @@ TEST(ResolveLifecycleRefreshPlanTest, BandBoundsFallIntoTheLaterBand) {
   };
   const AppLifecycleRefreshPlan none{}, reconcile{true}, mid{true, true, true, false, false},
       all{true, true, true, true, true};
-  for (const Case& c : {Case{-5'000'000, none}, Case{29'999'999, none}, Case{30'000'000, reconcile},
-                        Case{119'999'999, reconcile}, Case{120'000'000, mid}, Case{299'999'999, mid},
-                        Case{300'000'000, all}}) {
+  for (const Case& c :
+       {Case{-5'000'000, none}, Case{29'999'999, none}, Case{30'000'000, reconcile}, Case{119'999'999, reconcile},
+        Case{120'000'000, mid}, Case{299'999'999, mid}, Case{300'000'000, all}}) {
     EXPECT_EQ(resolveLifecycleRefreshPlan(std::chrono::microseconds(c.us)), c.plan) << c.us;
   }
 }
@@ -29,10 +29,9 @@ TEST(ResolveLifecycleRefreshPlanTest, BandBoundsFallIntoTheLaterBand) {
 struct LifecycleFixture {
   LifecycleFixture()
       : notifier(
-            AppLifecycleRefreshTargets{
-                [this] { return count(reconciles, 0ms); }, [this] { return nodesRefresh(); },
-                [this] { return count(memberships, 1s); }, [this] { return count(users, 1s); },
-                [this] { return count(profiles, 1s); }},
+            AppLifecycleRefreshTargets{[this] { return count(reconciles, 0ms); }, [this] { return nodesRefresh(); },
+                                       [this] { return count(memberships, 1s); }, [this] { return count(users, 1s); },
+                                       [this] { return count(profiles, 1s); }},
             [this] { return scheduler.now(); }) {}
 
   QCoro::Task<void> count(int& counter, std::chrono::milliseconds cost) {

@@ -65,26 +65,40 @@ TEST(NodesLoadCodecTest, StoredObjectsHoldEveryFieldInOrder) {
   const Json stored = encodeNodesLoadResult(result);
   EXPECT_EQ(keysOf(stored), (std::vector<std::string>{"used_v2", "nodes", "v2"}));
   const Json& node = stored["nodes"][0];
-  EXPECT_EQ(keysOf(node),
-            (std::vector<std::string>{"id", "name", "country", "region", "regionName", "tags", "client_notice",
-                                      "endpoint_ip", "wg_port", "server_public_key", "is_recommended",
-                                      "is_maintenance", "presentation_label", "presentation_health",
-                                      "presentation_warning", "presentation_health_reason", "presentation_selectable",
-                                      "presentation_recommended", "from_nodes_v2", "raw"}));
+  EXPECT_EQ(keysOf(node), (std::vector<std::string>{"id",
+                                                    "name",
+                                                    "country",
+                                                    "region",
+                                                    "regionName",
+                                                    "tags",
+                                                    "client_notice",
+                                                    "endpoint_ip",
+                                                    "wg_port",
+                                                    "server_public_key",
+                                                    "is_recommended",
+                                                    "is_maintenance",
+                                                    "presentation_label",
+                                                    "presentation_health",
+                                                    "presentation_warning",
+                                                    "presentation_health_reason",
+                                                    "presentation_selectable",
+                                                    "presentation_recommended",
+                                                    "from_nodes_v2",
+                                                    "raw"}));
   EXPECT_TRUE(node["is_maintenance"].is_null());
   EXPECT_TRUE(node["presentation_warning"].is_null());
   EXPECT_EQ(node["wg_port"], 51820);
   EXPECT_EQ(keysOf(stored["v2"]), (std::vector<std::string>{"api_version", "generated_at", "lines"}));
   const Json& line = stored["v2"]["lines"][0];
-  EXPECT_EQ(keysOf(line), (std::vector<std::string>{"id", "name", "country", "country_name", "region", "region_name",
-                                                    "tags", "client_notice", "status", "health", "label",
-                                                    "recommended", "candidates"}));
+  EXPECT_EQ(keysOf(line),
+            (std::vector<std::string>{"id", "name", "country", "country_name", "region", "region_name", "tags",
+                                      "client_notice", "status", "health", "label", "recommended", "candidates"}));
   const Json& candidate = line["candidates"][0];
   EXPECT_EQ(keysOf(candidate),
             (std::vector<std::string>{"candidate_id", "node_id", "name", "country", "region", "region_name",
                                       "endpoint_label", "status", "health", "label", "selectable", "recommended",
-                                      "warning", "health_reason", "last_checked_at", "last_success_at",
-                                      "failure_kind", "success_rate_recent", "latency_ms_recent"}));
+                                      "warning", "health_reason", "last_checked_at", "last_success_at", "failure_kind",
+                                      "success_rate_recent", "latency_ms_recent"}));
   EXPECT_EQ(candidate["success_rate_recent"], 0.99);
   EXPECT_TRUE(candidate["warning"].is_null());
   // The stored answer reads back through the answer's own parser.
@@ -93,8 +107,8 @@ TEST(NodesLoadCodecTest, StoredObjectsHoldEveryFieldInOrder) {
 
 TEST(NodesLoadCodecTest, AVersion2NodeKeepsItsPresentationAndRaw) {
   const NodesLoadResult result = version2Result();
-  const NodeInfo& testing = *std::find_if(result.nodes.begin(), result.nodes.end(),
-                                          [](const NodeInfo& n) { return n.id == "sg-01"; });
+  const NodeInfo& testing =
+      *std::find_if(result.nodes.begin(), result.nodes.end(), [](const NodeInfo& n) { return n.id == "sg-01"; });
   const NodeInfo back = decodeCachedNodeInfo(parseJson(platform::dumpJson(encodeNodeInfo(testing))));
   EXPECT_EQ(back, testing);
   EXPECT_TRUE(back.fromNodesV2);
@@ -118,8 +132,7 @@ TEST(NodesLoadCodecTest, LenientReading) {
   EXPECT_EQ(mixed.fallbackReason, QStringLiteral("503"));
 
   EXPECT_TRUE(decodeNodesLoadResult(parseJson(R"({"nodes": {"id": "a"}})")).nodes.isEmpty());
-  EXPECT_EQ(decodeNodesLoadResult(parseJson(R"({"nodes": [], "fallback_reason": null})")).fallbackReason,
-            std::nullopt);
+  EXPECT_EQ(decodeNodesLoadResult(parseJson(R"({"nodes": [], "fallback_reason": null})")).fallbackReason, std::nullopt);
   // A flag of the wrong type fails the whole entry (it then reads as no cache).
   EXPECT_THROW(decodeNodesLoadResult(parseJson(R"({"nodes": [{"id": "a", "is_maintenance": "yes"}]})")),
                platform::JsonTypeError);

@@ -188,10 +188,9 @@ TEST_P(NodesSessionChange, ALateRefreshOfTheEndedSessionIsDropped) {
 INSTANTIATE_TEST_SUITE_P(
     Table, NodesSessionChange,
     ::testing::Values(SessionChange{"credential_cleared", [](testing::NodesFixture& f) { f.credentials.signOut(); }},
-                      SessionChange{"session_version_raised",
-                                    [](testing::NodesFixture& f) {
-                                      f.container.notifier(authSessionVersionProvider).bump();
-                                    }},
+                      SessionChange{
+                          "session_version_raised",
+                          [](testing::NodesFixture& f) { f.container.notifier(authSessionVersionProvider).bump(); }},
                       SessionChange{"other_credential",
                                     [](testing::NodesFixture& f) { f.credentials.signIn(QStringLiteral("tok-bob")); }}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -44,7 +44,8 @@ TEST(ApiExceptionTest, ServerErrorBodies) {
     QString message;
   };
   const Case cases[] = {
-      {R"({"error": "err_invalid_token"})", QStringLiteral("err_invalid_token"), QStringLiteral("[err_invalid_token] error")},
+      {R"({"error": "err_invalid_token"})", QStringLiteral("err_invalid_token"),
+       QStringLiteral("[err_invalid_token] error")},
       {R"({"error": "Invalid token", "code": "err_invalid_token"})", QStringLiteral("err_invalid_token"),
        QStringLiteral("[err_invalid_token] Invalid token")},
       {R"({"error": "Token expired, sign in again"})", std::nullopt, QStringLiteral("Token expired, sign in again")},

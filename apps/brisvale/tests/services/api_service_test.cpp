@@ -33,9 +33,9 @@ using platform::testing::HttpsTestServer;
 using platform::testing::RecordedRequest;
 using platform::testing::TestResponse;
 using testing::apiFailure;
-using testing::TestCredentials;
 using testing::makeApi;
 using testing::run;
+using testing::TestCredentials;
 
 const QString kV2 = QString::fromLatin1(VpnArea::kNodesV2);
 const QString kLegacy = QString::fromLatin1(VpnArea::kNodesLegacy);
@@ -49,7 +49,6 @@ QStringList ids(const QList<NodeInfo>& nodes) {
 
 class ApiServiceTest : public ::testing::Test {
  protected:
-
   NodesLoadResult load() { return run(api->loadNodesWithFallback()); }
   ProfileResponse profile() {
     return run(api->fetchProfile(QStringLiteral("dev-1"), QStringLiteral("PC"), QStringLiteral("hk-01")));
@@ -113,19 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
                        s.vpn().setNodesV2Body(v2With(R"({"api_version": "2", "lines": [{"id": "x"}]})"));
                      },
                      "ApiException(null): nodes v2: missing api_version=2"},
-        FallbackCase{"camel_version_text",
-                     [](BackendSimulator& s) { s.vpn().setNodesV2Body(v2With(R"({"api_version": null, "apiVersion": "2"})")); },
-                     "ApiException(null): nodes v2: missing api_version=2"},
+        FallbackCase{
+            "camel_version_text",
+            [](BackendSimulator& s) { s.vpn().setNodesV2Body(v2With(R"({"api_version": null, "apiVersion": "2"})")); },
+            "ApiException(null): nodes v2: missing api_version=2"},
         FallbackCase{"no_node_ids",
                      [](BackendSimulator& s) {
-                       s.vpn().setNodesV2Body(v2With(R"({"lines": [{"id": "hk", "candidates": [{"name": "a"}, 5]}, 7]})"));
+                       s.vpn().setNodesV2Body(
+                           v2With(R"({"lines": [{"id": "hk", "candidates": [{"name": "a"}, 5]}, 7]})"));
                      },
                      "ApiException(null): nodes v2: empty candidates"},
-        FallbackCase{"lines_object",
-                     [](BackendSimulator& s) { s.vpn().setNodesV2Body(v2With(R"({"lines": {}})")); },
+        FallbackCase{"lines_object", [](BackendSimulator& s) { s.vpn().setNodesV2Body(v2With(R"({"lines": {}})")); },
                      "ApiException(null): nodes v2: missing lines[]"},
-        FallbackCase{"array_body",
-                     [](BackendSimulator& s) { s.failNext(kV2, TestResponse::json(200, Json::array())); },
+        FallbackCase{"array_body", [](BackendSimulator& s) { s.failNext(kV2, TestResponse::json(200, Json::array())); },
                      "ApiException(null): nodes v2: expected object, got array"},
         FallbackCase{"malformed_body", [](BackendSimulator& s) { s.failNext(kV2, devstack::malformedJson()); },
                      "ApiException(null): nodes v2: expected object, got text"},
@@ -204,8 +203,9 @@ TEST_F(ApiServiceTest, HeadersGoOutInOrderWithTheReleaseHeadersLast) {
 
   // A request's own header named like a release header is replaced, at the hook's place.
   sim.server().clearLog();
-  run(api->httpClient().send(
-      platform::HttpRequest::get(QStringLiteral("/health")).withHeader("x-app-build", "bogus").withHeader("X-Extra", "1")));
+  run(api->httpClient().send(platform::HttpRequest::get(QStringLiteral("/health"))
+                                 .withHeader("x-app-build", "bogus")
+                                 .withHeader("X-Extra", "1")));
   const RecordedRequest& health = sim.requests().at(0);
   EXPECT_EQ(health.header("X-App-Build"), metadata->build().toUtf8());
   EXPECT_EQ(health.headerNames().count("x-app-build") + health.headerNames().count("X-App-Build"), 1);
@@ -310,9 +310,12 @@ void PrintTo(const MappingCase& c, std::ostream* os) { *os << c.name; }
 
 BackendSimulator::Options optionsFor(Target target) {
   switch (target) {
-    case Target::untrusted: return {HttpsTestServer::Mode::untrustedHttps, {}};
-    case Target::neverHandshake: return {HttpsTestServer::Mode::neverHandshake, {}};
-    default: return {};
+    case Target::untrusted:
+      return {HttpsTestServer::Mode::untrustedHttps, {}};
+    case Target::neverHandshake:
+      return {HttpsTestServer::Mode::neverHandshake, {}};
+    default:
+      return {};
   }
 }
 
@@ -336,8 +339,8 @@ TEST_P(ApiErrorMappingTest, Maps) {
   const MappingCase& c = GetParam();
   const QString endpoint = c.call == Call::profile ? kProfile : kLegacy;
   sim.setFault(endpoint, c.answer);
-  const auto e = c.call == Call::profile ? apiFailure(api->fetchProfile("dev-1", "PC", "hk-01"))
-                                         : apiFailure(api->fetchNodes());
+  const auto e =
+      c.call == Call::profile ? apiFailure(api->fetchProfile("dev-1", "PC", "hk-01")) : apiFailure(api->fetchNodes());
   ASSERT_TRUE(e);
   const QString expected = QString::fromUtf8(c.message);
   if (expected.endsWith(QStringLiteral("..."))) {
@@ -350,7 +353,9 @@ TEST_P(ApiErrorMappingTest, Maps) {
   EXPECT_EQ(e->apiCode(), e->code());
   EXPECT_FALSE(e->isLocal());
   switch (c.details) {
-    case Details::none: EXPECT_TRUE(std::holds_alternative<std::monostate>(e->details())); break;
+    case Details::none:
+      EXPECT_TRUE(std::holds_alternative<std::monostate>(e->details()));
+      break;
     case Details::body: {
       ASSERT_NE(e->detailsJson(), nullptr);
       const platform::DecodedBody served = platform::DecodedBody::decode(c.answer.body);
@@ -360,7 +365,8 @@ TEST_P(ApiErrorMappingTest, Maps) {
     case Details::map:
       ASSERT_NE(e->detailsJson(), nullptr);
       EXPECT_EQ((*e->detailsJson())["code"], "err_profile_timeout_client");
-      EXPECT_TRUE(QString::fromStdString((*e->detailsJson())["detail"].get<std::string>()).startsWith("TransportError["));
+      EXPECT_TRUE(
+          QString::fromStdString((*e->detailsJson())["detail"].get<std::string>()).startsWith("TransportError["));
       break;
     case Details::transport:
       ASSERT_NE(e->transportDetails(), nullptr);
@@ -454,7 +460,8 @@ TEST(ApiTimeoutsTest, RequestsGiveUpAfterTheirOwnLimits) {
   const auto profile = apiFailure(api->fetchProfile("dev-1", "PC", "hk-01"));
   ASSERT_TRUE(profile);
   EXPECT_EQ(profile->apiCode(), QStringLiteral("err_profile_timeout_client"));
-  EXPECT_TRUE(profile->detailsText().contains(QStringLiteral("No answer data for 600 ms"))) << profile->detailsText().toStdString();
+  EXPECT_TRUE(profile->detailsText().contains(QStringLiteral("No answer data for 600 ms")))
+      << profile->detailsText().toStdString();
 
   const auto nodes = apiFailure(api->fetchNodes());
   ASSERT_TRUE(nodes);

@@ -58,7 +58,8 @@ TEST_F(AppUpdateCheckServiceTest, SendsTheReleaseHeadersInOrderAndNothingElseOfO
   EXPECT_EQ(request.target, "/api/app/update-check");
   QList<QByteArray> ours;
   for (const QByteArray& name : request.headerNames()) {
-    if (name == "Accept" || name.startsWith("X-") || name == "Authorization" || name == "Content-Type") ours.append(name);
+    if (name == "Accept" || name.startsWith("X-") || name == "Authorization" || name == "Content-Type")
+      ours.append(name);
   }
   EXPECT_EQ(ours, (QList<QByteArray>{"Accept", "X-Client-Platform", "X-App-Channel", "X-App-Version", "X-App-Build"}));
   EXPECT_EQ(request.header("X-App-Channel"), "windows_full_tunnel_internal");
@@ -77,12 +78,14 @@ TEST_F(AppUpdateCheckServiceTest, VerdictsTable) {
       {"newer version", [](SupportArea& s) { s.scriptNewerVersion(u"windows-full-20260801"_s, 2026080101); },
        Status::updateAvailable, true},
       {"below the minimum build", [](SupportArea& s) { s.release().minBuild = 2026070000; }, Status::forceUpdate, true},
-      {"expired test build",
-       [](SupportArea& s) { s.scriptExpired(QDateTime::currentDateTimeUtc().addDays(-1)); }, Status::expired, true},
-      {"channel without online check", [](SupportArea& s) { s.release().channels.clear(); },
-       Status::unsupportedChannel, false},
+      {"expired test build", [](SupportArea& s) { s.scriptExpired(QDateTime::currentDateTimeUtc().addDays(-1)); },
+       Status::expired, true},
+      {"channel without online check", [](SupportArea& s) { s.release().channels.clear(); }, Status::unsupportedChannel,
+       false},
       {"status this build does not know",
-       [](SupportArea& s) { s.setUpdateCheckBody(Json{{"status", "beta_only"}, {"message", "仅限测试"}}); },
+       [](SupportArea& s) {
+         s.setUpdateCheckBody(Json{{"status", "beta_only"}, {"message", "仅限测试"}});
+       },
        Status::unknown, false},
   };
   for (const VerdictRow& row : rows) {

@@ -44,7 +44,7 @@ TEST(ProbeParsingTest, OnlyAddressLiteralsBecomeGeoPathSegments) {
   const std::vector<Case> cases = {
       {"203.0.113.9", "203.0.113.9"},       {" 203.0.113.9 ", "203.0.113.9"},
       {"2001:db8::1", "2001%3Adb8%3A%3A1"}, {"2001:DB8:0:0:0:0:0:1", "2001%3Adb8%3A%3A1"},  // canonical form
-      {"fe80::1%eth0", std::nullopt},  // zone ids are refused
+      {"fe80::1%eth0", std::nullopt},                                                       // zone ids are refused
       {"../admin", std::nullopt},           {"1.2.3.4/../../x", std::nullopt},
       {"1.2.3.4?q=1", std::nullopt},        {"example.com", std::nullopt},
       {"<!DOCTYPE", std::nullopt},          {"", std::nullopt},
@@ -80,8 +80,8 @@ TEST(ProbeParsingTest, FirstGeoParser) {
 }
 
 TEST(ProbeParsingTest, SecondGeoParser) {
-  for (const char* answer : {R"({"country": "DE"})", R"({"success": "true", "country": "DE"})",
-                             R"({"success": 1, "country": "DE"})"}) {
+  for (const char* answer :
+       {R"({"country": "DE"})", R"({"success": "true", "country": "DE"})", R"({"success": 1, "country": "DE"})"}) {
     EXPECT_TRUE(parseSecondGeo(parseJson(answer), "two").failed) << answer;
   }
   const auto geo = parseSecondGeo(parseJson(R"({"success": true, "city": " Berlin ",
@@ -93,8 +93,7 @@ TEST(ProbeParsingTest, SecondGeoParser) {
   EXPECT_EQ(geo.isp, "Example AG");
   EXPECT_EQ(geo.source, "two");
 
-  const auto noConnection =
-      parseSecondGeo(parseJson(R"({"success": true, "region": "BE", "connection": "x"})"), "two");
+  const auto noConnection = parseSecondGeo(parseJson(R"({"success": true, "region": "BE", "connection": "x"})"), "two");
   EXPECT_FALSE(noConnection.asn);
   EXPECT_FALSE(noConnection.isp);
   EXPECT_TRUE(noConnection.hasDisplay());
@@ -111,12 +110,9 @@ TEST(ProbeParsingTest, TransportFailureKinds) {
     const char* form;
   };
   const std::vector<Case> cases = {
-      {TK::connectionError, QNetworkReply::HostNotFoundError, "Host x not found", false, Kind::dns,
-       " socket: "},
-      {TK::connectionError, QNetworkReply::UnknownNetworkError, "resolver failed", false, Kind::dns,
-       " socket: "},
-      {TK::connectionError, QNetworkReply::UnknownNetworkError, "Failed host lookup", false, Kind::dns,
-       " socket: "},
+      {TK::connectionError, QNetworkReply::HostNotFoundError, "Host x not found", false, Kind::dns, " socket: "},
+      {TK::connectionError, QNetworkReply::UnknownNetworkError, "resolver failed", false, Kind::dns, " socket: "},
+      {TK::connectionError, QNetworkReply::UnknownNetworkError, "Failed host lookup", false, Kind::dns, " socket: "},
       {TK::connectionError, QNetworkReply::ConnectionRefusedError, "Connection refused", false,
        Kind::externalUnreachable, " socket: "},
       {TK::connectionError, QNetworkReply::RemoteHostClosedError, "closed", false, Kind::externalUnreachable,
@@ -137,8 +133,7 @@ TEST(ProbeParsingTest, TransportFailureKinds) {
     info.underlying = QString::fromUtf8(c.underlying);
     info.networkError = c.networkError;
     const auto [kind, form] = probeFailureOf(platform::TransportError(info), c.deadlineHit);
-    EXPECT_EQ(kind, c.probeKind) << c.underlying << " "
-                                 << platform::transportErrorKindName(c.kind).toStdString();
+    EXPECT_EQ(kind, c.probeKind) << c.underlying << " " << platform::transportErrorKindName(c.kind).toStdString();
     EXPECT_EQ(form, c.form) << c.underlying;
   }
 }

@@ -41,9 +41,8 @@ ConnectivityProbeResult normalised(ConnectivityProbeResult r) {
   r.checkedAt = *platform::parseIso(u"2026-06-26T08:00:00Z");
   r.detail.replace(latency, QStringLiteral("latency_ms=0"));
   r.diagnostics.rawDetails.replace(latency, QStringLiteral("latency_ms=0"));
-  for (auto* field :
-       {&r.displayLatencyMs, &r.diagnostics.backendApiLatencyMs, &r.diagnostics.domesticSiteLatencyMs,
-        &r.diagnostics.exitIpLatencyMs, &r.diagnostics.dnsLatencyMs}) {
+  for (auto* field : {&r.displayLatencyMs, &r.diagnostics.backendApiLatencyMs, &r.diagnostics.domesticSiteLatencyMs,
+                      &r.diagnostics.exitIpLatencyMs, &r.diagnostics.dnsLatencyMs}) {
     if (*field) *field = 0;
   }
   return r;
@@ -280,13 +279,11 @@ struct EchoCase {
 TEST_F(ConnectivityProbeTest, ExitAddressFromTheEchoBody) {
   const QByteArray big(ConnectivityProbeService::kMaxBodyBytes + 1, 'a');
   const std::vector<EchoCase> cases = {
-      {"json ip", TestResponse::json(200, platform::parseJson(R"({"ip": "203.0.113.9", "x": 1})")),
-       "203.0.113.9", true, "echo status=200"},
-      {"first token", TestResponse::text(200, "  203.0.113.9 extra\n"), "203.0.113.9", true,
+      {"json ip", TestResponse::json(200, platform::parseJson(R"({"ip": "203.0.113.9", "x": 1})")), "203.0.113.9", true,
        "echo status=200"},
+      {"first token", TestResponse::text(200, "  203.0.113.9 extra\n"), "203.0.113.9", true, "echo status=200"},
       {"empty body", TestResponse::text(200, ""), std::nullopt, false, "echo status=200"},
-      {"too large", TestResponse::text(200, big), std::nullopt, false,
-       "echo err: answer larger than 65536 bytes"},
+      {"too large", TestResponse::text(200, big), std::nullopt, false, "echo err: answer larger than 65536 bytes"},
       {"not UTF-8", TestResponse::text(200, QByteArray("203.0.113.9\xff")), std::nullopt, false,
        "echo err: answer is not valid UTF-8"},
       // An error status keeps the body as it came, under the same checks.
@@ -294,8 +291,8 @@ TEST_F(ConnectivityProbeTest, ExitAddressFromTheEchoBody) {
        "echo err: answer is not valid UTF-8"},
       {"error status, too large", TestResponse::text(404, big), std::nullopt, false,
        "echo err: answer larger than 65536 bytes"},
-      {"error status, JSON ip", TestResponse::json(503, platform::parseJson(R"({"ip": "203.0.113.9"})")),
-       "203.0.113.9", true, "echo status=503"},
+      {"error status, JSON ip", TestResponse::json(503, platform::parseJson(R"({"ip": "203.0.113.9"})")), "203.0.113.9",
+       true, "echo status=503"},
   };
   for (const auto& c : cases) {
     server.route("GET", "/echo/ip", c.answer);
@@ -329,8 +326,7 @@ TEST_F(ConnectivityProbeTest, GeoFallsBackToTheSecondService) {
                TestResponse::json(200, platform::parseJson(R"({"success": true, "country": "Germany",
                  "city": "Berlin", "connection": {"asn": 3320, "org": " Example AG "}})")));
   auto result = probe(RoutePurpose::outbound);
-  EXPECT_TRUE(server.unexpectedRequests().isEmpty())
-      << server.unexpectedRequests().value(0).target.toStdString();
+  EXPECT_TRUE(server.unexpectedRequests().isEmpty()) << server.unexpectedRequests().value(0).target.toStdString();
   EXPECT_EQ(result.geoSource, "geo-two");
   EXPECT_EQ(result.exitCity, "Berlin");
   EXPECT_EQ(result.exitAsn, "3320");
@@ -398,8 +394,8 @@ TEST(ConnectivityProbeDelayTest, InitialDelayByPurposeBeforeTheChecks) {
   connectivity.kinds = {"none"};
   std::chrono::milliseconds calledAt{-1};
   connectivity.onCall = [&] { calledAt = scheduler.elapsed(); };
-  ConnectivityProbeService service(ConnectivityProbeEndpoints{}, ConnectivityProbeTimings{}, resolver,
-                                   connectivity, scheduler, std::nullopt);
+  ConnectivityProbeService service(ConnectivityProbeEndpoints{}, ConnectivityProbeTimings{}, resolver, connectivity,
+                                   scheduler, std::nullopt);
 
   const auto outbound = scheduler.run(service.probe(probeNode(), RoutePurpose::outbound, "s"));
   EXPECT_EQ(calledAt, 1200ms);

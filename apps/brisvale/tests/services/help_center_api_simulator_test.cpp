@@ -76,7 +76,8 @@ TEST_F(HelpCenterApiSimulatorTest, AnnouncementsNeedNoCredentialAndAskForTheFirs
 TEST_F(HelpCenterApiSimulatorTest, TicketRoundTrip) {
   signIn();
   support->resetTicketCooldown();
-  const SupportTicketSummary created = waitForTask(api.createTicket(ticketRequest(u"网页打不开"_s, u"打开任何网站都超时"_s)));
+  const SupportTicketSummary created =
+      waitForTask(api.createTicket(ticketRequest(u"网页打不开"_s, u"打开任何网站都超时"_s)));
   EXPECT_GT(created.id, kSeededTicket);
   EXPECT_EQ(created.status, u"open"_s);
   EXPECT_EQ(created.category, u"slow"_s);
@@ -157,15 +158,15 @@ TEST_F(HelpCenterApiSimulatorTest, ErrorMappingTable) {
   const auto mine = [](HelpCenterApiService& a) -> QCoro::Task<void> { co_await a.fetchMyTickets(); };
   const ErrorRow rows[] = {
       {"rate limited with retry_after as text",
-       [](auto& t) { t.sim.failNext(QString::fromLatin1(SupportArea::kTicketCreate),
-                                    devstack::accountError(429, u"err_support_ticket_rate_limited"_s, u"提交过于频繁"_s,
-                                                           Json{{"retry_after", "30"}})); },
+       [](auto& t) {
+         t.sim.failNext(QString::fromLatin1(SupportArea::kTicketCreate),
+                        devstack::accountError(429, u"err_support_ticket_rate_limited"_s, u"提交过于频繁"_s,
+                                               Json{{"retry_after", "30"}}));
+       },
        createOne, u"提交过于频繁"_s, u"err_support_ticket_rate_limited"_s, 429, 30},
-      {"second ticket within the cool-down",
-       [](auto& t) { waitForTask(createOne(t.api)); },
-       createOne, u"提交过于频繁，请稍后再试"_s, u"err_support_ticket_rate_limited"_s, 429, SupportArea::kTicketCooldownSeconds},
-      {"reply to a closed ticket",
-       [](auto& t) { t.support->ticket(kSeededTicket)->status = u"closed"_s; },
+      {"second ticket within the cool-down", [](auto& t) { waitForTask(createOne(t.api)); }, createOne,
+       u"提交过于频繁，请稍后再试"_s, u"err_support_ticket_rate_limited"_s, 429, SupportArea::kTicketCooldownSeconds},
+      {"reply to a closed ticket", [](auto& t) { t.support->ticket(kSeededTicket)->status = u"closed"_s; },
        reply(u"还在吗"_s), u"工单已关闭，无法回复"_s, u"err_ticket_closed"_s, 409, std::nullopt},
       {"link in a reply", [](auto&) {}, reply(u"看 https://evil.example"_s), u"内容不能包含链接"_s,
        u"err_help_center_url_forbidden"_s, 400, std::nullopt},
@@ -174,16 +175,17 @@ TEST_F(HelpCenterApiSimulatorTest, ErrorMappingTable) {
       {"unknown ticket", [](auto&) {},
        [](HelpCenterApiService& a) -> QCoro::Task<void> { co_await a.fetchTicketDetail(424242); }, std::nullopt,
        std::nullopt, 404, std::nullopt},
-      {"credential the backend refuses: reported only",
-       [](auto& t) { t.credentials.signIn(u"forged"_s); },
-       mine, u"登录已失效"_s, u"err_invalid_token"_s, 401, std::nullopt},
+      {"credential the backend refuses: reported only", [](auto& t) { t.credentials.signIn(u"forged"_s); }, mine,
+       u"登录已失效"_s, u"err_invalid_token"_s, 401, std::nullopt},
       {"code without error text",
-       [](auto& t) { t.sim.failNext(QString::fromLatin1(SupportArea::kTickets),
-                                    TestResponse::json(500, Json{{"code", "err_ticket_closed"}, {"retry_after", 5}})); },
+       [](auto& t) {
+         t.sim.failNext(QString::fromLatin1(SupportArea::kTickets),
+                        TestResponse::json(500, Json{{"code", "err_ticket_closed"}, {"retry_after", 5}}));
+       },
        mine, std::nullopt, std::nullopt, 500, std::nullopt},
       {"plain-text 503",
-       [](auto& t) { t.sim.failNext(QString::fromLatin1(SupportArea::kTickets), devstack::serverError(503)); },
-       mine, std::nullopt, std::nullopt, 503, std::nullopt},
+       [](auto& t) { t.sim.failNext(QString::fromLatin1(SupportArea::kTickets), devstack::serverError(503)); }, mine,
+       std::nullopt, std::nullopt, 503, std::nullopt},
       {"connection dropped",
        [](auto& t) { t.sim.failNext(QString::fromLatin1(SupportArea::kTickets), devstack::closeWithoutAnswer(), 2); },
        mine, std::nullopt, std::nullopt, std::nullopt, std::nullopt},

@@ -75,8 +75,8 @@ TEST_F(MembershipApiServiceTest, RequestsOnTheWire) {
       {"devices", "GET", "/api/devices", true, std::nullopt, [](auto& api) { waitForTask(api.devices("d")); }},
       {"delete device", "DELETE", "/api/devices/dev-1", true, std::nullopt,
        [](auto& api) { waitForTask(api.deleteDevice("dev-1")); }},
-      {"products", "GET", "/api/store/products?product_line=public_membership&available_only=true", false,
-       std::nullopt, [](auto& api) { waitForTask(api.storeProducts()); }},
+      {"products", "GET", "/api/store/products?product_line=public_membership&available_only=true", false, std::nullopt,
+       [](auto& api) { waitForTask(api.storeProducts()); }},
       {"login", "POST", "/api/auth/login", false,
        R"({"account":" Alice@X.com ","password":" p w ","device_id":"prod-windows-1","device_name":"Desk","platform":"android"})",
        [](auto& api) { waitForTask(api.login(" Alice@X.com ", "prod-windows-1", QStringLiteral("Desk"), " p w ")); }},
@@ -92,7 +92,8 @@ TEST_F(MembershipApiServiceTest, RequestsOnTheWire) {
       {"register verify", "POST", "/api/auth/register/verify", false,
        R"({"email":"new@example.com","code":"123456","password":" secret ","device_id":"d","device_name":"Desk","platform":"android"})",
        [](auto& api) {
-         waitForTask(api.verifyRegisterEmailCode(" 123456 ", "d", QStringLiteral("Desk"), "NEW@example.com", " secret "));
+         waitForTask(
+             api.verifyRegisterEmailCode(" 123456 ", "d", QStringLiteral("Desk"), "NEW@example.com", " secret "));
        }},
       {"reset code", "POST", "/api/auth/password/reset/request-code", false,
        R"({"email":"a@b.c","platform":"android"})",
@@ -233,7 +234,8 @@ TEST_F(MembershipApiServiceTest, ErrorMappingTable) {
        E("too many", "err_rate", 429, 30)},
       {"only a code", TestResponse::json(400, parseJson(R"({"code": "err_code_invalid"})")),
        E("err_code_invalid", "err_code_invalid", 400)},
-      {"error without code", TestResponse::json(409, parseJson(R"({"error": "taken"})")), E("taken", std::nullopt, 409)},
+      {"error without code", TestResponse::json(409, parseJson(R"({"error": "taken"})")),
+       E("taken", std::nullopt, 409)},
       {"only a message", TestResponse::json(400, parseJson(R"({"message": "bad"})")), E("HTTP 400", std::nullopt, 400)},
       {"empty error falls to the code", TestResponse::json(400, parseJson(R"({"error": "", "code": "err_x"})")),
        E("err_x", "err_x", 400)},
@@ -248,7 +250,8 @@ TEST_F(MembershipApiServiceTest, ErrorMappingTable) {
       {"whole double retry is no count", TestResponse::json(429, parseJson(R"({"error": "w", "retry_after": 2.0})")),
        E("w", std::nullopt, 429)},
       {"text body", TestResponse::text(502, "Bad Gateway"), E("HTTP 502", std::nullopt, 502)},
-      {"unauthorized with code", TestResponse::json(401, parseJson(R"({"error": "expired", "code": "err_invalid_token"})")),
+      {"unauthorized with code",
+       TestResponse::json(401, parseJson(R"({"error": "expired", "code": "err_invalid_token"})")),
        E("expired", "err_invalid_token", 401)},
   };
   for (const auto& c : cases) {
@@ -308,7 +311,8 @@ TEST_F(MembershipApiServiceTest, RetryAfterOfTheCodeAnswers) {
                 TestResponse::json(200, parseJson(R"({"ok": true})"))});
   EXPECT_EQ(waitForTask(api().requestRegisterEmailCode("", "a@b")).retryAfter, 60);
   EXPECT_EQ(waitForTask(api().requestRegisterEmailCode("", "a@b")).retryAfter, 0);
-  server.route("POST", "/api/auth/password/reset/request-code", TestResponse::json(200, parseJson(R"({"retry_after": 45})")));
+  server.route("POST", "/api/auth/password/reset/request-code",
+               TestResponse::json(200, parseJson(R"({"retry_after": 45})")));
   EXPECT_EQ(waitForTask(api().requestPasswordResetCode("", "a@b")).retryAfter, 45);
 }
 
@@ -360,8 +364,9 @@ TEST_F(MembershipApiServiceTest, DeviceList) {
   EXPECT_EQ(result.devices[2].id, "");
   EXPECT_FALSE(result.devices[2].isCurrent);
 
-  server.route("GET", "/api/devices", {TestResponse::json(200, parseJson(R"({"devices": null})")),
-                                       TestResponse::json(200, parseJson(R"({"devices": {"id": "1"}})"))});
+  server.route("GET", "/api/devices",
+               {TestResponse::json(200, parseJson(R"({"devices": null})")),
+                TestResponse::json(200, parseJson(R"({"devices": {"id": "1"}})"))});
   EXPECT_TRUE(waitForTask(api().devices("x")).devices.isEmpty());
   EXPECT_THROW(waitForTask(api().devices("x")), platform::JsonTypeError);
 }
@@ -377,8 +382,9 @@ TEST_F(MembershipApiServiceTest, DeletedDeviceIdIsOneEncodedSegment) {
 }
 
 TEST_F(MembershipApiServiceTest, AnswerBodiesThatAreNotObjectsAreFormatErrors) {
-  server.route("GET", "/api/invite/profile", {TestResponse::json(200, parseJson("[]")), TestResponse::text(200, "hi"),
-                                              TestResponse::empty(200), TestResponse::json(200, parseJson("null"))});
+  server.route("GET", "/api/invite/profile",
+               {TestResponse::json(200, parseJson("[]")), TestResponse::text(200, "hi"), TestResponse::empty(200),
+                TestResponse::json(200, parseJson("null"))});
   EXPECT_THROW(waitForTask(api().getInviteProfile()), platform::JsonTypeError);
   EXPECT_THROW(waitForTask(api().getInviteProfile()), platform::JsonTypeError);
   EXPECT_EQ(waitForTask(api().getInviteProfile()), InviteProfile{});  // no body: an empty object
@@ -402,8 +408,8 @@ TEST_F(MembershipApiServiceTest, PlansFromTheStore) {
 
 class DedicatedStoreApiServiceTest : public MembershipApiServiceTest {
  protected:
-  DedicatedStoreApiService store{credentials.tokens,
-                                 DedicatedStoreApiService::clientOptions(server.origin(), server.clientConfiguration())};
+  DedicatedStoreApiService store{
+      credentials.tokens, DedicatedStoreApiService::clientOptions(server.origin(), server.clientConfiguration())};
 };
 
 TEST_F(DedicatedStoreApiServiceTest, ListsInstances) {
@@ -424,7 +430,8 @@ TEST_F(DedicatedStoreApiServiceTest, Failures) {
     std::optional<int> status;
   };
   const Case cases[] = {
-      {"message of the answer", TestResponse::json(409, parseJson(R"({"message": "已存在", "code": "c"})")), "已存在", 409},
+      {"message of the answer", TestResponse::json(409, parseJson(R"({"message": "已存在", "code": "c"})")), "已存在",
+       409},
       {"numeric message", TestResponse::json(400, parseJson(R"({"message": 12})")), "12", 400},
       {"text body", TestResponse::text(500, "oops"), "HTTP 500", 500},
       {"list answer", TestResponse::json(200, parseJson("[]")), "加载独享节点数据失败", 200},

@@ -57,14 +57,13 @@ struct ErrorRow {
 TEST_F(MembershipApiSimulatorTest, ErrorMappingTable) {
   const auto me = [](MembershipApiService& api) -> QCoro::Task<void> { co_await api.me(); };
   const ErrorRow rows[] = {
-      {"wrong password",
-       [](auto&) {},
+      {"wrong password", [](auto&) {},
        [](MembershipApiService& api) -> QCoro::Task<void> {
-         co_await api.login(QString::fromLatin1(AccountArea::kAliceEmail), QString(), std::nullopt, QStringLiteral("x"));
+         co_await api.login(QString::fromLatin1(AccountArea::kAliceEmail), QString(), std::nullopt,
+                            QStringLiteral("x"));
        },
        "账号或密码不正确", QStringLiteral("err_invalid_credentials"), 401},
-      {"device limit",
-       [](auto& t) { t.signIn(kBob, AccountArea::kBobPassword, QStringLiteral("bob-pc")); },
+      {"device limit", [](auto& t) { t.signIn(kBob, AccountArea::kBobPassword, QStringLiteral("bob-pc")); },
        [](MembershipApiService& api) -> QCoro::Task<void> {
          co_await api.login(QString::fromLatin1(AccountArea::kBobEmail), QStringLiteral("bob-laptop"), std::nullopt,
                             QString::fromLatin1(AccountArea::kBobPassword));
@@ -97,8 +96,9 @@ TEST_F(MembershipApiSimulatorTest, ErrorMappingTable) {
       {"scripted maintenance with retry",
        [](auto& t) {
          t.signIn(kAlice, AccountArea::kAlicePassword);
-         t.sim.failNext(QStringLiteral("me"), devstack::accountError(503, QStringLiteral("err_maintenance"),
-                                                                     QStringLiteral("维护中"), Json{{"retry_after", "120"}}));
+         t.sim.failNext(QStringLiteral("me"),
+                        devstack::accountError(503, QStringLiteral("err_maintenance"), QStringLiteral("维护中"),
+                                               Json{{"retry_after", "120"}}));
        },
        me, "维护中", QStringLiteral("err_maintenance"), 503, true},
       {"scripted code only",

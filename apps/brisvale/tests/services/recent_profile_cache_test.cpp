@@ -76,8 +76,8 @@ TEST(RecentProfileCacheTest, SaveWithoutATimeTakesTheClock) {
 
 TEST(RecentProfileCacheTest, BadContentLoadsAsNothing) {
   const std::pair<Json, bool> stored[] = {
-      {Json(""), false}, {Json("[1]"), false}, {Json("not json"), false}, {Json("\"text\""), false},
-      {Json(42), false},  // not a text
+      {Json(""), false},         {Json("[1]"), false}, {Json("not json"), false},
+      {Json("\"text\""), false}, {Json(42), false},  // not a text
       {Json("{}"), true},
   };
   for (const auto& [value, present] : stored) {

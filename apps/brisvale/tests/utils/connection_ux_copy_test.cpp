@@ -26,12 +26,9 @@ TEST(ConnectionUxCopyTest, SwitchingLineIsReadFromTheMessage) {
     bool switching;
   };
   const std::vector<Case> cases = {
-      {std::nullopt, false},
-      {text("VPN 启动失败，请重试或切换线路"), true},
-      {text("请切换节点"), true},
-      {text("正在断开旧线路并连接新线路，请稍候。"), true},
-      {text("正在连接线路…"), false},
-      {text(""), false},
+      {std::nullopt, false},          {text("VPN 启动失败，请重试或切换线路"), true},
+      {text("请切换节点"), true},     {text("正在断开旧线路并连接新线路，请稍候。"), true},
+      {text("正在连接线路…"), false}, {text(""), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ConnectionUxCopy::isSwitchingLine(withMessage(c.message)), c.switching)

@@ -1,6 +1,5 @@
 #include "widgets/plain_label.h"
 
-
 #include <gtest/gtest.h>
 
 namespace brisvale {

@@ -33,8 +33,7 @@ TEST(ProbeStandinsTest, AnswersEveryProbeTarget) {
       {"POST", "/echo/ip", 404},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(answerProbeRequest(c.method, c.path).status, c.status)
-        << c.method.data() << " " << c.path.data();
+    EXPECT_EQ(answerProbeRequest(c.method, c.path).status, c.status) << c.method.data() << " " << c.path.data();
   }
   EXPECT_EQ(answerProbeRequest("GET", "/echo/ip").body, "203.0.113.10\n");
   const auto geo = platform::parseJson(answerProbeRequest("GET", "/geo2/2001%3Adb8%3A%3A1").body);
@@ -61,8 +60,8 @@ class ProbeAgainstStandinsTest : public ::testing::Test {
                                                .requestTimeout = 3s,
                                                .dnsTimeout = 3s,
                                                .geoTimeout = 3s};
-    brisvale::ConnectivityProbeService service(e, timings, brisvale::HostResolver::system(), connectivity,
-                                               scheduler, std::nullopt);
+    brisvale::ConnectivityProbeService service(e, timings, brisvale::HostResolver::system(), connectivity, scheduler,
+                                               std::nullopt);
     return platform::waitForTask(service.probe(brisvale::NodeInfo{}, purpose, "s"));
   }
 

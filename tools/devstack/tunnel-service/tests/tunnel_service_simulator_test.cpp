@@ -32,10 +32,8 @@ const std::string kDisconnect = R"({"v":1,"op":"disconnect","reason":"user_actio
 
 // Test names show a case's name instead of its bytes.
 template <typename Case>
-  requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class TunnelServiceSimTest : public ::testing::Test {
  protected:
@@ -175,15 +173,15 @@ TEST_F(TunnelServiceSimTest, BusyPipeIsTheWindowsBusyError) {
   start();
   sim_->setTransportFailure(TransportFailure::Busy);
   ask(kStatus);  // the simulator has applied the failure once this answers
-  HANDLE h = CreateFileW(tarnwick_windows_vpn::kPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
+  HANDLE h =
+      CreateFileW(tarnwick_windows_vpn::kPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(h, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_PIPE_BUSY);
   sim_->setTransportFailure(TransportFailure::NoPipe);
   ask(kStatus);
-  EXPECT_EQ(CreateFileW(tarnwick_windows_vpn::kPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                        nullptr),
-            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(
+      CreateFileW(tarnwick_windows_vpn::kPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+      INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
@@ -260,7 +258,8 @@ TEST_F(TunnelServiceSimTest, StuckStageAndRefusedOrLingeringStop) {
     ask(kDisconnect);
     EXPECT_FALSE(sim_->tunnelRunning());
     for (const std::string& state : c.states) EXPECT_EQ(scState(devstack::kActiveServiceName), state);
-    const bool marked = sim_->sc("query", devstack::kActiveServiceName).output.find("DELETE_PENDING") != std::string::npos;
+    const bool marked =
+        sim_->sc("query", devstack::kActiveServiceName).output.find("DELETE_PENDING") != std::string::npos;
     EXPECT_EQ(marked, c.linger == ActiveServiceLinger::DeletePending);
   }
 }
@@ -333,11 +332,12 @@ TEST_F(TunnelServiceSimTest, ServiceControlStartsThePipe) {
 
 TEST(TunnelServiceSimCommands, TextCommandsDriveTheModel) {
   TunnelServiceSimulator sim;
-  for (const char* ok : {"set failure busy", "set failure garbage 2", "set failure none", "set service stopped",
-                         "set start accept 3", "set start never", "set connect denied no permission", "set stages a,b,c",
-                         "set disconnect refuse", "set active-linger queries 4", "set active-linger delete-pending",
-                         "set nonce demand-last", "set safe-mode number", "set route-guard off",
-                         "set admin-bypass on", "set query-denied on", "lose-tunnel", "reply {\"ok\":true}"}) {
+  for (const char* ok :
+       {"set failure busy", "set failure garbage 2", "set failure none", "set service stopped", "set start accept 3",
+        "set start never", "set connect denied no permission", "set stages a,b,c", "set disconnect refuse",
+        "set active-linger queries 4", "set active-linger delete-pending", "set nonce demand-last",
+        "set safe-mode number", "set route-guard off", "set admin-bypass on", "set query-denied on", "lose-tunnel",
+        "reply {\"ok\":true}"}) {
     EXPECT_EQ(sim.applyCommand(ok), "ok") << ok;
   }
   for (const char* bad : {"", "set", "set failure", "set failure loud", "set failure busy x", "set stages ,",

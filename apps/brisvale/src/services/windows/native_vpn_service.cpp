@@ -51,9 +51,8 @@ QCoro::Task<void> NativeVpnService::startWithProfile(VpnProfile profile) {
   std::exception_ptr failure;
   try {
     co_await backend().startWithProfile(profile);
-    ringLog_.line(QString::fromLatin1("startVpn"),
-                  QString::fromLatin1("success node=") + profile.nodeId + QString::fromLatin1(" inv=") +
-                      QString::number(invocation));
+    ringLog_.line(QString::fromLatin1("startVpn"), QString::fromLatin1("success node=") + profile.nodeId +
+                                                       QString::fromLatin1(" inv=") + QString::number(invocation));
     events_.recordStartVpn(invocation);
   } catch (...) {
     failure = std::current_exception();
@@ -71,8 +70,8 @@ QCoro::Task<void> NativeVpnService::stop(QString reason, bool force) {
   const QString flag = force ? QString::fromLatin1("true") : QString::fromLatin1("false");
   qCDebug(lcNativeVpn).noquote() << QString::fromLatin1("vpn_op stopVpn_invocations=%1 reason=%2 force=%3")
                                         .arg(QString::number(invocation), reason, flag);
-  ringLog_.line(QString::fromLatin1("stopVpn"), QString::fromLatin1("reason=%1 force=%2 inv=%3")
-                                                    .arg(reason, flag, QString::number(invocation)));
+  ringLog_.line(QString::fromLatin1("stopVpn"),
+                QString::fromLatin1("reason=%1 force=%2 inv=%3").arg(reason, flag, QString::number(invocation)));
   events_.recordStopVpn(invocation, force ? reason + QString::fromLatin1(":force") : reason);
   co_await backend().stop(force, reason);
 }

@@ -6,9 +6,9 @@ namespace brisvale {
 
 namespace {
 
-constexpr std::array<const char*, 11> kCodes{"connected",      "connecting", "disconnecting", "disconnected",
-                                             "wait_connection", "authenticating", "reconnect", "no_connection",
-                                             "prepare",        "denied",     "exiting"};
+constexpr std::array<const char*, 11> kCodes{"connected",       "connecting",     "disconnecting", "disconnected",
+                                             "wait_connection", "authenticating", "reconnect",     "no_connection",
+                                             "prepare",         "denied",         "exiting"};
 
 }  // namespace
 

@@ -29,8 +29,8 @@ template <>
 struct EnumNames<TunnelStage> {
   static constexpr std::string_view type = "TunnelStage";
   static constexpr std::array<std::string_view, 11> members{
-      "connected",      "connecting", "disconnecting", "disconnected", "waitingConnection", "authenticating",
-      "reconnect",      "noConnection", "preparing",   "denied",       "exiting"};
+      "connected",    "connecting", "disconnecting", "disconnected", "waitingConnection", "authenticating", "reconnect",
+      "noConnection", "preparing",  "denied",        "exiting"};
 };
 
 // The service's code of a stage ("wait_connection" for waitingConnection, "prepare" for

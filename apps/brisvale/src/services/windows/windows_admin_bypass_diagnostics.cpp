@@ -116,10 +116,12 @@ void WindowsAdminBypassDiagnostics::recordFromResponse(const Json& reply, const 
   const std::optional<Json> adminBypass = extractAdminBypass(enriched);
   if (guard) {
     ringLog_.line(QStringLiteral("poc_route_guard"),
-                  QStringLiteral("event=") + event +
-                      QStringLiteral(" effective=") + platform::textForm(platform::field(*guard, "effective_disable_default_route")) +
-                      QStringLiteral(" allowed_after=") + platform::textForm(platform::field(*guard, "generated_allowed_ips_after")) +
-                      QStringLiteral(" default_after=") + platform::textForm(platform::field(*guard, "default_routes_after_tunnel")));
+                  QStringLiteral("event=") + event + QStringLiteral(" effective=") +
+                      platform::textForm(platform::field(*guard, "effective_disable_default_route")) +
+                      QStringLiteral(" allowed_after=") +
+                      platform::textForm(platform::field(*guard, "generated_allowed_ips_after")) +
+                      QStringLiteral(" default_after=") +
+                      platform::textForm(platform::field(*guard, "default_routes_after_tunnel")));
   }
   if (adminBypass) {
     ringLog_.line(QStringLiteral("admin_bypass"),
@@ -131,8 +133,9 @@ void WindowsAdminBypassDiagnostics::recordFromResponse(const Json& reply, const 
 
 std::optional<Json> WindowsAdminBypassDiagnostics::snapshotFields(const std::optional<Json>& statusReply) const {
   const std::optional<Json> adminBypass = statusReply ? extractAdminBypass(*statusReply) : std::nullopt;
-  const std::optional<Json> guard =
-      lastConnectRouteGuard_ ? lastConnectRouteGuard_ : statusReply ? extractPocRouteGuard(*statusReply) : std::nullopt;
+  const std::optional<Json> guard = lastConnectRouteGuard_ ? lastConnectRouteGuard_
+                                    : statusReply          ? extractPocRouteGuard(*statusReply)
+                                                           : std::nullopt;
   if (!adminBypass && !guard) return std::nullopt;
 
   Json fields = Json::object();

@@ -25,7 +25,8 @@ void WindowsNodeSwitchDiagnostics::record(const Json& fields) {
 
 QString WindowsNodeSwitchDiagnostics::newAttemptId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-void WindowsNodeSwitchDiagnostics::beginAttempt(const QString& attemptId, const std::optional<QString>& exitIpBeforeSwitch,
+void WindowsNodeSwitchDiagnostics::beginAttempt(const QString& attemptId,
+                                                const std::optional<QString>& exitIpBeforeSwitch,
                                                 const QString& phaseBeforeSwitch,
                                                 const std::optional<QString>& fromNodeId, qint64 roundIndex,
                                                 qint64 sequence, const QString& targetNodeId) {

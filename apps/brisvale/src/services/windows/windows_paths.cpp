@@ -8,9 +8,7 @@ Qt::CaseSensitivity caseOf(PathStyle style) {
   return style == PathStyle::windows ? Qt::CaseInsensitive : Qt::CaseSensitive;
 }
 
-bool isSeparator(PathStyle style, QChar c) {
-  return c == u'/' || (style == PathStyle::windows && c == u'\\');
-}
+bool isSeparator(PathStyle style, QChar c) { return c == u'/' || (style == PathStyle::windows && c == u'\\'); }
 
 }  // namespace
 
@@ -36,7 +34,7 @@ QString parentFolder(PathStyle style, const QString& path) {
   if (cut == 0) return {};
   qsizetype keep = cut - 1;
   while (keep > 0 && isSeparator(style, path[keep - 1])) --keep;
-  if (keep == 0) return path.left(1);                                     // "/x" -> "/"
+  if (keep == 0) return path.left(1);                                                    // "/x" -> "/"
   if (style == PathStyle::windows && keep == 2 && path[1] == u':') return path.left(3);  // "C:\x" -> "C:\"
   return path.left(keep);
 }

@@ -60,8 +60,7 @@ QStringList outputLines(const QString& output) {
 }
 
 WindowsRuntimeCheckItem item(QString id, QString label, WindowsRuntimeCheckLevel level,
-                             std::optional<QString> detail = std::nullopt,
-                             std::optional<QString> code = std::nullopt) {
+                             std::optional<QString> detail = std::nullopt, std::optional<QString> code = std::nullopt) {
   WindowsRuntimeCheckItem it;
   it.id = std::move(id);
   it.label = std::move(label);
@@ -94,20 +93,28 @@ QCoro::Task<std::optional<QString>> runOnce(platform::CommandRunner& runner, QSt
 
 QString nameOf(WindowsRuntimeCheckLevel level) {
   switch (level) {
-    case WindowsRuntimeCheckLevel::ok: return QStringLiteral("ok");
-    case WindowsRuntimeCheckLevel::warning: return QStringLiteral("warning");
-    case WindowsRuntimeCheckLevel::error: return QStringLiteral("error");
-    case WindowsRuntimeCheckLevel::skipped: return QStringLiteral("skipped");
+    case WindowsRuntimeCheckLevel::ok:
+      return QStringLiteral("ok");
+    case WindowsRuntimeCheckLevel::warning:
+      return QStringLiteral("warning");
+    case WindowsRuntimeCheckLevel::error:
+      return QStringLiteral("error");
+    case WindowsRuntimeCheckLevel::skipped:
+      return QStringLiteral("skipped");
   }
   return {};
 }
 
 QString labelOf(WindowsRuntimeCheckLevel level) {
   switch (level) {
-    case WindowsRuntimeCheckLevel::ok: return QStringLiteral("正常");
-    case WindowsRuntimeCheckLevel::warning: return QStringLiteral("有警告");
-    case WindowsRuntimeCheckLevel::error: return QStringLiteral("有错误");
-    case WindowsRuntimeCheckLevel::skipped: return QStringLiteral("不适用");
+    case WindowsRuntimeCheckLevel::ok:
+      return QStringLiteral("正常");
+    case WindowsRuntimeCheckLevel::warning:
+      return QStringLiteral("有警告");
+    case WindowsRuntimeCheckLevel::error:
+      return QStringLiteral("有错误");
+    case WindowsRuntimeCheckLevel::skipped:
+      return QStringLiteral("不适用");
   }
   return {};
 }
@@ -140,10 +147,9 @@ const WindowsRuntimeCheckMessage& WindowsRuntimeCheckMessage::fileMissing() {
 }
 
 const WindowsRuntimeCheckMessage& WindowsRuntimeCheckMessage::serviceMissing() {
-  static const WindowsRuntimeCheckMessage m{QStringLiteral("W-RUNTIME-SERVICE-MISSING"),
-                                            QStringLiteral("VPN 后台服务未安装"),
-                                            QStringLiteral("未找到 TarnwickVpnTunnel 服务。"),
-                                            QStringLiteral("请重新安装 Windows 版，或运行安装器修复。")};
+  static const WindowsRuntimeCheckMessage m{
+      QStringLiteral("W-RUNTIME-SERVICE-MISSING"), QStringLiteral("VPN 后台服务未安装"),
+      QStringLiteral("未找到 TarnwickVpnTunnel 服务。"), QStringLiteral("请重新安装 Windows 版，或运行安装器修复。")};
   return m;
 }
 
@@ -247,8 +253,7 @@ QString dnsSummaryCommand() {
 
 QString runtimeCheckRingText(const WindowsRuntimeCheckResult& r) {
   return QStringLiteral("level=%1 layout=%2 parent=%3 active=%4 pipe=%5 errors=%6 warnings=%7")
-      .arg(nameOf(r.overallLevel), r.layoutMode, r.parentServiceState, r.activeServiceState,
-           boolText(r.pipeAvailable))
+      .arg(nameOf(r.overallLevel), r.layoutMode, r.parentServiceState, r.activeServiceState, boolText(r.pipeAvailable))
       .arg(r.errors.size())
       .arg(r.warnings.size());
 }
@@ -357,7 +362,8 @@ QCoro::Task<std::optional<QString>> WindowsRuntimeCheckService::runCommand(QStri
 
 QCoro::Task<std::optional<bool>> WindowsRuntimeCheckService::_detectIsAdmin() {
   QStringList args{QStringLiteral("/groups")};
-  const std::optional<QString> output = co_await runCommand(systemCommandPath(QStringLiteral("whoami")), std::move(args));
+  const std::optional<QString> output =
+      co_await runCommand(systemCommandPath(QStringLiteral("whoami")), std::move(args));
   if (!output) co_return std::nullopt;
   std::optional<bool> admin = output->toUpper().contains(QLatin1String("S-1-5-32-544"));
   co_return admin;
@@ -371,7 +377,8 @@ std::optional<bool> WindowsRuntimeCheckService::_detectRdpSession() const {
 
 QCoro::Task<QString> WindowsRuntimeCheckService::_readRouteSummary() {
   QStringList args{QStringLiteral("print")};
-  const std::optional<QString> output = co_await runCommand(systemCommandPath(QStringLiteral("route")), std::move(args));
+  const std::optional<QString> output =
+      co_await runCommand(systemCommandPath(QStringLiteral("route")), std::move(args));
   if (!output) co_return QString();
   co_return summariseRouteOutput(*output);
 }
@@ -478,8 +485,8 @@ QCoro::Task<WindowsRuntimeCheckResult> WindowsRuntimeCheckService::runNonDestruc
       if (phase && !phase->is_null()) r.ipcPhase = platform::textForm(phase);
     } else {
       r.warnings.push_back(Message::ipcUnavailable());
-      r.items.push_back(item(QStringLiteral("ipc_status"), ipcLabel, Level::warning, std::nullopt,
-                             Message::ipcUnavailable().code));
+      r.items.push_back(
+          item(QStringLiteral("ipc_status"), ipcLabel, Level::warning, std::nullopt, Message::ipcUnavailable().code));
       r.pipeAvailable = false;
     }
   } else {

@@ -142,7 +142,7 @@ class WindowsRuntimeCheckService final {
   static constexpr std::chrono::milliseconds kCommandTimeout{15000};
 
   struct Seams {
-    WindowsServiceSeams service;      // sc, environment, path tests, process facts, ring log
+    WindowsServiceSeams service;        // sc, environment, path tests, process facts, ring log
     platform::CommandRunner& commands;  // whoami, route, powershell
     IpcStatusProbe ipcStatusProbe;
     ReleaseFacts release;

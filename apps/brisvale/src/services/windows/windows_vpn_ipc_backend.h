@@ -19,11 +19,10 @@ namespace brisvale {
 class WindowsVpnIpcBackend final : public VpnPlatformBackend {
  public:
   // All three must outlive the backend.
-  explicit WindowsVpnIpcBackend(
-      tarnwick_windows_vpn::TarnwickWindowsVpnPlatform& platform =
-          tarnwick_windows_vpn::TarnwickWindowsVpnPlatform::instance(),
-      WindowsVpnParentService& parentService = WindowsVpnParentService::instance(),
-      WindowsAdminBypassDiagnostics& adminBypass = WindowsAdminBypassDiagnostics::instance());
+  explicit WindowsVpnIpcBackend(tarnwick_windows_vpn::TarnwickWindowsVpnPlatform& platform =
+                                    tarnwick_windows_vpn::TarnwickWindowsVpnPlatform::instance(),
+                                WindowsVpnParentService& parentService = WindowsVpnParentService::instance(),
+                                WindowsAdminBypassDiagnostics& adminBypass = WindowsAdminBypassDiagnostics::instance());
   WindowsVpnIpcBackend(const WindowsVpnIpcBackend&) = delete;
   WindowsVpnIpcBackend& operator=(const WindowsVpnIpcBackend&) = delete;
 

@@ -12,8 +12,8 @@ using platform::jsonText;
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kForbiddenKeys{"config_path", "wg_quick_config", "wgQuickConfig",
-                                                         "conf_path", "active_conf"};
+constexpr std::array<std::string_view, 5> kForbiddenKeys{"config_path", "wg_quick_config", "wgQuickConfig", "conf_path",
+                                                         "active_conf"};
 
 bool hasForbiddenKey(const Json& object) {
   if (!object.is_object()) return false;

@@ -28,10 +28,9 @@ WindowsServiceSeams WindowsServiceSeams::defaults() {
   static const platform::SystemEnvironment environment;
   static const platform::LocalFileSystem fileSystem;
   static const platform::SystemProcessInfo processInfo;
-  return WindowsServiceSeams{WindowsScRunner::instance(),   platform::Scheduler::instance(),
-                             environment,                    fileSystem,
-                             processInfo,                    DiagnosticRingLog::instance(),
-                             WindowsVpnConnectDiagnostics::instance()};
+  return WindowsServiceSeams{
+      WindowsScRunner::instance(),   platform::Scheduler::instance(),         environment, fileSystem, processInfo,
+      DiagnosticRingLog::instance(), WindowsVpnConnectDiagnostics::instance()};
 }
 
 WindowsVpnParentService::WindowsVpnParentService(WindowsServiceSeams seams) : seams_(seams) {}

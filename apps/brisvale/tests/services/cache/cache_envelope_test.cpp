@@ -37,9 +37,7 @@ const QString kKey = QStringLiteral("cache.nodes.v1");
 
 class CacheEnvelopeTest : public ::testing::Test {
  protected:
-  std::optional<CacheEnvelope<Node>> read() {
-    return waitForTask(cache_.readEnvelope<Node>(kKey, decodeNode));
-  }
+  std::optional<CacheEnvelope<Node>> read() { return waitForTask(cache_.readEnvelope<Node>(kKey, decodeNode)); }
   void seed(const QString& text) { waitForTask(preferences_.setString(kKey, text)); }
 
   platform::MemoryPreferenceStore preferences_;

@@ -20,8 +20,14 @@ TEST(CachedLoadState, CopyWithCarriesDataAndSaveTimeButNeverThePreviousError) {
   const Case cases[] = {
       {"only isFromCache drops the error", {.isFromCache = true}, true, std::nullopt},
       {"revalidating", {.isFromCache = true, .clearLastError = true}, true, std::nullopt},
-      {"failed refresh", {.isFromCache = true, .lastError = QStringLiteral("offline")}, true, QStringLiteral("offline")},
-      {"clearLastError wins over a given error", {.lastError = QStringLiteral("x"), .clearLastError = true}, false, std::nullopt},
+      {"failed refresh",
+       {.isFromCache = true, .lastError = QStringLiteral("offline")},
+       true,
+       QStringLiteral("offline")},
+      {"clearLastError wins over a given error",
+       {.lastError = QStringLiteral("x"), .clearLastError = true},
+       false,
+       std::nullopt},
       {"nothing given keeps isFromCache", {}, false, std::nullopt},
   };
   for (const Case& c : cases) {

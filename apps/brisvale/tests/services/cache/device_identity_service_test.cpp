@@ -28,15 +28,21 @@ TEST(DeviceIdentityService, LoadsMigratesOrMakesTheIdentifier) {
     int writes;
   };
   const Case cases[] = {
-      {"kept", {{"vpn_device_id_v2", "prod-windows-kept"}, {"device_id", "old"}}, QStringLiteral("prod-windows-kept"), 0},
-      {"migrated from empty", {{"vpn_device_id_v2", ""}, {"device_id", "legacy id 7"}}, QStringLiteral("legacy id 7"), 1},
+      {"kept",
+       {{"vpn_device_id_v2", "prod-windows-kept"}, {"device_id", "old"}},
+       QStringLiteral("prod-windows-kept"),
+       0},
+      {"migrated from empty",
+       {{"vpn_device_id_v2", ""}, {"device_id", "legacy id 7"}},
+       QStringLiteral("legacy id 7"),
+       1},
       {"migrated from absent", {{"device_id", "legacy"}}, QStringLiteral("legacy"), 1},
       {"both empty", {{"vpn_device_id_v2", ""}, {"device_id", ""}}, std::nullopt, 1},
       {"neither", Json::object(), std::nullopt, 1},
       {"not a text", {{"vpn_device_id_v2", 12}}, std::nullopt, 1},
   };
-  const QRegularExpression fresh(QStringLiteral(
-      "^prod-windows-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+  const QRegularExpression fresh(
+      QStringLiteral("^prod-windows-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
   for (const Case& c : cases) {
     MemoryPreferenceStore store(c.stored);
     FixedPreferenceStoreSource source(store);
@@ -50,9 +56,10 @@ TEST(DeviceIdentityService, LoadsMigratesOrMakesTheIdentifier) {
     }
     EXPECT_EQ(store.getString(kV2), service.deviceId()) << c.name;
     EXPECT_EQ(store.commitCount(), c.writes) << c.name;
-    EXPECT_EQ(store.getString(kLegacy), c.stored.contains("device_id")
-                                            ? std::optional(QString::fromStdString(c.stored["device_id"].get<std::string>()))
-                                            : std::nullopt)
+    EXPECT_EQ(store.getString(kLegacy),
+              c.stored.contains("device_id")
+                  ? std::optional(QString::fromStdString(c.stored["device_id"].get<std::string>()))
+                  : std::nullopt)
         << c.name << ": the legacy key stays as it was";
   }
 }

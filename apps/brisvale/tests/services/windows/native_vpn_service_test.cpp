@@ -98,7 +98,8 @@ TEST_F(NativeVpnServiceTest, SuccessfulStartsWriteTheLineAndTheRecord) {
   scheduler.run(service.startWithProfile(profile()));
   scheduler.run(service.startWithProfile(profile()));
   EXPECT_EQ(service.startWithProfileInvocations(), 2);
-  EXPECT_EQ(calls, (std::vector<std::string>{"ensureInitialized", "startWithProfile node-7", "startWithProfile node-7"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"ensureInitialized", "startWithProfile node-7", "startWithProfile node-7"}));
   EXPECT_EQ(log.snapshotLines(), (QStringList{"2026-06-26T08:00:00.000Z [startVpn] success node=node-7 inv=1",
                                               "2026-06-26T08:00:00.000Z [startVpn] success node=node-7 inv=2"}));
   EXPECT_EQ(events.slot(DiagnosticEvents::Slot::lastStartVpn)["startWithProfile_invocations"], 2);
@@ -153,8 +154,9 @@ TEST_F(NativeVpnServiceTest, StopCountsLogsRecordsAndNeverInitialises) {
   EXPECT_EQ(service.stopVpnInvocations(), 2);
   EXPECT_EQ(backendsMade, 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"stop true user_action", "stop false reconnect_node-9"}));
-  EXPECT_EQ(log.snapshotLines(), (QStringList{"2026-06-26T08:00:00.000Z [stopVpn] reason=user_action force=true inv=1",
-                                              "2026-06-26T08:00:00.000Z [stopVpn] reason=reconnect_node-9 force=false inv=2"}));
+  EXPECT_EQ(log.snapshotLines(),
+            (QStringList{"2026-06-26T08:00:00.000Z [stopVpn] reason=user_action force=true inv=1",
+                         "2026-06-26T08:00:00.000Z [stopVpn] reason=reconnect_node-9 force=false inv=2"}));
   EXPECT_EQ(events.slot(DiagnosticEvents::Slot::lastStopVpn)["reason"], "reconnect_node-9");
   EXPECT_FALSE(service.isInitialized());
 }

@@ -99,11 +99,11 @@ TEST_F(AdminBypassTest, OnlyTheBooleanTrueIsSafeMode) {
     const char* guard;
     bool safe;
   };
-  for (const Row& row : {Row{R"({"effective_disable_default_route":true})", true},
-                         Row{R"({"effective_disable_default_route":"true"})", false},
-                         Row{R"({"effective_disable_default_route":1})", false},
-                         Row{R"({"effective_disable_default_route":false})", false},
-                         Row{R"({})", false}, Row{R"("on")", false}}) {
+  for (const Row& row :
+       {Row{R"({"effective_disable_default_route":true})", true},
+        Row{R"({"effective_disable_default_route":"true"})", false},
+        Row{R"({"effective_disable_default_route":1})", false},
+        Row{R"({"effective_disable_default_route":false})", false}, Row{R"({})", false}, Row{R"("on")", false}}) {
     diagnostics.rememberConnectResponse(connectReply(row.guard));
     EXPECT_EQ(diagnostics.isLastConnectSafeMode(), row.safe) << row.guard;
   }
@@ -112,8 +112,9 @@ TEST_F(AdminBypassTest, OnlyTheBooleanTrueIsSafeMode) {
 
 TEST_F(AdminBypassTest, DisconnectRepliesNeverChangeTheRememberedGuard) {
   diagnostics.rememberConnectResponse(connectReply(R"({"effective_disable_default_route":true})"));
-  diagnostics.recordFromResponse(pluginMap(R"({"ok":true,"poc_route_guard":{"effective_disable_default_route":false}})"),
-                                 QStringLiteral("disconnect"));
+  diagnostics.recordFromResponse(
+      pluginMap(R"({"ok":true,"poc_route_guard":{"effective_disable_default_route":false}})"),
+      QStringLiteral("disconnect"));
   diagnostics.recordFromResponse(pluginMap(R"({"ok":true})"), QStringLiteral("disconnect"));
   EXPECT_TRUE(diagnostics.isLastConnectSafeMode());
 
@@ -124,10 +125,10 @@ TEST_F(AdminBypassTest, DisconnectRepliesNeverChangeTheRememberedGuard) {
 }
 
 TEST_F(AdminBypassTest, ReplyObjectsWriteOneRingLineEach) {
-  const Json reply = pluginMap(
-      R"({"ok":true,"poc_route_guard":{"effective_disable_default_route":true,)"
-      R"("generated_allowed_ips_after":["10.0.0.0/8","192.0.2.0/24"]},)"
-      R"("admin_bypass":{"enabled":true,"applied":"true","routes_ready_before_tunnel":false}})");
+  const Json reply =
+      pluginMap(R"({"ok":true,"poc_route_guard":{"effective_disable_default_route":true,)"
+                R"("generated_allowed_ips_after":["10.0.0.0/8","192.0.2.0/24"]},)"
+                R"("admin_bypass":{"enabled":true,"applied":"true","routes_ready_before_tunnel":false}})");
   diagnostics.recordFromResponse(reply, QStringLiteral("disconnect"));
   const QStringList expected = {
       R"(2026-06-26T08:00:00.000Z [poc_route_guard] event=disconnect effective=true allowed_after=["10.0.0.0/8","192.0.2.0/24"] default_after=null)",
@@ -142,28 +143,45 @@ TEST_F(AdminBypassTest, ReplyObjectsWriteOneRingLineEach) {
 
   // A connect reply writes the same lines with the event "connect".
   diagnostics.rememberConnectResponse(pluginMap(R"({"admin_bypass":{"enabled":false}})"));
-  EXPECT_EQ(log.snapshotLines(),
-            QStringList{"2026-06-26T08:00:00.000Z [admin_bypass] event=connect enabled=false applied=false ready_before=false"});
+  EXPECT_EQ(
+      log.snapshotLines(),
+      QStringList{
+          "2026-06-26T08:00:00.000Z [admin_bypass] event=connect enabled=false applied=false ready_before=false"});
 }
 
 // ---- report fields ----
 
-const std::vector<std::string> kAdminFields = {
-    "admin_bypass_enabled",         "admin_bypass_attempted",           "admin_bypass_applied",
-    "admin_bypass_failure_reason",  "admin_bypass_selected_ips",        "admin_bypass_selected_ip_entries",
-    "admin_bypass_route_add_results_detail", "admin_bypass_required_enforced", "admin_bypass_skipped_for_safe_mode"};
-const std::vector<std::string> kPocFields = {
-    "poc_effective_disable_default_route", "poc_process_env_disable_default_route",
-    "poc_machine_env_disable_default_route", "poc_user_env_disable_default_route",
-    "poc_effective_auto_stop_seconds",      "poc_process_env_auto_stop_seconds",
-    "poc_machine_env_auto_stop_seconds",    "poc_user_env_auto_stop_seconds",
-    "poc_env_read_failed",                  "poc_generated_allowed_ips_before",
-    "poc_generated_allowed_ips_after",      "poc_default_routes_before_tunnel",
-    "poc_default_routes_after_tunnel",      "poc_rdp_routes_before_tunnel",
-    "poc_rdp_routes_after_tunnel",          "poc_route_guard_failed",
-    "poc_default_route_detected",           "poc_offending_default_route",
-    "poc_auto_stop_scheduled",              "poc_auto_stop_seconds",
-    "poc_auto_stop_deadline_utc",           "poc_route_guard_failure_reason"};
+const std::vector<std::string> kAdminFields = {"admin_bypass_enabled",
+                                               "admin_bypass_attempted",
+                                               "admin_bypass_applied",
+                                               "admin_bypass_failure_reason",
+                                               "admin_bypass_selected_ips",
+                                               "admin_bypass_selected_ip_entries",
+                                               "admin_bypass_route_add_results_detail",
+                                               "admin_bypass_required_enforced",
+                                               "admin_bypass_skipped_for_safe_mode"};
+const std::vector<std::string> kPocFields = {"poc_effective_disable_default_route",
+                                             "poc_process_env_disable_default_route",
+                                             "poc_machine_env_disable_default_route",
+                                             "poc_user_env_disable_default_route",
+                                             "poc_effective_auto_stop_seconds",
+                                             "poc_process_env_auto_stop_seconds",
+                                             "poc_machine_env_auto_stop_seconds",
+                                             "poc_user_env_auto_stop_seconds",
+                                             "poc_env_read_failed",
+                                             "poc_generated_allowed_ips_before",
+                                             "poc_generated_allowed_ips_after",
+                                             "poc_default_routes_before_tunnel",
+                                             "poc_default_routes_after_tunnel",
+                                             "poc_rdp_routes_before_tunnel",
+                                             "poc_rdp_routes_after_tunnel",
+                                             "poc_route_guard_failed",
+                                             "poc_default_route_detected",
+                                             "poc_offending_default_route",
+                                             "poc_auto_stop_scheduled",
+                                             "poc_auto_stop_seconds",
+                                             "poc_auto_stop_deadline_utc",
+                                             "poc_route_guard_failure_reason"};
 
 TEST_F(AdminBypassTest, SnapshotIsAbsentWithoutEitherObject) {
   EXPECT_FALSE(diagnostics.snapshotFields(std::nullopt).has_value());

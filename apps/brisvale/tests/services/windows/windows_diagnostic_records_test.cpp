@@ -70,7 +70,8 @@ TEST_F(NodeSwitchTest, KeysAccumulateAcrossAttemptsAndGivenKeysWin) {
 
 TEST(NodeSwitchIds, AttemptIdsAreVersionFourUuids) {
   const QString a = WindowsNodeSwitchDiagnostics::newAttemptId();
-  EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$").match(a).hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$").match(a).hasMatch())
       << a.toStdString();
   EXPECT_NE(a, WindowsNodeSwitchDiagnostics::newAttemptId());
 }
@@ -84,7 +85,8 @@ TEST(SingleInstanceDiagnostics, FactsAndTheSecondInstanceFlag) {
   diagnostics.markSecondInstanceDetected();
   EXPECT_EQ(diagnostics.snapshotFields().value().dump(), R"({"second_instance_detected":true})");
 
-  diagnostics.mergeNativeFields(Json::object({{"single_instance_enabled", true}, {"single_instance_is_primary", true}}));
+  diagnostics.mergeNativeFields(
+      Json::object({{"single_instance_enabled", true}, {"single_instance_is_primary", true}}));
   diagnostics.mergeNativeFields(Json::object({{"single_instance_is_primary", false}, {"single_instance_error", "x"}}));
   EXPECT_EQ(diagnostics.snapshotFields().value().dump(),
             R"({"single_instance_enabled":true,"single_instance_is_primary":false,"single_instance_error":"x",)"

@@ -73,7 +73,8 @@ class IpcChainTest : public ::testing::Test {
     ASSERT_TRUE(host_->loadPlugin(QStringLiteral(TARNWICK_PLUGIN_LIBRARY),
                                   "TarnwickWindowsVpnPluginCApiRegisterWithRegistrar", &loadError))
         << loadError.toStdString();
-    client_ = std::make_unique<tarnwick_windows_vpn::MethodChannelTarnwickWindowsVpn>(host_->embedding().appMessenger());
+    client_ =
+        std::make_unique<tarnwick_windows_vpn::MethodChannelTarnwickWindowsVpn>(host_->embedding().appMessenger());
     parent_ = std::make_unique<WindowsVpnParentService>(
         WindowsServiceSeams{sc_, scheduler_, environment_, files_, process_, log_, readiness_});
     service_ = std::make_unique<NativeVpnService>(
@@ -152,12 +153,13 @@ TEST_F(IpcChainTest, RegistersOnceAndConnectsWithTheProfileFields) {
   EXPECT_EQ(ops(), (std::vector<std::string>{"status", "register_session", "status", "status", "status", "status",
                                              "status", "connect"}));
   EXPECT_EQ(sim_->scQueryCount(devstack::kServiceName), 4);
-  EXPECT_EQ(sim_->exchanges().back().request,
-            R"({"v":1,"op":"connect","session_nonce":")" + nonce +
-                R"(","node_id":"node-7","device_id":"dev-1","address_cidr":"10.8.0.2/32","endpoint_host":"vpn.example",)"
-                R"("server_public_key":"SPK=","client_private_key":"CPK=","client_public_key":"CPUB=",)"
-                R"("pre_shared_key":"PSK=","display_name":"东京 \"1\"","endpoint_port":"51820",)"
-                R"("dns_csv":"192.0.2.53, 192.0.2.54","allowed_ips_csv":"0.0.0.0/0, ::/0"})");
+  EXPECT_EQ(
+      sim_->exchanges().back().request,
+      R"({"v":1,"op":"connect","session_nonce":")" + nonce +
+          R"(","node_id":"node-7","device_id":"dev-1","address_cidr":"10.8.0.2/32","endpoint_host":"vpn.example",)"
+          R"("server_public_key":"SPK=","client_private_key":"CPK=","client_public_key":"CPUB=",)"
+          R"("pre_shared_key":"PSK=","display_name":"东京 \"1\"","endpoint_port":"51820",)"
+          R"("dns_csv":"192.0.2.53, 192.0.2.54","allowed_ips_csv":"0.0.0.0/0, ::/0"})");
   EXPECT_EQ(service_->startWithProfileInvocations(), 1);
   EXPECT_TRUE(log_.snapshotLines().last().endsWith("[startVpn] success node=node-7 inv=1"));
   EXPECT_TRUE(sim_->tunnelRunning());
@@ -203,8 +205,9 @@ TEST_F(IpcChainTest, StageStreamCarriesConnectingThenTheReplysStages) {
   start();
   QObject context;
   auto subscribe = [&](std::vector<std::string>& seen) {
-    QObject::connect(&service_->stageStream(), &TunnelStageStream::stagePublished, &context,
-                     [&seen](TunnelStage stage) { seen.push_back(nameOf(stage).toStdString()); }, Qt::QueuedConnection);
+    QObject::connect(
+        &service_->stageStream(), &TunnelStageStream::stagePublished, &context,
+        [&seen](TunnelStage stage) { seen.push_back(nameOf(stage).toStdString()); }, Qt::QueuedConnection);
   };
   std::vector<std::string> early;
   std::vector<std::string> late;
@@ -313,10 +316,11 @@ TEST_P(ChainFailureTest, StatusAndConnectFailWithTheRuntimeFailure) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, ChainFailureTest,
     ::testing::Values(
-        FailureCase{"not_installed", nullptr, ServiceState::NotInstalled, "W-RUNTIME-SERVICE-MISSING",
-                    "VPN 后台服务未安装\n未找到 TarnwickVpnTunnel 服务。\n建议：请重新安装 Windows 版，或运行安装器修复。\n"
-                    "错误码：W-RUNTIME-SERVICE-MISSING",
-                    "VPN 后台服务未安装"},
+        FailureCase{
+            "not_installed", nullptr, ServiceState::NotInstalled, "W-RUNTIME-SERVICE-MISSING",
+            "VPN 后台服务未安装\n未找到 TarnwickVpnTunnel 服务。\n建议：请重新安装 Windows 版，或运行安装器修复。\n"
+            "错误码：W-RUNTIME-SERVICE-MISSING",
+            "VPN 后台服务未安装"},
         FailureCase{"start_refused", [](auto& sim) { sim.setStartBehaviour(StartBehaviour::Refuse); },
                     ServiceState::Stopped, "W-RUNTIME-SERVICE-START-FAILED", "sc start failed", "VPN 后台服务启动失败"},
         FailureCase{"never_running", [](auto& sim) { sim.setStartBehaviour(StartBehaviour::NeverRuns); },
@@ -384,7 +388,9 @@ TEST_F(IpcChainTest, SafeModeOfTheLastConnect) {
   wait(service_->startWithProfile(profile()));
   EXPECT_TRUE(adminBypass_.isLastConnectSafeMode());
   EXPECT_FALSE(log_.snapshotLines().filter("[poc_route_guard] event=connect effective=true").isEmpty());
-  EXPECT_FALSE(log_.snapshotLines().filter("[admin_bypass] event=connect enabled=true applied=true ready_before=true").isEmpty());
+  EXPECT_FALSE(log_.snapshotLines()
+                   .filter("[admin_bypass] event=connect enabled=true applied=true ready_before=true")
+                   .isEmpty());
   wait(service_->stop(QStringLiteral("user_action")));
   EXPECT_TRUE(adminBypass_.isLastConnectSafeMode());  // a disconnect reply does not change it
   EXPECT_FALSE(log_.snapshotLines().filter("[admin_bypass] event=disconnect").isEmpty());
@@ -401,7 +407,8 @@ TEST_F(IpcChainTest, SafeModeOfTheLastConnect) {
 TEST_F(IpcChainTest, MissingScIsTheCommandsError) {
   start();
   WindowsScRunner missing(commands_, dir_.path() + "/no-such-sc");
-  WindowsVpnParentService parent(WindowsServiceSeams{missing, scheduler_, environment_, files_, process_, log_, readiness_});
+  WindowsVpnParentService parent(
+      WindowsServiceSeams{missing, scheduler_, environment_, files_, process_, log_, readiness_});
   const std::exception_ptr error = failureOf(parent.ensureReadyForIpc([this]() { return client_->status(); }));
   EXPECT_THROW(std::rethrow_exception(error), WindowsCommandError);
   EXPECT_TRUE(errorTextOf(error).startsWith("sc query TarnwickVpnTunnel failed: ")) << errorTextOf(error).toStdString();

@@ -25,14 +25,46 @@ const QString kRoot = QStringLiteral("C:\\Program Files\\Tarnwick");
 const QString kInstalledService = kRoot + QStringLiteral("\\service");
 const QString kPortableService = QStringLiteral("C:\\Users\\u\\portable\\service");
 
-const QStringList kKeys = {
-    "applicable", "overall_level", "overall_label", "platform", "app_version", "build_number", "channel",
-    "api_base", "legal_site_base", "layout_mode", "exe_path", "working_directory", "installer_root_exists",
-    "installer_files", "portable_files", "service_exe_exists", "tunnel_dll_exists", "wireguard_dll_exists",
-    "cleanup_script_exists", "parent_service_state", "active_service_state", "pipe_available", "ipc_phase",
-    "is_admin", "is_rdp_session", "route_summary", "dns_summary", "can_open_app", "service_installed",
-    "required_files_present", "safe_for_self_check", "ready_for_connection_test", "items", "errors", "warnings",
-    "ok", "checked_at_utc", "service_exe_path", "tunnel_dll_path", "wireguard_dll_path"};
+const QStringList kKeys = {"applicable",
+                           "overall_level",
+                           "overall_label",
+                           "platform",
+                           "app_version",
+                           "build_number",
+                           "channel",
+                           "api_base",
+                           "legal_site_base",
+                           "layout_mode",
+                           "exe_path",
+                           "working_directory",
+                           "installer_root_exists",
+                           "installer_files",
+                           "portable_files",
+                           "service_exe_exists",
+                           "tunnel_dll_exists",
+                           "wireguard_dll_exists",
+                           "cleanup_script_exists",
+                           "parent_service_state",
+                           "active_service_state",
+                           "pipe_available",
+                           "ipc_phase",
+                           "is_admin",
+                           "is_rdp_session",
+                           "route_summary",
+                           "dns_summary",
+                           "can_open_app",
+                           "service_installed",
+                           "required_files_present",
+                           "safe_for_self_check",
+                           "ready_for_connection_test",
+                           "items",
+                           "errors",
+                           "warnings",
+                           "ok",
+                           "checked_at_utc",
+                           "service_exe_path",
+                           "tunnel_dll_path",
+                           "wireguard_dll_path"};
 
 CommandResult out(const QByteArray& text) { return CommandResult::finished(0, text); }
 
@@ -95,7 +127,7 @@ struct CheckFixture {
     };
     auto release = [] {
       return std::make_shared<const AppReleaseMetadata>("windows", "windows_full_tunnel_internal",
-                                                         "windows-poc-full-20260626", "2026062601");
+                                                        "windows-poc-full-20260626", "2026062601");
     };
     WindowsRuntimeCheckService::Seams seams{fake.seams(PathStyle::windows),
                                             fake.commands,
@@ -165,8 +197,8 @@ TEST(WindowsRuntimeCheckServiceTest, InstalledServiceGivesTheFortyKeysInOrderAnd
   EXPECT_EQ(json["errors"], Json::array());
   EXPECT_EQ(json["warnings"], Json::array());
   EXPECT_EQ(json["service_exe_path"], "C:\\Program Files\\Tarnwick\\service\\TarnwickVpnService.exe");
-  EXPECT_EQ(keysOf(json["installer_files"]),
-            QStringList({"tarnwick.exe", "TarnwickVpnService.exe", "tunnel.dll", "wireguard.dll", "cleanup-tarnwick.ps1"}));
+  EXPECT_EQ(keysOf(json["installer_files"]), QStringList({"tarnwick.exe", "TarnwickVpnService.exe", "tunnel.dll",
+                                                          "wireguard.dll", "cleanup-tarnwick.ps1"}));
   EXPECT_EQ(keysOf(json["portable_files"]), QStringList({"TarnwickVpnService.exe", "tunnel.dll", "wireguard.dll"}));
   EXPECT_EQ(json["portable_files"]["tunnel.dll"], false);
 
@@ -182,8 +214,9 @@ TEST(WindowsRuntimeCheckServiceTest, InstalledServiceGivesTheFortyKeysInOrderAnd
 
   const QStringList lines = f.fake.log.snapshotLines();
   ASSERT_FALSE(lines.isEmpty());
-  EXPECT_TRUE(lines.last().endsWith(
-      "[windows_runtime_check] level=ok layout=installer parent=running active=not_installed pipe=true errors=0 warnings=0"))
+  EXPECT_TRUE(
+      lines.last().endsWith("[windows_runtime_check] level=ok layout=installer parent=running active=not_installed "
+                            "pipe=true errors=0 warnings=0"))
       << lines.last().toStdString();
 }
 
@@ -213,19 +246,26 @@ TEST_P(WindowsRuntimeCheckVariationTest, FindingsFollowTheEnvironment) {
 }
 
 const std::vector<Variation> kVariations = {
-    {"stopped", [](CheckFixture& f) { f.scParent(testing::scStatus("TarnwickVpnTunnel", 1, "STOPPED")); }, "warning",
-     {}, {"W-RUNTIME-SERVICE-STOPPED"},
+    {"stopped",
+     [](CheckFixture& f) { f.scParent(testing::scStatus("TarnwickVpnTunnel", 1, "STOPPED")); },
+     "warning",
+     {},
+     {"W-RUNTIME-SERVICE-STOPPED"},
      [](const Json& j) {
        EXPECT_EQ(j["parent_service_state"], "stopped");
        EXPECT_EQ(itemOf(j, "parent_service")["level"], "warning");
-       EXPECT_EQ(platform::dumpJson(itemOf(j, "ipc_status")),
-                 R"({"id":"ipc_status","label":"named pipe / IPC status","level":"skipped","detail":"parent service not running"})");
+       EXPECT_EQ(
+           platform::dumpJson(itemOf(j, "ipc_status")),
+           R"({"id":"ipc_status","label":"named pipe / IPC status","level":"skipped","detail":"parent service not running"})");
        EXPECT_TRUE(j["pipe_available"].is_null());
        EXPECT_TRUE(j["ipc_phase"].is_null());
        EXPECT_EQ(j["ready_for_connection_test"], true);
      }},
-    {"missing_installer", [](CheckFixture& f) { f.scParent(testing::scMissing()); }, "error",
-     {"W-RUNTIME-SERVICE-MISSING"}, {},
+    {"missing_installer",
+     [](CheckFixture& f) { f.scParent(testing::scMissing()); },
+     "error",
+     {"W-RUNTIME-SERVICE-MISSING"},
+     {},
      [](const Json& j) {
        EXPECT_EQ(j["service_installed"], false);
        EXPECT_EQ(j["ready_for_connection_test"], false);
@@ -238,7 +278,9 @@ const std::vector<Variation> kVariations = {
        f.addPortableFiles();
        f.scParent(testing::scMissing());
      },
-     "ok", {}, {},
+     "ok",
+     {},
+     {},
      [](const Json& j) {
        EXPECT_EQ(j["layout_mode"], "portable");
        EXPECT_EQ(j["installer_root_exists"], false);
@@ -253,7 +295,9 @@ const std::vector<Variation> kVariations = {
        f.removeInstallation();
        f.scParent(testing::scMissing());
      },
-     "error", {"W-RUNTIME-FILE-MISSING"}, {},
+     "error",
+     {"W-RUNTIME-FILE-MISSING"},
+     {},
      [](const Json& j) {
        EXPECT_EQ(j["layout_mode"], "unknown");
        EXPECT_EQ(j["service_exe_path"], "C:\\Users\\u\\portable\\bin\\service\\TarnwickVpnService.exe");
@@ -262,15 +306,24 @@ const std::vector<Variation> kVariations = {
        EXPECT_EQ(itemOf(j, "parent_service")["level"], "warning");
      }},
     {"active_leftover",
-     [](CheckFixture& f) { f.scActive(testing::scRunning("TarnwickVpnTunnel$Active")); }, "warning", {},
+     [](CheckFixture& f) { f.scActive(testing::scRunning("TarnwickVpnTunnel$Active")); },
+     "warning",
+     {},
      {"W-RUNTIME-ACTIVE-LEFTOVER"},
      [](const Json& j) { EXPECT_EQ(itemOf(j, "active_service")["code"], "W-RUNTIME-ACTIVE-LEFTOVER"); }},
     {"active_query_fails",
-     [](CheckFixture& f) { f.scActive(CommandResult::notStarted("no such file")); }, "warning", {},
-     {"W-RUNTIME-ACTIVE-LEFTOVER"}, [](const Json& j) { EXPECT_EQ(j["active_service_state"], "error"); }},
+     [](CheckFixture& f) { f.scActive(CommandResult::notStarted("no such file")); },
+     "warning",
+     {},
+     {"W-RUNTIME-ACTIVE-LEFTOVER"},
+     [](const Json& j) { EXPECT_EQ(j["active_service_state"], "error"); }},
     {"pipe_refuses",
-     [](CheckFixture& f) { f.probe = [] { return std::optional<Json>(Json{{"ok", false}, {"phase", "idle"}}); }; },
-     "warning", {}, {"W-RUNTIME-IPC-UNAVAILABLE"},
+     [](CheckFixture& f) { f.probe = [] {
+                             return std::optional<Json>(Json{{"ok", false}, {"phase", "idle"}});
+                           }; },
+     "warning",
+     {},
+     {"W-RUNTIME-IPC-UNAVAILABLE"},
      [](const Json& j) {
        EXPECT_EQ(j["pipe_available"], false);
        EXPECT_TRUE(j["ipc_phase"].is_null());
@@ -278,16 +331,25 @@ const std::vector<Variation> kVariations = {
      }},
     {"pipe_throws",
      [](CheckFixture& f) { f.probe = []() -> std::optional<Json> { throw std::runtime_error("channel"); }; },
-     "warning", {}, {"W-RUNTIME-IPC-UNAVAILABLE"}, nullptr},
+     "warning",
+     {},
+     {"W-RUNTIME-IPC-UNAVAILABLE"},
+     nullptr},
     {"remote_desktop",
-     [](CheckFixture& f) { f.fake.environment.set("SESSIONNAME", "rdp-Tcp#0"); }, "warning", {},
+     [](CheckFixture& f) { f.fake.environment.set("SESSIONNAME", "rdp-Tcp#0"); },
+     "warning",
+     {},
      {"W-RUNTIME-RDP-WARNING"},
      [](const Json& j) {
        EXPECT_EQ(j["is_rdp_session"], true);
        EXPECT_EQ(platform::dumpJson(itemOf(j, "rdp")),
                  R"({"id":"rdp","label":"remote desktop session","level":"warning","code":"W-RUNTIME-RDP-WARNING"})");
      }},
-    {"no_session_name", [](CheckFixture& f) { f.fake.environment.unset("SESSIONNAME"); }, "ok", {}, {},
+    {"no_session_name",
+     [](CheckFixture& f) { f.fake.environment.unset("SESSIONNAME"); },
+     "ok",
+     {},
+     {},
      [](const Json& j) {
        EXPECT_TRUE(j["is_rdp_session"].is_null());
        EXPECT_EQ(itemOf(j, "rdp")["detail"], "unknown");
@@ -298,7 +360,9 @@ const std::vector<Variation> kVariations = {
        f.route = CommandResult::notStarted("gone");
        f.dns = CommandResult::notStarted("gone");
      },
-     "ok", {}, {},
+     "ok",
+     {},
+     {},
      [](const Json& j) {
        EXPECT_TRUE(j["is_admin"].is_null());
        EXPECT_EQ(itemOf(j, "admin")["detail"], "unknown");
@@ -337,15 +401,25 @@ TEST(WindowsRuntimeCheckServiceTest, LayoutResolvesByProgramPlaceThenBesideThenP
     const char* serviceExe;
   };
   const std::vector<Case> cases = {
-      {"C:\\Program Files\\Tarnwick\\tarnwick.exe", {}, "installer",
+      {"C:\\Program Files\\Tarnwick\\tarnwick.exe",
+       {},
+       "installer",
        "C:\\Program Files\\Tarnwick\\service\\TarnwickVpnService.exe"},
-      {"c:\\program files\\tarnwick\\bin\\x.exe", {}, "installer",
+      {"c:\\program files\\tarnwick\\bin\\x.exe",
+       {},
+       "installer",
        "C:\\Program Files\\Tarnwick\\service\\TarnwickVpnService.exe"},
-      {"D:\\apps\\tarnwick.exe", {"C:\\Program Files\\Tarnwick\\service\\TarnwickVpnService.exe"}, "installer",
+      {"D:\\apps\\tarnwick.exe",
+       {"C:\\Program Files\\Tarnwick\\service\\TarnwickVpnService.exe"},
+       "installer",
        "C:\\Program Files\\Tarnwick\\service\\TarnwickVpnService.exe"},
-      {"D:\\apps\\tarnwick.exe", {"D:\\apps\\service\\TarnwickVpnService.exe"}, "installer",
+      {"D:\\apps\\tarnwick.exe",
+       {"D:\\apps\\service\\TarnwickVpnService.exe"},
+       "installer",
        "D:\\apps\\service\\TarnwickVpnService.exe"},
-      {"D:\\apps\\tarnwick.exe", {"C:\\Users\\u\\portable\\service\\TarnwickVpnService.exe"}, "portable",
+      {"D:\\apps\\tarnwick.exe",
+       {"C:\\Users\\u\\portable\\service\\TarnwickVpnService.exe"},
+       "portable",
        "C:\\Users\\u\\portable\\service\\TarnwickVpnService.exe"},
       {"D:\\apps\\tarnwick.exe", {}, "unknown", "D:\\apps\\service\\TarnwickVpnService.exe"},
   };
@@ -354,8 +428,8 @@ TEST(WindowsRuntimeCheckServiceTest, LayoutResolvesByProgramPlaceThenBesideThenP
     fake.environment.set("PROGRAMFILES", "C:\\Program Files");
     fake.process.setCurrentDirectory("C:\\Users\\u\\portable\\bin");
     for (const char* file : c.files) fake.files.addFile(QString::fromLatin1(file));
-    WindowsRuntimeCheckService::Seams seams{fake.seams(PathStyle::windows), fake.commands, nullptr, nullptr, {}, {},
-                                            nullptr};
+    WindowsRuntimeCheckService::Seams seams{
+        fake.seams(PathStyle::windows), fake.commands, nullptr, nullptr, {}, {}, nullptr};
     const WindowsRuntimeCheckService service(seams);
     const WindowsLayoutPaths layout = service._resolveActiveLayout();
     EXPECT_EQ(layout.mode, QString::fromLatin1(c.mode)) << c.program;
@@ -396,15 +470,19 @@ TEST(WindowsRuntimeCheckServiceTest, StandInCommandsGiveSummariesWithoutCarriage
   const platform::FakeProcessInfo process("/nonexistent-support-b/app/brisvale", "/nonexistent-support-b/app");
   DiagnosticRingLog log;
   WindowsVpnConnectDiagnostics readiness;
-  WindowsServiceSeams serviceSeams{sc, platform::Scheduler::instance(), environment, files, process, log, readiness,
-                                   PathStyle::posix};
+  WindowsServiceSeams serviceSeams{
+      sc, platform::Scheduler::instance(), environment, files, process, log, readiness, PathStyle::posix};
   bool probed = false;
   auto probe = [&probed]() -> QCoro::Task<std::optional<Json>> {
     probed = true;
     co_return std::nullopt;
   };
-  WindowsRuntimeCheckService::Seams seams{serviceSeams, commands, probe, &AppReleaseMetadata::instance,
-                                          "https://api.tarnwick.example", "https://legal.tarnwick.example",
+  WindowsRuntimeCheckService::Seams seams{serviceSeams,
+                                          commands,
+                                          probe,
+                                          &AppReleaseMetadata::instance,
+                                          "https://api.tarnwick.example",
+                                          "https://legal.tarnwick.example",
                                           platform::utcNow};
   WindowsRuntimeCheckService service(seams);
   const Json json = platform::waitForTask(service.runNonDestructiveCheck()).toDiagnosticJson();

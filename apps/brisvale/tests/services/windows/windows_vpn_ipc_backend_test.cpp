@@ -139,15 +139,22 @@ class BackendTest : public ::testing::Test, protected testing::FakeServiceSeams 
 
 TEST(TunnelStageTest, PhaseCodesMapExactly) {
   const std::vector<std::pair<const char*, TunnelStage>> rows = {
-      {"connected", TunnelStage::connected},         {"connecting", TunnelStage::connecting},
-      {"disconnecting", TunnelStage::disconnecting}, {"disconnected", TunnelStage::disconnected},
-      {"wait_connection", TunnelStage::waitingConnection}, {"authenticating", TunnelStage::authenticating},
-      {"reconnect", TunnelStage::reconnect},         {"no_connection", TunnelStage::noConnection},
-      {"prepare", TunnelStage::preparing},           {"denied", TunnelStage::denied},
+      {"connected", TunnelStage::connected},
+      {"connecting", TunnelStage::connecting},
+      {"disconnecting", TunnelStage::disconnecting},
+      {"disconnected", TunnelStage::disconnected},
+      {"wait_connection", TunnelStage::waitingConnection},
+      {"authenticating", TunnelStage::authenticating},
+      {"reconnect", TunnelStage::reconnect},
+      {"no_connection", TunnelStage::noConnection},
+      {"prepare", TunnelStage::preparing},
+      {"denied", TunnelStage::denied},
       {"exiting", TunnelStage::exiting},
       // Case, member names and empty texts are no codes.
-      {"Connected", TunnelStage::disconnected},      {"preparing", TunnelStage::disconnected},
-      {"waitingConnection", TunnelStage::disconnected}, {"", TunnelStage::disconnected},
+      {"Connected", TunnelStage::disconnected},
+      {"preparing", TunnelStage::disconnected},
+      {"waitingConnection", TunnelStage::disconnected},
+      {"", TunnelStage::disconnected},
   };
   for (const auto& [phase, stage] : rows) {
     EXPECT_EQ(tunnelStageFromPhase(std::optional<QString>(QString::fromLatin1(phase))), stage) << phase;
@@ -164,11 +171,12 @@ TEST(TunnelStageTest, PhaseCodesMapExactly) {
 // ---- protocol ----
 
 TEST(WindowsVpnIpcProtocolTest, TransportMapKeysInOrder) {
-  EXPECT_EQ(WindowsVpnIpcProtocol::profileToTransportMap(fullProfile()).dump(),
-            R"({"node_id":"node-7","device_id":"dev-1","address_cidr":"10.8.0.2/32","dns":["192.0.2.53","192.0.2.54"],)"
-            R"("allowed_ips":["0.0.0.0/0","::/0"],"endpoint_host":"vpn.example","endpoint_port":51820,)"
-            R"("server_public_key":"SPK=","client_private_key":"CPK=","client_public_key":"CPUB=",)"
-            R"("persistent_keepalive":25,"display_name":"东京 \"1\"","mtu":1420,"pre_shared_key":"PSK=","routing_mode":"full"})");
+  EXPECT_EQ(
+      WindowsVpnIpcProtocol::profileToTransportMap(fullProfile()).dump(),
+      R"({"node_id":"node-7","device_id":"dev-1","address_cidr":"10.8.0.2/32","dns":["192.0.2.53","192.0.2.54"],)"
+      R"("allowed_ips":["0.0.0.0/0","::/0"],"endpoint_host":"vpn.example","endpoint_port":51820,)"
+      R"("server_public_key":"SPK=","client_private_key":"CPK=","client_public_key":"CPUB=",)"
+      R"("persistent_keepalive":25,"display_name":"东京 \"1\"","mtu":1420,"pre_shared_key":"PSK=","routing_mode":"full"})");
 
   VpnProfile sparse = fullProfile();
   sparse.clientPublicKey = QString();  // set but empty: still sent
@@ -225,7 +233,8 @@ TEST_F(BackendTest, StatusIsTheEnrichedReplyAndPublishesItsStage) {
 
 TEST_F(BackendTest, RepliesThatAreNotObjectsComeAsThePluginGaveThem) {
   run(backend.ensureInitialized());
-  for (const std::string raw : {std::string("service busy \"phase\":\"connecting\""), std::string(R"([{"ok":true}])")}) {
+  for (const std::string raw :
+       {std::string("service busy \"phase\":\"connecting\""), std::string(R"([{"ok":true}])")}) {
     platformFake.statusQueue = {platformFake.statusRaw, raw};  // the probe's reply, then the status
     const Json status = run(backend.queryStatus()).value();
     EXPECT_EQ(status.dump(), MethodChannelTarnwickWindowsVpn::mapReply(pluginReply(raw)).dump());
@@ -240,8 +249,11 @@ TEST_F(BackendTest, FirstStatusChecksTwiceAndRegistersOnceLaterOnesCheckOnce) {
   EXPECT_EQ(scQueries(), 2);
   ASSERT_EQ(platformFake.registered.size(), 1u);
   const QString nonce = platformFake.registered[0];
-  EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$").match(nonce).hasMatch());
-  EXPECT_EQ(platformFake.calls, (std::vector<std::string>{"status", "status", "registerSession " + nonce.toStdString(), "status"}));
+  EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
+                  .match(nonce)
+                  .hasMatch());
+  EXPECT_EQ(platformFake.calls,
+            (std::vector<std::string>{"status", "status", "registerSession " + nonce.toStdString(), "status"}));
 
   platformFake.calls.clear();
   run(backend.queryStatus());
@@ -306,7 +318,8 @@ TEST_P(ConnectTest, OutcomeStagesAndRememberedGuard) {
   }
   EXPECT_EQ(stages, c.stages);
   // Every connect reply replaces the remembered guard, failed ones too.
-  EXPECT_EQ(adminBypass.isLastConnectSafeMode(), c.reply.find("\"effective_disable_default_route\":true") != std::string::npos);
+  EXPECT_EQ(adminBypass.isLastConnectSafeMode(),
+            c.reply.find("\"effective_disable_default_route\":true") != std::string::npos);
   ASSERT_EQ(platformFake.profiles.size(), 1u);
   EXPECT_EQ(platformFake.profiles[0].dump(), WindowsVpnIpcProtocol::profileToTransportMap(fullProfile()).dump());
 }
@@ -317,20 +330,30 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectCase{"ok", R"({"ok":true,"phase":"connecting"})", "", false, {"connecting", "connecting"}},
         // The plug-in's flag is false for a blank after the colon, the decoded reply's true.
         ConnectCase{"ok_with_a_blank", R"({"ok": true, "phase": "prepare"})", "", false, {"connecting", "preparing"}},
-        ConnectCase{"safe_mode", R"({"ok":true,"phase":"connecting","poc_route_guard":{"effective_disable_default_route":true}})",
-                    "", false, {"connecting", "connecting"}},
-        ConnectCase{"message", R"({"ok":false,"phase":"denied","error":"denied","message":"no permission"})",
-                    "no permission", true, {"connecting", "denied"}},
-        ConnectCase{"error_only", R"({"ok":false,"error":"tunnel_start_failed"})", "tunnel_start_failed", true,
-                    {"connecting"}},
-        ConnectCase{"empty_message", R"({"ok":false,"error":"x","message":""})", "connect failed", true, {"connecting"}},
+        ConnectCase{"safe_mode",
+                    R"({"ok":true,"phase":"connecting","poc_route_guard":{"effective_disable_default_route":true}})",
+                    "",
+                    false,
+                    {"connecting", "connecting"}},
+        ConnectCase{"message",
+                    R"({"ok":false,"phase":"denied","error":"denied","message":"no permission"})",
+                    "no permission",
+                    true,
+                    {"connecting", "denied"}},
+        ConnectCase{
+            "error_only", R"({"ok":false,"error":"tunnel_start_failed"})", "tunnel_start_failed", true, {"connecting"}},
+        ConnectCase{
+            "empty_message", R"({"ok":false,"error":"x","message":""})", "connect failed", true, {"connecting"}},
         ConnectCase{"bare", R"({"ok":false})", "connect failed", true, {"connecting"}},
         ConnectCase{"not_json", "garbage", "connect failed", true, {"connecting"}},
         ConnectCase{"ok_as_text", R"({"ok":"true"})", "connect failed", true, {"connecting"}},
-        ConnectCase{"pipe_unavailable", R"({"ok":false,"error":"pipe_unavailable"})",
-                    "W-RUNTIME-IPC-UNAVAILABLE: pipe_unavailable", false, {"connecting"}},
-        ConnectCase{"read_failed", R"({"ok":false,"error":"pipe_read_failed"})", "pipe_read_failed", true,
-                    {"connecting"}}),
+        ConnectCase{"pipe_unavailable",
+                    R"({"ok":false,"error":"pipe_unavailable"})",
+                    "W-RUNTIME-IPC-UNAVAILABLE: pipe_unavailable",
+                    false,
+                    {"connecting"}},
+        ConnectCase{
+            "read_failed", R"({"ok":false,"error":"pipe_read_failed"})", "pipe_read_failed", true, {"connecting"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- stop ----
@@ -341,8 +364,9 @@ TEST_F(BackendTest, StopSendsTheReasonWithoutAnyCheck) {
   run(backend.stop(true, "reconnect_node-9_force"));
   platformFake.disconnectRaw = R"({"ok":false,"phase":"disconnecting","error":"disconnect_refused"})";
   run(backend.stop(true, "user_action"));
-  EXPECT_EQ(platformFake.calls, (std::vector<std::string>{"disconnect user_action", "disconnect reconnect_node-9_force:force",
-                                                           "disconnect user_action:force"}));
+  EXPECT_EQ(platformFake.calls,
+            (std::vector<std::string>{"disconnect user_action", "disconnect reconnect_node-9_force:force",
+                                      "disconnect user_action:force"}));
   EXPECT_EQ(scQueries(), 0);
   EXPECT_TRUE(platformFake.registered.empty());
   EXPECT_FALSE(backend.isInitialized());
@@ -355,17 +379,27 @@ TEST_F(BackendTest, StopRecordsTheDisconnectReplysObjects) {
   run(backend.stop(false, "user_action"));
   const QStringList lines = log.snapshotLines();
   ASSERT_EQ(lines.size(), 2);
-  EXPECT_TRUE(lines[0].endsWith("[poc_route_guard] event=disconnect effective=false allowed_after=null default_after=null"));
+  EXPECT_TRUE(
+      lines[0].endsWith("[poc_route_guard] event=disconnect effective=false allowed_after=null default_after=null"));
   EXPECT_TRUE(lines[1].endsWith("[admin_bypass] event=disconnect enabled=true applied=false ready_before=false"));
 }
 
 TEST_F(BackendTest, ChannelErrorsPropagate) {
   class Throwing final : public tarnwick_windows_vpn::TarnwickWindowsVpnPlatform {
    public:
-    QCoro::Task<void> registerSession(QString) override { throw ChannelError::noHandler("c", "registerSession"); co_return; }
+    QCoro::Task<void> registerSession(QString) override {
+      throw ChannelError::noHandler("c", "registerSession");
+      co_return;
+    }
     QCoro::Task<Json> status() override { co_return MethodChannelTarnwickWindowsVpn::mapReply(EncodableValue("text")); }
-    QCoro::Task<Json> connect(Json, QString) override { throw ChannelError::error("invalid_profile"); co_return Json(); }
-    QCoro::Task<Json> disconnect(QString) override { throw ChannelError::error("invalid_args"); co_return Json(); }
+    QCoro::Task<Json> connect(Json, QString) override {
+      throw ChannelError::error("invalid_profile");
+      co_return Json();
+    }
+    QCoro::Task<Json> disconnect(QString) override {
+      throw ChannelError::error("invalid_args");
+      co_return Json();
+    }
   } throwing;
   WindowsVpnIpcBackend other(throwing, parent, adminBypass);
   // The probe's invalid_response counts as no answer; the readiness check then fails.

@@ -51,8 +51,8 @@ struct ReadinessCase {
   std::optional<CommandResult> start;  // absent: sc start must not run
   // The probe's reply at a virtual time; absent: the probe throws a channel error.
   std::function<std::optional<Json>(std::chrono::milliseconds now)> probe;
-  QString error;      // text form of the failure; empty for a ready service
-  Json map;           // the recorded map's final values (over the starting ones)
+  QString error;                      // text form of the failure; empty for a ready service
+  Json map;                           // the recorded map's final values (over the starting ones)
   std::chrono::milliseconds elapsed;  // virtual time the check took
   int probes;
 };
@@ -90,8 +90,7 @@ std::vector<ReadinessCase> readinessCases() {
   noPipe.update(Json::parse(R"({"pipe_available":false,"pipe_wait_ms":10000,"ipc_error":"pipe_unavailable"})"));
   return {
       {"already_running", always(scRunning()), std::nullopt, answersAfter(0ms), "", kReady, 0ms, 1},
-      {"started_at_once", thenRunning(stopped), started,
-       answersAfter(0ms), "", startedOverrides, 0ms, 1},
+      {"started_at_once", thenRunning(stopped), started, answersAfter(0ms), "", startedOverrides, 0ms, 1},
       // RUNNING only in the final query after the 15 s.
       {"running_at_the_final_query",
        [stopped, pending](std::chrono::milliseconds now, int index) {
@@ -106,7 +105,8 @@ std::vector<ReadinessCase> readinessCases() {
        Json::parse(R"({"service_installed":true,"service_status_before_connect":"stopped",
          "service_start_attempted":true,"service_status_after_start":"stopped","service_start_error":"sc start failed"})"),
        0ms, 0},
-      {"never_running", always(pending), started, nullptr, "W-RUNTIME-SERVICE-START-FAILED: service did not reach running",
+      {"never_running", always(pending), started, nullptr,
+       "W-RUNTIME-SERVICE-START-FAILED: service did not reach running",
        Json::parse(R"({"service_installed":true,"service_status_before_connect":"start_pending",
          "service_start_attempted":true,"service_status_after_start":"start_pending",
          "service_start_error":"service did not reach running"})"),
@@ -115,7 +115,8 @@ std::vector<ReadinessCase> readinessCases() {
        QStringLiteral("W-RUNTIME-SERVICE-MISSING: ") + WindowsVpnIpcFailure::serviceMissing().userMessage(),
        Json::parse(R"({"service_status_before_connect":"not_installed"})"), 0ms, 0},
       // An access-denied query gives no state: a start is tried.
-      {"query_denied_then_started", thenRunning(scFailed(5, "OpenService", "Access is denied.")), started, answersAfter(0ms), "",
+      {"query_denied_then_started", thenRunning(scFailed(5, "OpenService", "Access is denied.")), started,
+       answersAfter(0ms), "",
        [] {
          Json j = kReady;
          j["service_status_before_connect"] = "unknown";
@@ -181,10 +182,13 @@ TEST_P(ReadinessTest, RecordsTheMapAndFailsWithItsCode) {
   EXPECT_EQ(probes, c.probes);
   EXPECT_EQ(commands.callCount(kScProgram, kStart), c.start ? 1 : 0);
   if (c.error.isEmpty()) {
-    EXPECT_EQ(log.snapshotLines(),
-              QStringList{QStringLiteral("2026-06-26T08:00:%1.000Z [windows_parent_service] ready status=running pipe_ms=%2 installer=false")
-                              .arg(c.elapsed.count() / 1000, 2, 10, QChar(u'0'))
-                              .arg(c.map.value("pipe_wait_ms", 0))});
+    EXPECT_EQ(
+        log.snapshotLines(),
+        QStringList{
+            QStringLiteral(
+                "2026-06-26T08:00:%1.000Z [windows_parent_service] ready status=running pipe_ms=%2 installer=false")
+                .arg(c.elapsed.count() / 1000, 2, 10, QChar(u'0'))
+                .arg(c.map.value("pipe_wait_ms", 0))});
   } else {
     EXPECT_TRUE(log.snapshotLines().isEmpty());
   }
@@ -220,8 +224,10 @@ class LayoutTest : public ParentServiceTest, public ::testing::WithParamInterfac
 
 TEST_P(LayoutTest, InstallerModeAndServicePath) {
   const LayoutCase& c = GetParam();
-  if (c.programFiles) environment.set("PROGRAMFILES", *c.programFiles);
-  else environment.unset("PROGRAMFILES");
+  if (c.programFiles)
+    environment.set("PROGRAMFILES", *c.programFiles);
+  else
+    environment.unset("PROGRAMFILES");
   for (const QString& path : c.existing) files.addFile(path);
   WindowsVpnParentService styled(seams(c.style));
   const LayoutInfo layout = styled.detectLayout(c.program);
@@ -231,34 +237,86 @@ TEST_P(LayoutTest, InstallerModeAndServicePath) {
 
 const QString kInstalled = QStringLiteral("C:\\Program Files\\Tarnwick\\service\\TarnwickVpnService.exe");
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, LayoutTest,
-    ::testing::Values(
-        LayoutCase{"in_the_root", PathStyle::windows, "C:\\Program Files", "C:\\Program Files\\Tarnwick\\brisvale.exe",
-                   {}, true, kInstalled},
-        LayoutCase{"root_differs_in_case_and_slashes", PathStyle::windows, "c:/program files\\",
-                   "C:\\PROGRAM FILES\\tarnwick\\brisvale.exe", {}, true,
-                   "c:/program files\\Tarnwick\\service\\TarnwickVpnService.exe"},
-        LayoutCase{"in_a_sub_folder_of_the_root", PathStyle::windows, "C:\\Program Files",
-                   "C:\\Program Files\\Tarnwick\\bin\\x64\\brisvale.exe", {}, true, kInstalled},
-        LayoutCase{"installed_service_exists", PathStyle::windows, "C:\\Program Files", "D:\\apps\\brisvale.exe",
-                   {kInstalled}, true, kInstalled},
-        LayoutCase{"service_beside_the_program", PathStyle::windows, "C:\\Program Files", "D:\\apps\\brisvale.exe",
-                   {"D:\\apps\\service\\TarnwickVpnService.exe"}, true, "D:\\apps\\service\\TarnwickVpnService.exe"},
-        LayoutCase{"neither", PathStyle::windows, "C:\\Program Files", "D:\\apps\\brisvale.exe", {}, false,
-                   "D:\\apps\\service\\TarnwickVpnService.exe"},
-        LayoutCase{"a_look_alike_root_is_not_the_root", PathStyle::windows, "C:\\Program Files",
-                   "C:\\Program Files\\TarnwickOld\\brisvale.exe", {}, false,
-                   "C:\\Program Files\\TarnwickOld\\service\\TarnwickVpnService.exe"},
-        LayoutCase{"program_files_unset", PathStyle::windows, std::nullopt, "C:\\Program Files\\Tarnwick\\brisvale.exe",
-                   {}, true, kInstalled},
-        LayoutCase{"posix_installation", PathStyle::posix, "/tmp/pf", "/tmp/pf/Tarnwick/brisvale", {}, true,
-                   "/tmp/pf/Tarnwick/service/TarnwickVpnService.exe"},
-        LayoutCase{"posix_is_case_sensitive", PathStyle::posix, "/tmp/pf", "/tmp/PF/tarnwick/brisvale", {}, false,
-                   "/tmp/PF/tarnwick/service/TarnwickVpnService.exe"},
-        LayoutCase{"posix_unset", PathStyle::posix, std::nullopt, "/opt/Tarnwick/brisvale", {}, true,
-                   "/opt/Tarnwick/service/TarnwickVpnService.exe"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest,
+                         ::testing::Values(LayoutCase{"in_the_root",
+                                                      PathStyle::windows,
+                                                      "C:\\Program Files",
+                                                      "C:\\Program Files\\Tarnwick\\brisvale.exe",
+                                                      {},
+                                                      true,
+                                                      kInstalled},
+                                           LayoutCase{"root_differs_in_case_and_slashes",
+                                                      PathStyle::windows,
+                                                      "c:/program files\\",
+                                                      "C:\\PROGRAM FILES\\tarnwick\\brisvale.exe",
+                                                      {},
+                                                      true,
+                                                      "c:/program files\\Tarnwick\\service\\TarnwickVpnService.exe"},
+                                           LayoutCase{"in_a_sub_folder_of_the_root",
+                                                      PathStyle::windows,
+                                                      "C:\\Program Files",
+                                                      "C:\\Program Files\\Tarnwick\\bin\\x64\\brisvale.exe",
+                                                      {},
+                                                      true,
+                                                      kInstalled},
+                                           LayoutCase{"installed_service_exists",
+                                                      PathStyle::windows,
+                                                      "C:\\Program Files",
+                                                      "D:\\apps\\brisvale.exe",
+                                                      {kInstalled},
+                                                      true,
+                                                      kInstalled},
+                                           LayoutCase{"service_beside_the_program",
+                                                      PathStyle::windows,
+                                                      "C:\\Program Files",
+                                                      "D:\\apps\\brisvale.exe",
+                                                      {"D:\\apps\\service\\TarnwickVpnService.exe"},
+                                                      true,
+                                                      "D:\\apps\\service\\TarnwickVpnService.exe"},
+                                           LayoutCase{"neither",
+                                                      PathStyle::windows,
+                                                      "C:\\Program Files",
+                                                      "D:\\apps\\brisvale.exe",
+                                                      {},
+                                                      false,
+                                                      "D:\\apps\\service\\TarnwickVpnService.exe"},
+                                           LayoutCase{
+                                               "a_look_alike_root_is_not_the_root",
+                                               PathStyle::windows,
+                                               "C:\\Program Files",
+                                               "C:\\Program Files\\TarnwickOld\\brisvale.exe",
+                                               {},
+                                               false,
+                                               "C:\\Program Files\\TarnwickOld\\service\\TarnwickVpnService.exe"},
+                                           LayoutCase{"program_files_unset",
+                                                      PathStyle::windows,
+                                                      std::nullopt,
+                                                      "C:\\Program Files\\Tarnwick\\brisvale.exe",
+                                                      {},
+                                                      true,
+                                                      kInstalled},
+                                           LayoutCase{"posix_installation",
+                                                      PathStyle::posix,
+                                                      "/tmp/pf",
+                                                      "/tmp/pf/Tarnwick/brisvale",
+                                                      {},
+                                                      true,
+                                                      "/tmp/pf/Tarnwick/service/TarnwickVpnService.exe"},
+                                           LayoutCase{"posix_is_case_sensitive",
+                                                      PathStyle::posix,
+                                                      "/tmp/pf",
+                                                      "/tmp/PF/tarnwick/brisvale",
+                                                      {},
+                                                      false,
+                                                      "/tmp/PF/tarnwick/service/TarnwickVpnService.exe"},
+                                           LayoutCase{"posix_unset",
+                                                      PathStyle::posix,
+                                                      std::nullopt,
+                                                      "/opt/Tarnwick/brisvale",
+                                                      {},
+                                                      true,
+                                                      "/opt/Tarnwick/service/TarnwickVpnService.exe"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the per-connection service ----
 
