@@ -575,7 +575,7 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_candidateFai
 
   if (api) {
     const std::optional<QString> code = apiCodeOf(*api);
-    if (api->isLocal() && api->message() == kReadTokenFailed) {
+    if (api->localReason() == ApiException::LocalReason::credentialReadFailed) {
       // The stored credential could not be read on this device: no sign-out.
       deps_.recorder.finishFailed(sessionId, code, api->message(), QStringLiteral("api_failed"), _firstAttemptResult);
       result.outcome = SingleCandidateOutcome::terminalFailure;

@@ -6,15 +6,13 @@
 namespace brisvale {
 
 ApiException::ApiException(QString message, std::optional<int> statusCode, Details details, std::optional<QString> code)
-    : message_(std::move(message)),
-      statusCode_(statusCode),
-      details_(std::move(details)),
-      code_(std::move(code)),
-      what_(toText().toUtf8()) {}
+    : BackendException(std::move(message), std::move(code), statusCode), details_(std::move(details)) {
+  setWhat(toText());
+}
 
-ApiException ApiException::local(QString message, int statusCode, platform::Json details) {
+ApiException ApiException::local(LocalReason reason, QString message, int statusCode, platform::Json details) {
   ApiException e(std::move(message), statusCode, std::move(details));
-  e.isLocal_ = true;
+  e.localReason_ = reason;
   return e;
 }
 
@@ -32,7 +30,7 @@ QString ApiException::detailsText() const {
 }
 
 std::optional<QString> ApiException::apiCode() const {
-  if (code_ && !code_->isEmpty()) return code_;
+  if (code() && !code()->isEmpty()) return code();
   const platform::Json* json = detailsJson();
   if (json == nullptr || !json->is_object()) return std::nullopt;
   const std::optional<QString> code = platform::readText(platform::field(*json, "code"));
@@ -41,8 +39,8 @@ std::optional<QString> ApiException::apiCode() const {
 }
 
 QString ApiException::toText() const {
-  const QString status = statusCode_ ? QString::number(*statusCode_) : QStringLiteral("null");
-  return QStringLiteral("ApiException(%1): %2").arg(status, message_);
+  const QString status = statusCode() ? QString::number(*statusCode()) : QStringLiteral("null");
+  return QStringLiteral("ApiException(%1): %2").arg(status, message());
 }
 
 }  // namespace brisvale

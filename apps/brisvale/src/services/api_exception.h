@@ -2,12 +2,12 @@
 
 #include <QString>
 
-#include <exception>
 #include <optional>
 #include <variant>
 
 #include "platform/core/json.h"
 #include "platform/http/transport_error.h"
+#include "services/backend_exception.h"
 
 namespace brisvale {
 
@@ -16,22 +16,27 @@ namespace brisvale {
 // `details` is the server's error body (or any other answer body), a small map with "code" and
 // "detail" or "code" and "error", or the transport error's record, which never holds the
 // request's headers (they may carry the credential), so details are safe to log.
-class ApiException final : public std::exception {
+class ApiException final : public BackendException {
  public:
   using Details = std::variant<std::monostate, platform::Json, platform::TransportErrorInfo>;
+
+  // Why a failure was made on this device before anything was sent.
+  enum class LocalReason {
+    credentialMissing,     // no credential stored, or a blank one
+    credentialReadFailed,  // the credential store could not be read
+  };
 
   explicit ApiException(QString message, std::optional<int> statusCode = std::nullopt, Details details = {},
                         std::optional<QString> code = std::nullopt);
 
-  // Made on this device before anything was sent (the credential is missing or could not be
-  // read), as opposed to an answer of the backend with the same status.
-  static ApiException local(QString message, int statusCode, platform::Json details);
+  // Made on this device before anything was sent, as opposed to an answer of the backend with
+  // the same status.
+  static ApiException local(LocalReason reason, QString message, int statusCode, platform::Json details);
 
-  const QString& message() const { return message_; }
-  const std::optional<int>& statusCode() const { return statusCode_; }
   const Details& details() const { return details_; }
-  const std::optional<QString>& code() const { return code_; }
-  bool isLocal() const { return isLocal_; }
+  // Set for a failure made on this device; absent for an answer or a transport failure.
+  const std::optional<LocalReason>& localReason() const { return localReason_; }
+  bool isLocal() const { return localReason_.has_value(); }
 
   // The details when they are a JSON value (a map or a body); null otherwise.
   const platform::Json* detailsJson() const;
@@ -47,15 +52,10 @@ class ApiException final : public std::exception {
 
   // "ApiException(<status or null>): <message>".
   QString toText() const;
-  const char* what() const noexcept override { return what_.constData(); }
 
  private:
-  QString message_;
-  std::optional<int> statusCode_;
   Details details_;
-  std::optional<QString> code_;
-  bool isLocal_ = false;
-  QByteArray what_;
+  std::optional<LocalReason> localReason_;
 };
 
 }  // namespace brisvale

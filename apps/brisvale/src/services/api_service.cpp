@@ -11,6 +11,7 @@
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
 #include "services/app_config.h"
+#include "services/backend_request.h"
 
 namespace brisvale {
 namespace {
@@ -74,12 +75,6 @@ QString describe(const std::exception_ptr& error) {
   } catch (...) {
     return QStringLiteral("unknown error");
   }
-}
-
-// The request with "Authorization: Bearer <token>".
-HttpRequest withBearer(HttpRequest request, const QString& token) {
-  request.headers.set("Authorization", QByteArrayLiteral("Bearer ") + token.toUtf8());
-  return request;
 }
 
 platform::HttpTimeoutOverrides allOf(const platform::HttpTimeouts& limits) {
@@ -159,7 +154,9 @@ NodesLoadResult v2Result(NodeLinesResponse v2) {
   return NodesLoadResult{true, std::move(nodes), std::move(v2), std::move(catalog), std::nullopt};
 }
 
-ApiException authRequired(const QString& message) { return ApiException::local(message, 401, authRequiredDetails()); }
+ApiException authRequired(ApiException::LocalReason reason, const QString& message) {
+  return ApiException::local(reason, message, 401, authRequiredDetails());
+}
 
 }  // namespace
 
@@ -210,16 +207,17 @@ HttpRequest ApiService::mergeNodesAuthHeaders(HttpRequest options, const std::op
   if (!credential) return options;
   const QString token = platform::trimWs(*credential);
   if (token.isEmpty()) return options;
-  return withBearer(std::move(options), token);
+  return backend_request::withBearer(std::move(options), token);
 }
 
 std::pair<std::optional<QString>, QString> ApiService::parseApiErrorFromMap(const Json& body) {
-  const std::optional<QString> error = platform::readText(platform::field(body, "error"));
-  std::optional<QString> code = platform::readText(platform::field(body, "code"));
+  const backend_request::ErrorBody read = backend_request::ErrorBody::read(body);
+  const std::optional<QString>& error = read.error;
+  std::optional<QString> code = read.code;
   if (!code || code->isEmpty()) {
     code = error && error->startsWith(u"err_") ? error : std::nullopt;
   }
-  std::optional<QString> message = platform::readText(platform::field(body, "message"));
+  std::optional<QString> message = read.message;
   if (!message && error && error != code) message = error;
   return {code, message.value_or(QStringLiteral("error"))};
 }
@@ -263,13 +261,7 @@ ApiException ApiService::_mapTransportError(const TransportError& error) {
 }
 
 QCoro::Task<HttpResponse> ApiService::send(HttpRequest request) {
-  std::optional<ApiException> failure;
-  try {
-    co_return co_await http_->send(std::move(request));
-  } catch (const TransportError& e) {
-    failure = _mapTransportError(e);
-  }
-  throw *failure;
+  return backend_request::send(*http_, std::move(request), &ApiService::_mapTransportError);
 }
 
 QCoro::Task<HttpRequest> ApiService::_nodesRequestOptionsWithAuth(HttpRequest request) {
@@ -289,10 +281,10 @@ QCoro::Task<HttpRequest> ApiService::_profileAuthOptions(HttpRequest request) {
   } catch (...) {
     readFailed = true;
   }
-  if (readFailed) throw authRequired(kAuthReadFailedMessage);
+  if (readFailed) throw authRequired(ApiException::LocalReason::credentialReadFailed, kAuthReadFailedMessage);
   const QString token = credential ? platform::trimWs(*credential) : QString();
-  if (token.isEmpty()) throw authRequired(kAuthRequiredMessage);
-  co_return withBearer(std::move(request), token);
+  if (token.isEmpty()) throw authRequired(ApiException::LocalReason::credentialMissing, kAuthRequiredMessage);
+  co_return backend_request::withBearer(std::move(request), token);
 }
 
 QCoro::Task<NodeLinesResponse> ApiService::fetchNodesV2() {

@@ -9,16 +9,36 @@ namespace brisvale::backend_request {
 
 namespace aj = account_json;
 
-std::optional<ErrorBody> ErrorBody::of(const platform::TransportError& failure) {
-  if (!failure.body().isObject()) return std::nullopt;
-  const platform::Json& body = failure.body().json();
+ErrorBody ErrorBody::read(const platform::Json& body) {
   ErrorBody read;
   read.code = aj::text(body, "code");
   read.error = aj::text(body, "error");
+  read.message = aj::text(body, "message");
   read.retryAfter = aj::lenientInt(body, "retry_after");
   read.nextAllowedAt = aj::nonEmptyText(body, "next_allowed_at");
   read.remainingUnbindCount = aj::lenientInt(body, "remaining_unbind_count");
   return read;
+}
+
+std::optional<ErrorBody> ErrorBody::of(const platform::TransportError& failure) {
+  if (!failure.body().isObject()) return std::nullopt;
+  return read(failure.body().json());
+}
+
+QByteArray bearerValue(const QString& credential) { return QByteArrayLiteral("Bearer ") + credential.toUtf8(); }
+
+platform::HttpRequest withBearer(platform::HttpRequest request, const QString& credential) {
+  request.headers.set("Authorization", bearerValue(credential));
+  return request;
+}
+
+platform::TransportError cancelledBeforeSending(const QString& uri) {
+  platform::TransportErrorInfo info;
+  info.kind = platform::TransportErrorKind::cancelled;
+  info.message = QStringLiteral("The request was cancelled");
+  info.uri = uri;
+  info.networkError = QNetworkReply::OperationCanceledError;
+  return platform::TransportError(std::move(info));
 }
 
 platform::Json bodyObject(const platform::HttpResponse& response, const QString& path) {

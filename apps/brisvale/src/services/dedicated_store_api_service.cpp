@@ -10,43 +10,46 @@ namespace brisvale {
 
 using platform::Json;
 
+namespace {
+
+const QString kLoadFailed = QStringLiteral("加载独享节点数据失败");
+
+MembershipApiException loadFailed(const platform::TransportError& failure) {
+  return DedicatedStoreApiService::_toException(failure, kLoadFailed);
+}
+
+MembershipApiException notSignedIn() { return MembershipApiException(QStringLiteral("未登录")); }
+
+// An answer that is no object is handled like a failed request.
+MembershipApiException notAnObject(const platform::HttpResponse& response) {
+  return MembershipApiException(kLoadFailed, std::nullopt, response.status);
+}
+
+}  // namespace
+
 platform::HttpClientOptions DedicatedStoreApiService::clientOptions(QString baseUrl,
                                                                     std::optional<QSslConfiguration> tls) {
   return MembershipApiService::clientOptions(std::move(baseUrl), std::move(tls));  // the same settings
 }
 
 DedicatedStoreApiService::DedicatedStoreApiService(AuthTokenStore& tokens, platform::HttpClientOptions options)
-    : tokens_(tokens), client_(std::make_unique<platform::HttpClient>(std::move(options))) {}
+    : sender_(tokens, std::move(options),
+              {.mapFailure = &loadFailed, .missingCredential = &notSignedIn, .notAnObject = &notAnObject}) {}
 
 DedicatedStoreApiService::~DedicatedStoreApiService() = default;
 
 QCoro::Task<QList<DedicatedInstance>> DedicatedStoreApiService::listInstances() {
-  platform::HttpClient& client = *client_;
-  const std::optional<QString> token = co_await tokens_.readToken();
-  if (!token) throw MembershipApiException(QStringLiteral("未登录"));
-
-  std::optional<MembershipApiException> failure;
-  std::optional<platform::HttpResponse> response;
-  try {
-    response = co_await client.send(platform::HttpRequest::get(QStringLiteral("/api/store/dedicated/instances"))
-                                        .withHeader("Authorization", "Bearer " + token->toUtf8()));
-  } catch (const platform::TransportError& error) {
-    failure = _toException(error, QStringLiteral("加载独享节点数据失败"));
-  }
-  if (failure) throw *failure;
-  if (response->decoded.isNull()) co_return QList<DedicatedInstance>{};
-  // An answer that is no object is handled like a failed request.
-  if (!response->decoded.isObject()) {
-    throw MembershipApiException(QStringLiteral("加载独享节点数据失败"), std::nullopt, response->status);
-  }
-  co_return DedicatedInstancesParser::parseList(response->decoded.json());
+  // No body reads as an empty object: no lines.
+  const Json body =
+      co_await sender_.sendAuthorized(platform::HttpRequest::get(QStringLiteral("/api/store/dedicated/instances")));
+  co_return DedicatedInstancesParser::parseList(body);
 }
 
 MembershipApiException DedicatedStoreApiService::_toException(const platform::TransportError& failure,
                                                               const QString& fallback) {
   QString message;
-  if (failure.body().isObject()) {
-    if (const Json* value = platform::field(failure.body().json(), "message")) message = platform::textForm(*value);
+  if (const std::optional<backend_request::ErrorBody> body = backend_request::ErrorBody::of(failure)) {
+    message = body->message.value_or(QString());
   }
   if (message.isEmpty()) message = failure.message();
   if (message.isEmpty()) message = fallback;

@@ -9,6 +9,7 @@
 
 #include "models/dedicated_instance.h"
 #include "platform/http/http_client.h"
+#include "services/backend_request.h"
 #include "services/cache/auth_token_store.h"
 #include "services/membership_api_exception.h"
 
@@ -38,8 +39,7 @@ class DedicatedStoreApiService final {
   static MembershipApiException _toException(const platform::TransportError& failure, const QString& fallback);
 
  private:
-  AuthTokenStore& tokens_;
-  std::unique_ptr<platform::HttpClient> client_;
+  backend_request::Sender<MembershipApiException> sender_;
 };
 
 }  // namespace brisvale

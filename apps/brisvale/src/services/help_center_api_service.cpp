@@ -32,48 +32,35 @@ platform::HttpClientOptions HelpCenterApiService::defaultClientOptions() {
 
 HelpCenterApiService::HelpCenterApiService(AuthTokenStore& tokens, platform::HttpClientOptions options,
                                            platform::Scheduler& scheduler)
-    : tokens_(tokens), scheduler_(scheduler), client_(std::make_unique<platform::HttpClient>(std::move(options))) {}
+    : scheduler_(scheduler),
+      sender_(tokens, std::move(options),
+              {.mapFailure = &_mapTransportError,
+               .missingCredential = &HelpCenterApiException::missingCredential,
+               .emptyCredentialIsMissing = true}) {}
 
 HelpCenterApiService::~HelpCenterApiService() = default;
 
-QCoro::Task<platform::HttpHeaderList> HelpCenterApiService::_authOptions() {
-  const std::optional<QString> token = co_await tokens_.readToken();
-  if (!token || token->isEmpty()) throw HelpCenterApiException::missingCredential();
-  co_return platform::HttpHeaderList{{"Authorization", "Bearer " + token->toUtf8()}};
-}
-
-QCoro::Task<Json> HelpCenterApiService::_send(HttpRequest request) {
-  return backend_request::sendForObject(*client_, std::move(request), &HelpCenterApiService::_mapTransportError);
-}
-
-QCoro::Task<Json> HelpCenterApiService::_sendAuthorized(HttpRequest request) {
-  platform::HttpClient& client = *client_;  // before the wait for the credential
-  const platform::HttpHeaderList auth = co_await _authOptions();
-  co_return co_await backend_request::sendForObject(client, std::move(request).withHeaders(auth),
-                                                    &HelpCenterApiService::_mapTransportError);
-}
-
 QCoro::Task<AnnouncementsPage> HelpCenterApiService::fetchAnnouncements() {
-  const Json body = co_await _send(HttpRequest::get(QStringLiteral("/api/announcements")).withQuery(kFirstPage));
+  const Json body = co_await sender_.send(HttpRequest::get(QStringLiteral("/api/announcements")).withQuery(kFirstPage));
   co_return AnnouncementsPage::fromJson(body);
 }
 
 QCoro::Task<SupportTicketsPage> HelpCenterApiService::fetchMyTickets() {
   platform::Scheduler& scheduler = scheduler_;
   const Json body =
-      co_await _sendAuthorized(HttpRequest::get(QStringLiteral("/api/support/tickets")).withQuery(kFirstPage));
+      co_await sender_.sendAuthorized(HttpRequest::get(QStringLiteral("/api/support/tickets")).withQuery(kFirstPage));
   co_return SupportTicketsPage::fromJson(body, scheduler.now());
 }
 
 QCoro::Task<SupportTicketDetail> HelpCenterApiService::fetchTicketDetail(qint64 ticketId) {
-  const Json body = co_await _sendAuthorized(HttpRequest::get(ticketPath(ticketId)));
+  const Json body = co_await sender_.sendAuthorized(HttpRequest::get(ticketPath(ticketId)));
   co_return SupportTicketDetail::fromJson(body);
 }
 
 QCoro::Task<SupportTicketReply> HelpCenterApiService::replyTicket(QString body, qint64 ticketId) {
   const Json payload{{"body", platform::toUtf8(body)}};
-  const Json answer =
-      co_await _sendAuthorized(HttpRequest::post(ticketPath(ticketId) + QStringLiteral("/replies")).withJson(payload));
+  const Json answer = co_await sender_.sendAuthorized(
+      HttpRequest::post(ticketPath(ticketId) + QStringLiteral("/replies")).withJson(payload));
   co_return SupportTicketReply::fromJson(account_json::objectAt(answer, "reply"));
 }
 
@@ -81,7 +68,7 @@ QCoro::Task<SupportTicketSummary> HelpCenterApiService::createTicket(CreateSuppo
   platform::Scheduler& scheduler = scheduler_;
   const Json payload = request.toJson();
   const Json answer =
-      co_await _sendAuthorized(HttpRequest::post(QStringLiteral("/api/support/tickets")).withJson(payload));
+      co_await sender_.sendAuthorized(HttpRequest::post(QStringLiteral("/api/support/tickets")).withJson(payload));
   co_return SupportTicketSummary::fromJson(account_json::objectAt(answer, "ticket"), scheduler.now());
 }
 

@@ -11,6 +11,7 @@
 #include "models/help_center_models.h"
 #include "platform/async/scheduler.h"
 #include "platform/http/http_client.h"
+#include "services/backend_request.h"
 #include "services/cache/auth_token_store.h"
 #include "services/help_center_api_exception.h"
 
@@ -42,7 +43,7 @@ class HelpCenterApiService final {
   // clientOptions on AppConfig's base URL and TLS configuration.
   static platform::HttpClientOptions defaultClientOptions();
 
-  AuthTokenStore& tokenStore() const { return tokens_; }
+  AuthTokenStore& tokenStore() const { return sender_.tokens(); }
 
   // GET "/api/announcements?limit=20&offset=0", without a credential.
   QCoro::Task<AnnouncementsPage> fetchAnnouncements();
@@ -58,14 +59,9 @@ class HelpCenterApiService final {
   static HelpCenterApiException _mapTransportError(const platform::TransportError& failure);
 
  private:
-  // The "Authorization" header, or missingCredential() without a credential.
-  QCoro::Task<platform::HttpHeaderList> _authOptions();
-  QCoro::Task<platform::Json> _send(platform::HttpRequest request);
-  QCoro::Task<platform::Json> _sendAuthorized(platform::HttpRequest request);
-
-  AuthTokenStore& tokens_;
   platform::Scheduler& scheduler_;
-  std::unique_ptr<platform::HttpClient> client_;
+  // An empty credential counts as none.
+  backend_request::Sender<HelpCenterApiException> sender_;
 };
 
 }  // namespace brisvale

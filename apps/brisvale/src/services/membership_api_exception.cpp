@@ -8,13 +8,12 @@ MembershipApiException::MembershipApiException(QString message, std::optional<QS
                                                std::optional<int> statusCode, std::optional<qint64> retryAfter,
                                                std::optional<QString> nextAllowedAt,
                                                std::optional<qint64> remainingUnbindCount)
-    : message_(std::move(message)),
-      code_(std::move(code)),
-      statusCode_(statusCode),
+    : BackendException(std::move(message), std::move(code), statusCode),
       retryAfter_(retryAfter),
       nextAllowedAt_(std::move(nextAllowedAt)),
-      remainingUnbindCount_(remainingUnbindCount),
-      what_(toString().toUtf8()) {}
+      remainingUnbindCount_(remainingUnbindCount) {
+  setWhat(toString());
+}
 
 MembershipApiException MembershipApiException::missingCredential() {
   return MembershipApiException(QStringLiteral("请先登录"), QStringLiteral("err_auth_required"), 401);
@@ -25,12 +24,11 @@ MembershipApiException MembershipApiException::missingToken() {
 }
 
 QString MembershipApiException::toString() const {
-  return code_ ? u'[' + *code_ + QStringLiteral("] ") + message_ : message_;
+  return code() ? u'[' + *code() + QStringLiteral("] ") + message() : message();
 }
 
 bool MembershipApiException::operator==(const MembershipApiException& other) const {
-  return message_ == other.message_ && code_ == other.code_ && statusCode_ == other.statusCode_ &&
-         retryAfter_ == other.retryAfter_ && nextAllowedAt_ == other.nextAllowedAt_ &&
+  return sameMembers(other) && retryAfter_ == other.retryAfter_ && nextAllowedAt_ == other.nextAllowedAt_ &&
          remainingUnbindCount_ == other.remainingUnbindCount_;
 }
 

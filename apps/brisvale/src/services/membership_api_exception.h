@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
-#include <exception>
 #include <optional>
+
+#include "services/backend_exception.h"
 
 namespace brisvale {
 
 // The error of the account client and of the dedicated store client. The message is what the
 // screens show (the server's error text, its code, or the transport's description).
-class MembershipApiException final : public std::exception {
+class MembershipApiException final : public BackendException {
  public:
   explicit MembershipApiException(QString message, std::optional<QString> code = std::nullopt,
                                   std::optional<int> statusCode = std::nullopt,
@@ -23,9 +23,6 @@ class MembershipApiException final : public std::exception {
   // A sign-in or registration answer without a token: "登录响应缺少凭据", nothing else.
   static MembershipApiException missingToken();
 
-  const QString& message() const { return message_; }
-  const std::optional<QString>& code() const { return code_; }
-  const std::optional<int>& statusCode() const { return statusCode_; }
   // Seconds to wait before asking again (the server's "retry_after").
   const std::optional<qint64>& retryAfter() const { return retryAfter_; }
   // The server's "next_allowed_at", unparsed.
@@ -34,18 +31,13 @@ class MembershipApiException final : public std::exception {
 
   // "[code] message", or the message alone without a code.
   QString toString() const;
-  const char* what() const noexcept override { return what_.constData(); }
 
   bool operator==(const MembershipApiException& other) const;
 
  private:
-  QString message_;
-  std::optional<QString> code_;
-  std::optional<int> statusCode_;
   std::optional<qint64> retryAfter_;
   std::optional<QString> nextAllowedAt_;
   std::optional<qint64> remainingUnbindCount_;
-  QByteArray what_;
 };
 
 }  // namespace brisvale

@@ -33,10 +33,6 @@ void putWhenNonEmpty(Json& body, const char* key, const std::optional<QString>& 
   if (value && !value->isEmpty()) body[key] = utf8(*value);
 }
 
-QCoro::Task<Json> sendForObject(platform::HttpClient& client, HttpRequest request) {
-  return backend_request::sendForObject(client, std::move(request), &MembershipApiService::_mapTransportError);
-}
-
 qint64 retryAfterOf(const Json& body) { return aj::lenientInt(body, "retry_after").value_or(0); }
 
 }  // namespace
@@ -52,27 +48,13 @@ platform::HttpClientOptions MembershipApiService::clientOptions(QString baseUrl,
 
 MembershipApiService::MembershipApiService(AuthTokenStore& tokens, platform::HttpClientOptions options,
                                            platform::Scheduler& scheduler)
-    : tokens_(tokens), scheduler_(scheduler), client_(std::make_unique<platform::HttpClient>(std::move(options))) {}
+    : scheduler_(scheduler),
+      sender_(tokens, std::move(options),
+              {.mapFailure = &_mapTransportError, .missingCredential = &MembershipApiException::missingCredential}) {}
 
 MembershipApiService::~MembershipApiService() = default;
 
 const Json& MembershipApiService::asMap(const Json& value) { return aj::asMap(value); }
-
-QCoro::Task<platform::HttpHeaderList> MembershipApiService::_authOptions() {
-  const std::optional<QString> token = co_await tokens_.readToken();
-  if (!token) throw MembershipApiException::missingCredential();
-  co_return platform::HttpHeaderList{{"Authorization", "Bearer " + token->toUtf8()}};
-}
-
-QCoro::Task<Json> MembershipApiService::_send(HttpRequest request) {
-  co_return co_await sendForObject(*client_, std::move(request));
-}
-
-QCoro::Task<Json> MembershipApiService::_sendAuthorized(HttpRequest request) {
-  platform::HttpClient& client = *client_;  // before the wait for the credential
-  const platform::HttpHeaderList auth = co_await _authOptions();
-  co_return co_await sendForObject(client, std::move(request).withHeaders(auth));
-}
 
 QCoro::Task<MembershipInfo> MembershipApiService::membership() {
   try {
@@ -86,23 +68,23 @@ QCoro::Task<MembershipInfo> MembershipApiService::membership() {
 }
 
 QCoro::Task<MembershipInfo> MembershipApiService::billingMembership() {
-  const Json body = co_await _sendAuthorized(HttpRequest::get(QStringLiteral("/api/billing/membership")));
+  const Json body = co_await sender_.sendAuthorized(HttpRequest::get(QStringLiteral("/api/billing/membership")));
   co_return BillingMembershipParser::fromJson(body);
 }
 
 QCoro::Task<MembershipInfo> MembershipApiService::membershipLegacy() {
-  const Json body = co_await _sendAuthorized(HttpRequest::get(QStringLiteral("/api/membership")));
+  const Json body = co_await sender_.sendAuthorized(HttpRequest::get(QStringLiteral("/api/membership")));
   co_return LegacyMembershipParser::fromJson(body);
 }
 
 QCoro::Task<UserInfo> MembershipApiService::me() {
-  const Json body = co_await _sendAuthorized(HttpRequest::get(QStringLiteral("/api/me")));
+  const Json body = co_await sender_.sendAuthorized(HttpRequest::get(QStringLiteral("/api/me")));
   co_return _userFromJson(aj::objectAt(body, "user"));
 }
 
 QCoro::Task<DeviceListResult> MembershipApiService::devices(QString currentDeviceId) {
   platform::Scheduler& scheduler = scheduler_;
-  const Json body = co_await _sendAuthorized(HttpRequest::get(QStringLiteral("/api/devices")));
+  const Json body = co_await sender_.sendAuthorized(HttpRequest::get(QStringLiteral("/api/devices")));
   const platform::UtcTime now = scheduler.now();
   DeviceListResult result;
   for (const Json* element : aj::objectItems(body, "devices")) {
@@ -115,7 +97,7 @@ QCoro::Task<DeviceListResult> MembershipApiService::devices(QString currentDevic
 
 QCoro::Task<DeviceUnbindResult> MembershipApiService::deleteDevice(QString deviceId) {
   if (platform::isBlank(deviceId)) throw std::invalid_argument("deleteDevice needs a device id");
-  const Json body = co_await _sendAuthorized(
+  const Json body = co_await sender_.sendAuthorized(
       HttpRequest("DELETE", QStringLiteral("/api/devices/") + platform::percentEncodePathSegment(deviceId)));
   co_return DeviceUnbindResult{aj::lenientInt(body, "remaining_unbind_count")};
 }
@@ -125,7 +107,7 @@ QCoro::Task<QList<PlanInfo>> MembershipApiService::storeProducts() {
   HttpRequest request = HttpRequest::get(QStringLiteral("/api/store/products"))
                             .withQuery({{QStringLiteral("product_line"), QStringLiteral("public_membership")},
                                         {QStringLiteral("available_only"), QStringLiteral("true")}});
-  const Json body = co_await _send(std::move(request));
+  const Json body = co_await sender_.send(std::move(request));
   co_return StoreProductsParser::toPlanList(body);
 }
 
@@ -137,7 +119,8 @@ QCoro::Task<AuthResult> MembershipApiService::login(QString account, QString dev
   putWhenNonEmpty(body, "device_id", deviceId);
   putWhenNonEmpty(body, "device_name", deviceName);
   body["platform"] = utf8(kPlatform);
-  const Json answer = co_await _send(HttpRequest::post(QStringLiteral("/api/auth/login")).withJson(std::move(body)));
+  const Json answer =
+      co_await sender_.send(HttpRequest::post(QStringLiteral("/api/auth/login")).withJson(std::move(body)));
   co_return _authResultFromJson(answer);
 }
 
@@ -146,8 +129,8 @@ QCoro::Task<RegisterRequestCodeResult> MembershipApiService::requestRegisterEmai
   body["email"] = utf8(normalizedEmail(email));
   putWhenNonEmpty(body, "device_id", deviceId);
   body["platform"] = utf8(kPlatform);
-  const Json answer =
-      co_await _send(HttpRequest::post(QStringLiteral("/api/auth/register/request-code")).withJson(std::move(body)));
+  const Json answer = co_await sender_.send(
+      HttpRequest::post(QStringLiteral("/api/auth/register/request-code")).withJson(std::move(body)));
   co_return RegisterRequestCodeResult{retryAfterOf(answer)};
 }
 
@@ -162,7 +145,7 @@ QCoro::Task<AuthResult> MembershipApiService::verifyRegisterEmailCode(QString co
   putWhenNonEmpty(body, "device_name", deviceName);
   body["platform"] = utf8(kPlatform);
   const Json answer =
-      co_await _send(HttpRequest::post(QStringLiteral("/api/auth/register/verify")).withJson(std::move(body)));
+      co_await sender_.send(HttpRequest::post(QStringLiteral("/api/auth/register/verify")).withJson(std::move(body)));
   co_return _authResultFromJson(answer);
 }
 
@@ -171,7 +154,7 @@ QCoro::Task<PasswordResetOkResult> MembershipApiService::requestPasswordResetCod
   body["email"] = utf8(normalizedEmail(email));
   putWhenNonEmpty(body, "device_id", deviceId);
   body["platform"] = utf8(kPlatform);
-  const Json answer = co_await _send(
+  const Json answer = co_await sender_.send(
       HttpRequest::post(QStringLiteral("/api/auth/password/reset/request-code")).withJson(std::move(body)));
   co_return PasswordResetOkResult{retryAfterOf(answer)};
 }
@@ -182,20 +165,20 @@ QCoro::Task<PasswordResetOkResult> MembershipApiService::confirmPasswordReset(QS
   body["email"] = utf8(normalizedEmail(email));
   body["code"] = utf8(platform::trimWs(code));
   body["new_password"] = utf8(newPassword);
-  const Json answer =
-      co_await _send(HttpRequest::post(QStringLiteral("/api/auth/password/reset/confirm")).withJson(std::move(body)));
+  const Json answer = co_await sender_.send(
+      HttpRequest::post(QStringLiteral("/api/auth/password/reset/confirm")).withJson(std::move(body)));
   co_return PasswordResetOkResult{retryAfterOf(answer)};
 }
 
 QCoro::Task<AccountDeletionStatus> MembershipApiService::fetchAccountDeletionStatus() {
-  const Json body = co_await _sendAuthorized(HttpRequest::get(QStringLiteral("/api/account/deletion/status")));
+  const Json body = co_await sender_.sendAuthorized(HttpRequest::get(QStringLiteral("/api/account/deletion/status")));
   co_return AccountDeletionStatus::fromJson(body);
 }
 
 QCoro::Task<AccountDeletionRequestResult> MembershipApiService::requestAccountDeletion(QString deviceId) {
   Json body = Json::object();
   putWhenNonEmpty(body, "device_id", deviceId);
-  const Json answer = co_await _sendAuthorized(
+  const Json answer = co_await sender_.sendAuthorized(
       HttpRequest::post(QStringLiteral("/api/account/deletion/request")).withJson(std::move(body)));
   co_return AccountDeletionRequestResult::fromJson(answer);
 }
@@ -208,13 +191,13 @@ QCoro::Task<AccountDeletionConfirmResult> MembershipApiService::confirmAccountDe
   body["password"] = utf8(password);
   body["ack_subscription_cancel"] = ackSubscriptionCancel;
   putWhenNonEmpty(body, "device_id", deviceId);
-  const Json answer = co_await _sendAuthorized(
+  const Json answer = co_await sender_.sendAuthorized(
       HttpRequest::post(QStringLiteral("/api/account/deletion/confirm")).withJson(std::move(body)));
   co_return AccountDeletionConfirmResult::fromJson(answer);
 }
 
 QCoro::Task<InviteProfile> MembershipApiService::getInviteProfile() {
-  const Json body = co_await _sendAuthorized(HttpRequest::get(QStringLiteral("/api/invite/profile")));
+  const Json body = co_await sender_.sendAuthorized(HttpRequest::get(QStringLiteral("/api/invite/profile")));
   co_return InviteProfile::fromJson(body);
 }
 
@@ -223,7 +206,7 @@ QCoro::Task<InviteRewardsList> MembershipApiService::getInviteRewards() {
                             .withQuery({{QStringLiteral("limit"), QStringLiteral("20")},
                                         {QStringLiteral("offset"), QStringLiteral("0")},
                                         {QStringLiteral("type"), QStringLiteral("all")}});
-  const Json body = co_await _sendAuthorized(std::move(request));
+  const Json body = co_await sender_.sendAuthorized(std::move(request));
   co_return InviteRewardsList::fromJson(body);
 }
 
@@ -231,7 +214,7 @@ QCoro::Task<InviteChildrenList> MembershipApiService::getInviteChildren(int offs
   HttpRequest request = HttpRequest::get(QStringLiteral("/api/invite/children"))
                             .withQuery({{QStringLiteral("limit"), QStringLiteral("20")},
                                         {QStringLiteral("offset"), QString::number(offset)}});
-  const Json body = co_await _sendAuthorized(std::move(request));
+  const Json body = co_await sender_.sendAuthorized(std::move(request));
   co_return InviteChildrenList::fromJson(body);
 }
 

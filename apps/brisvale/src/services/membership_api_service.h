@@ -18,6 +18,7 @@
 #include "platform/async/scheduler.h"
 #include "platform/core/json.h"
 #include "platform/http/http_client.h"
+#include "services/backend_request.h"
 #include "services/cache/auth_token_store.h"
 #include "services/membership_api_exception.h"
 
@@ -72,7 +73,7 @@ class MembershipApiService final {
   MembershipApiService(const MembershipApiService&) = delete;
   MembershipApiService& operator=(const MembershipApiService&) = delete;
 
-  AuthTokenStore& tokenStore() const { return tokens_; }
+  AuthTokenStore& tokenStore() const { return sender_.tokens(); }
 
   // The billing membership; on any failure but one with status 401, the legacy membership.
   QCoro::Task<MembershipInfo> membership();
@@ -114,15 +115,8 @@ class MembershipApiService final {
   static MembershipApiException _mapTransportError(const platform::TransportError& failure);
 
  private:
-  // The "Authorization" header, or missingCredential() without a credential.
-  QCoro::Task<platform::HttpHeaderList> _authOptions();
-  // Sends and gives the answer's body as an object (none: an empty object).
-  QCoro::Task<platform::Json> _send(platform::HttpRequest request);
-  QCoro::Task<platform::Json> _sendAuthorized(platform::HttpRequest request);
-
-  AuthTokenStore& tokens_;
   platform::Scheduler& scheduler_;
-  std::unique_ptr<platform::HttpClient> client_;
+  backend_request::Sender<MembershipApiException> sender_;
 };
 
 }  // namespace brisvale

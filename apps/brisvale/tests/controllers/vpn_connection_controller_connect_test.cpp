@@ -303,13 +303,30 @@ INSTANTIATE_TEST_SUITE_P(
                          "内测线路：线路配置超时，请稍后重试或切换线路", Reason::profileTimeout, 0, 0, true},
         ProfileErrorCase{"localReadFailure",
                          [] {
-                           throw ApiException::local(QStringLiteral("登录状态读取失败，请重新登录"), 401,
+                           throw ApiException::local(ApiException::LocalReason::credentialReadFailed,
+                                                     QStringLiteral("登录状态读取失败，请重新登录"), 401,
                                                      Json::object({{"code", "err_auth_required"}}));
                          },
                          "登录状态读取失败，请重新登录", Reason::profileError, 0, 0},
         ProfileErrorCase{"localMissingCredential",
                          [] {
-                           throw ApiException::local(QStringLiteral("请先登录后使用 VPN"), 401,
+                           throw ApiException::local(ApiException::LocalReason::credentialMissing,
+                                                     QStringLiteral("请先登录后使用 VPN"), 401,
+                                                     Json::object({{"code", "err_auth_required"}}));
+                         },
+                         "需要登录后继续使用，请先登录账户。", Reason::profileError, 1, 0},
+        // The reason decides, not the wording.
+        ProfileErrorCase{"localReadFailureWordedOtherwise",
+                         [] {
+                           throw ApiException::local(ApiException::LocalReason::credentialReadFailed,
+                                                     QStringLiteral("secret store unavailable"), 401,
+                                                     Json::object({{"code", "err_auth_required"}}));
+                         },
+                         "登录状态读取失败，请重新登录", Reason::profileError, 0, 0},
+        ProfileErrorCase{"localMissingCredentialWordedAsAReadFailure",
+                         [] {
+                           throw ApiException::local(ApiException::LocalReason::credentialMissing,
+                                                     QStringLiteral("登录状态读取失败，请重新登录"), 401,
                                                      Json::object({{"code", "err_auth_required"}}));
                          },
                          "需要登录后继续使用，请先登录账户。", Reason::profileError, 1, 0}),
