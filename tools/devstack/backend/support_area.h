@@ -21,8 +21,8 @@ namespace devstack {
 //   GET  /api/app/update-check                      "update_check"    (no credential)
 // The ticket endpoints need a bearer credential the simulator accepts (BackendState): without
 // one 401 "err_auth_required", with another 401 "err_invalid_token". All signed-in users share
-// one ticket desk. Error answers carry "error" (a readable text) and "code":
-//   404 (no route, plain text)            an unknown ticket id
+// one ticket desk; an unknown ticket id has no route. Error answers carry "error" (a readable
+// text) and "code":
 //   409 "err_ticket_closed"               a reply to a closed ticket
 //   400 "err_help_center_url_forbidden"   a subject or body with a link
 //   400 "err_help_center_html_forbidden"  a subject or body with markup

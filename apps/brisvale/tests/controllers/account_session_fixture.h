@@ -22,6 +22,7 @@
 #include "diagnostics/diagnostic_persistence.h"
 #include "diagnostics/diagnostic_ring_log.h"
 #include "platform/async/wait_for.h"
+#include "platform/http/testing/gtest_support.h"
 #include "platform/state/provider_container.h"
 #include "platform/storage/memory_secret_store.h"
 #include "providers/account_notifiers.h"
@@ -125,6 +126,7 @@ class AccountSessionFixture : public ::testing::Test {
   static constexpr char kDeviceUuid[] = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
   AccountSessionFixture() {
+    platform::testing::failTestOnUnexpectedRequests(sim.server());
     account = &sim.addArea(std::make_unique<devstack::AccountArea>());
     platform::waitForTask(identity.init());
     platform::waitForTask(diagnostics.init());

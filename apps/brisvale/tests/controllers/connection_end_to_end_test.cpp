@@ -7,6 +7,7 @@
 #include "connection_chain.h"
 #include "platform/async/real_scheduler.h"
 #include "platform/async/wait_for.h"
+#include "platform/http/testing/gtest_support.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
 #include "tools/devstack/backend/vpn_area.h"
 
@@ -21,6 +22,7 @@ constexpr double kTimeScale = 0.05;
 class ConnectionEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    platform::testing::failTestOnUnexpectedRequests(chain.backend().server());
     const std::optional<QString> error = chain.start();
     ASSERT_FALSE(error.has_value()) << error->toStdString();
     const std::optional<NodeInfo> line = chain.lineFromBackend(QStringLiteral("hk-01"));

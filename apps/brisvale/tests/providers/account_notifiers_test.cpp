@@ -11,7 +11,6 @@
 #include "platform/core/json.h"
 #include "platform/core/lenient.h"
 #include "platform/core/utc_time.h"
-#include "platform/http/testing/gtest_support.h"
 
 namespace brisvale {
 namespace {
@@ -128,7 +127,6 @@ TEST_F(AccountNotifiersTest, WithoutCacheAFailedLoadIsAnErrorUntilARefreshSuccee
 
 TEST_F(AccountNotifiersTest, SignedOutShowsThePlaceholdersWithoutAsking) {
   credentials.signOut();
-  platform::testing::failTestOnUnexpectedRequests(server);
   EXPECT_EQ(waitForTask(container.future(currentUserProvider)), CachedLoadState<UserInfo>(UserInfo::guest(), false));
   const auto membership = waitForTask(container.future(membershipInfoProvider));
   EXPECT_EQ(membership, CachedLoadState<MembershipInfo>(MembershipInfo::signedOut(), false));

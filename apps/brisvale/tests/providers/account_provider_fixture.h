@@ -18,6 +18,7 @@
 #include "../services/account_api_test_support.h"
 #include "platform/async/wait_for.h"
 #include "platform/core/json.h"
+#include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
 #include "platform/state/provider_container.h"
 #include "providers/account_notifiers.h"
@@ -48,6 +49,7 @@ class AccountProviderFixture : public ::testing::Test {
   static constexpr char kDeviceId[] = "prod-windows-test-device";
 
   AccountProviderFixture() {
+    platform::testing::failTestOnUnexpectedRequests(server);
     container.overrideWithValue(authTokenStoreProvider, &credentials.tokens);
     container.overrideWithValue(localCacheStoreProvider, &cache);
     container.overrideWithValue(backendEndpointProvider,

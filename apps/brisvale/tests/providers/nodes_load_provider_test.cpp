@@ -9,6 +9,7 @@
 
 #include "nodes_test_fixture.h"
 #include "platform/core/utc_time.h"
+#include "platform/http/testing/gtest_support.h"
 #include "services/api_service.h"
 #include "tools/devstack/backend/backend_faults.h"
 #include "tools/devstack/backend/backend_simulator.h"
@@ -235,6 +236,7 @@ TEST_F(NodesLoadTest, AnAccountRefreshRebuildsFromTheCacheAndRevalidates) {
 class NodesOverHttpsTest : public NodesLoadTest {
  protected:
   NodesOverHttpsTest() {
+    platform::testing::failTestOnUnexpectedRequests(sim.server());
     ApiTimeouts timeouts;
     timeouts.client = {1500ms, 3000ms, 3000ms};
     timeouts.nodes = {1000ms, 1000ms, 1000ms};

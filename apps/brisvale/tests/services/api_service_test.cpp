@@ -12,6 +12,7 @@
 #include "config/app_release_metadata.h"
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
+#include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
 #include "platform/state/provider_container.h"
 #include "services/api_providers.h"
@@ -49,6 +50,8 @@ QStringList ids(const QList<NodeInfo>& nodes) {
 
 class ApiServiceTest : public ::testing::Test {
  protected:
+  ApiServiceTest() { platform::testing::failTestOnUnexpectedRequests(sim.server()); }
+
   NodesLoadResult load() { return run(api->loadNodesWithFallback()); }
   ProfileResponse profile() {
     return run(api->fetchProfile(QStringLiteral("dev-1"), QStringLiteral("PC"), QStringLiteral("hk-01")));
@@ -322,6 +325,7 @@ BackendSimulator::Options optionsFor(Target target) {
 class ApiErrorMappingTest : public ::testing::TestWithParam<MappingCase> {
  protected:
   ApiErrorMappingTest() : sim(optionsFor(GetParam().target)) {
+    platform::testing::failTestOnUnexpectedRequests(sim.server());
     const QString base = GetParam().target == Target::refused
                              ? QStringLiteral("https://127.0.0.1:%1").arg(platform::testing::unusedLoopbackPort())
                              : sim.origin();
@@ -448,6 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
 // away, each request gives up after its own.
 TEST(ApiTimeoutsTest, RequestsGiveUpAfterTheirOwnLimits) {
   BackendSimulator sim;
+  platform::testing::failTestOnUnexpectedRequests(sim.server());
   TestCredentials credentials(QStringLiteral("tok"));
   ApiTimeouts limits = testing::shortTimeouts();
   limits.client = {1500ms, 20s, 20s};

@@ -12,6 +12,7 @@
 
 #include "platform/async/wait_for.h"
 #include "platform/core/json.h"
+#include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
 #include "services/app_update_check_service.h"
 #include "tools/devstack/backend/account_area.h"
@@ -35,7 +36,10 @@ std::shared_ptr<const AppReleaseMetadata> release(const QString& channel = u"win
 
 class AppUpdateCheckServiceTest : public ::testing::Test {
  protected:
-  AppUpdateCheckServiceTest() { support = &sim.addArea(std::make_unique<SupportArea>()); }
+  AppUpdateCheckServiceTest() {
+    platform::testing::failTestOnUnexpectedRequests(sim.server());
+    support = &sim.addArea(std::make_unique<SupportArea>());
+  }
 
   AppUpdateCheckResult check(std::shared_ptr<const AppReleaseMetadata> metadata = release()) {
     // a new service for every check, as the About screen does
@@ -91,6 +95,7 @@ TEST_F(AppUpdateCheckServiceTest, VerdictsTable) {
   for (const VerdictRow& row : rows) {
     SCOPED_TRACE(row.name);
     devstack::BackendSimulator own;  // each row from the defaults
+    platform::testing::failTestOnUnexpectedRequests(own.server());
     row.arrange(own.addArea(std::make_unique<SupportArea>()));
     AppUpdateCheckService service(own.origin(), own.clientConfiguration(), release());
     const AppUpdateCheckResult result = waitForTask(service.checkForUpdate());

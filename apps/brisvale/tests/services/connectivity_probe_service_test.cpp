@@ -11,6 +11,7 @@
 #include "platform/async/virtual_scheduler.h"
 #include "platform/async/wait_for.h"
 #include "platform/core/json.h"
+#include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
 #include "probe_test_doubles.h"
 
@@ -51,6 +52,7 @@ ConnectivityProbeResult normalised(ConnectivityProbeResult r) {
 class ConnectivityProbeTest : public ::testing::Test {
  protected:
   ConnectivityProbeTest() {
+    platform::testing::failTestOnUnexpectedRequests(server);
     server.route("GET", "/health", TestResponse::empty(200));
     server.route("GET", "/", TestResponse::text(200, "<html>首页</html>", "text/html; charset=utf-8"));
     server.route("GET", "/echo/ip", TestResponse::text(200, "203.0.113.9\n"));

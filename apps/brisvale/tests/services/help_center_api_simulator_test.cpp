@@ -13,6 +13,7 @@
 #include "account_api_test_support.h"
 #include "platform/core/json.h"
 #include "platform/core/lenient.h"
+#include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
 #include "services/help_center_api_service.h"
 #include "tools/devstack/backend/account_area.h"
@@ -47,6 +48,7 @@ CreateSupportTicketRequest ticketRequest(const QString& subject, const QString& 
 class HelpCenterApiSimulatorTest : public ::testing::Test {
  public:  // the rows of the tables arrange through it
   HelpCenterApiSimulatorTest() {
+    platform::testing::failTestOnUnexpectedRequests(sim.server());
     support = &sim.addArea(std::make_unique<SupportArea>());
     sim.state().acceptToken(u"good-token"_s);
   }
@@ -172,7 +174,10 @@ TEST_F(HelpCenterApiSimulatorTest, ErrorMappingTable) {
        u"err_help_center_url_forbidden"_s, 400, std::nullopt},
       {"markup in a reply", [](auto&) {}, reply(u"<b>急</b>"_s), u"内容不能包含HTML"_s,
        u"err_help_center_html_forbidden"_s, 400, std::nullopt},
-      {"unknown ticket", [](auto&) {},
+      {"unknown ticket",
+       [](auto& t) {
+         t.sim.server().route("GET", "/api/support/tickets/424242", TestResponse::text(404, "not found"));
+       },
        [](HelpCenterApiService& a) -> QCoro::Task<void> { co_await a.fetchTicketDetail(424242); }, std::nullopt,
        std::nullopt, 404, std::nullopt},
       {"credential the backend refuses: reported only", [](auto& t) { t.credentials.signIn(u"forged"_s); }, mine,

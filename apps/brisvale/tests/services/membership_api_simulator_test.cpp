@@ -11,6 +11,7 @@
 
 #include "account_api_test_support.h"
 #include "platform/core/json.h"
+#include "platform/http/testing/gtest_support.h"
 #include "services/membership_api_service.h"
 #include "tools/devstack/backend/account_area.h"
 #include "tools/devstack/backend/backend_faults.h"
@@ -28,7 +29,10 @@ const QString kBob = QString::fromLatin1(AccountArea::kBobEmail);
 
 class MembershipApiSimulatorTest : public ::testing::Test {
  public:  // the rows of the table arrange through it
-  MembershipApiSimulatorTest() { account = &sim.addArea(std::make_unique<AccountArea>()); }
+  MembershipApiSimulatorTest() {
+    platform::testing::failTestOnUnexpectedRequests(sim.server());
+    account = &sim.addArea(std::make_unique<AccountArea>());
+  }
 
   // Signs in as the user on this device and stores the credential.
   void signIn(const QString& email, const char* password, const QString& deviceId = QStringLiteral("pc-1")) {

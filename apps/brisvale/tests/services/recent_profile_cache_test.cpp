@@ -9,6 +9,7 @@
 #include "mappers/profile_mapper.h"
 #include "platform/async/virtual_scheduler.h"
 #include "platform/core/text.h"
+#include "platform/http/testing/gtest_support.h"
 #include "platform/storage/json_file_preference_store.h"
 #include "platform/storage/memory_preference_store.h"
 
@@ -113,6 +114,7 @@ TEST(RecentProfileCacheTest, TheInstanceUsesTheProcessStore) {
 // file; the file holds no key material afterwards.
 TEST(RecentProfileCacheTest, TheFileOnDiskHoldsNoKeyMaterial) {
   devstack::BackendSimulator sim;
+  platform::testing::failTestOnUnexpectedRequests(sim.server());
   testing::TestCredentials credentials(QStringLiteral("tok"));
   const auto api = testing::makeApi(sim, credentials);
   const ProfileResponse answer = run(api->fetchProfile("dev-1", "PC", "hk-01"));

@@ -7,6 +7,7 @@
 
 #include "platform/async/wait_for.h"
 #include "platform/http/http_client.h"
+#include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
 #include "platform/http/tls_configuration.h"
 #include "tools/devstack/backend/backend_faults.h"
@@ -25,6 +26,8 @@ using platform::TransportError;
 
 class BackendSimulatorTest : public ::testing::Test {
  protected:
+  BackendSimulatorTest() { platform::testing::failTestOnUnexpectedRequests(sim_.server()); }
+
   HttpResponse get(const QString& path) { return platform::waitForTask(client_.send(HttpRequest::get(path)), 10s); }
 
   HttpResponse postProfile(const Json& body, const QByteArray& token = "tok") {
