@@ -74,14 +74,6 @@ QCoro::Task<platform::HttpResponse> send(platform::HttpClient& client, platform:
   co_return answer;
 }
 
-// send, then the answer's body as an object (bodyObject).
-template <typename Map>
-QCoro::Task<platform::Json> sendForObject(platform::HttpClient& client, platform::HttpRequest request, Map map) {
-  const QString path = request.path;
-  const platform::HttpResponse response = co_await send(client, std::move(request), map);
-  co_return bodyObject(response, path);
-}
-
 // The requests of one client whose answers are JSON objects: its own HTTP client, the
 // credential read anew before every authorised request, and the client's rules. A sender
 // destroyed while a request waits for its credential ends that request as cancelled, mapped
@@ -107,7 +99,6 @@ class Sender final {
   Sender& operator=(const Sender&) = delete;
 
   AuthTokenStore& tokens() const { return tokens_; }
-  platform::HttpClient& httpClient() { return *client_; }
 
   // Without a credential.
   QCoro::Task<platform::Json> send(platform::HttpRequest request) {
