@@ -34,10 +34,10 @@ class DedicatedStoreApiService final {
   // No body gives no lines; a body that is no JSON object fails with the fallback text.
   QCoro::Task<QList<DedicatedInstance>> listInstances();
 
+ private:
   // The message rule above, for any fallback text.
   static MembershipApiException _toException(const platform::TransportError& failure, const QString& fallback);
 
- private:
   AuthTokenStore& tokens_;
   std::unique_ptr<platform::HttpClient> client_;
 };

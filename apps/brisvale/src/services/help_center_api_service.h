@@ -55,9 +55,8 @@ class HelpCenterApiService final {
   // POST "/api/support/tickets" with the request's JSON; the answer's "ticket".
   QCoro::Task<SupportTicketSummary> createTicket(CreateSupportTicketRequest request);
 
-  static HelpCenterApiException _mapTransportError(const platform::TransportError& failure);
-
  private:
+  static HelpCenterApiException _mapTransportError(const platform::TransportError& failure);
   // The "Authorization" header, or missingCredential() without a credential.
   QCoro::Task<platform::HttpHeaderList> _authOptions();
   QCoro::Task<platform::Json> _send(platform::HttpRequest request);

@@ -34,7 +34,7 @@ void putWhenNonEmpty(Json& body, const char* key, const std::optional<QString>& 
 }
 
 QCoro::Task<Json> sendForObject(platform::HttpClient& client, HttpRequest request) {
-  return backend_request::sendForObject(client, std::move(request), &MembershipApiService::_mapTransportError);
+  return backend_request::sendForObject(client, std::move(request), &MembershipApiService::mapTransportError);
 }
 
 qint64 retryAfterOf(const Json& body) { return aj::lenientInt(body, "retry_after").value_or(0); }
@@ -278,7 +278,7 @@ AuthResult MembershipApiService::_authResultFromJson(const Json& body) {
   return AuthResult{token};
 }
 
-MembershipApiException MembershipApiService::_mapTransportError(const TransportError& failure) {
+MembershipApiException MembershipApiService::mapTransportError(const TransportError& failure) {
   const std::optional<int> status = failure.statusCode();
   if (const std::optional<backend_request::ErrorBody> body = backend_request::ErrorBody::of(failure)) {
     const auto withMessage = [&](const QString& message) {

@@ -54,7 +54,7 @@ struct DeviceUnbindResult {
 // plan list, sign-in, registration, password reset, account deletion and invitations. Holds no
 // account state; the credential is read anew before every authenticated request.
 //
-// Failures: an HTTP failure becomes MembershipApiException (_mapTransportError); a missing
+// Failures: an HTTP failure becomes MembershipApiException (mapTransportError); a missing
 // credential fails with MembershipApiException::missingCredential() before anything is sent;
 // a success answer whose body is present but not a JSON object (or a list member that is not
 // a list) fails with platform::JsonTypeError. Nothing is retried.
@@ -105,15 +105,15 @@ class MembershipApiService final {
 
   // The object rule: an object as it is, anything else an empty object.
   static const platform::Json& asMap(const platform::Json& value);
+  static MembershipApiException mapTransportError(const platform::TransportError& failure);
+
+ private:
   static UserInfo _userFromJson(const platform::Json& object);
   // `now` stands in for a missing or unreadable "last_seen_at".
   static DeviceInfo _deviceFromJson(const platform::Json& object, const QString& currentDeviceId,
                                     platform::UtcTime now);
   // Throws MembershipApiException::missingToken() for a missing or empty "token".
   static AuthResult _authResultFromJson(const platform::Json& body);
-  static MembershipApiException _mapTransportError(const platform::TransportError& failure);
-
- private:
   // The "Authorization" header, or missingCredential() without a credential.
   QCoro::Task<platform::HttpHeaderList> _authOptions();
   // Sends and gives the answer's body as an object (none: an empty object).
