@@ -15,6 +15,15 @@ Q_LOGGING_CATEGORY(lcRelease, "brisvale.config.release", QtWarningMsg)
 const QString kUnknownVersion = QStringLiteral("0.0.0");
 const QString kUnknownBuild = QStringLiteral("0");
 
+// The text without surrounding whitespace; none when nothing is left.
+std::optional<QString> nonEmpty(const QString& text) {
+  QString trimmed = platform::trimWs(text);
+  if (trimmed.isEmpty()) {
+    return std::nullopt;
+  }
+  return trimmed;
+}
+
 }  // namespace
 
 AppReleaseMetadata::AppReleaseMetadata(QString platform, QString channel, QString version, QString build)
@@ -28,14 +37,6 @@ QList<ApiHeader> AppReleaseMetadata::apiHeaders() const {
           {QStringLiteral("X-App-Channel"), channel_},
           {QStringLiteral("X-App-Version"), version_},
           {QStringLiteral("X-App-Build"), build_}};
-}
-
-std::optional<QString> AppReleaseMetadata::_nonEmpty(const QString& text) {
-  QString trimmed = platform::trimWs(text);
-  if (trimmed.isEmpty()) {
-    return std::nullopt;
-  }
-  return trimmed;
 }
 
 QCoro::Task<void> AppReleaseMetadata::init() { return AppReleaseMetadataCache::process().init(); }
@@ -63,8 +64,8 @@ QCoro::Task<void> AppReleaseMetadataCache::init() {
   if (cached_) {
     co_return;
   }
-  std::optional<QString> version = AppReleaseMetadata::_nonEmpty(settings_.version);
-  std::optional<QString> build = AppReleaseMetadata::_nonEmpty(settings_.build);
+  std::optional<QString> version = nonEmpty(settings_.version);
+  std::optional<QString> build = nonEmpty(settings_.build);
   if (!version || !build) {
     try {
       // The package's values are taken as they come, neither trimmed nor tested.
@@ -91,7 +92,7 @@ std::shared_ptr<const AppReleaseMetadata> AppReleaseMetadataCache::instance() co
     return cached_;
   }
   return std::make_shared<const AppReleaseMetadata>(
-      fromSettings(AppReleaseMetadata::_nonEmpty(settings_.version), AppReleaseMetadata::_nonEmpty(settings_.build)));
+      fromSettings(nonEmpty(settings_.version), nonEmpty(settings_.build)));
 }
 
 AppReleaseMetadataCache& AppReleaseMetadataCache::process() {

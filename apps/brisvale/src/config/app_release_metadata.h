@@ -32,9 +32,6 @@ class AppReleaseMetadata final {
 
   bool operator==(const AppReleaseMetadata&) const = default;
 
-  // The text without surrounding whitespace; none when nothing is left.
-  static std::optional<QString> _nonEmpty(const QString& text);
-
   // Fixes the process-wide instance once; later calls return at once. Never fails.
   static QCoro::Task<void> init();
   // The process-wide instance once init has run; before that, a new instance from the

@@ -65,10 +65,15 @@ QCoro::Task<void> clearLocalSensitiveSessionData() {
   co_await wipe->run();
 }
 
-void _bumpSession(platform::ProviderContainer& container) { container.notifier(authSessionVersionProvider).bump(); }
+namespace {
 
-void AuthActions::_refresh() {
-  _bumpSession(container_);
+// Raises the session version of the container.
+void bumpSession(platform::ProviderContainer& container) { container.notifier(authSessionVersionProvider).bump(); }
+
+}  // namespace
+
+void AuthActions::refresh() {
+  bumpSession(container_);
   platform::spawn(container_.notifier(currentUserProvider).refresh(), QStringLiteral("user refresh"));
   platform::spawn(container_.notifier(membershipInfoProvider).refresh(), QStringLiteral("membership refresh"));
   platform::spawn(container_.notifier(accountProfileProvider).refresh(), QStringLiteral("account profile refresh"));
@@ -85,7 +90,7 @@ QCoro::Task<void> AuthActions::signedIn(AuthResult result) {
   AuthTokenStore* tokens = container_.read(authTokenStoreProvider);
   co_await tokens->saveToken(result.token);
   if (!alive) co_return;
-  _refresh();
+  refresh();
 }
 
 QCoro::Task<void> AuthActions::login(QString account, QString password) {
@@ -135,7 +140,7 @@ QCoro::Task<void> AuthActions::wipeSession() {
   co_await clearAccountCaches(*cache);
   co_await wipe->run();
   if (!alive) co_return;
-  _refresh();
+  refresh();
 }
 
 QCoro::Task<void> AuthActions::logout() { co_await wipeSession(); }

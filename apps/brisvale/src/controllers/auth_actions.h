@@ -83,7 +83,7 @@ class AuthActions final {
   // Raises the session version by one, starts the refresh of the user, the membership and the
   // account profile without waiting, and reloads the account and line providers. Returns at
   // once; never fails.
-  void _refresh();
+  void refresh();
 
  private:
   QCoro::Task<void> signedIn(AuthResult result);
@@ -94,8 +94,5 @@ class AuthActions final {
 
 // One AuthActions per container.
 extern const platform::Provider<std::shared_ptr<AuthActions>> authActionsProvider;
-
-// Raises the session version of the container.
-void _bumpSession(platform::ProviderContainer& container);
 
 }  // namespace brisvale

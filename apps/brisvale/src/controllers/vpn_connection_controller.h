@@ -10,8 +10,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "controllers/single_candidate_connect_result.h"
+#include "controllers/tunnel_stopper.h"
 #include "controllers/vpn_connection_environment.h"
 #include "diagnostics/connect_diagnostic_context.h"
 #include "models/connection_failure_reason.h"
@@ -22,6 +24,7 @@
 #include "models/vpn_ui_state.h"
 #include "platform/async/async_lock.h"
 #include "platform/async/lifetime.h"
+#include "platform/async/live_task.h"
 #include "platform/async/scheduler.h"
 #include "platform/core/json.h"
 #include "platform/state/provider.h"
@@ -113,9 +116,6 @@ class VpnConnectionController final : public platform::Notifier<VpnUiState> {
   // A non-blank text (trimmed) becomes the user notice; blanks change nothing.
   void showNodeNotice(const QString& text);
 
-  // The status of the tunnel service shows no tunnel: absent, "tunnel_running" not true, and a
-  // "plugin_stage" that is none of the up stages.
-  static bool _statusLooksIdle(const std::optional<platform::Json>& status);
   // The failure reason of a failed probe's kind.
   static ConnectionFailureReason failureReasonForProbeKind(ConnectivityProbeFailureKind kind);
   // A switch between two lines, by whether each is domestic-only.
@@ -131,84 +131,62 @@ class VpnConnectionController final : public platform::Notifier<VpnUiState> {
   VpnUiState build() override;
 
  private:
-  // Every wait of a run goes through this: when the controller is destroyed while the task
-  // waits, the run ends at that point (the entry points swallow it).
+  // Every wait of a run goes through these (platform/async/live_task.h): when the controller is
+  // destroyed while the task waits, the run ends at that point with platform::OwnerGone, which
+  // the entry points swallow.
   template <typename T>
-  QCoro::Task<T> live(QCoro::Task<T> task);
-  // A wait whose error the run handles itself: its value, or what it threw. The end of the run
-  // of a destroyed controller still passes through.
+  QCoro::Task<T> live(QCoro::Task<T> task) {
+    return platform::live(lifetime_.token(), std::move(task));
+  }
+  // A wait whose error the run handles itself: its value, or what it threw.
   template <typename T>
-  struct Attempt {
-    std::optional<T> value;
-    std::exception_ptr error;
-  };
-  template <typename T>
-  QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> task);
-  // What a step without a value threw, or null (a task cannot carry an exception_ptr itself).
-  struct StepError {
-    std::exception_ptr error;
-    operator std::exception_ptr() const { return error; }  // NOLINT(google-explicit-constructor)
-  };
-  QCoro::Task<StepError> attempt(QCoro::Task<void> task);
+  QCoro::Task<platform::Attempt<T>> attempt(QCoro::Task<T> task) {
+    return platform::attempt(lifetime_.token(), std::move(task));
+  }
+  QCoro::Task<platform::StepError> attempt(QCoro::Task<void> task) {
+    return platform::attempt(lifetime_.token(), std::move(task));
+  }
 
-  // Connect road.
+  // Connect road (vpn_connection_controller_connect.cpp).
   QCoro::Task<void> _connectEntry(NodeInfo node, std::optional<int> switchSequence);
   QCoro::Task<void> _connectQueue(NodeInfo node, QString sessionId, int generation, std::optional<int> switchSequence);
+  QCoro::Task<void> _finishConnected(NodeInfo node, ConnectivityProbeResult probe, bool afterFirstTarget,
+                                     QString sessionId);
+  void _applySingleCandidateFailureState(const QString& attemptsSummary, bool exhausted, const NodeInfo& node,
+                                         const SingleCandidateConnectResult& result, const QString& sessionId);
+  void _setConnectFailed(const QString& diagnosticError, const QString& message, const QString& nodeId,
+                         const QString& sessionId, const std::optional<QString>& userNotice = std::nullopt);
+
+  // One target of the connect queue (vpn_connection_controller_candidate.cpp).
   QCoro::Task<SingleCandidateConnectResult> _connectSingleCandidate(int attemptIndex, int generation, QString sessionId,
                                                                     std::optional<int> switchSequence,
                                                                     FallbackConnectTarget target);
   QCoro::Task<SingleCandidateConnectResult> _candidateFailure(std::exception_ptr error, int attemptIndex,
                                                               int generation, QString sessionId, NodeInfo node,
                                                               SingleCandidateConnectResult measured);
-  QCoro::Task<void> _finishConnected(NodeInfo node, ConnectivityProbeResult probe, bool afterFirstTarget,
-                                     QString sessionId);
   QCoro::Task<void> _waitConnected(QString sessionId, int generation);
   QCoro::Task<ConnectivityProbeResult> _probeAfterNativeConnected(NodeInfo node, QString sessionId);
-  QCoro::Task<CandidateCleanupResult> _cleanupForCandidateFallback(QString sessionId);
-  // The clean-up; an error of its stop or status query counts as a tunnel that may still run.
-  QCoro::Task<CandidateCleanupResult> _cleanupOrAssumeRunning(QString sessionId);
-  void _applySingleCandidateFailureState(const QString& attemptsSummary, bool exhausted, const NodeInfo& node,
-                                         const SingleCandidateConnectResult& result, const QString& sessionId);
-  void _setConnectFailed(const QString& diagnosticError, const QString& message, const QString& nodeId,
-                         const QString& sessionId, const std::optional<QString>& userNotice = std::nullopt);
-  QCoro::Task<bool> _nativeTunnelStillRunning();
-  QCoro::Task<bool> _tunnelUpNow();
   void _recordSwitchSuccessDiagnostics(const NodeInfo& node, const ConnectivityProbeResult& probe,
                                        const std::optional<platform::Json>& status);
+  static bool _isAuthFailure(const ApiException& error);
+  void _maybeRefreshMembershipAfterProfileError(const ApiException& error);
 
+  // Stop and status path (vpn_connection_controller_stop.cpp). The stops themselves are the
+  // stopper's; these publish what it answers.
+  QCoro::Task<bool> _disconnectForNodeSwitchUnlocked(QString reason);
+  // The picker's switch stop: under the lock, and only when no connect reached connected in
+  // the meantime.
+  QCoro::Task<void> _disconnectForNodePickerIfNotConnected(QString reason);
+  QCoro::Task<bool> _nativeTunnelStillRunning();
+  QCoro::Task<bool> _tunnelUpNow();
+
+  // Readings and publishing shared by the sections (vpn_connection_controller.cpp).
   SelfCheckResult _selfCheckFromProbe(const ConnectivityProbeResult& probe, bool safeModeExpected = false,
                                       bool tunnelReportedOpen = true) const;
   RoutePurpose _routePurposeFor(const NodeInfo& node);
   QString _userFacingFailure(const NodeInfo& node, const QString& message);
   bool _sessionLive(const QString& sessionId, int generation) const;
   bool _blocked() const;
-  static bool _isAuthFailure(const ApiException& error);
-  void _maybeRefreshMembershipAfterProfileError(const ApiException& error);
-
-  // Stops.
-  QCoro::Task<void> _nativeStopAndWaitIdleUnlocked(bool sessionGuard, std::chrono::milliseconds limit, QString reason,
-                                                   QString sessionId, bool force = false);
-  QCoro::Task<void> _waitNativeIdle(bool sessionGuard, std::chrono::milliseconds limit, QString reason,
-                                    QString sessionId);
-  QCoro::Task<void> _waitWindowsActiveServiceDeleted();
-  QCoro::Task<bool> _disconnectForNodeSwitchUnlocked(QString reason);
-  QCoro::Task<bool> _stopTunnelForNodeSwitchUnlocked(QString reason, QString sessionId);
-  // The picker's switch stop: under the lock, and only when no connect reached connected in
-  // the meantime.
-  QCoro::Task<void> _disconnectForNodePickerIfNotConnected(QString reason);
-  // A stop that failed: the tunnel flags from a status query (unknown when it fails too).
-  struct TunnelFlags {
-    std::exception_ptr error;  // the status query failed: nothing is known
-    bool tunnelRunning = false;
-    bool systemVpn = false;
-    bool known() const { return !error; }
-    bool stillUp() const { return !known() || tunnelRunning || systemVpn; }
-  };
-  QCoro::Task<TunnelFlags> _tunnelFlagsAfterFailedStop();
-  // The failed state of a stop that did not complete: "断开未完成…" while the tunnel may run.
-  static VpnUiStatePatch _failedStopPatch(const TunnelFlags& flags, const QString& messageWhenDown,
-                                          const QString& lastError);
-
   void _onTunnelStage(TunnelStage stage);
   void setStateWith(const VpnUiStatePatch& patch);
   // Preference writes after the state is final: logged, never fail the run.
@@ -218,6 +196,7 @@ class VpnConnectionController final : public platform::Notifier<VpnUiState> {
   EnvironmentFactory environmentFactory_;
   std::unique_ptr<VpnConnectionEnvironment> environment_;
   VpnConnectionControllerDeps deps_;
+  TunnelStopper stopper_;
   platform::AsyncLock _lock;
   // The context of the stage listener: destroying it ends the listening.
   std::unique_ptr<QObject> _stageSubscription;

@@ -186,7 +186,7 @@ DiagnosticReportSources DiagnosticReportSources::defaults() {
   s.osVersion = [] { return QSysInfo::prettyProductName(); };
   s.ringLog = &DiagnosticRingLog::instance();
   s.events = &DiagnosticEvents::instance();
-  s.apiBase = AppConfig::_resolveBaseUrl();
+  s.apiBase = AppConfig::resolveBaseUrl();
   s.legalSiteBase = BuildSettings::text(BuildSettings::legalSiteBase);
   s.clock = platform::utcNow;
   return s;

@@ -103,11 +103,13 @@ class DiagnosticLogService final {
   // Answers the file's path; throws std::runtime_error when it cannot be written.
   QCoro::Task<QString> writeTextFile(QString text);
 
-  static platform::Json _redactJson(const platform::Json& value);
   static QString reportFileName(platform::UtcTime time);
   static QString defaultReportFolder();
 
  private:
+  // The cached profile as the report shows it: every value under a secret-looking key "***".
+  static platform::Json _redactJson(const platform::Json& value);
+
   const DiagnosticReportSources& sources_;
   ShareSheet& share_;
   QString reportFolder_;

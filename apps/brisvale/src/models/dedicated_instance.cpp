@@ -21,7 +21,7 @@ DedicatedInstance DedicatedInstance::fromJson(const Json& object) {
   return instance;
 }
 
-std::optional<qint64> DedicatedInstance::_asInt(const Json* value) {
+std::optional<qint64> DedicatedInstance::asInt(const Json* value) {
   if (value == nullptr) return std::nullopt;
   if (value->is_number_integer() || value->is_number_unsigned()) return platform::readInt(value);
   if (value->is_number_float()) {

@@ -22,7 +22,7 @@ struct DedicatedInstance {
 
   // The integer rule of the store records: an integer unchanged, another number truncated
   // toward zero, a decimal text parsed; anything else absent.
-  static std::optional<qint64> _asInt(const platform::Json* value);
+  static std::optional<qint64> asInt(const platform::Json* value);
 
   bool isActive() const;        // status exactly "active"
   bool isProvisioning() const;  // status exactly "provisioning" or "pending"

@@ -11,11 +11,13 @@
 namespace brisvale {
 
 // Reads the answer of "/api/store/products" into the public plans.
-struct StoreProductsParser final {
+class StoreProductsParser final {
+ public:
   // The plans in answer order; "products" missing or not a list gives none, elements that are
   // not objects and dropped products are skipped. Never fails.
   static QList<PlanInfo> toPlanList(const platform::Json& body);
 
+ private:
   // One product, or absent when it is dropped: an empty or forbidden code, or "is_available"
   // the value false.
   static std::optional<PlanInfo> _toPlanInfo(const platform::Json& product);

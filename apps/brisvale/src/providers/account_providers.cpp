@@ -25,7 +25,7 @@ const platform::NotifierProvider<AuthSessionVersionNotifier, int> authSessionVer
 
 const platform::Provider<BackendEndpoint> backendEndpointProvider{
     QStringLiteral("backendEndpointProvider"), [](Ref&) {
-      return BackendEndpoint{AppConfig::_resolveBaseUrl(), AppConfig::tlsConfiguration()};
+      return BackendEndpoint{AppConfig::resolveBaseUrl(), AppConfig::tlsConfiguration()};
     }};
 
 const platform::Provider<AuthTokenStore*> authTokenStoreProvider{QStringLiteral("authTokenStoreProvider"),

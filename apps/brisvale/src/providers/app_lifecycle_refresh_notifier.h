@@ -81,10 +81,9 @@ class AppLifecycleRefreshNotifier final {
   // Called after every published change.
   void setOnChanged(std::function<void(const AppLifecycleRefreshStatus&)> hook) { onChanged_ = std::move(hook); }
 
+ private:
   // The resume handling; never fails (a failing plan leaves its text in lastError).
   QCoro::Task<void> _onResumed();
-
- private:
   void _markBackground();
   QCoro::Task<void> _executePlan(AppLifecycleRefreshPlan plan);
   void publish(AppLifecycleRefreshStatus status);

@@ -9,7 +9,7 @@ namespace brisvale {
 
 const platform::Provider<std::shared_ptr<ApiService>> apiServiceProvider{
     "apiServiceProvider", [](platform::Ref&) {
-      return std::make_shared<ApiService>(ApiService::_buildHttpClient(AppConfig::_resolveBaseUrl()),
+      return std::make_shared<ApiService>(ApiService::buildHttpClient(AppConfig::resolveBaseUrl()),
                                           AuthTokenStore::instance());
     }};
 

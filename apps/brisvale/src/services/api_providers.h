@@ -10,7 +10,7 @@ class ApiService;
 class NodeApi;
 class ProfileApi;
 
-// The one VPN API client of the process, on AppConfig::_resolveBaseUrl(), reading the
+// The one VPN API client of the process, on AppConfig::resolveBaseUrl(), reading the
 // credential of AuthTokenStore::instance() before each request.
 extern const platform::Provider<std::shared_ptr<ApiService>> apiServiceProvider;
 extern const platform::Provider<std::shared_ptr<NodeApi>> nodeApiProvider;

@@ -102,7 +102,7 @@ NodeLinesResponse readNodesV2(const platform::DecodedBody& body) {
 QList<NodeInfo> readLegacyNodes(const HttpResponse& response, const QString& uri) {
   if (response.decoded.isNull()) return {};
   if (!response.decoded.isArray()) {
-    throw ApiService::_mapTransportError(unexpectedBody(response, uri, QStringLiteral("a JSON array")));
+    throw ApiService::mapTransportError(unexpectedBody(response, uri, QStringLiteral("a JSON array")));
   }
   return NodeInfo::listFrom(response.decoded.json());
 }
@@ -121,10 +121,10 @@ ProfileResponse readProfile(const HttpResponse& response, const QString& uri) {
   if (body.isNull()) throw ApiException(QStringLiteral("empty profile response"), response.status);
   // A member "error", whatever its value, is a server error, even on a 2xx answer.
   if (body.isObject() && body.json().contains("error")) {
-    throw ApiService::_apiExceptionFromErrorBody(body.json(), response.status);
+    throw ApiService::apiExceptionFromErrorBody(body.json(), response.status);
   }
   if (!body.isObject()) {
-    throw ApiService::_mapTransportError(unexpectedBody(response, uri, QStringLiteral("a JSON object")));
+    throw ApiService::mapTransportError(unexpectedBody(response, uri, QStringLiteral("a JSON object")));
   }
   return ProfileResponse::fromJson(body.json());
 }
@@ -172,13 +172,13 @@ ApiService::ApiService(std::unique_ptr<platform::HttpClient> http, const AuthTok
 
 ApiService::~ApiService() = default;
 
-std::unique_ptr<platform::HttpClient> ApiService::_buildHttpClient(const QString& baseUrl) {
-  return _buildHttpClient(baseUrl, AppConfig::tlsConfiguration(), ApiTimeouts().client);
+std::unique_ptr<platform::HttpClient> ApiService::buildHttpClient(const QString& baseUrl) {
+  return buildHttpClient(baseUrl, AppConfig::tlsConfiguration(), ApiTimeouts().client);
 }
 
-std::unique_ptr<platform::HttpClient> ApiService::_buildHttpClient(const QString& baseUrl,
-                                                                   std::optional<QSslConfiguration> tls,
-                                                                   platform::HttpTimeouts timeouts) {
+std::unique_ptr<platform::HttpClient> ApiService::buildHttpClient(const QString& baseUrl,
+                                                                  std::optional<QSslConfiguration> tls,
+                                                                  platform::HttpTimeouts timeouts) {
   platform::HttpClientOptions options;
   options.baseUrl = baseUrl;
   options.timeouts = timeouts;
@@ -222,7 +222,7 @@ std::pair<std::optional<QString>, QString> ApiService::parseApiErrorFromMap(cons
   return {code, message.value_or(QStringLiteral("error"))};
 }
 
-ApiException ApiService::_apiExceptionFromErrorBody(const Json& body, std::optional<int> statusCode) {
+ApiException ApiService::apiExceptionFromErrorBody(const Json& body, std::optional<int> statusCode) {
   auto [code, message] = parseApiErrorFromMap(body);
   QString text = code ? QStringLiteral("[%1] %2").arg(*code, message) : message;
   return ApiException(std::move(text), statusCode, body, std::move(code));
@@ -232,14 +232,14 @@ bool ApiService::_isProfileRequest(const QString& uri) {
   return QUrl(uri).path().contains(QStringLiteral("/api/profile"));
 }
 
-ApiException ApiService::_mapTransportError(const TransportError& error) {
+ApiException ApiService::mapTransportError(const TransportError& error) {
   const std::optional<int> status = error.statusCode();
   const platform::DecodedBody& body = error.body();
   const QString detail = error.detailLine();
 
   if (body.isObject()) {
     const Json* serverError = platform::field(body.json(), "error");
-    if (serverError != nullptr) return _apiExceptionFromErrorBody(body.json(), status);
+    if (serverError != nullptr) return apiExceptionFromErrorBody(body.json(), status);
   }
   switch (error.kind()) {
     case TransportErrorKind::connectionTimeout:
@@ -261,7 +261,7 @@ ApiException ApiService::_mapTransportError(const TransportError& error) {
 }
 
 QCoro::Task<HttpResponse> ApiService::send(HttpRequest request) {
-  return backend_request::send(*http_, std::move(request), &ApiService::_mapTransportError);
+  return backend_request::send(*http_, std::move(request), &ApiService::mapTransportError);
 }
 
 QCoro::Task<HttpRequest> ApiService::_nodesRequestOptionsWithAuth(HttpRequest request) {

@@ -46,7 +46,7 @@ struct ApiTimeouts {
 // running when the service is destroyed ends with a cancelled ApiException.
 class ApiService final {
  public:
-  // `http` as _buildHttpClient makes it; `credentials` is borrowed and outlives the service.
+  // `http` as buildHttpClient makes it; `credentials` is borrowed and outlives the service.
   explicit ApiService(std::unique_ptr<platform::HttpClient> http,
                       const AuthTokenStore& credentials = AuthTokenStore::instance(),
                       ApiTimeouts timeouts = ApiTimeouts::standard());
@@ -57,10 +57,10 @@ class ApiService final {
   // The client object of this service: base URL, the client limits, "Accept" and
   // "Content-Type" first, and a hook that adds the four release headers to every request.
   // `tls` defaults to AppConfig::tlsConfiguration().
-  static std::unique_ptr<platform::HttpClient> _buildHttpClient(const QString& baseUrl);
-  static std::unique_ptr<platform::HttpClient> _buildHttpClient(const QString& baseUrl,
-                                                                std::optional<QSslConfiguration> tls,
-                                                                platform::HttpTimeouts timeouts);
+  static std::unique_ptr<platform::HttpClient> buildHttpClient(const QString& baseUrl);
+  static std::unique_ptr<platform::HttpClient> buildHttpClient(const QString& baseUrl,
+                                                               std::optional<QSslConfiguration> tls,
+                                                               platform::HttpTimeouts timeouts);
 
   platform::HttpClient& httpClient() { return *http_; }
   const ApiTimeouts& timeouts() const { return timeouts_; }
@@ -86,13 +86,13 @@ class ApiService final {
   static std::pair<std::optional<QString>, QString> parseApiErrorFromMap(const platform::Json& body);
   // The server error of an error body: "[code] message" (or the message alone), the status,
   // the body as details and the code.
-  static ApiException _apiExceptionFromErrorBody(const platform::Json& body, std::optional<int> statusCode);
+  static ApiException apiExceptionFromErrorBody(const platform::Json& body, std::optional<int> statusCode);
   // The ApiException of a transport failure.
-  static ApiException _mapTransportError(const platform::TransportError& error);
-  // True when the request URI's path contains "/api/profile".
-  static bool _isProfileRequest(const QString& uri);
+  static ApiException mapTransportError(const platform::TransportError& error);
 
  private:
+  // True when the request URI's path contains "/api/profile".
+  static bool _isProfileRequest(const QString& uri);
   QCoro::Task<platform::HttpRequest> _nodesRequestOptionsWithAuth(platform::HttpRequest request);
   QCoro::Task<platform::HttpRequest> _profileAuthOptions(platform::HttpRequest request);
   QCoro::Task<platform::HttpResponse> send(platform::HttpRequest request);

@@ -15,7 +15,7 @@ Q_LOGGING_CATEGORY(lcAppConfig, "brisvale.services.config", QtWarningMsg)
 
 QString AppConfig::defaultBaseUrl() { return BuildSettings::text(BuildSettings::apiBaseUrlDefault); }
 
-QString AppConfig::_resolveBaseUrl() { return resolveBaseUrl(BuildSettings::text(BuildSettings::apiBaseUrl)); }
+QString AppConfig::resolveBaseUrl() { return resolveBaseUrl(BuildSettings::text(BuildSettings::apiBaseUrl)); }
 
 QString AppConfig::resolveBaseUrl(const QString& configured) {
   QString base = configured;
@@ -30,7 +30,7 @@ bool AppConfig::isAllowedBaseUrl(const QString& text) {
   return url.isValid() && url.scheme() == u"https" && !url.host().isEmpty();
 }
 
-QString AppConfig::healthUrl() { return _resolveBaseUrl() + QStringLiteral("/health"); }
+QString AppConfig::healthUrl() { return resolveBaseUrl() + QStringLiteral("/health"); }
 
 std::optional<QSslConfiguration> AppConfig::tlsConfiguration() {
   const QString caFile = BuildSettings::text(BuildSettings::extraCaFile);

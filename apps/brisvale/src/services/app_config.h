@@ -16,8 +16,8 @@ class AppConfig final {
   static QString defaultBaseUrl();
   // The configured base URL with one trailing "/" removed, or the default when the result is
   // not an https URL with a host.
-  static QString _resolveBaseUrl();
-  // As _resolveBaseUrl, for a given configured text.
+  static QString resolveBaseUrl();
+  // The same for a given configured text.
   static QString resolveBaseUrl(const QString& configured);
   // True for a URL that parses strictly and has the scheme "https" and a non-empty host.
   static bool isAllowedBaseUrl(const QString& text);

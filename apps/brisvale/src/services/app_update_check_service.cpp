@@ -15,13 +15,13 @@ using namespace std::chrono_literals;
 AppUpdateCheckService::AppUpdateCheckService(std::optional<QString> baseUrl, std::optional<QSslConfiguration> tls,
                                              std::shared_ptr<const AppReleaseMetadata> release)
     : release_(release ? std::move(release) : AppReleaseMetadata::instance()),
-      client_(_buildHttpClient(baseUrl ? std::move(*baseUrl) : AppConfig::_resolveBaseUrl(),
-                               baseUrl ? std::move(tls) : AppConfig::tlsConfiguration())) {}
+      client_(buildHttpClient(baseUrl ? std::move(*baseUrl) : AppConfig::resolveBaseUrl(),
+                              baseUrl ? std::move(tls) : AppConfig::tlsConfiguration())) {}
 
 AppUpdateCheckService::~AppUpdateCheckService() = default;
 
-std::unique_ptr<platform::HttpClient> AppUpdateCheckService::_buildHttpClient(QString baseUrl,
-                                                                              std::optional<QSslConfiguration> tls) {
+std::unique_ptr<platform::HttpClient> AppUpdateCheckService::buildHttpClient(QString baseUrl,
+                                                                             std::optional<QSslConfiguration> tls) {
   platform::HttpClientOptions options;
   options.baseUrl = std::move(baseUrl);
   options.timeouts = {.connect = 8s, .send = 12s, .receive = 12s};

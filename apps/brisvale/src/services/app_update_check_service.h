@@ -29,8 +29,8 @@ class AppUpdateCheckService final {
 
   // Connect 8 s, send and receive 12 s, the one default header "Accept" "application/json"
   // (no "Content-Type"), no hooks.
-  static std::unique_ptr<platform::HttpClient> _buildHttpClient(QString baseUrl,
-                                                                std::optional<QSslConfiguration> tls = std::nullopt);
+  static std::unique_ptr<platform::HttpClient> buildHttpClient(QString baseUrl,
+                                                               std::optional<QSslConfiguration> tls = std::nullopt);
 
   // GET "/api/app/update-check" with the four release headers, no credential, no query.
   QCoro::Task<AppUpdateCheckResult> checkForUpdate();

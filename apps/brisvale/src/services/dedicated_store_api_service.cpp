@@ -15,7 +15,7 @@ namespace {
 const QString kLoadFailed = QStringLiteral("加载独享节点数据失败");
 
 MembershipApiException loadFailed(const platform::TransportError& failure) {
-  return DedicatedStoreApiService::_toException(failure, kLoadFailed);
+  return DedicatedStoreApiService::toException(failure, kLoadFailed);
 }
 
 MembershipApiException notSignedIn() { return MembershipApiException(QStringLiteral("未登录")); }
@@ -45,7 +45,7 @@ QCoro::Task<QList<DedicatedInstance>> DedicatedStoreApiService::listInstances() 
   co_return DedicatedInstancesParser::parseList(body);
 }
 
-MembershipApiException DedicatedStoreApiService::_toException(const platform::TransportError& failure,
+MembershipApiException DedicatedStoreApiService::toException(const platform::TransportError& failure,
                                                               const QString& fallback) {
   QString message;
   if (const std::optional<backend_request::ErrorBody> body = backend_request::ErrorBody::of(failure)) {

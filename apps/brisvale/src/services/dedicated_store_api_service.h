@@ -36,7 +36,7 @@ class DedicatedStoreApiService final {
   QCoro::Task<QList<DedicatedInstance>> listInstances();
 
   // The message rule above, for any fallback text.
-  static MembershipApiException _toException(const platform::TransportError& failure, const QString& fallback);
+  static MembershipApiException toException(const platform::TransportError& failure, const QString& fallback);
 
  private:
   backend_request::Sender<MembershipApiException> sender_;

@@ -27,7 +27,7 @@ platform::HttpClientOptions HelpCenterApiService::clientOptions(QString baseUrl,
 }
 
 platform::HttpClientOptions HelpCenterApiService::defaultClientOptions() {
-  return clientOptions(AppConfig::_resolveBaseUrl(), AppConfig::tlsConfiguration());
+  return clientOptions(AppConfig::resolveBaseUrl(), AppConfig::tlsConfiguration());
 }
 
 HelpCenterApiService::HelpCenterApiService(AuthTokenStore& tokens, platform::HttpClientOptions options,

@@ -56,9 +56,9 @@ class HelpCenterApiService final {
   // POST "/api/support/tickets" with the request's JSON; the answer's "ticket".
   QCoro::Task<SupportTicketSummary> createTicket(CreateSupportTicketRequest request);
 
+ private:
   static HelpCenterApiException _mapTransportError(const platform::TransportError& failure);
 
- private:
   platform::Scheduler& scheduler_;
   // An empty credential counts as none.
   backend_request::Sender<HelpCenterApiException> sender_;

@@ -106,6 +106,8 @@ class MembershipApiService final {
 
   // The object rule: an object as it is, anything else an empty object.
   static const platform::Json& asMap(const platform::Json& value);
+
+ private:
   static UserInfo _userFromJson(const platform::Json& object);
   // `now` stands in for a missing or unreadable "last_seen_at".
   static DeviceInfo _deviceFromJson(const platform::Json& object, const QString& currentDeviceId,
@@ -114,7 +116,6 @@ class MembershipApiService final {
   static AuthResult _authResultFromJson(const platform::Json& body);
   static MembershipApiException _mapTransportError(const platform::TransportError& failure);
 
- private:
   platform::Scheduler& scheduler_;
   backend_request::Sender<MembershipApiException> sender_;
 };

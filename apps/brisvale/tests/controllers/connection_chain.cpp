@@ -73,7 +73,7 @@ std::optional<QString> ConnectionChain::start() {
   timeouts.client = {std::chrono::seconds(5), std::chrono::seconds(10), std::chrono::seconds(10)};
   timeouts.profile = std::chrono::seconds(10);
   api_ = std::make_shared<ApiService>(
-      ApiService::_buildHttpClient(backend_.origin(), backend_.clientConfiguration(), timeouts.client), parts_.tokens,
+      ApiService::buildHttpClient(backend_.origin(), backend_.clientConfiguration(), timeouts.client), parts_.tokens,
       timeouts);
   environment_.emplace(parts_.tokens, std::make_shared<ProfileApi>(api_), parts_.trace);
 

@@ -37,7 +37,7 @@ class ContainerEnvironmentTest : public AccountSessionFixture {
     container.overrideWithValue(
         profileApiProvider,
         std::make_shared<ProfileApi>(std::make_shared<ApiService>(
-            ApiService::_buildHttpClient(sim.origin(), sim.clientConfiguration(), timeouts.client), tokens, timeouts)));
+            ApiService::buildHttpClient(sim.origin(), sim.clientConfiguration(), timeouts.client), tokens, timeouts)));
     // No line list from the default backend: the lines come from the selection below.
     container.overrideWithValue(nodeCatalogV2Provider, std::optional<NodeCatalogV2>{});
     platform::waitForTask(parts.deviceIdentity.init());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "controllers/native_tunnel_still_running_exception.h"
+#include "controllers/tunnel_status_reading.h"
 #include "platform/core/text.h"
 #include "services/api_exception.h"
 #include "services/windows/state_error.h"
@@ -200,13 +201,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConnectRefusal, EveryUpStageCountsAsATunnel) {
   for (const char* stage : {"connected", "connecting", "wait_connection", "authenticating", "reconnect"}) {
     SCOPED_TRACE(stage);
-    EXPECT_FALSE(VpnConnectionController::_statusLooksIdle(Json::object({{"plugin_stage", stage}})));
+    EXPECT_FALSE(statusLooksIdle(Json::object({{"plugin_stage", stage}})));
   }
-  EXPECT_TRUE(VpnConnectionController::_statusLooksIdle(std::nullopt));
-  EXPECT_TRUE(VpnConnectionController::_statusLooksIdle(Json::object({{"plugin_stage", "disconnected"}})));
-  EXPECT_TRUE(VpnConnectionController::_statusLooksIdle(
+  EXPECT_TRUE(statusLooksIdle(std::nullopt));
+  EXPECT_TRUE(statusLooksIdle(Json::object({{"plugin_stage", "disconnected"}})));
+  EXPECT_TRUE(statusLooksIdle(
       Json::object({{"backend_tunnel_running", true}, {"system_vpn_active", true}, {"tunnel_running", "true"}})));
-  EXPECT_FALSE(VpnConnectionController::_statusLooksIdle(Json::object({{"tunnel_running", true}})));
+  EXPECT_FALSE(statusLooksIdle(Json::object({{"tunnel_running", true}})));
 }
 
 // --- profile errors -----------------------------------------------------------------------

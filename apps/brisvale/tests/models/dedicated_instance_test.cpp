@@ -54,9 +54,9 @@ TEST(DedicatedInstanceTest, IntegerRule) {
   };
   for (const auto& [value, expected] : cases) {
     const auto json = parseJson(std::string("[") + value + "]");
-    EXPECT_EQ(DedicatedInstance::_asInt(&json[0]), expected) << value;
+    EXPECT_EQ(DedicatedInstance::asInt(&json[0]), expected) << value;
   }
-  EXPECT_EQ(DedicatedInstance::_asInt(nullptr), std::nullopt);
+  EXPECT_EQ(DedicatedInstance::asInt(nullptr), std::nullopt);
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ class NodesOverHttpsTest : public NodesLoadTest {
     timeouts.client = {1500ms, 3000ms, 3000ms};
     timeouts.nodes = {1000ms, 1000ms, 1000ms};
     auto service = std::make_shared<ApiService>(
-        ApiService::_buildHttpClient(sim.origin(), sim.clientConfiguration(), timeouts.client), credentials.tokens,
+        ApiService::buildHttpClient(sim.origin(), sim.clientConfiguration(), timeouts.client), credentials.tokens,
         timeouts);
     https.overrideWithValue(authTokenStoreProvider, &credentials.tokens);
     https.overrideWithValue(localCacheStoreProvider, &cache);

@@ -56,7 +56,7 @@ TEST(ApiExceptionTest, ServerErrorBodies) {
       {R"({})", std::nullopt, QStringLiteral("error")},
   };
   for (const Case& c : cases) {
-    const ApiException e = ApiService::_apiExceptionFromErrorBody(parseJson(c.body), 418);
+    const ApiException e = ApiService::apiExceptionFromErrorBody(parseJson(c.body), 418);
     EXPECT_EQ(e.code(), c.code) << c.body;
     EXPECT_EQ(e.message(), c.message) << c.body;
     EXPECT_EQ(e.statusCode(), 418);

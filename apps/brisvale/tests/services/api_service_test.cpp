@@ -330,7 +330,7 @@ class ApiErrorMappingTest : public ::testing::TestWithParam<MappingCase> {
                              ? QStringLiteral("https://127.0.0.1:%1").arg(platform::testing::unusedLoopbackPort())
                              : sim.origin();
     const ApiTimeouts t = testing::shortTimeouts();
-    api = std::make_unique<ApiService>(ApiService::_buildHttpClient(base, sim.clientConfiguration(), t.client),
+    api = std::make_unique<ApiService>(ApiService::buildHttpClient(base, sim.clientConfiguration(), t.client),
                                        credentials.store, t);
   }
 
@@ -486,7 +486,7 @@ TEST(ApiTimeoutsTest, TheBuildsLimits) {
     EXPECT_EQ(ApiService::profileReceiveTimeout(QString::fromLatin1(text)), limit) << text;
   }
   // The client object keeps the client limits; requests carry their own.
-  const auto client = ApiService::_buildHttpClient(QStringLiteral("https://api.example"));
+  const auto client = ApiService::buildHttpClient(QStringLiteral("https://api.example"));
   EXPECT_EQ(client->timeouts(), t.client);
   EXPECT_EQ(client->baseUrl(), QStringLiteral("https://api.example"));
 }
@@ -496,7 +496,7 @@ TEST(ApiProvidersTest, OneServiceUnderBothFacades) {
   const std::shared_ptr<ApiService> service = container.read(apiServiceProvider);
   ASSERT_TRUE(service);
   EXPECT_EQ(container.read(apiServiceProvider), service);
-  EXPECT_EQ(service->httpClient().baseUrl(), AppConfig::_resolveBaseUrl());
+  EXPECT_EQ(service->httpClient().baseUrl(), AppConfig::resolveBaseUrl());
   EXPECT_TRUE(container.read(nodeApiProvider));
   EXPECT_EQ(container.read(nodeApiProvider), container.read(nodeApiProvider));
   EXPECT_TRUE(container.read(profileApiProvider));

@@ -52,7 +52,7 @@ inline ApiTimeouts shortTimeouts() {
 inline std::unique_ptr<ApiService> makeApi(devstack::BackendSimulator& sim, TestCredentials& credentials,
                                            ApiTimeouts timeouts = shortTimeouts()) {
   return std::make_unique<ApiService>(
-      ApiService::_buildHttpClient(sim.origin(), sim.clientConfiguration(), timeouts.client), credentials.store,
+      ApiService::buildHttpClient(sim.origin(), sim.clientConfiguration(), timeouts.client), credentials.store,
       timeouts);
 }
 

@@ -25,8 +25,8 @@ TEST(AppConfigTest, ResolvesTheConfiguredBaseUrl) {
     EXPECT_EQ(AppConfig::resolveBaseUrl(QString::fromLatin1(configured)), resolved) << configured;
   }
   EXPECT_TRUE(AppConfig::isAllowedBaseUrl(fallback));
-  EXPECT_TRUE(AppConfig::isAllowedBaseUrl(AppConfig::_resolveBaseUrl()));
-  EXPECT_EQ(AppConfig::healthUrl(), AppConfig::_resolveBaseUrl() + QStringLiteral("/health"));
+  EXPECT_TRUE(AppConfig::isAllowedBaseUrl(AppConfig::resolveBaseUrl()));
+  EXPECT_EQ(AppConfig::healthUrl(), AppConfig::resolveBaseUrl() + QStringLiteral("/health"));
 }
 
 TEST(AppConfigTest, ReleaseBuildsTrustNoExtraCertificate) {

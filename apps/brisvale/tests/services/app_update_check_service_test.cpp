@@ -147,7 +147,7 @@ TEST(AppUpdateCheckServiceNoServerTest, RefusedConnectionGivesTheFailedCheckResu
 }
 
 TEST(AppUpdateCheckServiceNoServerTest, ClientLimits) {
-  const auto client = AppUpdateCheckService::_buildHttpClient(u"https://api.example"_s);
+  const auto client = AppUpdateCheckService::buildHttpClient(u"https://api.example"_s);
   const platform::HttpHeaderList headers = client->assembleHeaders(platform::HttpRequest::get(u"/x"_s)).entries();
   EXPECT_EQ(headers, (platform::HttpHeaderList{{"Accept", "application/json"}}));
 }

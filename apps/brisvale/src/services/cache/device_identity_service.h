@@ -44,10 +44,11 @@ class DeviceIdentityService final {
   const std::optional<QString>& displayName() const { return displayName_; }
   bool isInitialized() const { return !deviceId_.isEmpty(); }
 
-  static QString _platformPrefix() { return QStringLiteral("prod-windows"); }
   static QString randomUuid();
 
  private:
+  static QString _platformPrefix() { return QStringLiteral("prod-windows"); }
+
   PreferenceStoreSource& preferences_;
   UuidSource uuid_;
   QString deviceId_;

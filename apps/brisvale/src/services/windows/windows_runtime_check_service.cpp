@@ -277,7 +277,7 @@ WindowsRuntimeCheckService::Seams WindowsRuntimeCheckService::Seams::defaults() 
                commands,
                &WindowsRuntimeCheckService::_defaultIpcStatusProbe,
                &AppReleaseMetadata::instance,
-               AppConfig::_resolveBaseUrl(),
+               AppConfig::resolveBaseUrl(),
                BuildSettings::text(BuildSettings::legalSiteBase),
                platform::utcNow};
 }

@@ -162,14 +162,15 @@ class WindowsRuntimeCheckService final {
   // Never fails for what the checks meet: each probe answers its fallback instead.
   QCoro::Task<WindowsRuntimeCheckResult> runNonDestructiveCheck();
 
+ private:
+  friend class WindowsRuntimeCheckServiceTestPeer;
+
   // Registers "runtime-check-<uuid>" with the plug-in platform's instance, then answers its
   // status reply; none on any error.
   static QCoro::Task<std::optional<platform::Json>> _defaultIpcStatusProbe();
 
   WindowsLayoutPaths _resolveActiveLayout() const;
   QString _resolveWorkingDirectory() const;
-
- private:
   QCoro::Task<QString> _queryServiceState(QString serviceName);
   // Output of a command (stdout, "\n", stderr); none when it could not be run in time.
   QCoro::Task<std::optional<QString>> runCommand(QString program, QStringList args);

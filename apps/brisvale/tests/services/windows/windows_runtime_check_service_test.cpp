@@ -15,6 +15,15 @@
 #include "windows_service_test_support.h"
 
 namespace brisvale {
+
+// Reaches the service's private steps.
+class WindowsRuntimeCheckServiceTestPeer {
+ public:
+  static WindowsLayoutPaths resolveActiveLayout(const WindowsRuntimeCheckService& service) {
+    return service._resolveActiveLayout();
+  }
+};
+
 namespace {
 
 using platform::CommandResult;
@@ -431,7 +440,7 @@ TEST(WindowsRuntimeCheckServiceTest, LayoutResolvesByProgramPlaceThenBesideThenP
     WindowsRuntimeCheckService::Seams seams{
         fake.seams(PathStyle::windows), fake.commands, nullptr, nullptr, {}, {}, nullptr};
     const WindowsRuntimeCheckService service(seams);
-    const WindowsLayoutPaths layout = service._resolveActiveLayout();
+    const WindowsLayoutPaths layout = WindowsRuntimeCheckServiceTestPeer::resolveActiveLayout(service);
     EXPECT_EQ(layout.mode, QString::fromLatin1(c.mode)) << c.program;
     EXPECT_EQ(layout.serviceExePath, QString::fromLatin1(c.serviceExe)) << c.program;
     EXPECT_TRUE(layout.tunnelDllPath.endsWith("\\service\\tunnel.dll"));

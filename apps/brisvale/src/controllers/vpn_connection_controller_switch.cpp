@@ -1,0 +1,123 @@
+// The line switch: stop the old tunnel, pause, connect the target; and the stop before the line
+// picker opens.
+#include "controllers/vpn_connection_controller.h"
+#include "controllers/vpn_connection_controller_detail.h"
+#include "diagnostics/diagnostic_events.h"
+#include "platform/core/text.h"
+#include "services/windows/windows_node_switch_diagnostics.h"
+
+namespace brisvale {
+
+using namespace std::chrono_literals;
+using detail::isConnectedPhase;
+using detail::msSince;
+using detail::phaseName;
+
+namespace {
+
+constexpr auto kPauseAfterSwitchStop = 500ms;
+
+}  // namespace
+
+QCoro::Task<void> VpnConnectionController::reconnect(NodeInfo target) {
+  const int sequence = ++_switchSequence;
+  const QString attemptId = WindowsNodeSwitchDiagnostics::newAttemptId();
+  ++_switchRoundCount;
+  const auto started = deps_.scheduler.monotonicNow();
+  const VpnUiState atRequest = state();
+  const bool wasConnected = isConnectedPhase(atRequest.phase);
+  const QString phaseBefore = phaseName(atRequest.phase);
+  const std::optional<NodeInfo> previous = environment_->selectedNode();
+  const QString previousId = previous ? previous->id : QStringLiteral("-");
+  const std::optional<QString> previousIdOrNone = previous ? std::optional<QString>(previous->id) : std::nullopt;
+  const std::optional<QString> exitBefore = atRequest.lastSelfCheck ? atRequest.lastSelfCheck->exitIp : std::nullopt;
+  deps_.nodeSwitch.beginAttempt(attemptId, exitBefore, phaseBefore, previousIdOrNone, _switchRoundCount, sequence,
+                                target.id);
+  deps_.events.recordReconnect(previousId, QStringLiteral("begin"), phaseBefore, target.id);
+
+  try {
+    auto guard = co_await live(_lock.lock());
+    if (sequence != _switchSequence) {
+      deps_.nodeSwitch.recordSuperseded(attemptId);
+      co_return;
+    }
+    const auto stopStarted = deps_.scheduler.monotonicNow();
+    const QString reason = QStringLiteral("reconnect_") + target.id;
+    const bool stopped = co_await _disconnectForNodeSwitchUnlocked(reason);
+    const qint64 stopMs = msSince(deps_.scheduler, stopStarted);
+    if (sequence != _switchSequence) {
+      deps_.nodeSwitch.recordSuperseded(attemptId);
+      co_return;
+    }
+    if (stopped && state().phase == VpnConnectionPhase::idle) {
+      co_await live(deps_.scheduler.delay(kPauseAfterSwitchStop));
+      if (sequence != _switchSequence) {
+        deps_.nodeSwitch.recordSuperseded(attemptId);
+        co_return;
+      }
+      ConnectDiagnosticContext context;
+      context.oldNodeId = previousIdOrNone;
+      context.oldLineId = previous ? std::optional<QString>(previous->lineGroup()) : std::nullopt;
+      context.isSwitchingNode = wasConnected;
+      context.switchType = switchTypeFor(wasConnected, previous, target);
+      context.oldTunnelStopMs = stopMs;
+      context.waitAfterDisconnectMs = kPauseAfterSwitchStop.count();
+      _pendingDiagnosticContext = context;
+      deps_.nodeSwitch.record({{"phase_after_native_idle", platform::toUtf8(phaseName(state().phase))},
+                               {"start_with_profile_called", true}});
+      co_await _connectEntry(target, sequence);
+      if (sequence == _switchSequence) deps_.nodeSwitch.recordCompleted(msSince(deps_.scheduler, started));
+    } else {
+      const char* why = stopped ? "switch_aborted_phase_not_idle" : "native_disconnect_failed";
+      deps_.nodeSwitch.record({{"switch_abort_reason", why},
+                               {"switch_failure_stage", why},
+                               {"switch_duration_ms", msSince(deps_.scheduler, started)}});
+      const QString phaseNow = phaseName(state().phase);
+      deps_.events.recordReconnect(previousId, QStringLiteral("failed"), phaseNow, target.id);
+      deps_.events.recordNodeSwitchFailure(
+          state().lastError,
+          stopped ? QStringLiteral("phase_not_idle_after_switch") : QStringLiteral("disconnect_for_switch_failed"),
+          target.id);
+    }
+  } catch (const platform::OwnerGone&) {
+    co_return;
+  }
+  const VpnConnectionPhase after = state().phase;
+  deps_.events.recordReconnect(previousId, isConnectedPhase(after) ? QStringLiteral("ok") : QStringLiteral("failed"),
+                               phaseName(after), target.id);
+}
+
+QString VpnConnectionController::switchTypeFor(bool wasConnected, const std::optional<NodeInfo>& previous,
+                                               const NodeInfo& target) {
+  if (!wasConnected) return QStringLiteral("first_connect");
+  if (!previous) return QStringLiteral("same_region_switch");
+  const bool fromCn = previous->isDomesticOnly();
+  const bool toCn = target.isDomesticOnly();
+  if (fromCn && toCn) return QStringLiteral("cn_to_cn");
+  if (fromCn) return QStringLiteral("cn_to_overseas");
+  if (toCn) return QStringLiteral("overseas_to_cn");
+  return QStringLiteral("overseas_to_overseas");
+}
+
+QCoro::Task<void> VpnConnectionController::reconnectCurrentNode() {
+  if (const std::optional<NodeInfo> selected = environment_->selectedNode()) {
+    co_await reconnect(*selected);
+  }
+}
+
+QCoro::Task<void> VpnConnectionController::prepareForNodeSelectionIfNeeded() {
+  const VpnUiState current = state();
+  if (isConnectedPhase(current.phase)) co_return;
+  bool stillRunning = false;
+  try {
+    stillRunning = co_await _nativeTunnelStillRunning();
+  } catch (const platform::OwnerGone&) {
+    co_return;
+  }
+  if (stillRunning || current.failedButTunnelRunning || current.nativeTunnelRunning == true ||
+      current.systemVpnActive == true) {
+    co_await _disconnectForNodePickerIfNotConnected(QStringLiteral("open_node_picker"));
+  }
+}
+
+}  // namespace brisvale

@@ -1,0 +1,31 @@
+#include "platform/async/live_task.h"
+
+namespace platform {
+
+bool isOwnerGone(const std::exception_ptr& error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const OwnerGone&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void rethrowIfOwnerGone(const std::exception_ptr& error) {
+  if (isOwnerGone(error)) std::rethrow_exception(error);
+}
+
+QCoro::Task<StepError> attempt(LifetimeToken alive, QCoro::Task<void> task) {
+  StepError outcome;
+  try {
+    co_await task;
+  } catch (...) {
+    outcome.error = std::current_exception();
+  }
+  if (!alive || isOwnerGone(outcome.error)) throw OwnerGone{};
+  co_return outcome;
+}
+
+}  // namespace platform
