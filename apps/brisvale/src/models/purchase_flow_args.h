@@ -75,12 +75,12 @@ class PurchaseFlowArgs final {
   // never changed. The arguments never hold a region code that disagrees with their scope: such
   // a code is dropped here too.
   struct Change {
-    std::optional<PurchaseProductKind> kind;
-    std::optional<PlanInfo> publicPlan;
-    std::optional<DedicatedProduct> dedicatedProduct;
+    std::optional<PurchaseProductKind> kind{};
+    std::optional<PlanInfo> publicPlan{};
+    std::optional<DedicatedProduct> dedicatedProduct{};
     bool clearDedicatedProduct = false;
-    std::optional<QString> regionCode;
-    std::optional<DedicatedRegionGroup> regionScope;
+    std::optional<QString> regionCode{};
+    std::optional<DedicatedRegionGroup> regionScope{};
   };
   PurchaseFlowArgs copyWith(Change change) const;
 

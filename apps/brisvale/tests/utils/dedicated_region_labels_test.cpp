@@ -10,7 +10,7 @@ namespace {
 const AppLocalizationsZh kZh;
 const AppLocalizationsEn kEn;
 
-struct RegionSpec {
+struct RegionFields {
   const char* country;
   const char* code;
   const char* city = "";
@@ -19,20 +19,20 @@ struct RegionSpec {
   const char* countryName = "";
 };
 
-DedicatedCatalogRegion regionOf(const RegionSpec& spec) {
+DedicatedCatalogRegion regionOf(const RegionFields& fields) {
   DedicatedCatalogRegion r;
-  r.countryCode = QString::fromUtf8(spec.country);
-  r.regionCode = QString::fromUtf8(spec.code);
-  r.city = QString::fromUtf8(spec.city);
-  r.labelEn = QString::fromUtf8(spec.labelEn);
-  r.labelZh = QString::fromUtf8(spec.labelZh);
-  r.countryName = QString::fromUtf8(spec.countryName);
+  r.countryCode = QString::fromUtf8(fields.country);
+  r.regionCode = QString::fromUtf8(fields.code);
+  r.city = QString::fromUtf8(fields.city);
+  r.labelEn = QString::fromUtf8(fields.labelEn);
+  r.labelZh = QString::fromUtf8(fields.labelZh);
+  r.countryName = QString::fromUtf8(fields.countryName);
   return r;
 }
 
 TEST(DedicatedRegionLabelsTest, CatalogRegionLabelsTable) {
   struct Case {
-    RegionSpec region;
+    RegionFields region;
     const char* zh;
     const char* en;
   };
