@@ -1,6 +1,7 @@
 #include "platform/core/lenient.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "platform/core/text.h"
@@ -167,6 +168,21 @@ std::optional<qint64> readInt(const Json& value) {
 }
 
 std::optional<qint64> readInt(const Json* value) { return readInt(deref(value)); }
+
+std::optional<qint64> readIntRejectingFraction(const Json& value) { return readInt(value); }
+
+std::optional<qint64> readIntRejectingFraction(const Json* value) { return readInt(deref(value)); }
+
+std::optional<qint64> readIntTruncatingFraction(const Json& value) {
+  if (!value.is_number_float()) return readInt(value);
+  const double truncated = std::trunc(value.get<double>());
+  // 2^63 is exact as a double; every double in [-2^63, 2^63) converts without loss of range.
+  constexpr double kLimit = 9223372036854775808.0;
+  if (!std::isfinite(truncated) || truncated >= kLimit || truncated < -kLimit) return std::nullopt;
+  return static_cast<qint64>(truncated);
+}
+
+std::optional<qint64> readIntTruncatingFraction(const Json* value) { return readIntTruncatingFraction(deref(value)); }
 
 std::optional<double> readDouble(const Json& value) {
   if (value.is_number()) {

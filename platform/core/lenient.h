@@ -55,6 +55,17 @@ std::optional<QString> readText(const Json* value);
 std::optional<qint64> readInt(const Json& value);
 std::optional<qint64> readInt(const Json* value);
 
+// The two named integer rules of the backend's answers. Both count a number outside the 64-bit
+// range (an integer literal too big for 64 bits is stored as a double) and a numeric text that
+// overflows as absent.
+// - Rejecting: readInt; a fraction, even 2.0, is absent (999.0 -> absent).
+// - Truncating: a JSON number with a fraction is truncated toward zero (12.9 -> 12, -2.7 -> -2);
+//   a text is read by the integer rule above ("12.9" -> absent); anything else is absent.
+std::optional<qint64> readIntRejectingFraction(const Json& value);
+std::optional<qint64> readIntRejectingFraction(const Json* value);
+std::optional<qint64> readIntTruncatingFraction(const Json& value);
+std::optional<qint64> readIntTruncatingFraction(const Json* value);
+
 // A JSON number, or any other value whose text form is a real by the rule above.
 std::optional<double> readDouble(const Json& value);
 std::optional<double> readDouble(const Json* value);

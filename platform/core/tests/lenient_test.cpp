@@ -106,6 +106,49 @@ TEST(CoreLenientReaders, NumbersAndBooleansTable) {
   EXPECT_EQ(readBool(static_cast<const Json*>(nullptr)), std::nullopt);
 }
 
+// The two named integer rules side by side: where they differ (fractional numbers) and where
+// both refuse (out of range, overflowing text, non-integer text).
+TEST(CoreLenientReaders, RejectingAndTruncatingIntegersTable) {
+  struct IntCase {
+    const char* json;
+    std::optional<qint64> rejecting;
+    std::optional<qint64> truncating;
+  };
+  const IntCase cases[] = {
+      {"12", 12, 12},
+      {"12.9", std::nullopt, 12},
+      {"-2.7", std::nullopt, -2},
+      {"999.0", std::nullopt, 999},
+      {"19.99", std::nullopt, 19},
+      {R"("19.99")", std::nullopt, std::nullopt},
+      {R"(" 1999 ")", 1999, 1999},
+      {R"("12")", 12, 12},
+      {R"("true")", std::nullopt, std::nullopt},
+      {"true", std::nullopt, std::nullopt},
+      {"1e300", std::nullopt, std::nullopt},
+      {"-1e300", std::nullopt, std::nullopt},
+      {"9223372036854775808", std::nullopt, std::nullopt},  // a double: 2^63 is out of range
+      // stored as a double that rounds to -2^63, which is in range
+      {"-9223372036854775809", std::nullopt, std::numeric_limits<qint64>::min()},
+      {"100000000000000000000", std::nullopt, std::nullopt},  // too big for 64 bits
+      {"9223372036854775807", std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()},
+      {"-9223372036854775808", std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()},
+      {"-9.2233720368547748e18", std::nullopt, -9223372036854774784},
+      {R"("99999999999999999999")", std::nullopt, std::nullopt},
+      {"null", std::nullopt, std::nullopt},
+      {"[3]", std::nullopt, std::nullopt},
+  };
+  for (const IntCase& c : cases) {
+    SCOPED_TRACE(c.json);
+    const Json value = parseJson(c.json);
+    EXPECT_EQ(readIntRejectingFraction(value), c.rejecting);
+    EXPECT_EQ(readIntRejectingFraction(&value), c.rejecting);
+    EXPECT_EQ(readIntTruncatingFraction(value), c.truncating);
+    EXPECT_EQ(readIntTruncatingFraction(&value), c.truncating);
+  }
+  EXPECT_EQ(readIntTruncatingFraction(static_cast<const Json*>(nullptr)), std::nullopt);
+}
+
 TEST(CoreLenientReaders, BoolTextWithoutTrimming) {
   EXPECT_EQ(readBool(Json(" true "), BoolText::exact), std::nullopt);
   EXPECT_EQ(readBool(Json("TRUE"), BoolText::exact), true);

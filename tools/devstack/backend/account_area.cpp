@@ -77,11 +77,6 @@ AccountArea::AccountArea() {
            {"display_text", "+3 天"},
            {"amount", 3}},
   };
-  alice.dedicatedInstances = {Json{{"instance_id", 9},
-                                   {"region_scope", "overseas"},
-                                   {"dedicated_type", "personal"},
-                                   {"status", "active"},
-                                   {"expires_at_display", "2026-07-26"}}};
   addUser(std::move(alice));
 
   User bob;
@@ -161,6 +156,15 @@ QList<QString> AccountArea::tokensOf(const QString& email) const {
   }
   std::sort(tokens.begin(), tokens.end());  // issued with increasing numbers
   return tokens;
+}
+
+std::optional<QString> AccountArea::emailOfToken(const QString& token) const {
+  const auto owner = tokenOwner_.find(platform::trimWs(token));
+  if (owner == tokenOwner_.end()) return std::nullopt;
+  for (const auto& user : users_) {
+    if (user->id == *owner) return user->email;
+  }
+  return std::nullopt;
 }
 
 void AccountArea::revokeSessions(const QString& email) {
@@ -259,8 +263,6 @@ void AccountArea::install(BackendRoutes& routes, BackendState& state) {
   get("/api/invite/children", "invite_children",
       authorized([this](User& u, const RecordedRequest& r) { return inviteChildren(u, r); }));
   get("/api/store/products", "store_products", [this](const RecordedRequest&) { return storeProducts(); });
-  get("/api/store/dedicated/instances", "dedicated_instances",
-      authorized([this](User& u, const RecordedRequest&) { return dedicatedInstances(u); }));
   for (const auto& user : users_) {
     for (const Device& device : user->devices) addDeleteRoute(device);
   }
@@ -510,11 +512,5 @@ TestResponse AccountArea::inviteChildren(User& user, const RecordedRequest& requ
 }
 
 TestResponse AccountArea::storeProducts() const { return ok(Json{{"products", products_}}); }
-
-TestResponse AccountArea::dedicatedInstances(User& user) const {
-  Json instances = Json::array();
-  for (const Json& instance : user.dedicatedInstances) instances.push_back(instance);
-  return ok(Json{{"instances", instances}});
-}
 
 }  // namespace devstack

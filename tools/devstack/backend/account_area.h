@@ -32,7 +32,8 @@ namespace devstack {
 //   POST   /api/account/deletion/confirm            "deletion_confirm"
 //   GET    /api/invite/profile | rewards | children "invite_profile" | "invite_rewards" | "invite_children"
 //   GET    /api/store/products                      "store_products"
-//   GET    /api/store/dedicated/instances           "dedicated_instances"
+// (The dedicated store lives in DedicatedStoreArea, which takes emailOfToken as its account
+// resolver.)
 // Error answers carry "error" (a readable text) and "code", and where they apply "retry_after",
 // "next_allowed_at" and "remaining_unbind_count". A bearer request without a credential is
 // 401 "err_auth_required"; with one the backend does not know (or revoked), 401
@@ -77,11 +78,10 @@ class AccountArea final : public BackendArea {
     QString inviteCode;
     QList<platform::Json> inviteChildren;
     QList<platform::Json> inviteRewards;
-    QList<platform::Json> dedicatedInstances;
   };
 
-  // Alice: a paid monthly member (3 devices, one phone bound, two invited users, a dedicated
-  // line). Bob: free tier, one device.
+  // Alice: a paid monthly member (3 devices, one phone bound, two invited users). Bob: free
+  // tier, one device.
   AccountArea();
 
   void install(BackendRoutes& routes, BackendState& state) override;
@@ -93,6 +93,8 @@ class AccountArea final : public BackendArea {
   std::optional<QString> resetCode(const QString& email) const;
   // Forgets the time of the last code to every address (the cool-down restarts).
   void resetCodeCooldowns();
+  // The e-mail address of the user a live credential belongs to; none for any other.
+  std::optional<QString> emailOfToken(const QString& token) const;
   // The credentials handed out so far to the user, oldest first.
   QList<QString> tokensOf(const QString& email) const;
   // Ends every session of the user: its credentials get 401 "err_invalid_token" from now on.
@@ -121,7 +123,6 @@ class AccountArea final : public BackendArea {
   TestResponse inviteRewards(User& user) const;
   TestResponse inviteChildren(User& user, const RecordedRequest& request) const;
   TestResponse storeProducts() const;
-  TestResponse dedicatedInstances(User& user) const;
 
   // Wraps a handler of a bearer endpoint: finds the signed-in user or answers 401.
   Handler authorized(std::function<TestResponse(User&, const RecordedRequest&)> handler);

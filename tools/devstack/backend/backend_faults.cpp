@@ -26,6 +26,10 @@ TestResponse unauthorized() {
 
 TestResponse serverError(int status) { return TestResponse::text(status, "upstream failure"); }
 
+TestResponse listInsteadOfObject(int status) {
+  return TestResponse::json(status, platform::Json::array({platform::Json{{"message", "not an object"}}}));
+}
+
 TestResponse malformedJson(int status) { return TestResponse::text(status, R"({"lines": [)", "application/json"); }
 
 TestResponse stall() { return TestResponse::neverAnswer(); }

@@ -22,6 +22,8 @@ TestResponse deviceLimitReached(int status = 403);
 TestResponse unauthorized();
 // A status with a plain-text body, as a failing proxy or server answers (500, 502, 503, ...).
 TestResponse serverError(int status = 500);
+// A JSON list where the client expects an object.
+TestResponse listInsteadOfObject(int status = 200);
 // A body that claims to be JSON and does not parse.
 TestResponse malformedJson(int status = 200);
 // Never answers (the client's receive limit ends the request).

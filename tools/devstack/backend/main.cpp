@@ -15,6 +15,7 @@
 #include "platform/http/testing/test_ca.h"
 #include "tools/devstack/backend/account_area.h"
 #include "tools/devstack/backend/backend_simulator.h"
+#include "tools/devstack/backend/dedicated_store_area.h"
 #include "tools/devstack/backend/loopback_relay.h"
 #include "tools/devstack/backend/support_area.h"
 
@@ -53,7 +54,10 @@ int main(int argc, char** argv) {
   try {
     const auto ca = platform::testing::TestCa::createIn(stateFolder);
     devstack::BackendSimulator simulator({devstack::HttpsTestServer::Mode::https, ca});
-    simulator.addArea(std::make_unique<devstack::AccountArea>());
+    auto& accounts = simulator.addArea(std::make_unique<devstack::AccountArea>());
+    auto& store = simulator.addArea(std::make_unique<devstack::DedicatedStoreArea>(
+        [&accounts](const QString& token) { return accounts.emailOfToken(token); }));
+    store.seedSampleAccount(QString::fromLatin1(devstack::AccountArea::kAliceEmail));
     simulator.addArea(std::make_unique<devstack::SupportArea>());
     devstack::LoopbackRelay relay(simulator.port());
     if (!relay.listen(port)) {
@@ -66,7 +70,7 @@ int main(int argc, char** argv) {
     trimLog.start(std::chrono::minutes(1));
     std::printf(
         "backend-sim: https://127.0.0.1:%u (/health, /api/nodes, /api/nodes?api_version=2, /api/profile, the account, "
-        "support and update-check areas); "
+        "dedicated store, support and update-check areas); "
         "CA %s\n",
         port, qPrintable(ca->caCertificateFile()));
     std::fflush(stdout);

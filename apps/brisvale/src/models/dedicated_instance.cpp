@@ -1,8 +1,5 @@
 #include "models/dedicated_instance.h"
 
-#include <cmath>
-#include <limits>
-
 #include "models/account_json.h"
 #include "platform/core/lenient.h"
 
@@ -22,16 +19,11 @@ DedicatedInstance DedicatedInstance::fromJson(const Json& object) {
 }
 
 std::optional<qint64> DedicatedInstance::asInt(const Json* value) {
-  if (value == nullptr) return std::nullopt;
-  if (value->is_number_integer() || value->is_number_unsigned()) return platform::readInt(value);
-  if (value->is_number_float()) {
-    const double truncated = std::trunc(value->get<double>());
-    constexpr double kLimit = 9223372036854775807.0;
-    if (!std::isfinite(truncated) || truncated >= kLimit || truncated < -kLimit) return std::nullopt;
-    return static_cast<qint64>(truncated);
-  }
-  if (value->is_string()) return platform::readInt(value);
-  return std::nullopt;
+  return platform::readIntTruncatingFraction(value);
+}
+
+qint64 dedicatedStoreInt(const Json& map, std::string_view key) {
+  return DedicatedInstance::asInt(platform::field(map, key)).value_or(0);
 }
 
 bool DedicatedInstance::isActive() const { return status == QStringLiteral("active"); }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 #include "platform/core/json.h"
 
@@ -21,7 +22,7 @@ struct DedicatedInstance {
   static DedicatedInstance fromJson(const platform::Json& object);
 
   // The integer rule of the store records: an integer unchanged, another number truncated
-  // toward zero, a decimal text parsed; anything else absent.
+  // toward zero, a decimal text parsed; anything else, and anything outside 64 bits, absent.
   static std::optional<qint64> asInt(const platform::Json* value);
 
   bool isActive() const;        // status exactly "active"
@@ -29,6 +30,9 @@ struct DedicatedInstance {
 
   bool operator==(const DedicatedInstance&) const = default;
 };
+
+// The integer at `key` of a store record by DedicatedInstance::asInt; absent gives 0.
+qint64 dedicatedStoreInt(const platform::Json& map, std::string_view key);
 
 struct DedicatedInstancesParser final {
   // The object elements of "instances", in order; missing or not a list gives none.
