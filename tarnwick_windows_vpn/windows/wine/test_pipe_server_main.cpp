@@ -1,8 +1,8 @@
 // TarnwickVpnService.exe for the wine test: a pipe server of the tunnel service's pipe that
 // serves one connection per line of a script and records what each connection wrote.
-//   TarnwickVpnService.exe SCRIPT RECORD READY
+//   TarnwickVpnService.exe SCRIPT RECORD READY_EVENT
 // SCRIPT lines: "reply HEX", "close", "never". RECORD gets one hex line per connection (empty:
-// nothing was written). READY is created once the first pipe instance exists.
+// nothing was written). The named event READY_EVENT is set once the first pipe instance exists.
 
 #include <windows.h>
 
@@ -45,7 +45,10 @@ int wmain(int argc, wchar_t** argv) {
   if (!record) return 3;
   HANDLE next = createInstance();
   if (next == INVALID_HANDLE_VALUE) return 4;
-  if (FILE* ready = _wfopen(argv[3], L"wb")) std::fclose(ready);
+  HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]);
+  if (!ready) return 6;
+  SetEvent(ready);
+  CloseHandle(ready);
 
   for (size_t i = 0; i < script.size(); ++i) {
     HANDLE pipe = next;
