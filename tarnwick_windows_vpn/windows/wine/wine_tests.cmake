@@ -15,6 +15,10 @@ if(NOT BRISVALE_MINGW_CXX OR NOT BRISVALE_MINGW_OBJDUMP)
   return()
 endif()
 
+# The inner build runs its own ninja, which the outer build's -j does not reach; it runs beside
+# the outer jobs, so it takes few.
+set(BRISVALE_WINE_BUILD_JOBS 2 CACHE STRING "Parallel jobs of the mingw-w64 build")
+
 include(ExternalProject)
 set(_wine_src ${CMAKE_CURRENT_LIST_DIR})
 set(_wine_dir ${CMAKE_CURRENT_BINARY_DIR}/wine)
@@ -27,6 +31,7 @@ ExternalProject_Add(tarnwick_windows_vpn_wine_build
     -DCMAKE_TOOLCHAIN_FILE=${_wine_src}/mingw-toolchain.cmake
     -DCMAKE_BUILD_TYPE=Release
     -DBRISVALE_ROOT=${PROJECT_SOURCE_DIR}
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --parallel ${BRISVALE_WINE_BUILD_JOBS}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   USES_TERMINAL_BUILD OFF
