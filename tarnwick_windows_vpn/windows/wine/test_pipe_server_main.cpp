@@ -54,7 +54,11 @@ int wmain(int argc, wchar_t** argv) {
     HANDLE pipe = next;
     // The next instance exists before this one is served, so a client never finds no pipe.
     next = i + 1 < script.size() ? createInstance() : INVALID_HANDLE_VALUE;
-    if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return 5;
+    // A client may connect before this call (ERROR_PIPE_CONNECTED), or connect and close before
+    // it (ERROR_NO_DATA: a client that checked the server and left without writing).
+    if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED && GetLastError() != ERROR_NO_DATA) {
+      return 5;
+    }
     const std::string request = readMessage(pipe);
     std::fprintf(record, "%s\n", toHex(request).c_str());
     std::fflush(record);
@@ -63,10 +67,10 @@ int wmain(int argc, wchar_t** argv) {
       const std::string reply = fromHex(step.size() > 6 ? step.substr(6) : "");
       DWORD written = 0;
       WriteFile(pipe, reply.data(), static_cast<DWORD>(reply.size()), &written, nullptr);
-      FlushFileBuffers(pipe);
-    } else if (!request.empty() && step == "never") {
-      readMessage(pipe);  // returns when the client closes its end
     }
+    // Disconnecting discards what the client has not read yet (a zero-length reply too), so
+    // every step but "close" waits for the client to close its end first.
+    if (step != "close") readMessage(pipe);
     DisconnectNamedPipe(pipe);
     CloseHandle(pipe);
   }
