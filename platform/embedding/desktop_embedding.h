@@ -12,6 +12,8 @@
 
 #include "platform/embedding/desktop_embedding_c.h"
 
+class QObject;
+
 namespace platform {
 
 namespace detail {
@@ -41,6 +43,11 @@ class BRISVALE_DESKTOP_EXPORT DesktopEmbedding final {
   // registers. Takes effect for messages sent afterwards.
   void setChannelThread(const std::string& channel, BrisvaleDesktopHandlerThread thread);
 
+  // A setting plug-ins read through their registrar (BrisvaleDesktopPluginRegistrarGetSetting),
+  // e.g. a shorter wait for a test; set before the plug-ins register. The release runner sets
+  // none.
+  void setPluginSetting(const std::string& name, const std::string& value);
+
   // The main window's native handle, which plug-ins read from their view (nullptr: none).
   void setWindowHandle(void* window);
   void* windowHandle() const;
@@ -58,6 +65,7 @@ class BRISVALE_DESKTOP_EXPORT DesktopEmbedding final {
   bool isShutDown() const;
 
  private:
+  std::unique_ptr<QObject> guiContext_;  // lives on the GUI thread; the core's queued drains run there
   std::unique_ptr<detail::EmbeddingCore> core_;
 };
 

@@ -92,6 +92,15 @@ typedef void (*BrisvaleDesktopRegistrarDestroyedCallback)(BrisvaleDesktopPluginR
 BRISVALE_DESKTOP_EXPORT void BrisvaleDesktopPluginRegistrarSetDestructionHandler(
     BrisvaleDesktopPluginRegistrarRef registrar, BrisvaleDesktopRegistrarDestroyedCallback callback, void* user_data);
 
+/* A setting the host gives its plug-ins (for example a shorter wait in a test; the release runner
+ * sets none). Returns the text's length in bytes without the terminating NUL, or -1 when the host
+ * set nothing under that name (or the registrar is dead). When buffer_size is larger than that
+ * length the text and its NUL are copied into buffer; otherwise buffer is left alone, so a caller
+ * may ask with a NULL buffer first. */
+BRISVALE_DESKTOP_EXPORT int64_t BrisvaleDesktopPluginRegistrarGetSetting(BrisvaleDesktopPluginRegistrarRef registrar,
+                                                                         const char* name, char* buffer,
+                                                                         size_t buffer_size);
+
 /* ---- top-level window-procedure delegates --------------------------------------------------- */
 
 /* Answer true when handled (then *result is the window procedure's result), false to pass the

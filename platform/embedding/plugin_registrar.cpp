@@ -64,6 +64,22 @@ void* PluginRegistrar::windowHandle() const {
   return BrisvaleDesktopViewGetWindowHandle(BrisvaleDesktopPluginRegistrarGetView(registrar_));
 }
 
+std::optional<std::string> PluginRegistrar::setting(std::string_view name) const {
+  const std::string key(name);
+  int64_t length = BrisvaleDesktopPluginRegistrarGetSetting(registrar_, key.c_str(), nullptr, 0);
+  // Settings are fixed before plug-ins register; the loop only guards a host that changes one.
+  while (length >= 0) {
+    std::string value(static_cast<std::size_t>(length) + 1, '\0');
+    const int64_t now = BrisvaleDesktopPluginRegistrarGetSetting(registrar_, key.c_str(), value.data(), value.size());
+    if (now == length) {
+      value.resize(static_cast<std::size_t>(length));
+      return value;
+    }
+    length = now;
+  }
+  return std::nullopt;
+}
+
 PluginRegistrarManager& PluginRegistrarManager::instance() {
   static PluginRegistrarManager manager;
   return manager;

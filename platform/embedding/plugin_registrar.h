@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -44,6 +46,9 @@ class PluginRegistrar {
 
   // The main window's native handle, or nullptr (headless host, no window yet).
   void* windowHandle() const;
+
+  // The host's setting of that name for plug-ins; nullopt when it set none.
+  std::optional<std::string> setting(std::string_view name) const;
 
   BrisvaleDesktopPluginRegistrarRef handle() const noexcept { return registrar_; }
 

@@ -12,7 +12,6 @@
 #include "platform/win32compat/win32compat.h"
 #endif
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -117,15 +116,15 @@ IoResult BoundedIo(HANDLE pipe, HANDLE event, bool isRead, void* buffer, DWORD s
 
 }  // namespace
 
-PipeBounds DefaultPipeBounds() {
+PipeBounds PipeBoundsFromSetting(const std::optional<std::string>& setting) {
   PipeBounds bounds;
-  if (const char* text = std::getenv("BRISVALE_PIPE_IO_BOUND_MS")) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && value >= 1 && value < static_cast<long>(kDefaultIoBoundMs)) {
-      bounds.writeMs = bounds.readMs = static_cast<uint32_t>(value);
-    }
+  if (!setting || setting->empty() || setting->size() > 5) return bounds;
+  uint32_t value = 0;
+  for (const char c : *setting) {
+    if (c < '0' || c > '9') return bounds;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
   }
+  if (value >= 1 && value < kDefaultIoBoundMs) bounds.writeMs = bounds.readMs = value;
   return bounds;
 }
 

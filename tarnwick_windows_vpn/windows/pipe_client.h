@@ -4,6 +4,7 @@
 // the plug-in reads from a reply. One source for Windows and for the POSIX layer.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,13 @@ struct PipeBounds {
   uint32_t readMs = kDefaultIoBoundMs;
 };
 
-// The bounds of the plug-in's exchanges: 30 s each, or the shorter value (1 ms to 30 s) of the
-// environment variable BRISVALE_PIPE_IO_BOUND_MS, which tests set.
-PipeBounds DefaultPipeBounds();
+// The plug-in setting a host may give to shorten both bounds (tests, fault runs); the release
+// runner gives none.
+inline constexpr const char* kPipeIoBoundSetting = "tarnwick_windows_vpn.pipe_io_bound_ms";
+
+// The bounds of the plug-in's exchanges: 30 s each, or the shorter value of the setting (a
+// decimal number of milliseconds from 1 to 29999; anything else keeps 30 s).
+PipeBounds PipeBoundsFromSetting(const std::optional<std::string>& setting);
 
 // Opens the pipe, checks who serves it (VerifyPipeServer), writes the request in one message,
 // reads one reply of at most 65,535 bytes within the bounds, closes. Answers the reply up to its

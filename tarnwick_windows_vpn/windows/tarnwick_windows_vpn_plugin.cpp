@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "pipe_client.h"
 #include "pipe_request.h"
 
 namespace tarnwick_windows_vpn {
@@ -42,7 +41,8 @@ EncodableMap ParsePipeResponse(const std::string& reply) {
 }
 
 void TarnwickWindowsVpnPlugin::RegisterWithRegistrar(platform::PluginRegistrar* registrar) {
-  auto plugin = std::make_unique<TarnwickWindowsVpnPlugin>(registrar);
+  auto plugin = std::make_unique<TarnwickWindowsVpnPlugin>(
+      registrar, PipeBoundsFromSetting(registrar->setting(kPipeIoBoundSetting)));
   TarnwickWindowsVpnPlugin* self = plugin.get();
 
   // Pipe exchanges block for up to their bound: the ipc channel is served on the embedding's
@@ -63,7 +63,8 @@ void TarnwickWindowsVpnPlugin::RegisterWithRegistrar(platform::PluginRegistrar* 
   registrar->addPlugin(std::move(plugin));
 }
 
-TarnwickWindowsVpnPlugin::TarnwickWindowsVpnPlugin(platform::PluginRegistrar* registrar) : registrar_(registrar) {}
+TarnwickWindowsVpnPlugin::TarnwickWindowsVpnPlugin(platform::PluginRegistrar* registrar, PipeBounds pipeBounds)
+    : registrar_(registrar), pipe_bounds_(pipeBounds) {}
 
 TarnwickWindowsVpnPlugin::~TarnwickWindowsVpnPlugin() {
   if (registrar_ && window_proc_id_ != 0) registrar_->unregisterTopLevelWindowProcDelegate(window_proc_id_);
@@ -73,7 +74,7 @@ TarnwickWindowsVpnPlugin::~TarnwickWindowsVpnPlugin() {
 }
 
 std::string TarnwickWindowsVpnPlugin::SendPipeRequest(const std::string& request) {
-  return PipeExchange(kPipeName, request, DefaultPipeBounds());
+  return PipeExchange(kPipeName, request, pipe_bounds_);
 }
 
 void TarnwickWindowsVpnPlugin::HandleIpcMethodCall(const MethodCall& call, std::unique_ptr<MethodResult> result) {

@@ -20,6 +20,7 @@
 #include "platform/embedding/method_channel.h"
 #include "platform/embedding/method_result.h"
 #include "platform/embedding/plugin_registrar.h"
+#include "pipe_client.h"
 
 namespace tarnwick_windows_vpn {
 
@@ -40,10 +41,11 @@ platform::EncodableMap ParsePipeResponse(const std::string& reply);
 
 class TarnwickWindowsVpnPlugin final : public platform::Plugin {
  public:
+  // The pipe bounds come from the registrar's setting kPipeIoBoundSetting (30 s without one).
   static void RegisterWithRegistrar(platform::PluginRegistrar* registrar);
 
   // registrar may be null (then nothing is unregistered at teardown).
-  explicit TarnwickWindowsVpnPlugin(platform::PluginRegistrar* registrar);
+  explicit TarnwickWindowsVpnPlugin(platform::PluginRegistrar* registrar, PipeBounds pipeBounds = {});
   ~TarnwickWindowsVpnPlugin() override;
   TarnwickWindowsVpnPlugin(const TarnwickWindowsVpnPlugin&) = delete;
   TarnwickWindowsVpnPlugin& operator=(const TarnwickWindowsVpnPlugin&) = delete;
@@ -66,6 +68,7 @@ class TarnwickWindowsVpnPlugin final : public platform::Plugin {
   bool close_allowed_ = false;
   std::unique_ptr<platform::MethodChannel> ipc_channel_;
   std::unique_ptr<platform::MethodChannel> window_channel_;
+  const PipeBounds pipe_bounds_;  // of every exchange; fixed at registration
 };
 
 }  // namespace tarnwick_windows_vpn

@@ -58,6 +58,9 @@ int runDesktopApplication(int argc, char** argv, const RunnerOptions& options) {
     for (const std::string& channel : options.workerChannels) {
       embedding.setChannelThread(channel, BRISVALE_DESKTOP_THREAD_WORKER);
     }
+    for (const auto& [name, value] : options.pluginSettings) {
+      embedding.setPluginSetting(name, value);
+    }
 
     auto window = std::make_unique<RunnerWindow>(embedding);
     window->setWindowTitle(options.windowTitle);

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ struct RunnerOptions {
   std::vector<PluginRegistration> plugins;
   // Channels whose plug-in handlers run on the worker thread.
   std::vector<std::string> workerChannels = defaultWorkerChannels();
+  // Settings plug-ins read through their registrar (tests shorten waits this way); the
+  // application sets none.
+  std::map<std::string, std::string> pluginSettings;
   // Called once the plug-ins are registered, before the window is shown.
   std::function<void(QMainWindow& window, DesktopEmbedding& embedding)> onStarted;
   // Called after the embedding has shut down, before the window goes.

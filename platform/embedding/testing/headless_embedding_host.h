@@ -25,6 +25,11 @@ struct HeadlessEmbeddingHostOptions {
   std::vector<std::string> workerChannels = defaultWorkerChannels();
   // What plug-ins read as the main window's handle (nullptr: none).
   void* windowHandle = nullptr;
+  // Settings plug-ins read through their registrar, e.g. a shorter pipe bound
+  // ("tarnwick_windows_vpn.pipe_io_bound_ms"). Without that one, a test that still sets the
+  // environment variable BRISVALE_PIPE_IO_BOUND_MS gets its value as the setting: only this test
+  // host reads it; the plug-in reads no environment.
+  std::map<std::string, std::string> pluginSettings;
 };
 
 // The outcome of one call: a value or the channel error.

@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "platform/embedding/desktop_embedding.h"
+#include "platform/embedding/plugin_registrar.h"
 #include "platform/embedding/standard_codec.h"
 #include "platform/embedding/testing/headless_embedding_host.h"
 
@@ -51,7 +53,7 @@ class EmbeddingMessenger : public ::testing::Test {
     }
   }
 
-  HeadlessEmbeddingHost host_{HeadlessEmbeddingHostOptions{{"w"}, nullptr}};
+  HeadlessEmbeddingHost host_{HeadlessEmbeddingHostOptions{{"w"}, nullptr, {}}};
   BrisvaleDesktopMessengerRef app_ = host_.embedding().appMessenger();
   BrisvaleDesktopMessengerRef platform_ = host_.embedding().platformMessenger();
 };
@@ -262,6 +264,54 @@ TEST_F(EmbeddingMessenger, ViewGivesTheWindowHandle) {
   int window = 0;
   host_.embedding().setWindowHandle(&window);
   EXPECT_EQ(BrisvaleDesktopViewGetWindowHandle(view), &window);
+}
+
+TEST(EmbeddingSettings, PluginsReadWhatTheHostSetUntilShutdown) {
+  HeadlessEmbeddingHostOptions options;
+  options.pluginSettings = {{"p.bound", "250"}, {"p.empty", ""}};
+  HeadlessEmbeddingHost host(options);
+  BrisvaleDesktopPluginRegistrarRef ref = host.embedding().createRegistrar("settings");
+  char buffer[8];
+  std::memset(buffer, 'x', sizeof buffer);
+  EXPECT_EQ(BrisvaleDesktopPluginRegistrarGetSetting(ref, "p.bound", nullptr, 0), 3);
+  EXPECT_EQ(BrisvaleDesktopPluginRegistrarGetSetting(ref, "p.bound", buffer, 3), 3);  // no room for the NUL
+  EXPECT_EQ(buffer[0], 'x');
+  EXPECT_EQ(BrisvaleDesktopPluginRegistrarGetSetting(ref, "p.bound", buffer, 4), 3);
+  EXPECT_STREQ(buffer, "250");
+  EXPECT_EQ(BrisvaleDesktopPluginRegistrarGetSetting(ref, "p.empty", buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "");
+  EXPECT_EQ(BrisvaleDesktopPluginRegistrarGetSetting(ref, "p.missing", buffer, sizeof buffer), -1);
+  EXPECT_EQ(BrisvaleDesktopPluginRegistrarGetSetting(ref, nullptr, buffer, sizeof buffer), -1);
+  EXPECT_EQ(BrisvaleDesktopPluginRegistrarGetSetting(nullptr, "p.bound", buffer, sizeof buffer), -1);
+  {
+    PluginRegistrar registrar(ref);
+    EXPECT_EQ(registrar.setting("p.bound"), std::optional<std::string>("250"));
+    EXPECT_EQ(registrar.setting("p.empty"), std::optional<std::string>(""));
+    EXPECT_EQ(registrar.setting("p.missing"), std::nullopt);
+  }
+  host.shutdown();
+  EXPECT_EQ(BrisvaleDesktopPluginRegistrarGetSetting(ref, "p.bound", buffer, sizeof buffer), -1);
+}
+
+TEST(EmbeddingSettings, TheTestHostTakesTheOldPipeBoundVariableOnlyWithoutTheSetting) {
+  const std::string name = "tarnwick_windows_vpn.pipe_io_bound_ms";
+  qputenv("BRISVALE_PIPE_IO_BOUND_MS", "300");
+  {
+    HeadlessEmbeddingHost host;
+    PluginRegistrar registrar(host.embedding().createRegistrar("env"));
+    EXPECT_EQ(registrar.setting(name), std::optional<std::string>("300"));
+  }
+  {
+    HeadlessEmbeddingHostOptions options;
+    options.pluginSettings[name] = "700";
+    HeadlessEmbeddingHost host(options);
+    PluginRegistrar registrar(host.embedding().createRegistrar("option"));
+    EXPECT_EQ(registrar.setting(name), std::optional<std::string>("700"));
+  }
+  qunsetenv("BRISVALE_PIPE_IO_BOUND_MS");
+  HeadlessEmbeddingHost host;
+  PluginRegistrar registrar(host.embedding().createRegistrar("none"));
+  EXPECT_EQ(registrar.setting(name), std::nullopt);
 }
 
 }  // namespace

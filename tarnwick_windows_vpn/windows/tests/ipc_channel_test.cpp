@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, IpcFailureTest,
                                            FailureCase{"oversize", devstack::TransportFailure::Oversize, kReadFailed},
                                            FailureCase{"closes_without_answering",
                                                        devstack::TransportFailure::CloseWithoutAnswer, kReadFailed},
-                                           // Bounded by BRISVALE_PIPE_IO_BOUND_MS (the harness sets 400 ms).
+                                           // Bounded by the pipe-bound setting the harness gives the plug-in (400 ms).
                                            FailureCase{"never_answers", devstack::TransportFailure::NeverAnswer,
                                                        kReadFailed}),
                          [](const auto& info) { return std::string(info.param.name); });

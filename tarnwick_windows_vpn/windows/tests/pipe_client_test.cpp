@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,24 +106,16 @@ TEST_F(PipeClientTest, AnUntrustedServerReceivesNoBytes) {
   EXPECT_EQ(server->finish(), std::vector<std::string>{""});
 }
 
-TEST_F(PipeClientTest, BoundsComeFromTheEnvironmentOnlyWhenShorter) {
-  const std::vector<std::pair<const char*, uint32_t>> cases = {
-      {nullptr, 30000}, {"250", 250}, {"1", 1},      {"29999", 29999}, {"30000", 30000},
-      {"45000", 30000}, {"0", 30000}, {"-5", 30000}, {"12ms", 30000},  {"", 30000},
+TEST(PipeBounds, TheSettingOnlyShortensThem) {
+  const std::vector<std::pair<std::optional<std::string>, uint32_t>> cases = {
+      {std::nullopt, 30000}, {"250", 250},    {"1", 1},          {"29999", 29999}, {"30000", 30000},
+      {"45000", 30000},      {"0", 30000},    {"-5", 30000},     {"12ms", 30000},  {"", 30000},
+      {" 250", 30000},       {"+250", 30000}, {"000250", 30000}, {"99999", 30000},
   };
-  for (const auto& [text, expected] : cases) {
-#ifdef _WIN32
-    _putenv_s("BRISVALE_PIPE_IO_BOUND_MS", text ? text : "");
-#else
-    if (text) {
-      ::setenv("BRISVALE_PIPE_IO_BOUND_MS", text, 1);
-    } else {
-      ::unsetenv("BRISVALE_PIPE_IO_BOUND_MS");
-    }
-#endif
-    const tarnwick_windows_vpn::PipeBounds bounds = tarnwick_windows_vpn::DefaultPipeBounds();
-    EXPECT_EQ(bounds.readMs, expected) << (text ? text : "unset");
-    EXPECT_EQ(bounds.writeMs, expected) << (text ? text : "unset");
+  for (const auto& [setting, expected] : cases) {
+    const tarnwick_windows_vpn::PipeBounds bounds = tarnwick_windows_vpn::PipeBoundsFromSetting(setting);
+    EXPECT_EQ(bounds.readMs, expected) << setting.value_or("unset");
+    EXPECT_EQ(bounds.writeMs, expected) << setting.value_or("unset");
   }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pipe_client.h"
+
 namespace tarnwick_windows_vpn::testing {
 
 namespace {
@@ -69,11 +71,12 @@ std::vector<FakeWindows::Posted> FakeWindows::takePosted() {
 
 PluginHarness::PluginHarness(unsigned ioBoundMs) {
   ::setenv("BRISVALE_PIPE_DIR", (dir_.path() + "/pipes").toUtf8().constData(), 1);
-  ::setenv("BRISVALE_PIPE_IO_BOUND_MS", std::to_string(ioBoundMs).c_str(), 1);
   sim_ = std::make_unique<devstack::TunnelServiceSimulator>();
   std::string error;
   if (!sim_->start(&error)) loadError_ = QString::fromStdString(error);
-  host_ = std::make_unique<platform::HeadlessEmbeddingHost>();
+  platform::HeadlessEmbeddingHostOptions options;
+  options.pluginSettings[kPipeIoBoundSetting] = std::to_string(ioBoundMs);
+  host_ = std::make_unique<platform::HeadlessEmbeddingHost>(std::move(options));
   registrar_ = host_->loadPlugin(QStringLiteral(TARNWICK_PLUGIN_LIBRARY),
                                  "TarnwickWindowsVpnPluginCApiRegisterWithRegistrar", &loadError_);
   host_->recordCalls(kWindow);

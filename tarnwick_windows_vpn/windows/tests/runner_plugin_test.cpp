@@ -19,6 +19,7 @@
 #include "platform/embedding/app_method_channel.h"
 #include "platform/embedding/runner/desktop_runner.h"
 #include "platform/embedding/runner/single_instance.h"
+#include "pipe_client.h"
 #include "tools/devstack/tunnel-service/tunnel_service_simulator.h"
 
 namespace {
@@ -95,7 +96,6 @@ class RunnerPluginTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     qputenv("BRISVALE_PIPE_DIR", dir_.filePath(QStringLiteral("pipes")).toUtf8());
-    qputenv("BRISVALE_PIPE_IO_BOUND_MS", "400");
     sim_ = std::make_unique<devstack::TunnelServiceSimulator>();
     std::string error;
     ASSERT_TRUE(sim_->start(&error)) << error;
@@ -107,7 +107,6 @@ class RunnerPluginTest : public ::testing::Test {
 
   void TearDown() override {
     sim_.reset();
-    qunsetenv("BRISVALE_PIPE_IO_BOUND_MS");
     qunsetenv("BRISVALE_PIPE_DIR");
   }
 
@@ -115,6 +114,7 @@ class RunnerPluginTest : public ::testing::Test {
     platform::RunnerOptions options;
     options.windowTitle = QStringLiteral("runner with the plug-in");
     options.plugins = {{"tarnwick_windows_vpn", registerFunction_}};
+    options.pluginSettings = {{tarnwick_windows_vpn::kPipeIoBoundSetting, "400"}};
     return options;
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "hex_lines.h"
 #include "test_pipe_server.h"
 
@@ -13,12 +14,7 @@ namespace tarnwick_windows_vpn::testing {
 
 namespace {
 
-std::wstring exeFolder() {
-  wchar_t path[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, n);
-  return folder.substr(0, folder.find_last_of(L"\\/"));
-}
+constexpr DWORD kReadyBoundMs = 10000;
 
 // The helper server in the portable layout's service folder (trusted) or in a folder outside
 // the layout (not trusted); the build puts the same executable in both.
@@ -37,8 +33,7 @@ std::wstring tempFile(const wchar_t* prefix) {
 class ProcessServer final : public TestPipeServer {
  public:
   ProcessServer(const std::vector<ServerStep>& steps, bool trusted)
-      : script_(tempFile(L"scr")), record_(tempFile(L"rec")), ready_(tempFile(L"rdy")) {
-    DeleteFileW(ready_.c_str());
+      : script_(tempFile(L"scr")), record_(tempFile(L"rec")), ready_(L"TarnwickTestPipeServerReady") {
     if (FILE* f = _wfopen(script_.c_str(), L"wb")) {
       for (const ServerStep& step : steps) {
         const char* kind = step.kind == ServerStep::Kind::Reply   ? "reply "
@@ -48,39 +43,24 @@ class ProcessServer final : public TestPipeServer {
       }
       std::fclose(f);
     }
-    const std::wstring exe = serverExe(trusted);
-    std::wstring command = L"\"" + exe + L"\" \"" + script_ + L"\" \"" + record_ + L"\" \"" + ready_ + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process_)) {
+    if (!process_.start(serverExe(trusted), {script_, record_, ready_.name()})) {
       ADD_FAILURE() << "cannot start the pipe server, error " << GetLastError();
       return;
     }
-    CloseHandle(process_.hThread);
-    for (int i = 0; i < 1000 && GetFileAttributesW(ready_.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) {
-      if (WaitForSingleObject(process_.hProcess, 10) == WAIT_OBJECT_0) break;
-    }
-    EXPECT_NE(GetFileAttributesW(ready_.c_str()), INVALID_FILE_ATTRIBUTES) << "the pipe server did not get ready";
+    // Set once the first pipe instance exists.
+    EXPECT_TRUE(process_.waitForEvent(ready_.handle(), kReadyBoundMs)) << "the pipe server did not get ready";
   }
 
   ~ProcessServer() override {
-    if (process_.hProcess) {
-      if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 1);
-      WaitForSingleObject(process_.hProcess, 5000);
-      CloseHandle(process_.hProcess);
-    }
-    for (const std::wstring& file : {script_, record_, ready_}) DeleteFileW(file.c_str());
+    process_.end();  // before its files go
+    for (const std::wstring& file : {script_, record_}) DeleteFileW(file.c_str());
   }
 
   std::vector<std::string> finish(int timeoutMs) override {
     std::vector<std::string> requests;
-    if (!process_.hProcess) return requests;
-    if (WaitForSingleObject(process_.hProcess, timeoutMs) != WAIT_OBJECT_0) {
-      ADD_FAILURE() << "the pipe server did not serve every step";
-      TerminateProcess(process_.hProcess, 1);
-      WaitForSingleObject(process_.hProcess, 5000);
-    }
+    if (!process_.started()) return requests;
+    const long code = process_.waitForExit(static_cast<DWORD>(timeoutMs));
+    EXPECT_EQ(code, 0) << "the pipe server did not serve every step";
     for (const std::string& line : readLines(record_.c_str())) requests.push_back(fromHex(line));
     return requests;
   }
@@ -88,8 +68,8 @@ class ProcessServer final : public TestPipeServer {
  private:
   std::wstring script_;
   std::wstring record_;
-  std::wstring ready_;
-  PROCESS_INFORMATION process_{};
+  NamedEvent ready_;
+  ChildProcess process_;
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 // TarnwickVpnService.exe for the wine test: a pipe server of the tunnel service's pipe that
 // serves one connection per line of a script and records what each connection wrote.
-//   TarnwickVpnService.exe SCRIPT RECORD READY
+//   TarnwickVpnService.exe SCRIPT RECORD READY_EVENT
 // SCRIPT lines: "reply HEX", "close", "never". RECORD gets one hex line per connection (empty:
-// nothing was written). READY is created once the first pipe instance exists.
+// nothing was written). The named event READY_EVENT is set once the first pipe instance exists.
 
 #include <windows.h>
 
@@ -45,13 +45,20 @@ int wmain(int argc, wchar_t** argv) {
   if (!record) return 3;
   HANDLE next = createInstance();
   if (next == INVALID_HANDLE_VALUE) return 4;
-  if (FILE* ready = _wfopen(argv[3], L"wb")) std::fclose(ready);
+  HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]);
+  if (!ready) return 6;
+  SetEvent(ready);
+  CloseHandle(ready);
 
   for (size_t i = 0; i < script.size(); ++i) {
     HANDLE pipe = next;
     // The next instance exists before this one is served, so a client never finds no pipe.
     next = i + 1 < script.size() ? createInstance() : INVALID_HANDLE_VALUE;
-    if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return 5;
+    // A client may connect before this call (ERROR_PIPE_CONNECTED), or connect and close before
+    // it (ERROR_NO_DATA: a client that checked the server and left without writing).
+    if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED && GetLastError() != ERROR_NO_DATA) {
+      return 5;
+    }
     const std::string request = readMessage(pipe);
     std::fprintf(record, "%s\n", toHex(request).c_str());
     std::fflush(record);
@@ -60,10 +67,10 @@ int wmain(int argc, wchar_t** argv) {
       const std::string reply = fromHex(step.size() > 6 ? step.substr(6) : "");
       DWORD written = 0;
       WriteFile(pipe, reply.data(), static_cast<DWORD>(reply.size()), &written, nullptr);
-      FlushFileBuffers(pipe);
-    } else if (!request.empty() && step == "never") {
-      readMessage(pipe);  // returns when the client closes its end
     }
+    // Disconnecting discards what the client has not read yet (a zero-length reply too), so
+    // every step but "close" waits for the client to close its end first.
+    if (step != "close") readMessage(pipe);
     DisconnectNamedPipe(pipe);
     CloseHandle(pipe);
   }
