@@ -6,7 +6,7 @@
 
 #include "controllers/native_tunnel_still_running_exception.h"
 #include "diagnostics/connect_diagnostic_privacy.h"
-#include "diagnostics/connect_diagnostic_recorder.h"
+#include "reporting/connect_diagnostic_recorder.h"
 #include "diagnostics/diagnostic_events.h"
 #include "diagnostics/diagnostic_ring_log.h"
 #include "mappers/profile_mapper.h"
@@ -25,9 +25,9 @@
 #include "services/windows/windows_admin_bypass_diagnostics.h"
 #include "services/windows/windows_node_switch_diagnostics.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
-#include "utils/connection_failure_rules.h"
-#include "utils/connection_texts.h"
-#include "utils/connection_ux_copy.h"
+#include "connection_rules/connection_failure_rules.h"
+#include "connection_rules/connection_texts.h"
+#include "connection_rules/connection_ux_copy.h"
 #include "utils/route_purpose_resolver.h"
 
 Q_LOGGING_CATEGORY(lcVpnController, "brisvale.controllers.vpn", QtInfoMsg)
