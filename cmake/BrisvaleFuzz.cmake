@@ -1,7 +1,7 @@
 # brisvale_add_fuzz_target(NAME name SOURCES a.cpp b.cpp [INCLUDES dir...] [SEEDS file...]
 #                          [RUNS n] [SECONDS s])
 # Builds a libFuzzer target with clang++ (-fsanitize=fuzzer,address,undefined), whatever compiler
-# the project uses, and runs it briefly as a test (label "fuzz"): RUNS inputs (default 100000) or
+# the project uses, and runs it briefly as a test (labels "fuzz" and its folder): RUNS inputs (default 100000) or
 # SECONDS of fuzzing (default 10), whichever ends first, starting from the SEEDS. Nothing is
 # written into the source tree. Where clang++ is missing the target and its test are left out.
 find_program(BRISVALE_FUZZ_CLANGXX NAMES clang++ clang++-14 clang++-15 clang++-16)
@@ -49,6 +49,7 @@ function(brisvale_add_fuzz_target)
     list(APPEND args -seed_inputs=${seed_list})
   endif()
   add_test(NAME Fuzz.${F_NAME} COMMAND ${out} ${args} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(Fuzz.${F_NAME} PROPERTIES LABELS "fuzz" TIMEOUT 60
+  brisvale_label_test(Fuzz.${F_NAME} fuzz)
+  set_tests_properties(Fuzz.${F_NAME} PROPERTIES TIMEOUT 60
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1")
 endfunction()

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "diagnostics/diagnostic_log_service.h"
+#include "reporting/diagnostic_log_service.h"
 #include "platform/async/wait_for.h"
 
 namespace {

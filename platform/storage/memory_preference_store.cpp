@@ -7,7 +7,11 @@ MemoryPreferenceStore::MemoryPreferenceStore(Json values, Scheduler& scheduler)
 
 QCoro::Task<void> MemoryPreferenceStore::commit() {
   const bool fail = failWrites_;  // decided when the change is made, as a real write would be
+  const auto alive = lifetime_.token();
   co_await scheduler_.delay(std::chrono::milliseconds{0});
+  if (!alive) {
+    co_return;
+  }
   if (fail) {
     throw PreferenceWriteError(QStringLiteral("preference write failed (simulated)"));
   }

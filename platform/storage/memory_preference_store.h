@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/async/lifetime.h"
 #include "platform/async/scheduler.h"
 #include "platform/storage/json_backed_preference_store.h"
 
 namespace platform {
 
 // An in-memory preference store for tests. Writes complete a turn later (a zero delay on
-// `scheduler`), as the file store's do, and can be told to fail.
+// `scheduler`), as the file store's do, and can be told to fail. A write still waiting when the
+// store goes ends without touching it.
 class MemoryPreferenceStore final : public JsonBackedPreferenceStore {
  public:
   // `values`: the stored values to start from, as the file holds them (a JSON object).
@@ -27,6 +29,7 @@ class MemoryPreferenceStore final : public JsonBackedPreferenceStore {
   bool failWrites_ = false;
   int commitCount_ = 0;
   Json committed_;
+  Lifetime lifetime_;
 };
 
 }  // namespace platform

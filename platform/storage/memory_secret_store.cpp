@@ -34,7 +34,11 @@ std::optional<SecretStoreError> MemorySecretStore::begin(Operation operation, co
 
 QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString name) {
   const std::optional<SecretStoreError> failure = begin(Operation::read, name);
+  const auto alive = lifetime_.token();
   co_await scheduler_.delay(std::chrono::milliseconds{0});
+  if (!alive) {
+    co_return std::nullopt;
+  }
   if (failure) {
     throw *failure;
   }
@@ -43,7 +47,11 @@ QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString name) {
 
 QCoro::Task<void> MemorySecretStore::write(QString name, QString value) {
   const std::optional<SecretStoreError> failure = begin(Operation::write, name);
+  const auto alive = lifetime_.token();
   co_await scheduler_.delay(std::chrono::milliseconds{0});
+  if (!alive) {
+    co_return;
+  }
   if (failure) {
     throw *failure;
   }
@@ -52,7 +60,11 @@ QCoro::Task<void> MemorySecretStore::write(QString name, QString value) {
 
 QCoro::Task<void> MemorySecretStore::remove(QString name) {
   const std::optional<SecretStoreError> failure = begin(Operation::remove, name);
+  const auto alive = lifetime_.token();
   co_await scheduler_.delay(std::chrono::milliseconds{0});
+  if (!alive) {
+    co_return;
+  }
   if (failure) {
     throw *failure;
   }

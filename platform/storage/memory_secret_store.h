@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/async/lifetime.h"
 #include "platform/async/scheduler.h"
 #include "platform/storage/secret_store.h"
 
@@ -9,7 +10,8 @@
 namespace platform {
 
 // An in-memory SecretStore for tests: records every call, can fail each kind of operation,
-// and completes a turn later (a zero delay on `scheduler`).
+// and completes a turn later (a zero delay on `scheduler`). An operation still waiting when the
+// store goes ends without touching it (a read then finds nothing).
 class MemorySecretStore final : public SecretStore {
  public:
   explicit MemorySecretStore(Scheduler& scheduler = Scheduler::instance()) : scheduler_(scheduler) {}
@@ -44,6 +46,7 @@ class MemorySecretStore final : public SecretStore {
   std::map<QString, QString> secrets_;
   std::map<Operation, SecretStoreError::Code> failures_;
   std::vector<Call> calls_;
+  Lifetime lifetime_;
 };
 
 }  // namespace platform

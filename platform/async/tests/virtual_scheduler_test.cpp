@@ -185,16 +185,19 @@ TEST(VirtualScheduler, ACancelledDelayThrowsAtTheMomentOfCancellationFromTheEven
 TEST(VirtualScheduler, ATaskThatCanNeverFinishIsReportedInsteadOfHanging) {
   VirtualScheduler scheduler;
   CancelSource never;
-  auto stuck = [](Scheduler& scheduler, CancelToken token) -> QCoro::Task<void> {
+  std::coroutine_handle<> parked;
+  auto stuck = [](Scheduler& scheduler, CancelToken token, std::coroutine_handle<>& parked) -> QCoro::Task<void> {
     co_await scheduler.delay(2s);
-    // Waits on a registration nothing will trigger.
+    // Waits on a registration nothing will trigger; only the test holds the handle.
     struct Forever {
+      std::coroutine_handle<>& parked;
       bool await_ready() const noexcept { return false; }
-      void await_suspend(std::coroutine_handle<>) noexcept {}
+      void await_suspend(std::coroutine_handle<> waiter) noexcept { parked = waiter; }
       void await_resume() const noexcept {}
     };
-    co_await Forever{};
-  }(scheduler, never.token());
+    Forever park{parked};
+    co_await park;
+  }(scheduler, never.token(), parked);
   EXPECT_THROW(scheduler.run(stuck), std::runtime_error);
   EXPECT_EQ(scheduler.elapsed(), 2s);
 
@@ -202,6 +205,11 @@ TEST(VirtualScheduler, ATaskThatCanNeverFinishIsReportedInsteadOfHanging) {
   EXPECT_FALSE(scheduler.runUntil([&] { return longWait.isReady(); }, 1h));
   EXPECT_EQ(scheduler.elapsed(), 2s) << "time does not jump past the limit";
   scheduler.run(longWait);
+
+  // Lets the stuck task end, so that its frame is freed with the task.
+  if (parked) {
+    parked.resume();
+  }
 }
 
 TEST(VirtualScheduler, WorkThatRequeuesItselfForEverFailsInsteadOfHanging) {

@@ -15,6 +15,10 @@
 #include "platform/async/wait_for.h"
 #include "platform/state/tests/state_test_support.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -506,11 +510,23 @@ TEST_F(ContainerTest, StateProviderIsSetFromOutsideAndInvalidateRestoresItsStart
   EXPECT_EQ(container->refresh(counterProvider), 5);
 }
 
+// What is allocated while it lives is not reported as a leak: a wait that a test abandons on
+// purpose keeps its coroutine frame for ever.
+struct AbandonedOnPurpose {
+#if defined(__SANITIZE_ADDRESS__)
+  AbandonedOnPurpose() { __lsan_disable(); }
+  ~AbandonedOnPurpose() { __lsan_enable(); }
+#endif
+};
+
 TEST_F(ContainerTest, DestroyingTheContainerWithPendingWorkIsSafe) {
   probe.service.answer(QStringLiteral("late"), When::held);
   int heard = 0;
   auto subscription = container->listen(loadedProvider, [&](auto&, auto&) { ++heard; });
-  auto waiting = container->future(loadedProvider);  // never resumes once the container is gone
+  auto waiting = [&] {
+    const AbandonedOnPurpose abandoned;
+    return container->future(loadedProvider);  // never resumes once the container is gone
+  }();
   const auto lifetime = container->lifetime();
 
   container.reset();

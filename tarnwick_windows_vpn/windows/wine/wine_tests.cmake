@@ -42,7 +42,8 @@ ExternalProject_Add(tarnwick_windows_vpn_wine_build
 add_test(NAME TarnwickWindowsVpnPluginDllExports
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${BRISVALE_MINGW_OBJDUMP} -DDLL=${_wine_bin}/tarnwick_windows_vpn_plugin.dll
           -P ${_wine_src}/check_dll.cmake)
-set_tests_properties(TarnwickWindowsVpnPluginDllExports PROPERTIES LABELS "plugin;wine" TIMEOUT 60)
+set_tests_properties(TarnwickWindowsVpnPluginDllExports PROPERTIES TIMEOUT 60)
+brisvale_label_test(TarnwickWindowsVpnPluginDllExports plugin wine)
 
 # Inner limits in seconds (wine_prefix.sh bounds each); each test's TIMEOUT is above the sum of
 # what it may wait, so a slow first start ends as a skip, not as a CTest time-out.
@@ -57,7 +58,8 @@ math(EXPR _prepare_most "${_first_start_limit} + 2 * ${_stop_limit}")
 math(EXPR _prefix_timeout "${_prepare_most} + ${_margin}")
 set_tests_properties(TarnwickWindowsVpnWinePrefix PROPERTIES
   FIXTURES_SETUP tarnwick_wine_prefix RESOURCE_LOCK tarnwick_wine_prefix
-  SKIP_RETURN_CODE 77 TIMEOUT ${_prefix_timeout} LABELS "plugin;wine")
+  SKIP_RETURN_CODE 77 TIMEOUT ${_prefix_timeout})
+brisvale_label_test(TarnwickWindowsVpnWinePrefix plugin wine)
 
 # A run prepares the prefix itself when its fixture was left out (ctest -FS), hence both.
 math(EXPR _run_timeout "${_prepare_most} + ${_run_limit} + ${_stop_limit} + ${_margin}")
@@ -70,5 +72,6 @@ foreach(pair "TarnwickWindowsVpnWinePipeClient:pipe_client_test.exe" "TarnwickWi
             ${_wine_bin}/${_exe} --gtest_color=no)
   set_tests_properties(${_name} PROPERTIES
     FIXTURES_REQUIRED tarnwick_wine_prefix RESOURCE_LOCK tarnwick_wine_prefix
-    SKIP_RETURN_CODE 77 TIMEOUT ${_run_timeout} LABELS "plugin;wine")
+    SKIP_RETURN_CODE 77 TIMEOUT ${_run_timeout})
+  brisvale_label_test(${_name} plugin wine)
 endforeach()

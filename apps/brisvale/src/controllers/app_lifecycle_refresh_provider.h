@@ -11,7 +11,7 @@
 #include "platform/state/notifier.h"
 #include "platform/state/provider.h"
 #include "providers/app_lifecycle_refresh_notifier.h"
-#include "widgets/app_lifecycle_state.h"
+#include "models/app_lifecycle_state.h"
 
 namespace platform {
 class ProviderContainer;

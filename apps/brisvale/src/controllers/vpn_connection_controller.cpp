@@ -4,7 +4,7 @@
 #include "controllers/vpn_connection_controller.h"
 
 #include "controllers/vpn_connection_controller_detail.h"
-#include "diagnostics/connect_diagnostic_recorder.h"
+#include "reporting/connect_diagnostic_recorder.h"
 #include "diagnostics/diagnostic_events.h"
 #include "diagnostics/diagnostic_ring_log.h"
 #include "platform/core/text.h"
@@ -16,8 +16,8 @@
 #include "services/windows/windows_active_service_wait.h"
 #include "services/windows/windows_admin_bypass_diagnostics.h"
 #include "services/windows/windows_node_switch_diagnostics.h"
-#include "utils/connection_texts.h"
-#include "utils/connection_ux_copy.h"
+#include "connection_rules/connection_texts.h"
+#include "connection_rules/connection_ux_copy.h"
 #include "utils/route_purpose_resolver.h"
 
 namespace brisvale {

@@ -29,7 +29,7 @@
 #include "platform/core/json.h"
 #include "platform/state/provider.h"
 #include "services/windows/tunnel_stage.h"
-#include "utils/candidate_fallback_planner.h"
+#include "connection_rules/candidate_fallback_planner.h"
 #include "utils/client_network_region.h"
 
 namespace brisvale {

@@ -6,7 +6,7 @@
 #include "controllers/vpn_connection_controller.h"
 #include "controllers/vpn_connection_controller_detail.h"
 #include "diagnostics/connect_diagnostic_privacy.h"
-#include "diagnostics/connect_diagnostic_recorder.h"
+#include "reporting/connect_diagnostic_recorder.h"
 #include "diagnostics/diagnostic_events.h"
 #include "diagnostics/diagnostic_ring_log.h"
 #include "mappers/profile_mapper.h"
@@ -20,8 +20,8 @@
 #include "services/windows/state_error.h"
 #include "services/windows/windows_node_switch_diagnostics.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
-#include "utils/connection_failure_rules.h"
-#include "utils/connection_texts.h"
+#include "connection_rules/connection_failure_rules.h"
+#include "connection_rules/connection_texts.h"
 
 namespace brisvale {
 

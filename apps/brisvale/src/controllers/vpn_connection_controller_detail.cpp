@@ -4,7 +4,7 @@
 
 #include "diagnostics/diagnostic_ring_log.h"
 #include "models/enum_names.h"
-#include "utils/connection_failure_rules.h"
+#include "connection_rules/connection_failure_rules.h"
 
 Q_LOGGING_CATEGORY(lcVpnController, "brisvale.controllers.vpn", QtInfoMsg)
 

@@ -4,12 +4,12 @@
 #include "controllers/tunnel_status_reading.h"
 #include "controllers/vpn_connection_controller.h"
 #include "controllers/vpn_connection_controller_detail.h"
-#include "diagnostics/connect_diagnostic_recorder.h"
+#include "reporting/connect_diagnostic_recorder.h"
 #include "platform/core/text.h"
 #include "services/windows/native_vpn_service.h"
 #include "services/windows/windows_node_switch_diagnostics.h"
-#include "utils/connection_failure_rules.h"
-#include "utils/connection_texts.h"
+#include "connection_rules/connection_failure_rules.h"
+#include "connection_rules/connection_texts.h"
 
 namespace brisvale {
 

@@ -11,7 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/toolkit_translations.h"
 #include "platform/state/provider_watcher.h"
-#include "widgets/app_lifecycle_state.h"
+#include "models/app_lifecycle_state.h"
 #include "widgets/global_key.h"
 
 namespace brisvale {

@@ -11,7 +11,7 @@
 #include "platform/async/lifetime.h"
 #include "platform/async/scheduler.h"
 #include "platform/core/utc_time.h"
-#include "widgets/app_lifecycle_state.h"
+#include "models/app_lifecycle_state.h"
 
 namespace brisvale {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "controllers/vpn_connection_controller.h"
-#include "diagnostics/connect_diagnostic_recorder.h"
+#include "reporting/connect_diagnostic_recorder.h"
 #include "diagnostics/diagnostic_events.h"
 #include "diagnostics/diagnostic_ring_log.h"
 #include "models/node_catalog_v2.h"

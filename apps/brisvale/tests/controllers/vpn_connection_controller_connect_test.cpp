@@ -9,7 +9,7 @@
 #include "services/api_exception.h"
 #include "services/windows/state_error.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
-#include "utils/connection_texts.h"
+#include "connection_rules/connection_texts.h"
 
 namespace brisvale::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "l10n/app_language_picker.h"
+#include "widgets/app_language_picker.h"
 #include "l10n/app_locale_provider.h"
 #include "platform/async/spawn.h"
 #include "pages/home_page.h"

@@ -1,4 +1,4 @@
-#include "diagnostics/connect_diagnostic_recorder.h"
+#include "reporting/connect_diagnostic_recorder.h"
 
 #include <gtest/gtest.h>
 

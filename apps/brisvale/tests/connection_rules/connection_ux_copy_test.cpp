@@ -1,11 +1,11 @@
-#include "utils/connection_ux_copy.h"
+#include "connection_rules/connection_ux_copy.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
-#include "utils/connection_texts.h"
+#include "connection_rules/connection_texts.h"
 
 namespace brisvale {
 namespace {

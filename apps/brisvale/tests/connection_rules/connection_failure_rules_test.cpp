@@ -1,4 +1,4 @@
-#include "utils/connection_failure_rules.h"
+#include "connection_rules/connection_failure_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "services/api_exception.h"
 #include "services/windows/state_error.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
-#include "utils/connection_ux_copy.h"
+#include "connection_rules/connection_ux_copy.h"
 
 namespace brisvale {
 namespace {

@@ -1,4 +1,4 @@
-#include "diagnostics/diagnostic_log_service.h"
+#include "reporting/diagnostic_log_service.h"
 
 #include <QDesktopServices>
 #include <QDir>

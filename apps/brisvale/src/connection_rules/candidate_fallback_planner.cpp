@@ -1,9 +1,9 @@
-#include "utils/candidate_fallback_planner.h"
+#include "connection_rules/candidate_fallback_planner.h"
 
 #include <QLoggingCategory>
 
 #include "platform/core/lenient.h"
-#include "utils/connection_texts.h"
+#include "connection_rules/connection_texts.h"
 
 namespace brisvale {
 

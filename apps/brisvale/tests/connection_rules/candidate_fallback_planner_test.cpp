@@ -1,4 +1,4 @@
-#include "utils/candidate_fallback_planner.h"
+#include "connection_rules/candidate_fallback_planner.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "utils/candidate_fallback_planner.h"
+#include "connection_rules/candidate_fallback_planner.h"
 
 namespace brisvale {
 

@@ -1,7 +1,7 @@
-#include "utils/connection_ux_copy.h"
+#include "connection_rules/connection_ux_copy.h"
 
 #include "platform/core/text.h"
-#include "utils/connection_texts.h"
+#include "connection_rules/connection_texts.h"
 
 namespace brisvale {
 

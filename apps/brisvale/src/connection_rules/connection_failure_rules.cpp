@@ -1,4 +1,4 @@
-#include "utils/connection_failure_rules.h"
+#include "connection_rules/connection_failure_rules.h"
 
 #include <QHash>
 
@@ -9,7 +9,7 @@
 #include "services/api_exception.h"
 #include "services/windows/error_text.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
-#include "utils/connection_texts.h"
+#include "connection_rules/connection_texts.h"
 
 namespace brisvale {
 

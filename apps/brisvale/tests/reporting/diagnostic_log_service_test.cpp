@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-#include "diagnostics/diagnostic_log_service.h"
+#include "reporting/diagnostic_log_service.h"
 #include "diagnostics/diagnostic_redaction.h"
 #include "platform/async/wait_for.h"
 #include "platform/core/text.h"

@@ -1,4 +1,4 @@
-#include "l10n/app_language_picker.h"
+#include "widgets/app_language_picker.h"
 
 #include <QPushButton>
 #include <QTest>
