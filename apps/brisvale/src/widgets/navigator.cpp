@@ -1,5 +1,6 @@
 #include "widgets/navigator.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/async/spawn.h"
 #include "widgets/root_keys.h"
 
 Q_LOGGING_CATEGORY(lcNavigator, "brisvale.widgets.navigator", QtWarningMsg)
@@ -69,6 +71,8 @@ QCoro::Task<QVariant> Navigator::pushAndRemoveUntilFirst(QWidget* page) {
   return result;
 }
 
+void Navigator::pushWithoutResult(QWidget* page) { platform::spawn(push(page), QStringLiteral("page push")); }
+
 bool Navigator::pop(QVariant result) {
   if (!canPop()) {
     return false;
@@ -104,6 +108,20 @@ QWidget* Navigator::home() const { return routes_.empty() ? nullptr : routes_.fr
 
 bool Navigator::isShown(const QWidget* page) const { return page != nullptr && indexOf(page) >= 0; }
 
+QWidget* Navigator::routeOf(const QWidget* widget) const {
+  for (const Route& route : routes_) {
+    if (route.page && isInside(widget, route.page.data())) {
+      return route.page.data();
+    }
+  }
+  return nullptr;
+}
+
+bool Navigator::canPopRouteOf(const QWidget* widget) const {
+  const QWidget* page = routeOf(widget);
+  return page != nullptr && indexOf(page) > 0;
+}
+
 Navigator* Navigator::of(const QWidget* widget) {
   for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
     if (auto* navigator = qobject_cast<Navigator*>(const_cast<QWidget*>(w))) {
@@ -118,6 +136,15 @@ void Navigator::keyPressEvent(QKeyEvent* event) {
     pop();
     event->accept();
     return;
+  }
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // The window's focus widget: it is known while the window is not the active one too.
+    auto* button = qobject_cast<QAbstractButton*>(window()->focusWidget());
+    if (button != nullptr && button->isEnabled() && isInside(button, top())) {
+      event->accept();
+      button->click();
+      return;
+    }
   }
   QWidget::keyPressEvent(event);
 }
