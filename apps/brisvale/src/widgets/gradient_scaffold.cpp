@@ -15,7 +15,7 @@ namespace brisvale {
 
 AppBar::AppBar(const QString& title, QWidget* parent)
     : QWidget(parent),
-      back_(new IconButton(AppIcons::arrowBack, QStringLiteral("Back"), this)),
+      back_(new IconButton(AppIcons::arrowBack, QStringLiteral("返回"), this)),
       title_(new ElidedLabel(title, AppTextStyle::titleLarge, this)),
       actions_(new QWidget(this)) {
   setObjectName(QStringLiteral("appBar"));
@@ -42,6 +42,11 @@ AppBar::AppBar(const QString& title, QWidget* parent)
 }
 
 void AppBar::setTitle(const QString& title) { title_->setText(title); }
+
+void AppBar::setBackLabel(const QString& label) {
+  back_->setToolTip(label);
+  back_->setAccessibleName(label);
+}
 
 QString AppBar::title() const { return title_->text(); }
 

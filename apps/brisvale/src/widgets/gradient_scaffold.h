@@ -29,6 +29,8 @@ class AppBar final : public QWidget {
   void addAction(QWidget* action);
   // The automatic back button (hidden on the first route); named "appBar.back".
   IconButton& backButton() const { return *back_; }
+  // Its tool tip and accessible label in the page's language ("返回" / "Back").
+  void setBackLabel(const QString& label);
 
  protected:
   void showEvent(QShowEvent* event) override;

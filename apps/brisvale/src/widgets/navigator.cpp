@@ -180,13 +180,15 @@ void Navigator::showTop() {
   if (page == nullptr) {
     return;
   }
-  stack_->setCurrentWidget(page);
-  // Keep keyboard focus in the visible page (so Escape reaches the navigator), unless it sits
-  // outside the navigator, e.g. in a dialog over it.
-  QWidget* focus = QApplication::focusWidget();
+  // The keyboard focus moves to the navigator (so Escape reaches it, and Tab starts at the top
+  // of the page) before the page below is hidden: hiding the focused widget would hand the
+  // focus along the chain into the new page. Focus outside the navigator (a dialog over it)
+  // stays where it is.
+  QWidget* focus = window()->focusWidget();
   if (focus == nullptr || (isInside(focus, this) && !isInside(focus, page))) {
     setFocus(Qt::OtherFocusReason);
   }
+  stack_->setCurrentWidget(page);
 }
 
 void Navigator::onPageDestroyed(QObject* page) {

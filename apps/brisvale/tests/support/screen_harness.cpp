@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 
 #include "l10n/app_locale_provider.h"
@@ -47,6 +48,8 @@ void ScreenHarness::start(HomeFactory home) {
   window_->resize(options_.windowSize);
   root_ = new VpnRoot(*container_, std::move(hooks));
   window_->setCentralWidget(root_);
+  // The pointer away from the window: nothing shows a hover it did not ask for.
+  QCursor::setPos(-100, -100);
   window_->show();
   settle();
 }
