@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qt_printers.h"
+
 namespace brisvale::testing {
 
 // Every widget under `root` (itself included) whose objectName is `key`.
