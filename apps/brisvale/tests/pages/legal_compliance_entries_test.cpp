@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QVBoxLayout>
+
 #include "config/build_settings.h"
+#include "pages/login_required_hint.h"
 #include "screen_harness.h"
 #include "widget_finder.h"
 #include "widgets/compact_action_group.h"
+#include "widgets/navigator.h"
 #include "widgets/content_section_header.h"
 #include "widgets/overlay_host.h"
+#include "widgets/primary_action_button.h"
 
 namespace brisvale {
 namespace {
@@ -66,6 +72,35 @@ TEST_F(LegalComplianceEntriesTest, WithoutAnOpenerTheDefaultOneOpensTheRowsPage)
   screen_->links().answer(FakeLinkOpener::Answer::fails);
   tap(u"legal.privacy");
   EXPECT_EQ(screen_->overlays().currentSnackBarText(), QStringLiteral("Could not open privacy policy"));
+}
+
+// The desktop finish of a page built from the shared parts: Tab visits the sign-in button and
+// the three rows in reading order, and Enter on a focused row opens its page.
+TEST(SharedPartsKeyboardTest, TabVisitsTheTappablePartsInReadingOrderAndEnterActs) {
+  ScreenHarness screen;
+  LoginRequiredHint* hint = nullptr;
+  LegalComplianceEntries* legal = nullptr;
+  screen.start([&](platform::ProviderContainer& container) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    hint = new LoginRequiredHint(container, QStringLiteral("登录后即可查看工单"));
+    legal = new LegalComplianceEntries(container);
+    layout->addWidget(hint);
+    layout->addWidget(legal);
+    return page;
+  });
+  const QList<QWidget*> chain = testing::tabChain(*screen.navigator().home());
+  ASSERT_EQ(chain.size(), 4);
+  EXPECT_EQ(chain.at(0), &hint->signInButton());
+  EXPECT_EQ(chain.at(1), legal->rows().at(0));
+  EXPECT_EQ(chain.at(3), legal->rows().at(2));
+  EXPECT_TRUE(testing::isReadingOrder(screen.window(), chain));
+
+  legal->rows().at(1)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(legal->rows().at(1), Qt::Key_Return);
+  screen.settle();
+  ASSERT_EQ(screen.links().opened().size(), 1);
+  EXPECT_EQ(screen.links().opened().first().path(), QStringLiteral("/terms"));
 }
 
 }  // namespace
