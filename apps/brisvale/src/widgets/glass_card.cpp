@@ -50,7 +50,9 @@ void GlassCard::applyMargins() {
   update();
 }
 
-bool GlassCard::hitButton(const QPoint& position) const { return cardRect().contains(position); }
+bool GlassCard::hitButton(const QPoint& position) const {
+  return Tappable::hitButton(position) && cardRect().contains(position);
+}
 
 void GlassCard::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);

@@ -61,7 +61,9 @@ void PrimaryActionButton::setIcon(std::optional<char16_t> icon) {
 
 QRectF PrimaryActionButton::pillRect() const { return QRectF(rect()).adjusted(0.5, kGlow + 0.5, -0.5, -kGlow - 0.5); }
 
-bool PrimaryActionButton::hitButton(const QPoint& position) const { return pillRect().contains(position); }
+bool PrimaryActionButton::hitButton(const QPoint& position) const {
+  return Tappable::hitButton(position) && pillRect().contains(position);
+}
 
 void PrimaryActionButton::applyColours() {
   label_->setColour(labelColour(isEnabled()));

@@ -32,10 +32,10 @@ Tappable::Tappable(QWidget* parent, WithoutAction withoutAction)
 void Tappable::setAction(TapAction action) {
   action_ = std::move(action);
   const bool active = static_cast<bool>(action_);
+  // Inert: hitButton refuses every point, so presses go on to the parent; the children (a
+  // card's buttons) still get theirs.
   if (withoutAction_ == WithoutAction::disabled) {
     setEnabled(active);
-  } else {
-    setAttribute(Qt::WA_TransparentForMouseEvents, !active);
   }
   setFocusPolicy(active ? Qt::TabFocus : Qt::NoFocus);
   if (active) {
@@ -46,6 +46,8 @@ void Tappable::setAction(TapAction action) {
   }
   update();
 }
+
+bool Tappable::hitButton(const QPoint& position) const { return hasAction() && QAbstractButton::hitButton(position); }
 
 void Tappable::setCornerRadius(int radius) {
   cornerRadius_ = radius;

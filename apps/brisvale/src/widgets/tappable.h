@@ -52,6 +52,8 @@ class Tappable : public QAbstractButton {
   QPainterPath roundedShape() const;
 
   void paintEvent(QPaintEvent* event) override;
+  // No point hits without an action; subclasses narrow it further (and call this).
+  bool hitButton(const QPoint& position) const override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;

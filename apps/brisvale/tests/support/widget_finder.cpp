@@ -122,6 +122,13 @@ void click(QWidget* widget) {
     ADD_FAILURE() << "click on no widget";
     return;
   }
+  // Through the window, as the mouse clicks: Qt finds the widget under the point, so a widget
+  // covered by another or inside one that passes clicks on is tested as the user meets it.
+  QWidget* top = widget->window();
+  if (widget->isVisible() && top->windowHandle() != nullptr) {
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, widget->rect().center()));
+    return;
+  }
   QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 

@@ -56,7 +56,9 @@ bool isReadingOrder(const QWidget& root, const QList<W*>& chain) {
   return isReadingOrder(root, widgets);
 }
 
-// A left click at the centre of `widget`.
+// A left click at the centre of `widget`, through its window when it is shown (Qt then finds
+// the widget under the point, as for a real mouse: a click on a covered widget does not reach
+// it).
 void click(QWidget* widget);
 
 }  // namespace brisvale::testing

@@ -19,9 +19,10 @@ TEST(GlassCardTest, WithoutAnActionItIgnoresTapsAndWithOneATapAnywhereRunsItOnce
   host.resize(300, 200);
   host.show();
   EXPECT_FALSE(card->hasAction());
-  EXPECT_TRUE(card->testAttribute(Qt::WA_TransparentForMouseEvents));
-
   int taps = 0;
+  QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_EQ(taps, 0);
+
   card->setAction([&] { ++taps; });
   // On the child and on the card's own padding.
   QTest::mouseClick(child, Qt::LeftButton, {}, child->rect().center());

@@ -29,10 +29,12 @@ TEST(GradientScaffoldTest, TheBackButtonShowsAboveTheFirstRouteAndPopsItsPage) {
   ASSERT_TRUE(page->appBar()->backButton().isVisible());
   EXPECT_EQ(page->appBar()->title(), QStringLiteral("设备管理"));
   EXPECT_EQ(page->appBar()->height(), AppBar::kHeight);
-  testing::click(&page->appBar()->backButton());
-  EXPECT_EQ(navigator.depth(), 1);
-  // A second click on the page on its way out pops nothing more.
-  testing::click(&page->appBar()->backButton());
+  // Two presses in one turn (a double click): the page goes once, the one below stays.
+  navigator.pushWithoutResult(new QWidget);
+  navigator.removeRoute(navigator.top());
+  IconButton& back = page->appBar()->backButton();
+  back.click();
+  back.click();
   EXPECT_EQ(navigator.depth(), 1);
   EXPECT_EQ(navigator.top(), home);
 }

@@ -1,6 +1,8 @@
 #include "widgets/tappable.h"
 
+#include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -55,14 +57,23 @@ TEST(TappableTest, WithAnActionEachClickEnterOrSpaceRunsItOnce) {
   EXPECT_EQ(scene.under.presses, 0);
 }
 
-TEST(TappableTest, WithoutAnActionItIsInertAndClicksReachWhatLiesBelow) {
+TEST(TappableTest, WithoutAnActionItIsInertAndClicksReachWhatLiesBelowAndInside) {
   Scene scene;
+  auto* inner = new QPushButton(QStringLiteral("inner"), scene.tappable);
+  inner->setGeometry(60, 5, 30, 20);
+  inner->show();
   scene.tappable->setAction({});
-  EXPECT_TRUE(scene.tappable->testAttribute(Qt::WA_TransparentForMouseEvents));
   EXPECT_EQ(scene.tappable->focusPolicy(), Qt::NoFocus);
   EXPECT_TRUE(scene.tappable->isEnabled()) << "inert, not greyed out";
-  QTest::mouseClick(&scene.under, Qt::LeftButton, {}, scene.tappable->geometry().center());
+  // Clicks through the window, as the mouse makes them: the tappable's own area passes the
+  // press on, a button inside it still gets its click.
+  int innerClicks = 0;
+  QObject::connect(inner, &QPushButton::clicked, inner, [&] { ++innerClicks; });
+  QWindow* window = scene.under.windowHandle();
+  QTest::mouseClick(window, Qt::LeftButton, {}, scene.tappable->mapTo(&scene.under, QPoint(10, 10)));
   EXPECT_EQ(scene.under.presses, 1);
+  QTest::mouseClick(window, Qt::LeftButton, {}, inner->mapTo(&scene.under, inner->rect().center()));
+  EXPECT_EQ(innerClicks, 1);
 }
 
 TEST(TappableTest, TheDisabledKindIsGreyedOutWithoutAnAction) {
