@@ -46,7 +46,8 @@ QColor GlassCard::borderColour() const { return border_.value_or(AppThemeTokens:
 QRect GlassCard::cardRect() const { return rect().marginsRemoved(outer_); }
 
 void GlassCard::applyMargins() {
-  layout_->setContentsMargins(outer_ + padding_);
+  // The child stays inside the 1 px border (a full-width divider does not paint over it).
+  layout_->setContentsMargins(outer_ + padding_ + QMargins(1, 1, 1, 1));
   update();
 }
 
