@@ -13,6 +13,34 @@ namespace AppIcons {
 inline constexpr char16_t check = 0xe5ca;
 inline constexpr char16_t home = 0xe88a;
 inline constexpr char16_t language = 0xe894;
+inline constexpr char16_t arrowBack = 0xe5c4;
+inline constexpr char16_t chevronRight = 0xe5cc;
+inline constexpr char16_t expandMore = 0xe5cf;
+inline constexpr char16_t openInNew = 0xe89e;
+inline constexpr char16_t privacyTip = 0xf0dc;
+inline constexpr char16_t description = 0xe873;
+inline constexpr char16_t supportAgent = 0xf0e2;
+inline constexpr char16_t login = 0xea77;
+inline constexpr char16_t shield = 0xe9e0;
+inline constexpr char16_t headsetMic = 0xe311;
+inline constexpr char16_t inbox = 0xe156;
+inline constexpr char16_t info = 0xe88e;
+inline constexpr char16_t checkCircle = 0xe86c;
+inline constexpr char16_t errorOutline = 0xe001;
+inline constexpr char16_t warningAmber = 0xf083;
+inline constexpr char16_t construction = 0xea3c;
+// Region icons of the line cards.
+inline constexpr char16_t flag = 0xe153;
+inline constexpr char16_t locationCity = 0xe7f1;
+inline constexpr char16_t publicGlobe = 0xe80b;
+inline constexpr char16_t travelExplore = 0xe2db;
+inline constexpr char16_t templeBuddhist = 0xeab3;
+
+// Every glyph above, for the test that the embedded font has them all.
+inline constexpr char16_t kAll[] = {
+    check,        home,         language,     arrowBack, chevronRight, expandMore,  openInNew,     privacyTip,
+    description,  supportAgent, login,        shield,    headsetMic,   inbox,       info,          checkCircle,
+    errorOutline, warningAmber, construction, flag,      locationCity, publicGlobe, travelExplore, templeBuddhist};
 
 // The icon font at `pixelSize`, straight from the embedded data (not registered with the
 // font database, which would scan every glyph of it at start-up). Invalid when the data is
