@@ -86,7 +86,8 @@ QCoro::Task<DedicatedCatalogNotifier::Fetched> DedicatedCatalogNotifier::_fetchL
 
 QCoro::Task<void> DedicatedCatalogNotifier::_refreshInBackground(QString locale, State cached) {
   const auto alive = lifetime();
-  setState(AsyncValue<State>::data(cached.copyWith({.isFromCache = true, .clearLastError = true})));
+  setState(AsyncValue<State>::data(
+      cached.copyWith({.isFromCache = true, .lastError = std::nullopt, .clearLastError = true})));
 
   std::optional<Fetched> fetched;
   try {

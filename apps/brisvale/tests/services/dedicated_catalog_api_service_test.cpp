@@ -113,7 +113,9 @@ TEST_F(DedicatedCatalogApiServiceTest, EveryAnswerBecomesACatalogue) {
     sim.clearFaults();
     EXPECT_EQ(catalog.status, c.status);
     EXPECT_EQ(catalog.internationalEnabled, c.international);
-    if (c.status == Availability::unavailable) EXPECT_EQ(catalog, DedicatedCatalog::fallbackUnavailable());
+    if (c.status == Availability::unavailable) {
+      EXPECT_EQ(catalog, DedicatedCatalog::fallbackUnavailable());
+    }
   }
   EXPECT_EQ(waitForTask(api.fetchCatalog(u"zh"_s)),
             DedicatedCatalog::fromJson(DedicatedStoreArea::sampleCatalog()));  // the sample, read in full

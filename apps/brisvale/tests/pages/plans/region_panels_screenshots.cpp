@@ -30,7 +30,7 @@ using Group = DedicatedRegionGroup;
 using namespace Qt::Literals::StringLiterals;
 
 struct Scene {
-  std::optional<DedicatedCatalog> catalog;  // none: still loading
+  std::optional<DedicatedCatalog> catalog;
   Group scope = Group::domestic;
   std::optional<QString> selected;
   PurchaseProductKind kind = PurchaseProductKind::personal;
@@ -107,7 +107,8 @@ TEST(RegionPanelsScreenshots, InternationalContinentSections) {
 }
 
 TEST(RegionPanelsScreenshots, FallbackMainlandCities) {
-  capture(u"region-panel-fallback-mainland"_s, {.selected = u"CN-SH"_s});
+  // Nothing on offer: the same built-in cities as while the catalogue loads.
+  capture(u"region-panel-fallback-mainland"_s, {.catalog = DedicatedCatalog::fallbackEmpty(), .selected = u"CN-SH"_s});
 }
 
 TEST(RegionPanelsScreenshots, FallbackCountryChipsOpened) {
