@@ -16,6 +16,7 @@ inline constexpr char16_t language = 0xe894;
 inline constexpr char16_t arrowBack = 0xe5c4;
 inline constexpr char16_t chevronRight = 0xe5cc;
 inline constexpr char16_t expandMore = 0xe5cf;
+inline constexpr char16_t expandLess = 0xe5ce;
 inline constexpr char16_t openInNew = 0xe89e;
 inline constexpr char16_t privacyTip = 0xf0dc;
 inline constexpr char16_t description = 0xe873;
@@ -37,10 +38,11 @@ inline constexpr char16_t travelExplore = 0xe2db;
 inline constexpr char16_t templeBuddhist = 0xeab3;
 
 // Every glyph above, for the test that the embedded font has them all.
-inline constexpr char16_t kAll[] = {
-    check,        home,         language,     arrowBack, chevronRight, expandMore,  openInNew,     privacyTip,
-    description,  supportAgent, login,        shield,    headsetMic,   inbox,       info,          checkCircle,
-    errorOutline, warningAmber, construction, flag,      locationCity, publicGlobe, travelExplore, templeBuddhist};
+inline constexpr char16_t kAll[] = {check,        home,         language,     arrowBack,     chevronRight,
+                                    expandMore,   expandLess,   openInNew,    privacyTip,    description,
+                                    supportAgent, login,        shield,       headsetMic,    inbox,
+                                    info,         checkCircle,  errorOutline, warningAmber,  construction,
+                                    flag,         locationCity, publicGlobe,  travelExplore, templeBuddhist};
 
 // The icon font at `pixelSize`, straight from the embedded data (not registered with the
 // font database, which would scan every glyph of it at start-up). Invalid when the data is

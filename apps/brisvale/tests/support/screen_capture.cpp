@@ -11,8 +11,10 @@ namespace brisvale::testing {
 
 QStringList captureScreens(const QString& folder, const QString& name,
                            const std::function<ScreenshotScene(const ShotLanguage&)>& build,
-                           const std::function<void(ScreenHarness&, const ShotLanguage&)>& check) {
+                           const std::function<void(ScreenHarness&, const ShotLanguage&)>& check,
+                           const QList<QSize>& sizes) {
   const AppMotion::ScopedStillMotion still;
+  const QList<QSize> shown = sizes.isEmpty() ? screenshots::standardSizes() : sizes;
   const QString root = screenshots::outputFolder();
   const QString target = root.isEmpty() ? QString() : QDir(root).filePath(folder);
   const QList<qreal> ratios = root.isEmpty() ? QList<qreal>{1.0} : screenshots::standardRatios();
@@ -21,7 +23,7 @@ QStringList captureScreens(const QString& folder, const QString& name,
     const ShotLanguage language{code};
     ScreenHarness::Options options;
     options.platformLocale = AppLocale(code);
-    options.windowSize = screenshots::standardSizes().first();
+    options.windowSize = shown.first();
     ScreenHarness screen(options);
     ScreenshotScene scene = build(language);
     screen.start(std::move(scene.home));
@@ -29,7 +31,7 @@ QStringList captureScreens(const QString& folder, const QString& name,
       scene.afterStart(screen);
       screen.settle();
     }
-    for (const QSize& size : screenshots::standardSizes()) {
+    for (const QSize& size : shown) {
       screen.resize(size);
       if (check) {
         check(screen, language);

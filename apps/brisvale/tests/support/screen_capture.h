@@ -29,8 +29,11 @@ struct ScreenshotScene {
 // and painted in every size and language, so a crash or a failed check still shows).
 // `check` runs on each laid-out variant (e.g. no label in rich text). Returns the files
 // written.
+// `sizes`: the window sizes to lay out and render at (empty: screenshots::standardSizes()), for
+// a screen with a breakpoint of its own.
 QStringList captureScreens(const QString& folder, const QString& name,
                            const std::function<ScreenshotScene(const ShotLanguage&)>& build,
-                           const std::function<void(ScreenHarness&, const ShotLanguage&)>& check = {});
+                           const std::function<void(ScreenHarness&, const ShotLanguage&)>& check = {},
+                           const QList<QSize>& sizes = {});
 
 }  // namespace brisvale::testing
