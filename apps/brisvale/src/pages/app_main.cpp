@@ -10,8 +10,10 @@
 
 #include <memory>
 
+#include "controllers/app_lifecycle_refresh_provider.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_localizations.h"
+#include "pages/window_close/windows_window_close_coordinator.h"
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
 #include "services/cache/preference_store_source.h"
@@ -56,6 +58,13 @@ void warmUpTextRendering() {
 }
 
 }  // namespace
+
+VpnRootHooks clientRootHooks() {
+  VpnRootHooks hooks;
+  hooks.onLifecycleChanged = &forwardAppLifecycleState;
+  hooks.makeCloseCoordinator = &makeWindowsWindowCloseCoordinator;
+  return hooks;
+}
 
 int runApplication(int argc, char** argv, AppRunOptions options) {
   // 1. The UI binding.
