@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QRawFont>
 #include <QWidget>
 
@@ -30,6 +31,10 @@ inline constexpr char16_t checkCircle = 0xe86c;
 inline constexpr char16_t errorOutline = 0xe001;
 inline constexpr char16_t warningAmber = 0xf083;
 inline constexpr char16_t construction = 0xea3c;
+inline constexpr char16_t contentCopy = 0xe14d;
+inline constexpr char16_t share = 0xe80d;
+inline constexpr char16_t desktopWindows = 0xe30c;
+inline constexpr char16_t refresh = 0xe5d5;
 // Region icons of the line cards.
 inline constexpr char16_t flag = 0xe153;
 inline constexpr char16_t locationCity = 0xe7f1;
@@ -38,17 +43,23 @@ inline constexpr char16_t travelExplore = 0xe2db;
 inline constexpr char16_t templeBuddhist = 0xeab3;
 
 // Every glyph above, for the test that the embedded font has them all.
-inline constexpr char16_t kAll[] = {check,        home,         language,     arrowBack,     chevronRight,
-                                    expandMore,   expandLess,   openInNew,    privacyTip,    description,
-                                    supportAgent, login,        shield,       headsetMic,    inbox,
-                                    info,         checkCircle,  errorOutline, warningAmber,  construction,
-                                    flag,         locationCity, publicGlobe,  travelExplore, templeBuddhist};
+inline constexpr char16_t kAll[] = {
+    check,          home,        language,     arrowBack,    chevronRight, expandMore,    expandLess,
+    openInNew,      privacyTip,  description,  supportAgent, login,        shield,        headsetMic,
+    inbox,          info,        checkCircle,  errorOutline, warningAmber, construction,  contentCopy,
+    share,          desktopWindows, refresh,   flag,         locationCity, publicGlobe,   travelExplore,
+    templeBuddhist};
 
 // The icon font at `pixelSize`, straight from the embedded data (not registered with the
 // font database, which would scan every glyph of it at start-up). Invalid when the data is
 // missing.
 QRawFont rawFont(int pixelSize);
 bool isAvailable();
+
+// The glyph as an icon for Qt's own widgets (a QPushButton's icon): drawn from the font at
+// whatever size and pixel ratio it is asked for, in `colour` (disabled: at 38 % opacity). In a
+// box wider than high the glyph sits at the leading edge (the rest spaces it from a label).
+QIcon icon(char16_t glyph, const QColor& colour);
 
 }  // namespace AppIcons
 
