@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QRawFont>
 #include <QWidget>
+
+class QPainter;
 
 namespace brisvale {
 
@@ -29,6 +32,21 @@ inline constexpr char16_t checkCircle = 0xe86c;
 inline constexpr char16_t errorOutline = 0xe001;
 inline constexpr char16_t warningAmber = 0xf083;
 inline constexpr char16_t construction = 0xea3c;
+// Connection states and actions.
+inline constexpr char16_t powerSettings = 0xe8ac;
+inline constexpr char16_t refresh = 0xe5d5;
+inline constexpr char16_t restartAlt = 0xf053;
+inline constexpr char16_t sync = 0xe627;
+inline constexpr char16_t swapHoriz = 0xe8d4;
+inline constexpr char16_t linkOff = 0xe16f;
+inline constexpr char16_t errorFilled = 0xe000;
+inline constexpr char16_t warning = 0xe002;
+inline constexpr char16_t publicOff = 0xf1ca;
+inline constexpr char16_t radioChecked = 0xe837;
+inline constexpr char16_t workspacePremium = 0xe7af;
+inline constexpr char16_t personOutline = 0xe7ff;
+inline constexpr char16_t lock = 0xe897;
+inline constexpr char16_t close = 0xe5cd;
 // Region icons of the line cards.
 inline constexpr char16_t flag = 0xe153;
 inline constexpr char16_t locationCity = 0xe7f1;
@@ -38,15 +56,23 @@ inline constexpr char16_t templeBuddhist = 0xeab3;
 
 // Every glyph above, for the test that the embedded font has them all.
 inline constexpr char16_t kAll[] = {
-    check,        home,         language,     arrowBack, chevronRight, expandMore,  openInNew,     privacyTip,
-    description,  supportAgent, login,        shield,    headsetMic,   inbox,       info,          checkCircle,
-    errorOutline, warningAmber, construction, flag,      locationCity, publicGlobe, travelExplore, templeBuddhist};
+    check,         home,          language,       arrowBack,     chevronRight, expandMore,   openInNew,
+    privacyTip,    description,   supportAgent,   login,         shield,       headsetMic,   inbox,
+    info,          checkCircle,   errorOutline,   warningAmber,  construction, flag,         locationCity,
+    publicGlobe,   travelExplore, templeBuddhist, powerSettings, refresh,      restartAlt,   sync,
+    swapHoriz,     linkOff,       errorFilled,    warning,       publicOff,    radioChecked, workspacePremium,
+    personOutline, lock,          close};
 
 // The icon font at `pixelSize`, straight from the embedded data (not registered with the
 // font database, which would scan every glyph of it at start-up). Invalid when the data is
 // missing.
 QRawFont rawFont(int pixelSize);
 bool isAvailable();
+// The glyph as an icon for Qt's own widgets (a button's icon): painted from the font at any
+// size and device pixel ratio, in `colour`, at 38 % opacity when disabled.
+QIcon icon(char16_t glyph, const QColor& colour);
+// Paints the glyph centred in `box` (at the box's height).
+void paintGlyph(QPainter& painter, const QRectF& box, char16_t glyph, const QColor& colour);
 
 }  // namespace AppIcons
 
