@@ -45,12 +45,13 @@ class GlyphIconEngine final : public QIconEngine {
     return scaledPixmap(size, mode, state, 1.0);
   }
 
+  // `size` in device pixels (QIcon::pixmap scales it already).
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-    QPixmap pixmap(size * scale);
+    QPixmap pixmap(size);
     pixmap.setDevicePixelRatio(scale);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paint(&painter, QRect(QPoint(), size), mode, state);
+    paint(&painter, QRect(QPoint(), (QSizeF(size) / scale).toSize()), mode, state);
     return pixmap;
   }
 
