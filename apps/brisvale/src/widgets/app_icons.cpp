@@ -92,8 +92,13 @@ QRawFont AppIcons::rawFont(int pixelSize) {
   if (const auto found = faces.constFind(pixelSize); found != faces.constEnd()) {
     return *found;
   }
-  const QByteArray& data = fontData();
-  QRawFont face = data.isEmpty() ? QRawFont() : QRawFont(data, pixelSize, QFont::PreferNoHinting);
+  // The font data is read once; other sizes are clones of that face (no second parse).
+  static const QRawFont base = [] {
+    const QByteArray& data = fontData();
+    return data.isEmpty() ? QRawFont() : QRawFont(data, 24, QFont::PreferNoHinting);
+  }();
+  QRawFont face = base;
+  if (face.isValid() && pixelSize != 24) face.setPixelSize(pixelSize);
   faces.insert(pixelSize, face);
   return face;
 }

@@ -1,7 +1,6 @@
 #include "widgets/indeterminate_progress_bar.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -40,21 +39,19 @@ void IndeterminateProgressBar::hideEvent(QHideEvent* event) {
 void IndeterminateProgressBar::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
   const QRectF track = QRectF(rect());
   const qreal radius = track.height() / 2;
-  QPainterPath clip;
-  clip.addRoundedRect(track, radius, radius);
-  painter.setClipPath(clip);
-  painter.fillRect(track, AppThemeTokens::withOpacity(colour_, 18));
+  painter.setBrush(AppThemeTokens::withOpacity(colour_, 18));
+  painter.drawRoundedRect(track, radius, radius);
   // A segment a third of the width wide, entering at the left and leaving at the right.
   const qreal segment = track.width() / 3;
   const qreal left = -segment + phase_ * (track.width() + segment);
-  const QRectF bar(std::max(track.left(), left), track.top(),
-                   std::min(track.right(), left + segment) - std::max(track.left(), left), track.height());
-  if (bar.width() > 0) {
-    QPainterPath path;
-    path.addRoundedRect(bar, radius, radius);
-    painter.fillPath(path, colour_);
+  const qreal from = std::max(track.left(), left);
+  const qreal to = std::min(track.right(), left + segment);
+  if (to > from) {
+    painter.setBrush(colour_);
+    painter.drawRoundedRect(QRectF(from, track.top(), to - from, track.height()), radius, radius);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "pages/home/connection_power_button.h"
 
 #include <QEasingCurve>
+#include <QHash>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -30,6 +32,40 @@ QEasingCurve easeInOut() {
 }
 
 QColor white(int percent) { return AppThemeTokens::withOpacity(Qt::white, percent); }
+
+constexpr int kGlowScale = 4;  // the glow is soft: painted at a quarter of its size, drawn scaled up
+
+// The shadow (the state colour at 28 %, spread a little beyond the disc, fading out) and the
+// outer disc (34 % through 8 % to transparent), once per colour.
+const QImage& glowFor(const QColor& colour) {
+  static QHash<QRgb, QImage> glows;  // GUI thread only; one per state colour
+  const auto found = glows.constFind(colour.rgba());
+  if (found != glows.constEnd()) return *found;
+  const qreal radius = ConnectionPowerButton::kOuterDiameter / 2.0 + ConnectionPowerButton::kHalo;
+  const int side = static_cast<int>(std::ceil(2 * radius / kGlowScale));
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.scale(1.0 / kGlowScale, 1.0 / kGlowScale);
+  const QPointF c(radius, radius);
+  const qreal outerRadius = ConnectionPowerButton::kOuterDiameter / 2.0;
+  QRadialGradient shadow(c, radius);
+  shadow.setColorAt((outerRadius - 12) / radius, AppThemeTokens::withOpacity(colour, 28));
+  shadow.setColorAt((outerRadius + 6) / radius, AppThemeTokens::withOpacity(colour, 14));
+  shadow.setColorAt(1.0, AppThemeTokens::withOpacity(colour, 0));
+  painter.setBrush(shadow);
+  painter.drawEllipse(c, radius, radius);
+  QRadialGradient outer(c, outerRadius);
+  outer.setColorAt(0.0, AppThemeTokens::withOpacity(colour, 34));
+  outer.setColorAt(0.62, AppThemeTokens::withOpacity(colour, 8));
+  outer.setColorAt(1.0, AppThemeTokens::withOpacity(colour, 0));
+  painter.setBrush(outer);
+  painter.drawEllipse(c, outerRadius, outerRadius);
+  painter.end();
+  return *glows.insert(colour.rgba(), image);
+}
 
 }  // namespace
 
@@ -136,22 +172,12 @@ void ConnectionPowerButton::paintEvent(QPaintEvent* /*event*/) {
   auto circle = [&c](qreal diameter) { return QRectF(c.x() - diameter / 2, c.y() - diameter / 2, diameter, diameter); };
   painter.setPen(Qt::NoPen);
 
-  // The shadow: the state colour at 28 %, spread a little beyond the disc, fading out.
-  const qreal shadowRadius = kOuterDiameter / 2.0 + kHalo;
-  QRadialGradient shadow(c, shadowRadius);
-  shadow.setColorAt((kOuterDiameter / 2.0 - 12) / shadowRadius, AppThemeTokens::withOpacity(colour, 28));
-  shadow.setColorAt((kOuterDiameter / 2.0 + 6) / shadowRadius, AppThemeTokens::withOpacity(colour, 14));
-  shadow.setColorAt(1.0, AppThemeTokens::withOpacity(colour, 0));
-  painter.setBrush(shadow);
-  painter.drawEllipse(circle(2 * shadowRadius));
-
-  // The outer disc: 34 % through 8 % to transparent.
-  QRadialGradient outer(c, kOuterDiameter / 2.0);
-  outer.setColorAt(0.0, AppThemeTokens::withOpacity(colour, 34));
-  outer.setColorAt(0.62, AppThemeTokens::withOpacity(colour, 8));
-  outer.setColorAt(1.0, AppThemeTokens::withOpacity(colour, 0));
-  painter.setBrush(outer);
-  painter.drawEllipse(circle(kOuterDiameter));
+  // The shadow and the outer disc.
+  const qreal glowRadius = kOuterDiameter / 2.0 + kHalo;
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(circle(2 * glowRadius), glowFor(colour));
+  painter.restore();
 
   // The ring: a faint track, the arc full or spinning.
   const QRectF ring = circle(kRingDiameter - kRingWidth);

@@ -128,8 +128,9 @@ TEST(HomeScreenshots, LinesLoadingAndFailed) {
 
 TEST(HomeScreenshots, DegradedWithTheLineIssuePanel) {
   capture("degraded",
+          // A message without switch wording, so the degraded row of the status line shows.
           testing::signedInSnapshot(testing::stateOf({.phase = Phase::connectedDegraded,
-                                                      .message = "线路部分可用，出口检测失败，请稍后重试或切换线路",
+                                                      .message = "连接质量下降",
                                                       .probe = ProbeSpec{.ok = false, .exitCountry = "Japan"}})),
           {}, Scroll::end);
 }
