@@ -1,15 +1,15 @@
 #include "widgets/app_icons.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QGlyphRun>
+#include <QPixmap>
 #include <QHash>
 #include <QIconEngine>
-#include <QPixmap>
 #include <QResource>
 #include <QLoggingCategory>
 #include <QPainter>
-
-#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcIcons, "brisvale.widgets.icons", QtWarningMsg)
 
@@ -33,55 +33,29 @@ const QByteArray& fontData() {
   return data;
 }
 
-// Paints `glyph` of `font` centred in `box`.
-void paintGlyph(QPainter& painter, const QRawFont& font, char16_t glyph, const QRectF& box, const QColor& colour) {
-  if (!font.isValid()) {
-    return;
-  }
-  const QList<quint32> indexes = font.glyphIndexesForString(QString(QChar(glyph)));
-  if (indexes.isEmpty() || indexes.first() == 0) {
-    return;
-  }
-  const QRectF bounds = font.boundingRect(indexes.first());
-  QGlyphRun run;
-  run.setRawFont(font);
-  run.setGlyphIndexes(indexes);
-  run.setPositions({QPointF(0, 0)});
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(colour);
-  painter.drawGlyphRun(QPointF(box.left() + (box.width() - bounds.width()) / 2 - bounds.left(),
-                               box.top() + (box.height() - bounds.height()) / 2 - bounds.top()),
-                       run);
-  painter.restore();
-}
-
-// A glyph of the icon font as a QIcon: drawn anew for every size and pixel ratio asked for.
+// A glyph of the icon font drawn at whatever size Qt asks for.
 class GlyphIconEngine final : public QIconEngine {
  public:
   GlyphIconEngine(char16_t glyph, QColor colour) : glyph_(glyph), colour_(std::move(colour)) {}
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State /*state*/) override {
-    const int side = std::min(rect.width(), rect.height());
-    paintGlyph(*painter, AppIcons::rawFont(side), glyph_, leadingSquare(QRectF(rect)), colourFor(mode));
+    QColor colour = colour_;
+    if (mode == QIcon::Disabled) colour.setAlphaF(colour.alphaF() * 0.38);
+    AppIcons::paintGlyph(*painter, leadingSquare(QRectF(rect)), glyph_, colour);
   }
 
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     return scaledPixmap(size, mode, state, 1.0);
   }
 
-  // `size` comes in device pixels (QIcon::pixmap has multiplied it by `scale` already).
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State /*state*/, qreal scale) override {
-    QPixmap image(size);
-    image.fill(Qt::transparent);
-    {
-      QPainter painter(&image);
-      const int side = std::min(size.width(), size.height());
-      paintGlyph(painter, AppIcons::rawFont(side), glyph_, leadingSquare(QRectF(QPointF(0, 0), QSizeF(size))),
-                 colourFor(mode));
-    }
-    image.setDevicePixelRatio(scale);
-    return image;
+  // `size` in device pixels (QIcon::pixmap scales it already).
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    QPixmap pixmap(size);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(&painter, QRect(QPoint(), (QSizeF(size) / scale).toSize()), mode, state);
+    return pixmap;
   }
 
   QIconEngine* clone() const override { return new GlyphIconEngine(glyph_, colour_); }
@@ -94,14 +68,6 @@ class GlyphIconEngine final : public QIconEngine {
     return QRectF(box.left(), box.top() + (box.height() - side) / 2, side, side);
   }
 
-  QColor colourFor(QIcon::Mode mode) const {
-    QColor colour = colour_;
-    if (mode == QIcon::Disabled) {
-      colour.setAlphaF(colour.alphaF() * 0.38);
-    }
-    return colour;
-  }
-
   char16_t glyph_;
   QColor colour_;
 };
@@ -110,14 +76,39 @@ class GlyphIconEngine final : public QIconEngine {
 
 QIcon AppIcons::icon(char16_t glyph, const QColor& colour) { return QIcon(new GlyphIconEngine(glyph, colour)); }
 
+void AppIcons::paintGlyph(QPainter& painter, const QRectF& box, char16_t glyph, const QColor& colour) {
+  const int pixelSize = qMax(1, qRound(box.height()));
+  const QRawFont font = rawFont(pixelSize);
+  if (!font.isValid()) return;
+  const QList<quint32> indexes = font.glyphIndexesForString(QString(QChar(glyph)));
+  if (indexes.isEmpty() || indexes.first() == 0) return;
+  const QRectF bounds = font.boundingRect(indexes.first());
+  QGlyphRun run;
+  run.setRawFont(font);
+  run.setGlyphIndexes(indexes);
+  run.setPositions({QPointF(0, 0)});
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(colour);
+  painter.drawGlyphRun(QPointF(box.x() + (box.width() - bounds.width()) / 2 - bounds.left(),
+                               box.y() + (box.height() - bounds.height()) / 2 - bounds.top()),
+                       run);
+  painter.restore();
+}
+
 QRawFont AppIcons::rawFont(int pixelSize) {
   // One face per size, made on first use (GUI thread only).
   static QHash<int, QRawFont> faces;
   if (const auto found = faces.constFind(pixelSize); found != faces.constEnd()) {
     return *found;
   }
-  const QByteArray& data = fontData();
-  QRawFont face = data.isEmpty() ? QRawFont() : QRawFont(data, pixelSize, QFont::PreferNoHinting);
+  // The font data is read once; other sizes are clones of that face (no second parse).
+  static const QRawFont base = [] {
+    const QByteArray& data = fontData();
+    return data.isEmpty() ? QRawFont() : QRawFont(data, 24, QFont::PreferNoHinting);
+  }();
+  QRawFont face = base;
+  if (face.isValid() && pixelSize != 24) face.setPixelSize(pixelSize);
   faces.insert(pixelSize, face);
   return face;
 }
@@ -142,7 +133,9 @@ void IconLabel::setGlyph(char16_t glyph) {
 
 void IconLabel::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
-  paintGlyph(painter, AppIcons::rawFont(pixelSize_), glyph_, QRectF(rect()), colour_);
+  // The glyph's box centred in the widget.
+  const QRectF box((width() - pixelSize_) / 2.0, (height() - pixelSize_) / 2.0, pixelSize_, pixelSize_);
+  AppIcons::paintGlyph(painter, box, glyph_, colour_);
 }
 
 }  // namespace brisvale

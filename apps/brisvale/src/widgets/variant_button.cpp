@@ -3,8 +3,6 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 
-#include <exception>
-
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
 
@@ -14,8 +12,9 @@ namespace brisvale {
 
 namespace {
 
-// The label's colour of a variant, which the icon takes.
-QColor labelColour(const QString& variant) {
+// The text colour of a variant, which the icon takes too.
+QColor variantForeground(const QString& variant, const std::optional<QColor>& foreground) {
+  if (foreground) return *foreground;
   if (variant.startsWith(QLatin1String("filled"))) return QColor(Qt::white);
   if (variant == QLatin1String("destructive")) return AppThemeTokens::error();
   if (variant == QLatin1String("text")) return AppThemeTokens::accent();
@@ -27,14 +26,10 @@ QColor labelColour(const QString& variant) {
 VariantButton::VariantButton(const QString& label, const char* variant, TapAction action, std::optional<char16_t> icon,
                              QWidget* parent)
     : QPushButton(label, parent), glyph_(icon) {
-  setStyleVariant(*this, variant);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  if (glyph_) {
-    setIcon(AppIcons::icon(*glyph_, labelColour(QString::fromLatin1(variant))));
-    setIconSize(QSize(kIconSize + kIconGap, kIconSize));
-  }
+  setVariant(variant);
   connect(this, &QPushButton::clicked, this, [this] {
-    const TapAction run = action_;
+    const TapAction run = action_;  // the action may replace itself
     if (!run) return;
     try {
       run();
@@ -49,13 +44,36 @@ VariantButton::VariantButton(const QString& label, const char* variant, TapActio
 
 void VariantButton::setLabel(const QString& label) { setText(label); }
 
+void VariantButton::setVariant(const char* variant, std::optional<QColor> foreground) {
+  setStyleVariant(*this, variant, foreground);
+  iconColour_ = variantForeground(QString::fromLatin1(variant), foreground);
+  applyIcon();
+}
+
+void VariantButton::setIconGlyph(std::optional<char16_t> icon) {
+  glyph_ = icon;
+  applyIcon();
+}
+
+void VariantButton::applyIcon() {
+  if (!glyph_) {
+    setIcon(QIcon());
+    return;
+  }
+  setIcon(AppIcons::icon(*glyph_, iconColour_));
+  setIconSize(QSize(kIconSize + kIconGap, kIconSize));
+}
+
 void VariantButton::setAction(TapAction action) {
   action_ = std::move(action);
   setEnabled(static_cast<bool>(action_));
 }
 
 void VariantButton::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
+  // Enter and Return press the button as Space does (outside a dialog Qt's buttons take only
+  // Space).
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled() &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     event->accept();
     click();
     return;

@@ -12,25 +12,27 @@
 namespace brisvale {
 namespace {
 
-TEST(VariantButtonTest, AnActionEnablesItAndRunsOncePerClickOrEnter) {
-  VariantButton button(QStringLiteral("分享诊断日志"), "outlined");
-  button.resize(300, 44);
-  button.show();
-  EXPECT_FALSE(button.isEnabled()) << "disabled without an action";
+TEST(VariantButtonTest, AnActionRunsOncePerPressAndNothingItThrowsEscapes) {
   int runs = 0;
-  button.setAction([&] { ++runs; });
+  VariantButton button(QStringLiteral("切换线路"), "outlined", {}, u'\ue8d4');
+  button.show();
+  EXPECT_FALSE(button.isEnabled());
+  EXPECT_FALSE(button.icon().isNull());
+  button.setAction([&] {
+    ++runs;
+    throw std::runtime_error("an action that fails");
+  });
   EXPECT_TRUE(button.isEnabled());
   testing::click(&button);
-  button.setFocus();
+  button.setFocus(Qt::TabFocusReason);
   QTest::keyClick(&button, Qt::Key_Return);
-  EXPECT_EQ(runs, 2);
-}
-
-TEST(VariantButtonTest, AFailingActionStopsAtTheButton) {
-  VariantButton button(QStringLiteral("Copy"), "filled", [] { throw std::runtime_error("no clipboard"); });
-  button.show();
-  testing::click(&button);  // nothing escapes the click
-  EXPECT_TRUE(button.isEnabled());
+  QTest::keyClick(&button, Qt::Key_Space);
+  EXPECT_EQ(runs, 3);
+  button.setIconGlyph(std::nullopt);
+  EXPECT_TRUE(button.icon().isNull());
+  button.setAction({});
+  testing::click(&button);
+  EXPECT_EQ(runs, 3);
 }
 
 TEST(VariantButtonTest, TheIconLeadsTheLabelWithAGap) {
@@ -40,7 +42,7 @@ TEST(VariantButtonTest, TheIconLeadsTheLabelWithAGap) {
       QStringLiteral("Windows 环境自检"), "outlined", [] {}, AppIcons::desktopWindows);
   EXPECT_FALSE(withIcon.icon().isNull());
   EXPECT_EQ(withIcon.iconSize(), QSize(VariantButton::kIconSize + VariantButton::kIconGap, VariantButton::kIconSize));
-  EXPECT_EQ(withIcon.glyph(), AppIcons::desktopWindows);
+  EXPECT_EQ(withIcon.iconGlyph(), AppIcons::desktopWindows);
   EXPECT_EQ(withIcon.text(), QStringLiteral("Windows 环境自检"));
 }
 
