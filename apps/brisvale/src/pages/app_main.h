@@ -16,6 +16,8 @@ struct AppRunOptions {
   VpnRootHooks rootHooks;
   // Called once the root view is in the window (the start-up benchmark watches its paint).
   std::function<void(VpnRoot&)> onRootShown;
+  // Called once the window shows what made the start-up fail, with that text.
+  std::function<void(const QString& error)> onStartupFailed;
 };
 
 // The program: the UI binding (QApplication, theme, the application's names), the

@@ -194,6 +194,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, EventsFileTest,
                                                           true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PersistenceTest, WhatCannotComeBackWholeIsNamedOnceTheLogIsRestored) {
+  QDir().mkpath(folder);
+  const QByteArray damaged = "{\"last_connect\": [1, 2";
+  writeBytes(eventsPath, damaged);
+  const QByteArray huge(9 * 1024 * 1024 + 10, 'h');  // alone over the log's limit
+  writeBytes(ringPath, "2026-06-26T07:00:00.000Z [connect] kept\n" + huge + '\n');
+  persistence->lineOnceRestored("startup", "noted before init");  // would be lost in the restore
+  init();
+
+  // The damaged journal is out of the way and kept; the next record starts a new file.
+  const QStringList aside = QDir(folder).entryList({"diag_events.json.corrupt-*"}, QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(readBytes(QDir(folder).filePath(aside.front())), damaged);
+  EXPECT_FALSE(QFile::exists(eventsPath));
+  // The huge line comes back cut instead of pushing the others out.
+  const QStringList lines = ring.snapshotLines();
+  ASSERT_EQ(lines.size(), 5);
+  EXPECT_EQ(lines[0], "2026-06-26T07:00:00.000Z [connect] kept");
+  EXPECT_EQ(lines[1], QString(DiagnosticPersistence::kMaxRestoredLineLength, u'h') +
+                          QString::fromUtf16(u"\u2026[truncated len=9437194]"));
+  EXPECT_EQ(lines[2].section(' ', 1),
+            "[startup] events file is not a JSON object; set aside as " + aside.front() + ", the journal starts empty");
+  EXPECT_EQ(lines[3].section(' ', 1), "[startup] ring file: 1 line(s) over 4096 characters restored cut");
+  EXPECT_EQ(lines[4].section(' ', 1), "[startup] noted before init");
+  // The notes reach the file too.
+  EXPECT_TRUE(readBytes(ringPath).endsWith(fileLine("x").replace("[t] x", "[startup] noted before init")));
+  persistence->lineOnceRestored("startup", "after init");
+  EXPECT_EQ(ring.snapshotLines().constLast().section(' ', 1), "[startup] after init");
+
+  // A record that is no object: the ones before it come back, the rest start empty, and it is named.
+  restart();
+  writeBytes(eventsPath, R"({"last_connect":{"at":"x"},"last_reconnect":"oops","last_probe":{"at":"y"}})");
+  restart();
+  EXPECT_EQ(events.slot(DiagnosticEvents::Slot::lastConnect)["at"], "x");
+  EXPECT_TRUE(events.slot(DiagnosticEvents::Slot::lastProbe).is_null());
+  EXPECT_EQ(ring.snapshotLines().constLast().section(' ', 1),
+            "[startup] events file: \"last_reconnect\" is not an object; it and the records after it start empty");
+
+  // The wipe removes the journals set aside too.
+  platform::waitForTask(persistence->clearPersisted());
+  EXPECT_TRUE(QDir(folder).entryList({"diag_events.json*"}, QDir::Files).isEmpty());
+}
+
 TEST_F(PersistenceTest, FileAtTheLimitStaysAndOneMoreLineTrimsToTheNewest2800) {
   // Short ASCII lines: the line count binds.
   QDir().mkpath(folder);
