@@ -21,6 +21,7 @@
 #include "platform/core/text.h"
 #include "platform/core/utc_time.h"
 #include "platform/storage/app_paths.h"
+#include "platform/storage/private_files.h"
 
 namespace brisvale {
 namespace {
@@ -223,7 +224,8 @@ QCoro::Task<void> DiagnosticPersistence::init() {
     throw;
   }
   const QString folder = QDir(base).filePath(kFolderName);
-  if (base.isEmpty() || !QDir().mkpath(folder)) {
+  // The application's folder and this one: only this user's.
+  if (base.isEmpty() || !platform::makePrivateFolder(base) || !platform::makePrivateFolder(folder)) {
     initializing_ = false;
     throw DiagnosticFolderError("cannot create the diagnostics folder " + folder.toStdString());
   }
@@ -293,9 +295,9 @@ bool DiagnosticPersistence::openRingFile() {
   if (ringFile_.isOpen()) {
     return true;
   }
-  ringFile_.setFileName(ringPath_);
-  // Unbuffered: each write goes to the system at once.
-  if (!ringFile_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+  // Unbuffered: each write goes to the system at once. Only this user's; a link at the name is
+  // replaced, never followed.
+  if (!platform::openPrivateAppend(ringFile_, ringPath_, QIODevice::Unbuffered)) {
     return false;
   }
   ringFileSize_ = ringFile_.size();

@@ -29,7 +29,9 @@ class DiagnosticFolderError final : public std::runtime_error {
 // - "diag_events.json": the journal as two-space JSON without a final newline, rewritten on
 //   every change.
 // Rewrites go to a temporary file renamed over the old one (flushed to the system, not forced
-// to disk), so a crash leaves the old or the new file whole. After init, no file error reaches
+// to disk), so a crash leaves the old or the new file whole. On POSIX the folder and the
+// application's folder are 0700 and both files 0600; the ring file is opened without following
+// a link at its name (the link is replaced, as a rewrite replaces one). After init, no file error reaches
 // a caller: the logs in memory stay right and the next write tries again. GUI thread only.
 class DiagnosticPersistence final {
  public:

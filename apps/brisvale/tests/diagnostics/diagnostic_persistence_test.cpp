@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -193,6 +194,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, EventsFileTest,
                                                           R"({"last_connect":{"at":"x"},"last_reconnect":"oops"})",
                                                           true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+#ifdef __linux__
+TEST_F(PersistenceTest, FoldersAndFilesAreOwnerOnlyAndALinkAtTheRingNameIsReplaced) {
+  const auto mode = [](const QString& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 07777;
+  };
+  // An application folder left open by an earlier version, and a link planted at the ring
+  // file's name.
+  QDir().mkpath(folder);
+  ::chmod(QFile::encodeName(temp.path()).constData(), 0755);
+  ::chmod(QFile::encodeName(folder).constData(), 0755);
+  const QString victim = temp.filePath("elsewhere.txt");
+  writeBytes(victim, "not the ring file");
+  ASSERT_TRUE(QFile::link(victim, ringPath));
+
+  init();
+  ring.line("t", "one");
+  events.recordStartVpn(1);
+
+  EXPECT_EQ(readBytes(victim), "not the ring file");
+  EXPECT_FALSE(QFileInfo(ringPath).isSymLink());
+  EXPECT_EQ(readBytes(ringPath), fileLine("one"));
+  EXPECT_EQ(mode(temp.path()), 0700u);
+  EXPECT_EQ(mode(folder), 0700u);
+  EXPECT_EQ(mode(ringPath), 0600u);
+  EXPECT_EQ(mode(eventsPath), 0600u);
+}
+#endif
 
 TEST_F(PersistenceTest, WhatCannotComeBackWholeIsNamedOnceTheLogIsRestored) {
   QDir().mkpath(folder);

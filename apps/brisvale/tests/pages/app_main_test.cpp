@@ -48,6 +48,9 @@ class AppMainTest : public ::testing::Test {
       client.waitForFinished();
     }
     EXPECT_TRUE(ended) << "the client did not quit";
+    // A clean end: no crash on the way out (nor a leak, under the sanitizers).
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client.exitCode(), 0);
     return QString::fromUtf8(client.readAllStandardOutput()).trimmed();
   }
 
@@ -100,6 +103,13 @@ TEST_F(AppMainTest, DamagedFilesAreSetAsideNamedAndTheHomeShows) {
   const std::optional<platform::Json> fresh = platform::tryParseJson(read(preferences()));
   ASSERT_TRUE(fresh && fresh->is_object());
   EXPECT_TRUE(fresh->contains("vpn_device_id_v2"));
+
+  // Only this user's: the data folders and every file written (the ring file was planted 0644).
+  const auto mode = [](const QString& path) { return QFileInfo(path).permissions().toInt() & 0x0777; };
+  EXPECT_EQ(mode(dataFolder_), 0x0700);
+  EXPECT_EQ(mode(diagnostics_), 0x0700);
+  EXPECT_EQ(mode(preferences()), 0x0600);
+  EXPECT_EQ(mode(ringFile()), 0x0600);
 
   // The ring file kept its lines and names each thing set aside or mended.
   const QString ring = QString::fromUtf8(read(ringFile()));
