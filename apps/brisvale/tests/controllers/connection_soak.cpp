@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <memory>
 #include <random>
 #include <set>
@@ -216,6 +219,8 @@ class ServiceProcess final {
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->setStandardOutputFile(QProcess::nullDevice());
     QObject::connect(process_.get(), &QProcess::finished, process_.get(), [this] { onEnded(); });
+    // The simulator ends with the soak, also when the soak is killed.
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process_->start(program_, {});
     if (!process_->waitForStarted(10000)) return QStringLiteral("cannot start ") + program_;
     const bool up = spinUntil([] { return devstack::sendControlCommand("status", 500).has_value(); }, 10s);
