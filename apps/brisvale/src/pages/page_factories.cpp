@@ -4,6 +4,9 @@
 #include "pages/diagnostics/help_diagnostics_page.h"
 #include "pages/diagnostics/windows_runtime_check_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/support/announcement_list_page.h"
+#include "pages/support/my_tickets_page.h"
+#include "pages/support/ticket_detail_page.h"
 #include "platform/state/provider_container.h"
 
 namespace brisvale {
@@ -41,10 +44,12 @@ PageFactories appPageFactories() {
   f.paymentPage = placeholder<const CommerceOrder&, bool, const std::optional<CryptoGatewayEligibility>&>(
       "paymentPage", u"支付", u"Payment");
   f.helpCenterPage = placeholder("helpCenterPage", u"帮助中心", u"Help centre");
-  f.announcementsPage = placeholder("announcementsPage", u"公告", u"Announcements");
-  f.supportTicketsPage = placeholder("supportTicketsPage", u"我的工单", u"My tickets");
+  f.announcementsPage = [](platform::ProviderContainer& c) -> QWidget* { return new AnnouncementListPage(c); };
+  f.supportTicketsPage = [](platform::ProviderContainer& c) -> QWidget* { return new MyTicketsPage(c); };
   f.submitTicketPage = placeholder<const SubmitTicketPrefill*>("submitTicketPage", u"提交工单", u"Submit a ticket");
-  f.ticketDetailPage = placeholder<qint64>("ticketDetailPage", u"工单详情", u"Ticket");
+  f.ticketDetailPage = [](platform::ProviderContainer& c, qint64 id) -> QWidget* {
+    return new TicketDetailPage(c, id);
+  };
   f.aboutPage = placeholder("aboutPage", u"关于", u"About");
   f.helpDiagnosticsPage = [](platform::ProviderContainer& c) -> QWidget* { return new HelpDiagnosticsPage(c); };
   f.debugDiagnosticsPage = [](platform::ProviderContainer& c) -> QWidget* { return new DebugDiagnosticsPage(c); };

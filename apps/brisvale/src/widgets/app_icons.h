@@ -58,17 +58,26 @@ inline constexpr char16_t locationCity = 0xe7f1;
 inline constexpr char16_t publicGlobe = 0xe80b;
 inline constexpr char16_t travelExplore = 0xe2db;
 inline constexpr char16_t templeBuddhist = 0xeab3;
+// Support screens.
+inline constexpr char16_t campaign = 0xef49;            // announcements
+inline constexpr char16_t pushPin = 0xf10d;             // a pinned announcement
+inline constexpr char16_t confirmationNumber = 0xe638;  // a ticket
+inline constexpr char16_t listAlt = 0xe0ee;             // the ticket list
+inline constexpr char16_t troubleshoot = 0xe1d2;        // diagnostics
+inline constexpr char16_t mailOutline = 0xe0e1;
+inline constexpr char16_t personRemove = 0xef66;
 
 // Every glyph above, for the test that the embedded font has them all.
-inline constexpr char16_t kAll[] = {check,        home,        language,       arrowBack,        chevronRight,
-                                    expandMore,   expandLess,  openInNew,      privacyTip,       description,
-                                    supportAgent, login,       shield,         headsetMic,       inbox,
-                                    info,         checkCircle, errorOutline,   warningAmber,     construction,
-                                    contentCopy,  share,       desktopWindows, refresh,          flag,
-                                    locationCity, publicGlobe, travelExplore,  templeBuddhist,   powerSettings,
-                                    restartAlt,   sync,        swapHoriz,      linkOff,          errorFilled,
-                                    warning,      publicOff,   radioChecked,   workspacePremium, personOutline,
-                                    lock,         close};
+inline constexpr char16_t kAll[] = {check,        home,         language,       arrowBack,        chevronRight,
+                                    expandMore,   expandLess,   openInNew,      privacyTip,       description,
+                                    supportAgent, login,        shield,         headsetMic,       inbox,
+                                    info,         checkCircle,  errorOutline,   warningAmber,     construction,
+                                    contentCopy,  share,        desktopWindows, refresh,          flag,
+                                    locationCity, publicGlobe,  travelExplore,  templeBuddhist,   powerSettings,
+                                    restartAlt,   sync,         swapHoriz,      linkOff,          errorFilled,
+                                    warning,      publicOff,    radioChecked,   workspacePremium, personOutline,
+                                    lock,         close,        campaign,       pushPin,          confirmationNumber,
+                                    listAlt,      troubleshoot, mailOutline,    personRemove};
 
 // The icon font at `pixelSize`, straight from the embedded data (not registered with the
 // font database, which would scan every glyph of it at start-up). Invalid when the data is

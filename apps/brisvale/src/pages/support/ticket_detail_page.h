@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+#include "models/help_center_models.h"
+#include "pages/support/help_center_loader.h"
+
+namespace platform {
+class ProviderContainer;
+}
+
+namespace brisvale {
+
+class ElidedLabel;
+class GlassCard;
+class LoadStateBody;
+class StatusPill;
+
+// One ticket (Chinese only): the header card (subject and status pill, number, category, the
+// last connection error), the conversation, and the reply box or, for a closed ticket, the
+// closing note. Loads at start, by the refresh button ("ticketDetail.refresh") and "重试".
+// Built once: a reload shows the progress indicator and then the same widgets, updated; only
+// the conversation is filled again.
+class TicketDetailPage final : public QWidget {
+  Q_OBJECT
+
+ public:
+  TicketDetailPage(platform::ProviderContainer& container, qint64 ticketId, QWidget* parent = nullptr);
+  Q_DISABLE_COPY_MOVE(TicketDetailPage)
+
+  qint64 ticketId() const { return ticketId_; }
+  LoadStateBody& body() const { return *body_; }
+  // The reply cards on show, in order.
+  const QList<GlassCard*>& replyCards() const { return replyCards_; }
+
+ private:
+  void startLoad();
+  void apply();
+
+  platform::ProviderContainer& container_;
+  qint64 ticketId_;
+  LoadStateBody* body_;
+  ElidedLabel* subject_;
+  StatusPill* status_;
+  ElidedLabel* ticketNo_;
+  ElidedLabel* category_;
+  ElidedLabel* lastError_;
+  QWidget* replies_;
+  ElidedLabel* noReplies_;
+  QWidget* replyBox_;
+  ElidedLabel* closedNote_;
+  QList<GlassCard*> replyCards_;
+  HelpCenterLoader<std::optional<SupportTicketDetail>> loader_;
+};
+
+}  // namespace brisvale
