@@ -4,6 +4,7 @@
 #include "pages/diagnostics/help_diagnostics_page.h"
 #include "pages/diagnostics/windows_runtime_check_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/support/about_page.h"
 #include "pages/support/announcement_list_page.h"
 #include "pages/support/my_tickets_page.h"
 #include "pages/support/ticket_detail_page.h"
@@ -50,7 +51,7 @@ PageFactories appPageFactories() {
   f.ticketDetailPage = [](platform::ProviderContainer& c, qint64 id) -> QWidget* {
     return new TicketDetailPage(c, id);
   };
-  f.aboutPage = placeholder("aboutPage", u"关于", u"About");
+  f.aboutPage = [](platform::ProviderContainer& c) -> QWidget* { return new AboutPage(c); };
   f.helpDiagnosticsPage = [](platform::ProviderContainer& c) -> QWidget* { return new HelpDiagnosticsPage(c); };
   f.debugDiagnosticsPage = [](platform::ProviderContainer& c) -> QWidget* { return new DebugDiagnosticsPage(c); };
   f.windowsRuntimeCheckPage = [](platform::ProviderContainer& c) -> QWidget* { return new WindowsRuntimeCheckPage(c); };

@@ -43,7 +43,6 @@ std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, plat
       {"ordersPage", [](F f, C c) { return f.ordersPage(c); }},
       {"helpCenterPage", [](F f, C c) { return f.helpCenterPage(c); }},
       {"submitTicketPage", [](F f, C c) { return f.submitTicketPage(c, nullptr); }},
-      {"aboutPage", [](F f, C c) { return f.aboutPage(c); }},
   };
 }
 

@@ -1,5 +1,7 @@
 #include "pages/support/support_page_parts.h"
 
+#include <QEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "pages/support/help_center_labels.h"
@@ -7,6 +9,8 @@
 #include "widgets/automation_key.h"
 #include "widgets/gradient_scaffold.h"
 #include "widgets/icon_button.h"
+#include "utils/purchase_labels.h"
+#include "widgets/scroll_body.h"
 #include "widgets/status_pill.h"
 
 namespace brisvale::support_parts {
@@ -28,6 +32,35 @@ QWidget* column(const QList<QWidget*>& children, int spacing) {
   layout->setSpacing(spacing);
   for (QWidget* child : children) layout->addWidget(child);
   return box;
+}
+
+namespace {
+
+// Sets the content margins of a scroll body from the width of its viewport.
+class WidthPadding final : public QObject {
+ public:
+  explicit WidthPadding(ScrollBody& scroll) : QObject(&scroll), scroll_(scroll) {
+    scroll.viewport()->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      scroll_.contentLayout().setContentsMargins(purchasePagePadding(scroll_.viewport()->width()));
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  ScrollBody& scroll_;
+};
+
+}  // namespace
+
+ScrollBody* widthPaddedScrollBody() {
+  auto* scroll = new ScrollBody;
+  scroll->contentLayout().setContentsMargins(purchasePagePadding(0));
+  new WidthPadding(*scroll);
+  return scroll;
 }
 
 StatusPill* ticketStatusPill(const QString& status) {

@@ -7,9 +7,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QScrollArea>
 #include <QString>
 
 #include <functional>
+
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "completer.h"
@@ -19,6 +22,7 @@
 #include "platform/storage/memory_secret_store.h"
 #include "providers/account_providers.h"
 #include "screen_harness.h"
+#include "widget_finder.h"
 #include "services/cache/auth_token_store.h"
 #include "services/cache/preference_store_source.h"
 #include "services/help_center_api_service.h"
@@ -37,6 +41,19 @@ inline bool settleUntil(ScreenHarness& screen, const std::function<bool()>& done
     if (deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
   }
+}
+
+// Scrolls every scroll area around `widget` until it is in view, then clicks it as the mouse
+// would.
+inline void scrollAndClick(QWidget* widget) {
+  if (widget == nullptr) {
+    ADD_FAILURE() << "click on no widget";
+    return;
+  }
+  for (QWidget* parent = widget->parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(parent)) area->ensureWidgetVisible(widget, 0, 0);
+  }
+  click(widget);
 }
 
 // The simulator with its support area, one accepted credential, and a help-centre client on
