@@ -6,6 +6,7 @@
 #include "pages/placeholder_page.h"
 #include "pages/support/about_page.h"
 #include "pages/support/announcement_list_page.h"
+#include "pages/support/help_center_page.h"
 #include "pages/support/my_tickets_page.h"
 #include "pages/support/ticket_detail_page.h"
 #include "platform/state/provider_container.h"
@@ -44,7 +45,7 @@ PageFactories appPageFactories() {
   f.ordersPage = placeholder("ordersPage", u"我的订单", u"Orders");
   f.paymentPage = placeholder<const CommerceOrder&, bool, const std::optional<CryptoGatewayEligibility>&>(
       "paymentPage", u"支付", u"Payment");
-  f.helpCenterPage = placeholder("helpCenterPage", u"帮助中心", u"Help centre");
+  f.helpCenterPage = [](platform::ProviderContainer& c) -> QWidget* { return new HelpCenterPage(c); };
   f.announcementsPage = [](platform::ProviderContainer& c) -> QWidget* { return new AnnouncementListPage(c); };
   f.supportTicketsPage = [](platform::ProviderContainer& c) -> QWidget* { return new MyTicketsPage(c); };
   f.submitTicketPage = placeholder<const SubmitTicketPrefill*>("submitTicketPage", u"提交工单", u"Submit a ticket");
