@@ -38,7 +38,9 @@ LoadStateBody::LoadStateBody(QWidget* content, QWidget* empty, const QString& re
   errorLayout->setContentsMargins(0, 0, 0, 0);
   errorLayout->setSpacing(AppThemeTokens::kSectionGap);
   errorLayout->addWidget(errorLabel_);
-  errorLayout->addWidget(retry_);
+  retry_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  retry_->setMinimumWidth(120);
+  errorLayout->addWidget(retry_, 0, Qt::AlignLeft);
   errorCard_ = new GlassCard(errorBox);
 
   auto* layout = new QVBoxLayout(this);

@@ -60,7 +60,7 @@ QWidget* infoRow(const QString& name, SelectableTextBlock* value) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 4, 0, 4);
   layout->setSpacing(8);
-  ElidedLabel* labelColumn = label(name, AppTextStyle::bodyMedium, AppThemeTokens::mutedText());
+  ElidedLabel* labelColumn = label(name, AppTextStyle::bodySmall, AppThemeTokens::mutedText());
   labelColumn->setFixedWidth(kInfoLabelWidth);
   layout->addWidget(labelColumn, 0, Qt::AlignTop);
   layout->addWidget(value, 1);

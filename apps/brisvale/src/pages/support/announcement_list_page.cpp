@@ -13,6 +13,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/glass_card.h"
 #include "widgets/gradient_scaffold.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/scroll_body.h"
 #include "widgets/status_pill.h"
 
@@ -58,6 +59,7 @@ AnnouncementListPage::AnnouncementListPage(platform::ProviderContainer& containe
       QStringLiteral("重试"), [this] { startLoad(); });
   auto* scroll = new ScrollBody;
   scroll->addWidget(body_);
+  pull_ = new PullToRefresh(*scroll, [this] { return reload(); });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(
@@ -67,10 +69,10 @@ AnnouncementListPage::AnnouncementListPage(platform::ProviderContainer& containe
   startLoad();
 }
 
-void AnnouncementListPage::startLoad() {
-  platform::spawn(
-      loader_.load([calls = container_.read(helpCenterCallsProvider)] { return fetchAnnouncements(calls); }),
-      QStringLiteral("load the announcements"));
+void AnnouncementListPage::startLoad() { platform::spawn(reload(), QStringLiteral("load the announcements")); }
+
+QCoro::Task<void> AnnouncementListPage::reload() {
+  return loader_.load([calls = container_.read(helpCenterCallsProvider)] { return fetchAnnouncements(calls); });
 }
 
 void AnnouncementListPage::apply() {

@@ -13,6 +13,7 @@ class ProviderContainer;
 namespace brisvale {
 
 class LoadStateBody;
+class PullToRefresh;
 
 // The service's announcements (Chinese only): the first page the backend returns, in its
 // order, as cards with their pills, title and body; progress, an error card with "重试", or
@@ -27,15 +28,18 @@ class AnnouncementListPage final : public QWidget {
   Q_DISABLE_COPY_MOVE(AnnouncementListPage)
 
   LoadStateBody& body() const { return *body_; }
+  PullToRefresh& pull() const { return *pull_; }
   // The announcement cards on show, in order.
   const QList<QWidget*>& cards() const { return cards_; }
 
  private:
   void startLoad();
+  QCoro::Task<void> reload();
   void apply();
 
   platform::ProviderContainer& container_;
   LoadStateBody* body_;
+  PullToRefresh* pull_ = nullptr;
   QWidget* list_;
   QList<QWidget*> cards_;
   HelpCenterLoader<QList<AnnouncementItem>> loader_;

@@ -17,6 +17,7 @@
 #include "widgets/glass_card.h"
 #include "widgets/gradient_scaffold.h"
 #include "widgets/navigator.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/scroll_body.h"
 #include "widgets/status_pill.h"
 
@@ -68,6 +69,7 @@ MyTicketsPage::MyTicketsPage(platform::ProviderContainer& container, QWidget* pa
       QStringLiteral("重试"), [this] { startLoad(); });
   auto* scroll = new ScrollBody;
   scroll->addWidget(body_);
+  pull_ = new PullToRefresh(*scroll, [this] { return reload(); });
   gate_ = new SignInGate(
       container,
       {QStringLiteral("无法确认登录状态，请重新登录后再试。"), QStringLiteral("登录后可查看您提交的客服工单。")},
@@ -80,9 +82,10 @@ MyTicketsPage::MyTicketsPage(platform::ProviderContainer& container, QWidget* pa
   startLoad();
 }
 
-void MyTicketsPage::startLoad() {
-  platform::spawn(loader_.load([calls = container_.read(helpCenterCallsProvider)] { return fetchTickets(calls); }),
-                  QStringLiteral("load the tickets"));
+void MyTicketsPage::startLoad() { platform::spawn(reload(), QStringLiteral("load the tickets")); }
+
+QCoro::Task<void> MyTicketsPage::reload() {
+  return loader_.load([calls = container_.read(helpCenterCallsProvider)] { return fetchTickets(calls); });
 }
 
 void MyTicketsPage::apply() {

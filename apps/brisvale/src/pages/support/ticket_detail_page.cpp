@@ -96,11 +96,11 @@ TicketDetailPage::TicketDetailPage(platform::ProviderContainer& container, qint6
   startLoad();
 }
 
-void TicketDetailPage::startLoad() {
-  platform::spawn(loader_.load([calls = container_.read(helpCenterCallsProvider), id = ticketId_] {
-    return fetchDetail(calls, id);
-  }),
-                  QStringLiteral("load the ticket"));
+void TicketDetailPage::startLoad() { platform::spawn(reload(), QStringLiteral("load the ticket")); }
+
+QCoro::Task<void> TicketDetailPage::reload() {
+  return loader_.load(
+      [calls = container_.read(helpCenterCallsProvider), id = ticketId_] { return fetchDetail(calls, id); });
 }
 
 void TicketDetailPage::apply() {

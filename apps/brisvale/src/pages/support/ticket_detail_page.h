@@ -38,6 +38,7 @@ class TicketDetailPage final : public QWidget {
 
  private:
   void startLoad();
+  QCoro::Task<void> reload();
   void apply();
 
   platform::ProviderContainer& container_;

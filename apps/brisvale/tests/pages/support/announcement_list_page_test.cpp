@@ -10,6 +10,8 @@
 #include "widgets/elided_label.h"
 #include "widgets/load_state_body.h"
 #include "widgets/navigator.h"
+#include "widgets/progress_indicator.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/variant_button.h"
 
 namespace brisvale {
@@ -134,6 +136,19 @@ TEST_F(AnnouncementListPageTest, AnOlderLoadThatEndsLastIsDropped) {
   screen.settle();
   EXPECT_EQ(page->body().mode(), LoadBodyMode::content);
   EXPECT_EQ(titles(*page), QStringList{u"新"_s});
+}
+
+TEST_F(AnnouncementListPageTest, APullLoadsAgainAndItsIndicatorTurnsUntilTheLoadEnds) {
+  AnnouncementListPage* page = open();
+  calls.announcements[0].complete(pageOf({AnnouncementItem{u"一"_s}}));
+  screen.settle();
+  page->pull().trigger();
+  EXPECT_EQ(calls.announcements.size(), 2);
+  EXPECT_TRUE(page->pull().indicator().isVisible());
+  calls.announcements[1].complete(pageOf({AnnouncementItem{u"一"_s}, AnnouncementItem{u"二"_s}}));
+  screen.settle();
+  EXPECT_FALSE(page->pull().indicator().isVisible());
+  EXPECT_EQ(titles(*page), (QStringList{u"一"_s, u"二"_s}));
 }
 
 TEST_F(AnnouncementListPageTest, ClosingWhileLoadingChangesNothing) {
