@@ -211,6 +211,13 @@ TEST_F(AboutPageTest, CopiesTheFactsWithTheIdentifierUntilThePackageAnswers) {
   EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(u"\npackageName: com.example.installed\n"_s));
 }
 
+TEST_F(AboutPageTest, DiagnosticsOpensTheHelpDiagnosticsScreen) {
+  AboutPage* page = open();
+  testing::scrollAndClick(findByKey<QWidget>(*page, u"about.diagnostics"));
+  screen.settle();
+  EXPECT_EQ(screen.navigator().top()->objectName(), u"helpDiagnosticsPage"_s);
+}
+
 QCoro::Task<bool> signInAnswer(int kind) {
   if (kind == 2) throw std::runtime_error("unreadable");
   if (kind == 3) {
