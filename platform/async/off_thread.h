@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QtGlobal>
 
 #include <qcoro/qcorotask.h>
@@ -24,7 +25,7 @@ namespace platform {
 // The work runs on `queue` (by default WorkerQueue::shared(): one thread, jobs in posting
 // order, so hand-overs resume in the order they were started). Its value comes back moved; what
 // it throws is rethrown on the GUI thread as the same exception (same type, same object). The
-// work and everything it captured are destroyed on the worker. The work must own what it
+// work and everything it captured are destroyed on the worker, before the coroutine resumes. The work must own what it
 // reads (capture by value, or shared immutable data) and touch neither the caller's object nor
 // anything of the GUI thread: the caller may be gone by the time it ends, and the coroutine then
 // resumes as after any other wait (check the lifetime token). The awaiting coroutine runs on
@@ -40,6 +41,15 @@ QCoro::Task<std::invoke_result_t<F&>> runOffThread(F work, WorkerQueue& queue = 
 template <typename F>
 QCoro::Task<std::invoke_result_t<F&>> runOffThreadIf(bool offThread, F work,
                                                      WorkerQueue& queue = WorkerQueue::shared());
+
+// Destroys `value` on the worker once `isSoleHolder(value)` holds, checked now and once per
+// event-loop turn after, for at most `turns` turns; after that it is simply dropped here, and
+// whoever still shares its data releases it. For a large value just replaced by a new one that
+// providers and screens let go of within a turn or two. Inside a ScopedInlineHandOver it is
+// dropped at once.
+template <typename T, typename Pred>
+void releaseOffThreadWhenUnshared(T value, Pred isSoleHolder, int turns = 16,
+                                  WorkerQueue& queue = WorkerQueue::shared());
 
 // Runs every hand-over started on this thread while it lives at once, on the calling thread,
 // as the code did before it handed work over: the benchmarks' baseline, measured in the same
@@ -73,8 +83,8 @@ struct HandOverState {
   }
 };
 
-// What the queue runs: the work, then the resumption. Held only by the queue's job, so the
-// work's captures die on the worker.
+// What the queue runs: the work, its release, then the resumption. Held only by the queue's
+// job, so the work's captures die on the worker, before the coroutine resumes.
 template <typename T, typename F>
 struct HandOverJob {
   HandOverJob(std::shared_ptr<HandOverState<T>> s, F w) : state(std::move(s)), work(std::move(w)) {}
@@ -82,20 +92,21 @@ struct HandOverJob {
   void run() noexcept {
     try {
       if constexpr (std::is_void_v<T>) {
-        work();
+        (*work)();
         state->value.emplace();
       } else {
-        state->value.emplace(work());
+        state->value.emplace((*work)());
       }
     } catch (...) {
       state->error = std::current_exception();
     }
+    work.reset();
     resumeOnApplicationThread(state->waiter);
     endHandOver();
   }
 
   std::shared_ptr<HandOverState<T>> state;
-  F work;
+  std::optional<F> work;
 };
 
 // Plain pointers only: g++ 12 mishandles awaiters with owning members.
@@ -141,7 +152,25 @@ QCoro::Task<std::invoke_result_t<F&>> handOver(bool offThread, F work, WorkerQue
   }
 }
 
+template <typename T, typename Pred>
+void releaseStep(std::shared_ptr<T> value, Pred isSoleHolder, int turnsLeft, WorkerQueue* queue) {
+  if (isSoleHolder(std::as_const(*value))) {
+    queue->post([value = std::move(value)] {});  // the last reference dies with the job, on the worker
+    return;
+  }
+  if (turnsLeft <= 0) return;
+  QTimer::singleShot(0, [value = std::move(value), isSoleHolder = std::move(isSoleHolder), turnsLeft, queue]() mutable {
+    releaseStep(std::move(value), std::move(isSoleHolder), turnsLeft - 1, queue);
+  });
+}
+
 }  // namespace detail
+
+template <typename T, typename Pred>
+void releaseOffThreadWhenUnshared(T value, Pred isSoleHolder, int turns, WorkerQueue& queue) {
+  if (detail::handOverRunsInline()) return;
+  detail::releaseStep(std::make_shared<T>(std::move(value)), std::move(isSoleHolder), turns, &queue);
+}
 
 template <typename F>
 QCoro::Task<std::invoke_result_t<F&>> runOffThread(F work, WorkerQueue& queue) {

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(OffThread, TheValueIsMadeOnTheWorkerAndTheCoroutineResumesOnTheGuiThread) {
   EXPECT_EQ(waitForTask(run()), QStringLiteral("东京-7 东京-7 东京-7 "));
   EXPECT_NE(workedOn, guiThread());
   EXPECT_EQ(resumedOn, guiThread());
-  EXPECT_EQ(detail::handOversInFlight(), 0);
+  EXPECT_TRUE(detail::waitForHandOvers(5s));  // the jobs end just after they queue their resumption
 
   // Work without a value, and work built inside the co_await itself.
   int sum = 0;
@@ -156,9 +157,9 @@ TEST(OffThread, AnOwnerDestroyedWhileTheWorkerRunsLeavesNothingBehind) {
     ASSERT_TRUE(spinUntil([&] { return task.isReady(); }));
     EXPECT_NO_THROW(waitForTask(task));
   }
-  EXPECT_TRUE(result.expired());     // the value went with the coroutine
-  EXPECT_TRUE(inputSeen.expired());  // and the work's captures with the job
-  EXPECT_EQ(detail::handOversInFlight(), 0);
+  EXPECT_TRUE(result.expired());              // the value went with the coroutine
+  EXPECT_TRUE(inputSeen.expired());           // and the work's captures with the job
+  EXPECT_TRUE(detail::waitForHandOvers(5s));  // the jobs end just after they queue their resumption
 
   // The same run with its owner alive applies the value.
   HeldQueue open;
@@ -191,6 +192,38 @@ TEST(OffThread, SmallWorkAndTheInlineScopeRunAtOnceOnTheCallingThread) {
   EXPECT_FALSE(handed.isReady());
   EXPECT_EQ(waitForTask(handed), 5);
   EXPECT_NE(workedOn, guiThread());
+}
+
+// Notes the thread it is destroyed on.
+class Tracked final {
+ public:
+  explicit Tracked(QThread** destroyedOn) : destroyedOn_(destroyedOn) {}
+  ~Tracked() { *destroyedOn_ = QThread::currentThread(); }
+  Q_DISABLE_COPY_MOVE(Tracked)
+
+ private:
+  QThread** destroyedOn_;
+};
+
+TEST(OffThread, AReplacedValueIsReleasedOnTheWorkerOnceNothingElseHoldsIt) {
+  const auto sole = [](const std::shared_ptr<Tracked>& value) { return value.use_count() == 1; };
+  QThread* destroyedOn = nullptr;
+  auto value = std::make_shared<Tracked>(&destroyedOn);
+  auto shown = value;  // a screen that lets go a turn later
+  releaseOffThreadWhenUnshared(std::move(value), sole);
+  QTimer::singleShot(0, [&shown] { shown.reset(); });
+  ASSERT_TRUE(spinUntil([&] { return destroyedOn != nullptr; }));
+  EXPECT_NE(destroyedOn, guiThread());
+
+  // Still shared when the turns run out: its last holder releases it, here.
+  QThread* keptOn = nullptr;
+  auto kept = std::make_shared<Tracked>(&keptOn);
+  auto holder = kept;
+  releaseOffThreadWhenUnshared(std::move(kept), sole, 2);
+  for (int turn = 0; turn < 10; ++turn) QCoreApplication::processEvents();
+  EXPECT_EQ(keptOn, nullptr);
+  holder.reset();
+  EXPECT_EQ(keptOn, guiThread());
 }
 
 TEST(OffThread, VirtualTimeWaitsForHandOversBeforeItMoves) {
