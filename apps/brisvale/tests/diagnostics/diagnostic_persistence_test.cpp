@@ -215,6 +215,7 @@ TEST_F(PersistenceTest, FileAtTheLimitStaysAndOneMoreLineTrimsToTheNewest2800) {
   EXPECT_EQ(persistence->ringRewrites(), 0);
 
   ring.line("t", "over");
+  persistence->finishRingRewrite();  // the rewrite runs on a worker
   const QByteArray expected = trimmedAsSpecified(file + appended + fileLine("over"));
   EXPECT_EQ(expected.count('\n'), DiagnosticRingLog::kMaxLines);
   EXPECT_EQ(readBytes(ringPath), expected);
@@ -241,6 +242,7 @@ TEST_F(PersistenceTest, LongMultiByteLinesTrimByBytesAndDamagedBytesStay) {
   int appends = 0;
   while (persistence->ringRewrites() == 0 && appends < 10) {
     ring.line("t", text);
+    persistence->finishRingRewrite();
     ++appends;
     file += fileLine(text);
   }
@@ -252,8 +254,39 @@ TEST_F(PersistenceTest, LongMultiByteLinesTrimByBytesAndDamagedBytesStay) {
 
   // At this line length every further append is over the limit again.
   ring.line("t", text);
+  persistence->finishRingRewrite();
   EXPECT_EQ(persistence->ringRewrites(), 2);
   EXPECT_EQ(readBytes(ringPath), trimmedAsSpecified(expected + fileLine(text)));
+}
+
+TEST_F(PersistenceTest, AppendsDuringRewritesLeaveTheFileAsATrimInsideEachAppendWould) {
+  // Every append of these lines passes the limit: each one waits for the rewrite the one before
+  // started, and the file ends as if each had trimmed it itself, lines in order.
+  QDir().mkpath(folder);
+  QByteArray file;
+  for (int i = 0; file.size() <= kLimit - 7000; ++i) {
+    file += fileLine(QString(2000, QChar(0x4E2D)) + QString::number(i));
+  }
+  writeBytes(ringPath, file);
+  init();
+  QByteArray expected = file;
+  for (int i = 0; i < 40; ++i) {
+    const QString text = QString(2000, QChar(0x56FD)) + QStringLiteral(" %1").arg(i);
+    ring.line("t", text);
+    expected += fileLine(text);
+    if (expected.size() > kLimit) expected = trimmedAsSpecified(expected);
+  }
+  persistence->finishRingRewrite();
+  EXPECT_EQ(readBytes(ringPath), expected);
+  EXPECT_GE(persistence->ringRewrites(), 39);
+
+  // A clear waits for a running rewrite, which cannot bring the file back.
+  ring.line("t", QString(2000, QChar(0x56FD)));
+  platform::waitForTask(persistence->clearPersisted());
+  EXPECT_FALSE(QFile::exists(ringPath));
+  ring.line("t", "fresh");
+  EXPECT_EQ(readBytes(ringPath), fileLine("fresh"));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"diag_ring.log"}));
 }
 
 TEST_F(PersistenceTest, ClearPersistedDeletesBothFilesAndWritingStartsAnew) {
