@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -114,9 +115,13 @@ StoredDiagnostics readStoredDiagnostics(const QString& folder, const QString& ev
 // What a rewrite of the ring file came to.
 enum class RewriteOutcome { rewritten, unchanged, failed };
 
-// Cuts the ring file back to its newest lines within the limits: one read, one write of the
-// kept lines to a temporary file, one rename. Reads and writes only the files.
-RewriteOutcome rewriteRingFile(const QString& ringPath) {
+// The part of the file a trim reads first: more than the kept lines take when they are short.
+constexpr qint64 kTailRead = 1024 * 1024;
+
+// Cuts the ring file back to its newest lines within the limits: one read of the file's end (as
+// far back as the kept lines reach; all of it with `wholeFile`), one write of the kept lines to a
+// temporary file, one rename. Reads and writes only the files.
+RewriteOutcome rewriteRingFile(const QString& ringPath, bool wholeFile) {
   // The temporary file first: a folder that cannot take it fails before the read.
   FileReplacement replacement(ringPath);
   if (!replacement.open()) {
@@ -127,24 +132,57 @@ RewriteOutcome rewriteRingFile(const QString& ringPath) {
     return current.exists() ? RewriteOutcome::failed : RewriteOutcome::unchanged;
   }
   // The file as it is: its bytes, split on LF, whatever they hold.
-  const QByteArray bytes = current.readAll();
-  current.close();
-  if (bytes.size() <= DiagnosticPersistence::kMaxRingFileBytes) {
+  const qint64 size = current.size();
+  if (size <= DiagnosticPersistence::kMaxRingFileBytes) {
     return RewriteOutcome::unchanged;
   }
-  const std::vector<Piece> pieces = nonEmptyPieces(bytes);
-  // The newest lines whose LF-joined size stays within the limit, at most kMaxLines of them.
+  QByteArray bytes;  // the file from `offset` on
+  qint64 offset = 0;
+  std::vector<Piece> pieces;
+  std::size_t first = 0;  // the first piece known to be a whole line
   std::size_t kept = 0;
   qint64 joined = 0;
-  while (kept < pieces.size() && kept < std::size_t(DiagnosticRingLog::kMaxLines)) {
-    const Piece& piece = pieces[pieces.size() - 1 - kept];
-    const qint64 next = joined + piece.length + (kept > 0 ? 1 : 0);
-    if (next > DiagnosticPersistence::kMaxRingFileBytes) {
+  // The end of the file first; all of it when the kept lines reach further back.
+  for (qint64 want = wholeFile ? size : std::min(size, kTailRead);; want = size) {
+    offset = size - want;
+    // With the byte before the tail: it tells whether the tail's first piece is a whole line.
+    const qint64 from = offset > 0 ? offset - 1 : 0;
+    if (!current.seek(from)) {
+      return RewriteOutcome::failed;
+    }
+    bytes = current.read(size - from);
+    if (bytes.size() != size - from) {
+      return RewriteOutcome::failed;
+    }
+    const bool lineStart = offset == 0 || bytes.front() == '\n';
+    if (offset > 0) {
+      bytes.remove(0, 1);
+    }
+    pieces = nonEmptyPieces(bytes);
+    first = !lineStart && !pieces.empty() && pieces.front().start == 0 ? 1 : 0;
+    // The newest lines whose LF-joined size stays within the limit, at most kMaxLines of them.
+    kept = 0;
+    joined = 0;
+    bool limited = false;
+    while (kept < pieces.size() - first) {
+      if (kept == std::size_t(DiagnosticRingLog::kMaxLines)) {
+        limited = true;
+        break;
+      }
+      const Piece& piece = pieces[pieces.size() - 1 - kept];
+      const qint64 next = joined + piece.length + (kept > 0 ? 1 : 0);
+      if (next > DiagnosticPersistence::kMaxRingFileBytes) {
+        limited = true;
+        break;
+      }
+      joined = next;
+      ++kept;
+    }
+    if (limited || offset == 0) {
       break;
     }
-    joined = next;
-    ++kept;
   }
+  current.close();
   const qint64 outSize = kept > 0 ? joined + 1 : 0;
   const qsizetype tailStart = kept > 0 ? pieces[pieces.size() - kept].start : bytes.size();
   QByteArray out;
@@ -306,12 +344,13 @@ void DiagnosticPersistence::_trimRingFileIfNeededSync() {
   auto done = std::make_shared<std::promise<int>>();
   ringRewrite_ = done->get_future();
   if (platform::detail::handOverRunsInline()) {
-    done->set_value(int(rewriteRingFile(ringPath_)));
+    // The benchmarks' baseline: the rewrite as it was, inside the append, over the whole file.
+    done->set_value(int(rewriteRingFile(ringPath_, true)));
     finishRingRewrite();
     return;
   }
   // The next append, a clear and the destructor wait for it (finishRingRewrite).
-  ringWorker_.post([done, path = ringPath_] { done->set_value(int(rewriteRingFile(path))); });
+  ringWorker_.post([done, path = ringPath_] { done->set_value(int(rewriteRingFile(path, false))); });
 }
 
 void DiagnosticPersistence::finishRingRewrite() {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <optional>
 
+#include "platform/async/off_thread.h"
 #include "platform/async/wait_for.h"
 #include "platform/core/json.h"
 #include "platform/core/text.h"
@@ -259,7 +260,13 @@ TEST_F(PersistenceTest, LongMultiByteLinesTrimByBytesAndDamagedBytesStay) {
   EXPECT_EQ(readBytes(ringPath), trimmedAsSpecified(expected + fileLine(text)));
 }
 
-TEST_F(PersistenceTest, AppendsDuringRewritesLeaveTheFileAsATrimInsideEachAppendWould) {
+// The trim on the worker (reading the file's end) and inside the append (reading all of it,
+// as the benchmarks' baseline does).
+class TrimPlacementTest : public PersistenceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TrimPlacementTest, AppendsDuringRewritesLeaveTheFileAsATrimInsideEachAppendWould) {
+  std::optional<platform::ScopedInlineHandOver> inlineTrim;
+  if (GetParam()) inlineTrim.emplace();
   // Every append of these lines passes the limit: each one waits for the rewrite the one before
   // started, and the file ends as if each had trimmed it itself, lines in order.
   QDir().mkpath(folder);
@@ -288,6 +295,9 @@ TEST_F(PersistenceTest, AppendsDuringRewritesLeaveTheFileAsATrimInsideEachAppend
   EXPECT_EQ(readBytes(ringPath), fileLine("fresh"));
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"diag_ring.log"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Placements, TrimPlacementTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "inside_the_append" : "on_the_worker"; });
 
 TEST_F(PersistenceTest, ClearPersistedDeletesBothFilesAndWritingStartsAnew) {
   init();
