@@ -93,3 +93,20 @@ function(brisvale_check_test_labels)
                         "brisvale_add_command_test (cmake/BrisvaleTesting.cmake) instead of add_test.")
   endif()
 endfunction()
+
+# Screenshot tests (label "screenshots") render screens in both languages, at 1100 x 760 and
+# 420 x 760, DPR 1 and 2. They write their PNGs under <build>/screenshots when this is ON (or
+# when BRISVALE_SCREENSHOT_DIR is set in the environment); otherwise they render at DPR 1 only
+# and write nothing.
+option(BRISVALE_WRITE_SCREENSHOTS "Screenshot tests write their PNGs under <build>/screenshots" OFF)
+
+# brisvale_add_screenshot_test(NAME name SOURCES a.cpp DEPENDS lib1)
+function(brisvale_add_screenshot_test)
+  cmake_parse_arguments(S "" "NAME" "SOURCES;DEPENDS" ${ARGN})
+  set(env)
+  if(BRISVALE_WRITE_SCREENSHOTS)
+    set(env ENVIRONMENT "BRISVALE_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
+  endif()
+  brisvale_add_test(NAME ${S_NAME} SOURCES ${S_SOURCES} DEPENDS brisvale_test_support ${S_DEPENDS}
+    LABELS screenshots ${env})
+endfunction()

@@ -124,4 +124,16 @@ QString trimWs(const QString& text) {
 
 bool isBlank(QStringView text) noexcept { return trimWs(text).isEmpty(); }
 
+QString cutWithEllipsis(const QString& text, qsizetype maxUnits) {
+  if (maxUnits < 1) return {};
+  if (text.size() <= maxUnits) return text;
+  qsizetype keep = maxUnits - 1;
+  // The unit before the cut opens a pair whose second half would be cut off.
+  if (keep > 0 && QChar::isHighSurrogate(text.at(keep - 1).unicode()) &&
+      QChar::isLowSurrogate(text.at(keep).unicode())) {
+    --keep;
+  }
+  return text.left(keep) + QChar(0x2026);
+}
+
 }  // namespace platform

@@ -44,4 +44,9 @@ QStringView trimWs(QStringView text) noexcept;
 // True when the text is empty or whitespace only.
 bool isBlank(QStringView text) noexcept;
 
+// The text cut to at most `maxUnits` UTF-16 code units: a longer text becomes its first
+// `maxUnits - 1` units and "…"; a surrogate pair at the cut is dropped whole, never split.
+// A text of `maxUnits` units or fewer comes back unchanged; `maxUnits` below 1 gives "".
+QString cutWithEllipsis(const QString& text, qsizetype maxUnits);
+
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace platform {
 namespace {
 
@@ -95,6 +97,31 @@ TEST(CoreUtf8, DecodingReplacesInvalidBytes) {
             QString::fromUtf16(u"a\uFFFDb"));
   EXPECT_EQ(fromUtf8("线路"), QStringLiteral("线路"));
   EXPECT_EQ(fromUtf8(std::string_view("a\0b", 3)).size(), 3);
+}
+
+TEST(CoreCutWithEllipsis, CutsToTheLimitWithoutSplittingAPair) {
+  const QString emoji = QString::fromUtf16(u"\U0001F600");  // one surrogate pair
+  struct Case {
+    QString text;
+    qsizetype max;
+    QString expected;
+  };
+  const std::vector<Case> cases = {
+      {QStringLiteral("abc"), 3, QStringLiteral("abc")},
+      {QStringLiteral("abcd"), 3, QStringLiteral("ab…")},
+      {QString(48, u'线'), 48, QString(48, u'线')},
+      {QString(49, u'线'), 48, QString(47, u'线') + u'…'},
+      // The 47th and 48th units are a pair: it goes whole, the result is one unit shorter.
+      {QString(46, u'a') + emoji + QStringLiteral("bc"), 48, QString(46, u'a') + u'…'},
+      {QString(45, u'a') + emoji + QStringLiteral("bcd"), 48, QString(45, u'a') + emoji + u'…'},
+      {QStringLiteral("ab"), 1, QStringLiteral("…")},
+      {QStringLiteral("ab"), 0, QString()},
+      {QString(), 5, QString()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cutWithEllipsis(c.text, c.max), c.expected) << c.text.toStdString() << " / " << c.max;
+    EXPECT_LE(cutWithEllipsis(c.text, c.max).size(), std::max<qsizetype>(c.max, 0));
+  }
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ struct AppRunOptions {
   std::function<void(VpnRoot&)> onRootShown;
 };
 
+// The client's root hooks: returning to the foreground refreshes by the time away, and the
+// window close coordinator answers the close button and a second start's activation.
+VpnRootHooks clientRootHooks();
+
 // The program: the UI binding (QApplication, theme, the application's names), the
 // preference store, then the runner (single instance, main window, plug-ins), then the
 // start-up steps awaited in order, then the root view inside the process's one state

@@ -7,7 +7,7 @@
 
 #include "models/dedicated_region_keys.h"
 #include "platform/core/text.h"
-#include "utils/dedicated_country_names.h"
+#include "utils/country_names.h"
 
 namespace brisvale {
 
@@ -152,7 +152,7 @@ QString resolveCatalogCityName(const DedicatedCatalogRegion& region) {
 
 QString resolveCatalogCountryName(const DedicatedCatalogRegion& region, const AppLocalizations& l10n) {
   const QString country = upperCountry(region);
-  if (country.size() == 2) return dedicatedCountryName(l10n, country);
+  if (country.size() == 2) return countryDisplayName(l10n, country);
   const QString stripped = stripProviderCandidateSuffix(region.countryName);
   if (!stripped.isEmpty() && !isProviderCandidateRegionLabel(region.countryName)) return stripped;
   return {};
@@ -160,7 +160,7 @@ QString resolveCatalogCountryName(const DedicatedCatalogRegion& region, const Ap
 
 QString catalogCountryOnlySalesLabel(const DedicatedCatalogRegion& region, const AppLocalizations& l10n) {
   const QString country = upperCountry(region);
-  return country.isEmpty() ? QString() : dedicatedCountryName(l10n, country);
+  return country.isEmpty() ? QString() : countryDisplayName(l10n, country);
 }
 
 bool isCompleteZhSalesLabel(const DedicatedCatalogRegion& region, const AppLocalizations&) {
@@ -227,17 +227,17 @@ QString dedicatedRegionDisplayLabel(const AppLocalizations& l10n, const QString&
     if (const auto region = findCatalogRegion(*catalog, code)) return catalogRegionLabel(*region, l10n);
   }
   if (isDomesticDedicatedRegionCode(code)) return domesticFallbackCityLabel(l10n, code);
-  if (!isZh(l10n)) return dedicatedCountryName(l10n, code);
+  if (!isZh(l10n)) return countryDisplayName(l10n, code);
   const QString key = catalogCanonicalKeyForRegionCode(code);
   const QString sales = salesLabelForKey(key);
   if (!sales.isEmpty()) return sales;
   const bool twoUpper = key.size() == 2 && key[0] >= u'A' && key[0] <= u'Z' && key[1] >= u'A' && key[1] <= u'Z';
-  if (twoUpper && hasDedicatedCountryName(key)) return dedicatedCountryName(l10n, key);
+  if (twoUpper && hasCountryDisplayName(key)) return countryDisplayName(l10n, key);
   const QString lower = platform::trimWs(code).toLower();
   if (lower == u"hk" || lower == u"hkg" || lower.contains(u"hong-kong") || lower.contains(u"hong kong")) {
     return QStringLiteral("香港");
   }
-  return dedicatedCountryName(l10n, code);
+  return countryDisplayName(l10n, code);
 }
 
 QString countryCodeFlagEmoji(const QString& code) {

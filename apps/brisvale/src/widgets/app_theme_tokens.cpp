@@ -1,9 +1,13 @@
 #include "widgets/app_theme_tokens.h"
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QFontDatabase>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace brisvale {
 
@@ -75,37 +79,61 @@ QPalette darkPalette() {
 }
 
 // The rules of one variant; set on the widget itself (no style sheet for the whole
-// application: it would slow the polish of every widget).
-QString variantRules(const QString& variant) {
-  const QString text = hex(AppThemeTokens::kText);
+// application: it would slow the polish of every widget). Every pill keeps the same outer size
+// with and without the focus ring: the ring replaces a transparent (or hairline) border of the
+// same width, and the padding gives back what a wider border takes.
+QString variantRules(const QString& variant, const std::optional<QColor>& foreground) {
+  const QString text = foreground ? foreground->name(QColor::HexArgb) : hex(AppThemeTokens::kText);
   const QString hairline = hex(AppThemeTokens::kHairline);
-  const QString error = hex(AppThemeTokens::kError);
+  const QString ring = hex(AppThemeTokens::kAccent);
   const QColor second = QColor::fromRgba(AppThemeTokens::kSecondAccent);
-  // Pill buttons are 40 px high with a radius of half that.
-  if (variant == QLatin1String("filled")) {
+  const bool compact = variant.endsWith(QLatin1String("-compact"));
+  // Pill buttons are 40 px high with a radius of half that; compact ones 36 px.
+  const int height = compact ? 36 : 40;
+  const int across = compact ? 8 : 20;
+  const QString font = compact ? QStringLiteral("font-size: 12px; font-weight: 600;") : QString();
+  if (variant == QLatin1String("filled") || variant == QLatin1String("filled-compact")) {
     return QStringLiteral(
-               "QPushButton { background-color: %1; color: #FFFFFFFF; border: none; border-radius: 20px;"
-               " min-height: 40px; padding: 0px 20px; font-weight: 800; }"
+               "QPushButton { background-color: %1; color: %5; border: 2px solid transparent; border-radius: %6px;"
+               " min-height: %7px; padding: 0px %8px; font-weight: 800; %9 }"
                "QPushButton:hover { background-color: %2; }"
                "QPushButton:pressed { background-color: %3; }"
+               "QPushButton[focusRing=\"true\"]:focus { border-color: %4; }"
                "QPushButton:disabled { background-color: #1FFFFFFF; color: #61F7FAFF; }")
-        .arg(second.name(), second.lighter(112).name(), second.darker(115).name());
+        .arg(second.name(), second.lighter(112).name(), second.darker(115).name(), ring,
+             foreground ? text : QStringLiteral("#FFFFFFFF"))
+        .arg(height / 2)
+        .arg(height - 4)
+        .arg(across - 2)
+        .arg(font);
   }
-  if (variant == QLatin1String("outlined") || variant == QLatin1String("destructive")) {
-    const QString colour = variant == QLatin1String("outlined") ? text : error;
-    const QString border = variant == QLatin1String("outlined") ? hairline : error;
+  if (variant == QLatin1String("outlined") || variant == QLatin1String("outlined-compact") ||
+      variant == QLatin1String("destructive")) {
+    const bool destructive = variant == QLatin1String("destructive");
+    const QString colour = destructive && !foreground ? hex(AppThemeTokens::kError) : text;
+    const QString border = destructive || foreground ? colour : hairline;
     return QStringLiteral(
                "QPushButton { background-color: transparent; color: %1; border: 1px solid %2;"
-               " border-radius: 20px; min-height: 38px; padding: 0px 20px; font-weight: 700; }"
-               "QPushButton:hover { background-color: #14FFFFFF; }")
-        .arg(colour, border);
+               " border-radius: %4px; min-height: %5px; padding: 0px %6px; font-weight: 700; %8 }"
+               "QPushButton:hover { background-color: #14FFFFFF; }"
+               "QPushButton[focusRing=\"true\"]:focus { border: 2px solid %3; min-height: %7px; padding: 0px %9px; }"
+               "QPushButton:disabled { color: #61F7FAFF; border-color: #1FFFFFFF; }")
+        .arg(colour, border, ring)
+        .arg(height / 2)
+        .arg(height - 2)
+        .arg(across - 1)
+        .arg(height - 4)
+        .arg(font)
+        .arg(across - 2);
   }
   if (variant == QLatin1String("text")) {
     return QStringLiteral(
-               "QPushButton { background-color: transparent; color: %1; border: none; border-radius: 20px;"
-               " min-height: 40px; padding: 0px 14px; font-weight: 700; }"
-               "QPushButton:hover { background-color: #14FFFFFF; }")
-        .arg(hex(AppThemeTokens::kAccent));
+               "QPushButton { background-color: transparent; color: %1; border: 2px solid transparent;"
+               " border-radius: 20px; min-height: 36px; padding: 0px 12px; font-weight: 700; }"
+               "QPushButton:hover { background-color: #14FFFFFF; }"
+               "QPushButton[focusRing=\"true\"]:focus { border-color: %2; }"
+               "QPushButton:disabled { color: #61F7FAFF; }")
+        .arg(foreground ? text : hex(AppThemeTokens::kAccent), ring);
   }
   if (variant == QLatin1String("row")) {
     return QStringLiteral(
@@ -124,6 +152,19 @@ QFont darkBaseFont() {
   font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
 #endif
   font.setPixelSize(14);
+  return font;
+}
+
+QFont monospaceFont(int pixelSize) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+#ifdef Q_OS_WIN
+  font.setFamilies({QStringLiteral("Consolas"), QStringLiteral("Microsoft YaHei UI")});
+#else
+  font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono CJK SC"), font.family()});
+#endif
+  font.setStyleHint(QFont::Monospace);
+  font.setWeight(QFont::Normal);
+  font.setPixelSize(pixelSize);
   return font;
 }
 
@@ -165,6 +206,46 @@ const QFont& sharedBaseFont() {
   return base;
 }
 
+// Sets the "focusRing" property of a variant button while it has the focus from the keyboard or
+// from code, not from a click or the window getting its focus back, and restyles it.
+class FocusRingWatcher final : public QObject {
+ public:
+  static FocusRingWatcher& instance() {
+    static FocusRingWatcher* watcher = new FocusRingWatcher(qApp);
+    return *watcher;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+      bool ring = widget->property("focusRing").toBool();
+      switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+          // The window lost or got back its focus: the ring stays as it was.
+          break;
+        case Qt::MouseFocusReason:
+          ring = false;
+          break;
+        default:
+          ring = event->type() == QEvent::FocusIn;
+          break;
+      }
+      if (ring != widget->property("focusRing").toBool()) {
+        widget->setProperty("focusRing", ring);
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+        widget->update();
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  using QObject::QObject;
+};
+
 }  // namespace
 
 QFont AppTheme::font(AppTextStyle style) const { return styledFont(baseFont, style); }
@@ -184,16 +265,32 @@ void AppTheme::applyTo(QWidget& widget, AppTextStyle style) const { applyStyle(w
 
 QFont appTextFont(AppTextStyle style) { return styledFont(sharedBaseFont(), style); }
 
+QFont appMonospaceFont(int pixelSize) { return monospaceFont(pixelSize); }
+
 void applyTextStyle(QWidget& widget, AppTextStyle style) { applyStyle(widget, appTextFont(style), styleColour(style)); }
 
 AppTheme AppThemeTokens::darkTheme() { return AppTheme{darkPalette(), darkBaseFont()}; }
 
-QString variantStyleSheet(const QString& variant) { return variantRules(variant); }
+QColor AppThemeTokens::withOpacity(const QColor& colour, int percent) {
+  QColor result = colour;
+  result.setAlphaF(colour.alphaF() * std::clamp(percent, 0, 100) / 100.0);
+  return result;
+}
 
-void setStyleVariant(QWidget& widget, const char* variant) {
+QString variantStyleSheet(const QString& variant, std::optional<QColor> foreground) {
+  return variantRules(variant, foreground);
+}
+
+void setStyleVariant(QWidget& widget, const char* variant, std::optional<QColor> foreground) {
   const QString name = QString::fromLatin1(variant);
   widget.setProperty("variant", name);
-  widget.setStyleSheet(variantRules(name));
+  widget.setStyleSheet(variantRules(name, foreground));
+  widget.setCursor(Qt::PointingHandCursor);
+  if (name != QLatin1String("row")) {
+    widget.setFocusPolicy(Qt::TabFocus);
+    widget.removeEventFilter(&FocusRingWatcher::instance());
+    widget.installEventFilter(&FocusRingWatcher::instance());
+  }
 }
 
 }  // namespace brisvale

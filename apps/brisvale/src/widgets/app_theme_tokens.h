@@ -57,7 +57,24 @@ class AppThemeTokens final {
   static constexpr QRgb kCard = 0xB8111A33;          // the surface at 72 % opacity
   static constexpr QRgb kBarrier = 0x8A000000;       // dimming behind dialogs and sheets
   static constexpr QRgb kSnackBarBackground = 0xFF1C2747;
+  static constexpr QRgb kDivider = 0x33FFFFFF;      // 1 px dividers inside cards
+  static constexpr QRgb kHoverTint = 0x14FFFFFF;    // over a tappable card or row under the mouse
+  static constexpr QRgb kPressedTint = 0x24FFFFFF;  // while it is pressed
   static constexpr int kCardRadius = 20;
+  static constexpr int kFocusRingWidth = 2;  // keyboard focus, in the main accent
+
+  // The state colours the screens share.
+  static constexpr QRgb kViolet = 0xFF6D5DFB;  // idle, working
+  static constexpr QRgb kCyan = 0xFF00D4FF;    // verifying, switching, information, accent
+  static constexpr QRgb kGreen = 0xFF35E7A8;   // connected
+  static constexpr QRgb kMint = 0xFF34F5C5;    // badges
+  static constexpr QRgb kAmber = 0xFFFFB347;   // degraded, warnings, sign-in
+  static constexpr QRgb kRed = 0xFFFF5C7A;     // failed
+
+  // Spacing the shared components use.
+  static constexpr int kPagePadding = 20;  // around a page body
+  static constexpr int kCardPadding = 16;  // inside a card, unless the caller gives its own
+  static constexpr int kSectionGap = 12;   // between cards of one page
 
   static QColor accent() { return QColor::fromRgba(kAccent); }
   static QColor secondAccent() { return QColor::fromRgba(kSecondAccent); }
@@ -68,6 +85,10 @@ class AppThemeTokens final {
   static QColor mutedText() { return QColor::fromRgba(kMutedText); }
   static QColor hairline() { return QColor::fromRgba(kHairline); }
   static QColor card() { return QColor::fromRgba(kCard); }
+  static QColor divider() { return QColor::fromRgba(kDivider); }
+
+  // `colour` at `percent` % opacity (the tints and borders of pills, badges and cards).
+  static QColor withOpacity(const QColor& colour, int percent);
 
   // Built anew on each call; cheap.
   static AppTheme darkTheme();
@@ -75,11 +96,19 @@ class AppThemeTokens final {
 
 // The font and colour of a text style on one widget, without building a whole theme.
 QFont appTextFont(AppTextStyle style);
+// The fixed-pitch face of technical text (identifiers, keys, logs) at `pixelSize`, with a
+// fixed-pitch CJK face for Chinese in it.
+QFont appMonospaceFont(int pixelSize);
 void applyTextStyle(QWidget& widget, AppTextStyle style);
 
-// The style-sheet variant of a button: "filled", "outlined", "text", "destructive" or "row" (a
-// full-width list row). Sets the variant's rules on the button itself.
-void setStyleVariant(QWidget& widget, const char* variant);
-QString variantStyleSheet(const QString& variant);
+// The style-sheet variant of a button: "filled", "outlined", "text", "destructive" (outlined in
+// the error colour), "filled-compact" and "outlined-compact" (12 px labels, padding 8 / 10) or
+// "row" (a full-width list row). Sets the variant's rules on the button itself, a pointing
+// hand cursor, and Tab focus only (a click does not take the focus). The focus ring, in the main
+// accent, shows while the focus came from the keyboard or from code (a dialog's first button),
+// not when the window got its focus back (property "focusRing"). `foreground` replaces the variant's text
+// colour (and an outlined border).
+void setStyleVariant(QWidget& widget, const char* variant, std::optional<QColor> foreground = std::nullopt);
+QString variantStyleSheet(const QString& variant, std::optional<QColor> foreground = std::nullopt);
 
 }  // namespace brisvale

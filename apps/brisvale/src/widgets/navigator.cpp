@@ -1,5 +1,6 @@
 #include "widgets/navigator.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/async/spawn.h"
 #include "widgets/root_keys.h"
 
 Q_LOGGING_CATEGORY(lcNavigator, "brisvale.widgets.navigator", QtWarningMsg)
@@ -69,6 +71,8 @@ QCoro::Task<QVariant> Navigator::pushAndRemoveUntilFirst(QWidget* page) {
   return result;
 }
 
+void Navigator::pushWithoutResult(QWidget* page) { platform::spawn(push(page), QStringLiteral("page push")); }
+
 bool Navigator::pop(QVariant result) {
   if (!canPop()) {
     return false;
@@ -104,6 +108,20 @@ QWidget* Navigator::home() const { return routes_.empty() ? nullptr : routes_.fr
 
 bool Navigator::isShown(const QWidget* page) const { return page != nullptr && indexOf(page) >= 0; }
 
+QWidget* Navigator::routeOf(const QWidget* widget) const {
+  for (const Route& route : routes_) {
+    if (route.page && isInside(widget, route.page.data())) {
+      return route.page.data();
+    }
+  }
+  return nullptr;
+}
+
+bool Navigator::canPopRouteOf(const QWidget* widget) const {
+  const QWidget* page = routeOf(widget);
+  return page != nullptr && indexOf(page) > 0;
+}
+
 Navigator* Navigator::of(const QWidget* widget) {
   for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
     if (auto* navigator = qobject_cast<Navigator*>(const_cast<QWidget*>(w))) {
@@ -118,6 +136,15 @@ void Navigator::keyPressEvent(QKeyEvent* event) {
     pop();
     event->accept();
     return;
+  }
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // The window's focus widget: it is known while the window is not the active one too.
+    auto* button = qobject_cast<QAbstractButton*>(window()->focusWidget());
+    if (button != nullptr && button->isEnabled() && isInside(button, top())) {
+      event->accept();
+      button->click();
+      return;
+    }
   }
   QWidget::keyPressEvent(event);
 }
@@ -153,13 +180,15 @@ void Navigator::showTop() {
   if (page == nullptr) {
     return;
   }
-  stack_->setCurrentWidget(page);
-  // Keep keyboard focus in the visible page (so Escape reaches the navigator), unless it sits
-  // outside the navigator, e.g. in a dialog over it.
-  QWidget* focus = QApplication::focusWidget();
+  // The keyboard focus moves to the navigator (so Escape reaches it, and Tab starts at the top
+  // of the page) before the page below is hidden: hiding the focused widget would hand the
+  // focus along the chain into the new page. Focus outside the navigator (a dialog over it)
+  // stays where it is.
+  QWidget* focus = window()->focusWidget();
   if (focus == nullptr || (isInside(focus, this) && !isInside(focus, page))) {
     setFocus(Qt::OtherFocusReason);
   }
+  stack_->setCurrentWidget(page);
 }
 
 void Navigator::onPageDestroyed(QObject* page) {

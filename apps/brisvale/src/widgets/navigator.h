@@ -19,7 +19,9 @@ namespace brisvale {
 // is covered by another stays a route ("still shown"). A popped page is hidden at once and
 // deleted later, so a QPointer to it is the "still shown" test of code that awaited something.
 //
-// Escape pops the top page when nothing inside it took the key (the back action).
+// Escape pops the top page when nothing inside it took the key (the back action); Enter or
+// Return that no widget took presses the focused button of the top page (Qt's buttons take
+// only Space outside a dialog).
 class Navigator final : public QWidget {
   Q_OBJECT
 
@@ -36,6 +38,9 @@ class Navigator final : public QWidget {
   QCoro::Task<QVariant> push(QWidget* page);
   // Pushes `page`, then removes every route below it except the first.
   QCoro::Task<QVariant> pushAndRemoveUntilFirst(QWidget* page);
+  // Pushes `page` for a caller that does not wait for its result (the push goes through the
+  // spawn boundary).
+  void pushWithoutResult(QWidget* page);
 
   // Pops the top route with `result`; false (and nothing happens) when only the first is left.
   bool pop(QVariant result = {});
@@ -51,6 +56,10 @@ class Navigator final : public QWidget {
   QWidget* home() const;
   // True while `page` is a route of this navigator (not popped), covered or not.
   bool isShown(const QWidget* page) const;
+  // The route (page) of this navigator that holds `widget`, or null.
+  QWidget* routeOf(const QWidget* widget) const;
+  // True when the route holding `widget` is one above the first (its back action can pop it).
+  bool canPopRouteOf(const QWidget* widget) const;
 
   // The navigator whose page holds `widget` (its nearest ancestor); the root navigator when
   // there is none (widgets inside dialogs and sheets).

@@ -30,7 +30,8 @@ class ModalLayer final : public QWidget {
   ModalLayer(OverlayHost& owner, Kind kind, QWidget* content, DialogOptions options)
       : QWidget(&owner.host()), owner_(owner), kind_(kind), content_(content), options_(options) {
     setAttribute(Qt::WA_NoMousePropagation);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the barrier leaves the focus where it is (on the dialog's button).
+    setFocusPolicy(Qt::NoFocus);
     if (kind_ == Kind::sheet) {
       auto* frame = SurfaceFrame::sheet(this);
       auto* layout = new QVBoxLayout(frame);
@@ -112,7 +113,7 @@ class ModalLayer final : public QWidget {
     // Enter presses the focused button, as Space does (outside a QDialog Qt's buttons take
     // only Space).
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+      auto* button = qobject_cast<QAbstractButton*>(window()->focusWidget());
       if (button != nullptr && isAncestorOf(button) && button->isEnabled()) {
         event->accept();
         button->click();

@@ -165,6 +165,29 @@ TEST_F(NavigatorTest, OfFindsTheNavigatorOfANestedWidget) {
   auto* inner = new QWidget(page);
   pushAndCollect(navigator_, page);
   EXPECT_EQ(Navigator::of(inner), &navigator_);
+  EXPECT_EQ(navigator_.routeOf(inner), page);
+  EXPECT_TRUE(navigator_.canPopRouteOf(inner));
+  EXPECT_FALSE(navigator_.canPopRouteOf(home_));
+  EXPECT_EQ(navigator_.routeOf(&navigator_), nullptr);
+}
+
+TEST_F(NavigatorTest, EnterPressesTheFocusedButtonOfTheTopPageOnce) {
+  auto* page = new QWidget;
+  page->setLayout(new QVBoxLayout);
+  auto* button = new QPushButton(QStringLiteral("ok"), page);
+  auto* disabled = new QPushButton(QStringLiteral("off"), page);
+  disabled->setEnabled(false);
+  page->layout()->addWidget(button);
+  page->layout()->addWidget(disabled);
+  pushAndCollect(navigator_, page);
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, button, [&] { ++clicks; });
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_Return);
+  QTest::keyClick(button, Qt::Key_Enter);
+  EXPECT_EQ(clicks, 2);
+  // Nothing else reacts to Enter: the page stays.
+  EXPECT_EQ(navigator_.top(), page);
 }
 
 TEST(NavigatorLifetime, RoutesOpenWhenTheNavigatorGoesCompleteWithNone) {

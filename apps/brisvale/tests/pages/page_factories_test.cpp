@@ -1,0 +1,118 @@
+#include "pages/page_factories.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "pages/diagnostics/debug_diagnostics_page.h"
+#include "pages/diagnostics/help_diagnostics_page.h"
+#include "pages/diagnostics/windows_runtime_check_page.h"
+#include "pages/placeholder_page.h"
+#include "screen_harness.h"
+#include "widget_finder.h"
+#include "widgets/gradient_scaffold.h"
+#include "widgets/icon_button.h"
+#include "widgets/navigator.h"
+
+namespace brisvale {
+namespace {
+
+using testing::ScreenHarness;
+
+// Every factory with arguments of its page (the arguments of pages not built yet are passed
+// as references to nothing: the placeholders do not read them).
+std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, platform::ProviderContainer&)>>> makers() {
+  using F = const PageFactories&;
+  using C = platform::ProviderContainer&;
+  const LocationsPageArgs locations{NodesLoadState(NodesLoadResult{}, false)};
+  return {
+      {"loginPage", [](F f, C c) { return f.loginPage(c); }},
+      {"registerEmailPage", [](F f, C c) { return f.registerEmailPage(c); }},
+      {"registerVerifyPage", [](F f, C c) { return f.registerVerifyPage(c, QStringLiteral("a@b.example"), 60); }},
+      {"forgotPasswordPage", [](F f, C c) { return f.forgotPasswordPage(c); }},
+      {"resetPasswordPage", [](F f, C c) { return f.resetPasswordPage(c, QStringLiteral("a@b.example"), 0); }},
+      {"accountPage", [](F f, C c) { return f.accountPage(c); }},
+      {"accountSecurityPage", [](F f, C c) { return f.accountSecurityPage(c); }},
+      {"deviceManagementPage", [](F f, C c) { return f.deviceManagementPage(c); }},
+      {"accountDeletionPage", [](F f, C c) { return f.accountDeletionPage(c); }},
+      {"invitePage", [](F f, C c) { return f.invitePage(c); }},
+      {"locationsPage", [locations](F f, C c) { return f.locationsPage(c, locations); }},
+      {"membershipPage", [](F f, C c) { return f.membershipPage(c); }},
+      {"ordersPage", [](F f, C c) { return f.ordersPage(c); }},
+      {"helpCenterPage", [](F f, C c) { return f.helpCenterPage(c); }},
+      {"announcementsPage", [](F f, C c) { return f.announcementsPage(c); }},
+      {"supportTicketsPage", [](F f, C c) { return f.supportTicketsPage(c); }},
+      {"submitTicketPage", [](F f, C c) { return f.submitTicketPage(c, nullptr); }},
+      {"ticketDetailPage", [](F f, C c) { return f.ticketDetailPage(c, 42); }},
+      {"aboutPage", [](F f, C c) { return f.aboutPage(c); }},
+  };
+}
+
+TEST(PageFactoriesTest, EveryPageNotBuiltYetIsATitledPlaceholderWithABackAction) {
+  ScreenHarness screen;
+  screen.start();
+  const PageFactories factories = screen.container().read(pageFactoriesProvider);
+  for (const auto& [name, make] : makers()) {
+    QWidget* page = make(factories, screen.container());
+    ASSERT_NE(page, nullptr) << name.toStdString();
+    screen.push(page);
+    EXPECT_EQ(page->objectName(), name);
+    auto* placeholder = qobject_cast<PlaceholderPage*>(page);
+    ASSERT_NE(placeholder, nullptr) << name.toStdString();
+    EXPECT_FALSE(placeholder->title().isEmpty()) << name.toStdString();
+    auto* back = testing::findByKey<IconButton>(*page, u"appBar.back");
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isVisible());
+    testing::click(back);
+    screen.settle();
+    EXPECT_EQ(screen.navigator().depth(), 1) << name.toStdString();
+  }
+}
+
+TEST(PageFactoriesTest, APlaceholderFollowsTheLanguageInPlace) {
+  ScreenHarness screen;
+  screen.start();
+  QWidget* page = screen.container().read(pageFactoriesProvider).membershipPage(screen.container());
+  screen.push(page);
+  auto* placeholder = qobject_cast<PlaceholderPage*>(page);
+  EXPECT_EQ(placeholder->title(), QStringLiteral("会员套餐"));
+  EXPECT_TRUE(testing::visibleTexts(*page).contains(QStringLiteral("即将推出")));
+  screen.chooseLanguage(QStringLiteral("en"));
+  EXPECT_EQ(placeholder->title(), QStringLiteral("Plans"));
+  EXPECT_TRUE(testing::visibleTexts(*page).contains(QStringLiteral("Coming soon")));
+}
+
+TEST(PageFactoriesTest, TheDiagnosticsPagesAreTheRealScreens) {
+  ScreenHarness screen;
+  screen.start();
+  const PageFactories factories = screen.container().read(pageFactoriesProvider);
+  const std::unique_ptr<QWidget> help(factories.helpDiagnosticsPage(screen.container()));
+  const std::unique_ptr<QWidget> details(factories.debugDiagnosticsPage(screen.container()));
+  const std::unique_ptr<QWidget> selfCheck(factories.windowsRuntimeCheckPage(screen.container()));
+  EXPECT_NE(qobject_cast<HelpDiagnosticsPage*>(help.get()), nullptr);
+  EXPECT_NE(qobject_cast<DebugDiagnosticsPage*>(details.get()), nullptr);
+  EXPECT_NE(qobject_cast<WindowsRuntimeCheckPage*>(selfCheck.get()), nullptr);
+}
+
+TEST(PageFactoriesTest, TestsReplaceTheFactoriesThroughTheContainer) {
+  ScreenHarness screen;
+  PageFactories fakes = appPageFactories();
+  int made = 0;
+  fakes.loginPage = [&made](platform::ProviderContainer&) {
+    ++made;
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("fakeLogin"));
+    return page;
+  };
+  screen.container().overrideWithValue(pageFactoriesProvider, fakes);
+  screen.start();
+  QWidget* page = screen.container().read(pageFactoriesProvider).loginPage(screen.container());
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(page->objectName(), QStringLiteral("fakeLogin"));
+  delete page;
+}
+
+}  // namespace
+}  // namespace brisvale
