@@ -1,6 +1,7 @@
 #include "pages/app_main.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QThreadPool>
 #include <QMainWindow>
@@ -11,11 +12,13 @@
 #include <memory>
 
 #include "controllers/app_lifecycle_refresh_provider.h"
+#include "diagnostics/diagnostic_persistence.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_localizations.h"
 #include "pages/window_close/windows_window_close_coordinator.h"
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
+#include "platform/storage/json_file_preference_store.h"
 #include "services/cache/preference_store_source.h"
 #include "tarnwick_windows_vpn/src/tarnwick_windows_vpn_platform.h"
 #include "widgets/app_theme_tokens.h"
@@ -79,8 +82,19 @@ int runApplication(int argc, char** argv, AppRunOptions options) {
   ScopedPreferenceStoreSource installPreferences(preferences);
   // The file is read on a worker while the window is made; the device identity step then
   // finds the store open.
-  platform::spawn([](PreferenceStoreSource& source) -> QCoro::Task<void> { co_await source.obtain(); }(preferences),
-                  QStringLiteral("preference store open"));
+  platform::spawn(
+      [](FilePreferenceStoreSource& source) -> QCoro::Task<void> {
+        co_await source.obtain();
+        if (const platform::JsonFilePreferenceStore* store = source.opened();
+            store && !store->setAsidePath().isEmpty()) {
+          DiagnosticPersistence::instance().lineOnceRestored(
+              QStringLiteral("startup"),
+              QStringLiteral("preference file could not be read as a JSON object; set aside as %1, the preferences "
+                             "start empty")
+                  .arg(QFileInfo(store->setAsidePath()).fileName()));
+        }
+      }(preferences),
+      QStringLiteral("preference store open"));
   // The one state container, made after the start-up steps; goes after the window.
   std::unique_ptr<platform::ProviderContainer> container;
 
@@ -106,10 +120,13 @@ int runApplication(int argc, char** argv, AppRunOptions options) {
         options.onRootShown(*root);
       }
     };
-    auto onFailed = [frame](const QString& error) {
+    auto onFailed = [frame, &options](const QString& error) {
       if (frame) {
         frame->setCentralWidget(makeStartupFailureView(error));
         frame->show();
+        if (options.onStartupFailed) {
+          options.onStartupFailed(error);
+        }
       }
     };
     platform::spawn(runStartup(options.steps, runRoot, onFailed), QStringLiteral("start-up"));
