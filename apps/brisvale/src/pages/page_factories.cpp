@@ -8,6 +8,7 @@
 #include "pages/support/announcement_list_page.h"
 #include "pages/support/help_center_page.h"
 #include "pages/support/my_tickets_page.h"
+#include "pages/support/submit_ticket_page.h"
 #include "pages/support/ticket_detail_page.h"
 #include "platform/state/provider_container.h"
 
@@ -48,7 +49,9 @@ PageFactories appPageFactories() {
   f.helpCenterPage = [](platform::ProviderContainer& c) -> QWidget* { return new HelpCenterPage(c); };
   f.announcementsPage = [](platform::ProviderContainer& c) -> QWidget* { return new AnnouncementListPage(c); };
   f.supportTicketsPage = [](platform::ProviderContainer& c) -> QWidget* { return new MyTicketsPage(c); };
-  f.submitTicketPage = placeholder<const SubmitTicketPrefill*>("submitTicketPage", u"提交工单", u"Submit a ticket");
+  f.submitTicketPage = [](platform::ProviderContainer& c, const SubmitTicketPrefill* prefill) -> QWidget* {
+    return new SubmitTicketPage(c, prefill);
+  };
   f.ticketDetailPage = [](platform::ProviderContainer& c, qint64 id) -> QWidget* {
     return new TicketDetailPage(c, id);
   };

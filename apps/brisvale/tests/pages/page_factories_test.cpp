@@ -41,7 +41,6 @@ std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, plat
       {"locationsPage", [locations](F f, C c) { return f.locationsPage(c, locations); }},
       {"membershipPage", [](F f, C c) { return f.membershipPage(c); }},
       {"ordersPage", [](F f, C c) { return f.ordersPage(c); }},
-      {"submitTicketPage", [](F f, C c) { return f.submitTicketPage(c, nullptr); }},
   };
 }
 

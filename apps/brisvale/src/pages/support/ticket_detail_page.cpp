@@ -12,6 +12,11 @@
 #include "widgets/content_section_header.h"
 #include "widgets/elided_label.h"
 #include "widgets/glass_card.h"
+#include "widgets/limited_text_field.h"
+#include "widgets/overlay_host.h"
+#include "widgets/primary_action_button.h"
+#include "widgets/shown_guard.h"
+#include "widgets/automation_key.h"
 #include "widgets/gradient_scaffold.h"
 #include "widgets/scroll_body.h"
 #include "widgets/status_pill.h"
@@ -19,6 +24,8 @@
 namespace brisvale {
 
 namespace {
+
+constexpr int kReplyLimit = 4000;
 
 QCoro::Task<std::optional<SupportTicketDetail>> fetchDetail(HelpCenterCalls calls, qint64 ticketId) {
   QCoro::Task<SupportTicketDetail> request = calls.fetchTicketDetail(ticketId);
@@ -57,6 +64,8 @@ TicketDetailPage::TicketDetailPage(platform::ProviderContainer& container, qint6
       replies_(new QWidget),
       noReplies_(new ElidedLabel(QStringLiteral("暂无回复记录"), AppTextStyle::bodyMedium)),
       replyBox_(new QWidget),
+      replyField_(new LimitedTextField(QStringLiteral("补充说明"), kReplyLimit, {3, 6})),
+      sendButton_(new PrimaryActionButton(QStringLiteral("发送回复"))),
       closedNote_(mutedSmall(QStringLiteral("工单已关闭，如需继续反馈请提交新工单。"))),
       loader_(this, QStringLiteral("加载工单失败"), [this] { apply(); }) {
   setObjectName(QStringLiteral("ticketDetailPage"));
@@ -78,8 +87,14 @@ TicketDetailPage::TicketDetailPage(platform::ProviderContainer& container, qint6
   auto* repliesLayout = new QVBoxLayout(replies_);
   repliesLayout->setContentsMargins(0, 0, 0, 0);
   repliesLayout->setSpacing(AppThemeTokens::kSectionGap);
-  new QVBoxLayout(replyBox_);
-  replyBox_->layout()->setContentsMargins(0, 0, 0, 0);
+  auto* replyLayout = new QVBoxLayout(replyBox_);
+  replyLayout->setContentsMargins(0, 0, 0, 0);
+  replyLayout->setSpacing(AppThemeTokens::kSectionGap);
+  replyLayout->addWidget(replyField_);
+  replyLayout->addWidget(sendButton_);
+  setAutomationKey(replyField_->editor(), u"ticketDetail.replyField");
+  setAutomationKey(*sendButton_, u"ticketDetail.send");
+  applyReplying();
 
   QWidget* content = support_parts::column(
       {header, new ContentSectionHeader(QStringLiteral("对话记录")), replies_, noReplies_, replyBox_, closedNote_},
@@ -128,6 +143,47 @@ void TicketDetailPage::apply() {
     closedNote_->setVisible(!view.canReply);
   }
   body_->setMode(mode, state.errorText.value_or(QString()));
+}
+
+}  // namespace brisvale
+
+namespace brisvale {
+
+QCoro::Task<void> TicketDetailPage::reply() {
+  const QString text = replyField_->text().trimmed();
+  if (replying_ || text.isEmpty()) co_return;
+  const ShownGuard shown(this);
+  replying_ = true;
+  applyReplying();
+  const HelpCenterCalls calls = container_.read(helpCenterCallsProvider);
+  bool sent = false;
+  std::optional<QString> failure;
+  try {
+    QCoro::Task<SupportTicketReply> sending = calls.replyTicket(text, ticketId_);
+    co_await sending;
+    sent = true;
+  } catch (const HelpCenterApiException& error) {
+    failure = helpCenterApiErrorMessage(error);
+  } catch (...) {
+    failure = QStringLiteral("回复失败，请稍后重试");
+  }
+  if (!shown) co_return;
+  if (sent) {
+    replyField_->clear();
+    QCoro::Task<void> reloading = reload();
+    co_await reloading;
+    if (!shown) co_return;
+  } else if (OverlayHost* overlays = OverlayHost::of(this)) {
+    overlays->showSnackBar(*failure);
+  }
+  replying_ = false;
+  applyReplying();
+}
+
+void TicketDetailPage::applyReplying() {
+  replyField_->setEnabled(!replying_);
+  sendButton_->setLabel(replying_ ? QStringLiteral("发送中…") : QStringLiteral("发送回复"));
+  sendButton_->setAction(replying_ ? TapAction() : asyncTapAction([this] { return reply(); }, QStringLiteral("reply")));
 }
 
 }  // namespace brisvale

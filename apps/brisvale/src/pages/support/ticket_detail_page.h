@@ -16,14 +16,18 @@ namespace brisvale {
 
 class ElidedLabel;
 class GlassCard;
+class LimitedTextField;
 class LoadStateBody;
+class PrimaryActionButton;
 class StatusPill;
 
 // One ticket (Chinese only): the header card (subject and status pill, number, category, the
 // last connection error), the conversation, and the reply box or, for a closed ticket, the
 // closing note. Loads at start, by the refresh button ("ticketDetail.refresh") and "重试".
-// Built once: a reload shows the progress indicator and then the same widgets, updated; only
-// the conversation is filled again.
+// A reply ("ticketDetail.replyField", "ticketDetail.send") is sent trimmed, then the field is
+// cleared and the ticket loaded again; a failure says why in a snack bar and keeps the text.
+// Built once: a reload shows the progress indicator and then the same widgets, updated (the
+// reply draft stays); only the conversation is filled again.
 class TicketDetailPage final : public QWidget {
   Q_OBJECT
 
@@ -35,11 +39,15 @@ class TicketDetailPage final : public QWidget {
   LoadStateBody& body() const { return *body_; }
   // The reply cards on show, in order.
   const QList<GlassCard*>& replyCards() const { return replyCards_; }
+  LimitedTextField& replyField() const { return *replyField_; }
+  bool isReplying() const { return replying_; }
 
  private:
   void startLoad();
   QCoro::Task<void> reload();
   void apply();
+  QCoro::Task<void> reply();
+  void applyReplying();
 
   platform::ProviderContainer& container_;
   qint64 ticketId_;
@@ -52,6 +60,9 @@ class TicketDetailPage final : public QWidget {
   QWidget* replies_;
   ElidedLabel* noReplies_;
   QWidget* replyBox_;
+  LimitedTextField* replyField_;
+  PrimaryActionButton* sendButton_;
+  bool replying_ = false;
   ElidedLabel* closedNote_;
   QList<GlassCard*> replyCards_;
   HelpCenterLoader<std::optional<SupportTicketDetail>> loader_;

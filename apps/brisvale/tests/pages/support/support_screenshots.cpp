@@ -12,6 +12,7 @@
 #include "pages/support/help_center_calls.h"
 #include "pages/support/help_center_page.h"
 #include "pages/support/my_tickets_page.h"
+#include "pages/support/submit_ticket_page.h"
 #include "pages/support/ticket_detail_page.h"
 #include "platform/state/provider_container.h"
 #include "providers/account_providers.h"
@@ -173,6 +174,35 @@ TEST(SupportScreenshots, TicketDetail) {
           scrollToEnd(screen);
         });
   }
+}
+
+TEST(SupportScreenshots, SubmitTicket) {
+  NodeInfo node;
+  node.id = u"hk-01"_s;
+  node.raw = platform::Json{{"line_id", "hk-line"}};
+  const SubmitTicketPrefill prefill =
+      SubmitTicketPrefill::from(u"连接超时：握手 10 秒内没有完成"_s, node, u"windows-poc-full-20260626"_s, u"pc-7"_s);
+  HelpCenterCalls calls;
+  calls.createTicket = [](CreateSupportTicketRequest) -> QCoro::Task<SupportTicketSummary> {
+    throw HelpCenterApiException(u"bad"_s, u"err_help_center_url_forbidden"_s);
+    co_return SupportTicketSummary{};
+  };
+  const auto make = [prefill](platform::ProviderContainer& c) -> QWidget* { return new SubmitTicketPage(c, &prefill); };
+  testing::captureScreens(
+      u"support"_s, u"submit-ticket"_s, chineseOnly(),
+      [make, calls](const ShotLanguage&) { return pushed(make, calls); }, expectPlainText);
+  testing::captureScreens(
+      u"support"_s, u"submit-ticket-error"_s, chineseOnly(),
+      [make, calls](const ShotLanguage&) {
+        return pushed(make, calls, true, [](testing::ScreenHarness& screen) {
+          testing::click(testing::findByKey<QWidget>(screen.window(), u"submitTicket.submit"));
+          screen.settle();
+        });
+      },
+      [](testing::ScreenHarness& screen, const ShotLanguage& language) {
+        expectPlainText(screen, language);
+        scrollToEnd(screen);
+      });
 }
 
 TEST(SupportScreenshots, HelpCenter) {

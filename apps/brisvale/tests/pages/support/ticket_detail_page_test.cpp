@@ -9,7 +9,11 @@
 #include "widget_finder.h"
 #include "widgets/elided_label.h"
 #include "widgets/glass_card.h"
+#include "widgets/limited_text_field.h"
 #include "widgets/load_state_body.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
+#include "widgets/primary_action_button.h"
 #include "widgets/status_pill.h"
 #include "widgets/variant_button.h"
 
@@ -81,6 +85,105 @@ TEST_F(TicketDetailPageSimulatorTest, AFailedLoadOffersRetry) {
   testing::click(findByKey<VariantButton>(*page, u"loadState.retry"));
   ASSERT_TRUE(loaded(page));
   EXPECT_EQ(page->body().mode(), LoadBodyMode::content);
+}
+
+TEST_F(TicketDetailPageSimulatorTest, AReplyIsSentClearedAndShownAfterTheReload) {
+  TicketDetailPage* page = open(101);
+  ASSERT_TRUE(loaded(page));
+  page->replyField().setText(u"  换了东京线路还是不行  "_s);
+  testing::scrollAndClick(findByKey<QWidget>(*page, u"ticketDetail.send"));
+  ASSERT_TRUE(testing::settleUntil(screen, [page] { return !page->isReplying(); }));
+  EXPECT_EQ(page->replyField().text(), QString());
+  ASSERT_EQ(page->replyCards().size(), 3);
+  EXPECT_EQ(testing::visibleTexts(*page->replyCards()[2]), (QStringList{u"我"_s, u"换了东京线路还是不行"_s}));
+}
+
+TEST_F(TicketDetailPageSimulatorTest, AReplyToATicketClosedMeanwhileKeepsTheText) {
+  TicketDetailPage* page = open(101);
+  ASSERT_TRUE(loaded(page));
+  backend.support->ticket(101)->status = u"closed"_s;
+  page->replyField().setText(u"还在吗"_s);
+  testing::scrollAndClick(findByKey<QWidget>(*page, u"ticketDetail.send"));
+  ASSERT_TRUE(testing::settleUntil(screen, [page] { return !page->isReplying(); }));
+  EXPECT_EQ(screen.overlays().currentSnackBarText(), u"工单已关闭，无法继续回复"_s);
+  EXPECT_EQ(page->replyField().text(), u"还在吗"_s);
+  EXPECT_EQ(page->body().mode(), LoadBodyMode::content);
+}
+
+class TicketReplyTest : public ::testing::Test {
+ protected:
+  TicketDetailPage* open() {
+    calls.install(screen);
+    screen.start();
+    auto* page = new TicketDetailPage(screen.container(), 7);
+    screen.push(page);
+    calls.details[0].complete(SupportTicketDetail{.subject = u"s"_s});
+    screen.settle();
+    return page;
+  }
+  void send(TicketDetailPage* page) {
+    testing::scrollAndClick(findByKey<QWidget>(*page, u"ticketDetail.send"));
+    screen.settle();
+  }
+
+  testing::ScreenHarness screen;
+  testing::FakeHelpCenterCalls calls;
+};
+
+TEST_F(TicketReplyTest, OnlyBlanksSendNothing) {
+  TicketDetailPage* page = open();
+  page->replyField().setText(u"  \n "_s);
+  send(page);
+  EXPECT_TRUE(calls.replyCalls.isEmpty());
+  EXPECT_EQ(page->replyField().text(), u"  \n "_s);
+}
+
+TEST_F(TicketReplyTest, WhileSendingTheBoxWaitsThenAFailedReloadShowsTheErrorCard) {
+  TicketDetailPage* page = open();
+  page->replyField().setText(u" 补充 "_s);
+  send(page);
+  ASSERT_EQ(calls.replyCalls.size(), 1);
+  EXPECT_EQ(calls.replyCalls[0], (std::pair<QString, qint64>{u"补充"_s, 7}));
+  auto* button = findByKey<PrimaryActionButton>(*page, u"ticketDetail.send");
+  EXPECT_EQ(button->label(), u"发送中…"_s);
+  EXPECT_FALSE(button->hasAction());
+  EXPECT_FALSE(page->replyField().isEnabled());
+  calls.replies[0].complete(SupportTicketReply{u"user"_s, u"补充"_s});
+  screen.settle();
+  EXPECT_EQ(page->replyField().text(), QString());
+  EXPECT_EQ(page->body().mode(), LoadBodyMode::progress);
+  calls.details[1].fail(std::runtime_error("down"));
+  screen.settle();
+  EXPECT_EQ(page->body().mode(), LoadBodyMode::error);
+  EXPECT_EQ(page->body().errorText(), u"加载工单失败"_s);
+  EXPECT_FALSE(page->isReplying());
+}
+
+TEST_F(TicketReplyTest, AFailureSaysWhyInASnackBar) {
+  TicketDetailPage* page = open();
+  page->replyField().setText(u"一"_s);
+  send(page);
+  calls.replies[0].fail(HelpCenterApiException(u"slow down"_s, u"err_support_ticket_rate_limited"_s, 429, qint64{45}));
+  screen.settle();
+  EXPECT_EQ(screen.overlays().currentSnackBarText(), u"提交过于频繁，请 45 秒后再试"_s);
+  screen.overlays().clearSnackBars();
+  send(page);
+  calls.replies[1].fail(std::runtime_error("reset"));
+  screen.settle();
+  EXPECT_EQ(screen.overlays().currentSnackBarText(), u"回复失败，请稍后重试"_s);
+  EXPECT_EQ(page->replyField().text(), u"一"_s);
+}
+
+TEST_F(TicketReplyTest, ClosedWhileTheReplyIsSentNothingIsTouched) {
+  TicketDetailPage* page = open();
+  page->replyField().setText(u"一"_s);
+  send(page);
+  screen.navigator().pop();
+  screen.settle();
+  calls.replies[0].complete(SupportTicketReply{});
+  screen.settle();
+  EXPECT_EQ(calls.details.size(), 1);
+  EXPECT_EQ(screen.navigator().depth(), 1);
 }
 
 struct LoadErrorCase {

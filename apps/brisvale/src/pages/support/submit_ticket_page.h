@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+#include "config/package_info.h"
+#include "models/submit_ticket_prefill.h"
+
+class QComboBox;
+
+namespace platform {
+class ProviderContainer;
+}
+
+namespace brisvale {
+
+class ElidedLabel;
+class LimitedTextField;
+class LoadStateBody;
+class PrimaryActionButton;
+class SignInGate;
+
+// A new support ticket (Chinese only), behind the sign-in gate: the category, a title (200
+// units) and a description (4000 units), sent with the connection context of the prefill
+// (given, or built once when the screen opens). A success says "工单已提交" and replaces this
+// screen with the new ticket's detail; a failure shows its text under the form and keeps
+// what was typed. Built once: the fields survive every change of the sign-in state.
+//
+// Keys: "submitTicket.category", "submitTicket.title", "submitTicket.description",
+// "submitTicket.submit".
+class SubmitTicketPage final : public QWidget {
+  Q_OBJECT
+
+ public:
+  SubmitTicketPage(platform::ProviderContainer& container, const SubmitTicketPrefill* prefill,
+                   PackageInfoSource& package = packageInfoSource(), QWidget* parent = nullptr);
+  Q_DISABLE_COPY_MOVE(SubmitTicketPage)
+
+  const std::optional<SubmitTicketPrefill>& prefill() const { return prefill_; }
+  bool isSubmitting() const { return submitting_; }
+  SignInGate& gate() const { return *gate_; }
+  LoadStateBody& body() const { return *body_; }
+  LimitedTextField& titleField() const { return *title_; }
+  LimitedTextField& descriptionField() const { return *description_; }
+  QComboBox& categoryBox() const { return *category_; }
+  QString errorText() const;
+
+ private:
+  QCoro::Task<void> initPrefill(PackageInfoSource& package);
+  void applyPrefill(const SubmitTicketPrefill& prefill);
+  QCoro::Task<void> submit();
+  void applyState();
+
+  platform::ProviderContainer& container_;
+  std::optional<SubmitTicketPrefill> prefill_;
+  bool prefillLoading_ = true;
+  bool submitting_ = false;
+  std::optional<QString> error_;
+
+  QComboBox* category_;
+  LimitedTextField* title_;
+  LimitedTextField* description_;
+  QWidget* contextCard_;
+  ElidedLabel* contextLines_;
+  ElidedLabel* errorLabel_;
+  PrimaryActionButton* submitButton_;
+  LoadStateBody* body_;
+  SignInGate* gate_;
+};
+
+}  // namespace brisvale
