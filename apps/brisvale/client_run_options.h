@@ -1,8 +1,8 @@
 #pragma once
 
 // What the client program passes to the start-up: the native plug-in whose export the runner
-// calls and the root's lifecycle hook. main.cpp and the end-to-end test harness start the
-// client with these same options.
+// calls and the client's root hooks (clientRootHooks). main.cpp, the end-to-end test harness
+// and the activation test's client start the client with these same options.
 
 #include "pages/app_main.h"
 

@@ -10,8 +10,10 @@
 
 #include <memory>
 
+#include "controllers/app_lifecycle_refresh_provider.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_localizations.h"
+#include "pages/window_close/windows_window_close_coordinator.h"
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
 #include "services/cache/preference_store_source.h"
@@ -50,12 +52,20 @@ QWidget* makeStartupFailureView(const QString& error) {
 
 // Loads the font database and the text faces on a worker while the start-up waits on storage,
 // so the first frame does not wait for them. (Qt's font database is shared between threads
-// under its own lock.)
+// under its own lock.) Only a running client warms up: a second start that hands over and ends
+// must not leave a worker reading the font database while the application goes away.
 void warmUpTextRendering() {
   QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 }
 
 }  // namespace
+
+VpnRootHooks clientRootHooks() {
+  VpnRootHooks hooks;
+  hooks.onLifecycleChanged = &forwardAppLifecycleState;
+  hooks.makeCloseCoordinator = &makeWindowsWindowCloseCoordinator;
+  return hooks;
+}
 
 struct ClientApplication::Preferences {
   // The process's preference store; goes after the window (pending writes are written).
@@ -75,7 +85,6 @@ ClientApplication::ClientApplication(AppRunOptions options)
   platform::spawn(
       [](PreferenceStoreSource& source) -> QCoro::Task<void> { co_await source.obtain(); }(preferences_->source),
       QStringLiteral("preference store open"));
-  warmUpTextRendering();
 
   platform::RunnerOptions runner;
   runner.windowTitle = appTitle(*lookupAppLocalizations(resolveAppLocale(std::nullopt, systemDisplayLocale())));
@@ -83,6 +92,7 @@ ClientApplication::ClientApplication(AppRunOptions options)
   // The window appears with its first content: the root, or what made the start-up fail.
   runner.showWindow = false;
   runner.onStarted = [this](QMainWindow& window, platform::DesktopEmbedding& embedding) {
+    warmUpTextRendering();
     // The plug-in's channels are reached through the application's end of the messenger.
     tarnwick_windows_vpn::TarnwickWindowsVpnPlatform::setDefaultMessenger(embedding.appMessenger());
     QPointer<QMainWindow> frame(&window);
@@ -116,6 +126,8 @@ ClientApplication::~ClientApplication() {
   runner_.reset();
   root_ = nullptr;
   container_.reset();
+  // Workers end before the application they use.
+  QThreadPool::globalInstance()->waitForDone();
   preferences_.reset();
 }
 

@@ -24,6 +24,10 @@ struct AppRunOptions {
   std::function<void(VpnRoot&)> onRootShown;
 };
 
+// The client's root hooks: returning to the foreground refreshes by the time away, and the
+// window close coordinator answers the close button and a second start's activation.
+VpnRootHooks clientRootHooks();
+
 class ClientApplication;
 
 // The program: the UI binding (QApplication), then ClientApplication, then the event loop.

@@ -163,11 +163,20 @@ const platform::FutureProvider<QList<PlanInfo>> planListProvider{
       co_return co_await api->storeProducts();
     }};
 
+const platform::Provider<DedicatedStoreApiFactory> dedicatedStoreApiFactoryProvider{
+    QStringLiteral("dedicatedStoreApiFactoryProvider"), [](Ref& ref) -> DedicatedStoreApiFactory {
+      AuthTokenStore* tokens = ref.read(authTokenStoreProvider);
+      const BackendEndpoint endpoint = ref.read(backendEndpointProvider);
+      return [tokens, endpoint] {
+        return std::make_unique<DedicatedStoreApiService>(
+            *tokens, DedicatedStoreApiService::clientOptions(endpoint.baseUrl, endpoint.tls));
+      };
+    }};
+
 const platform::FutureProvider<QList<DedicatedInstance>> dedicatedInstancesProvider{
     QStringLiteral("dedicatedInstancesProvider"), [](Ref& ref) -> QCoro::Task<QList<DedicatedInstance>> {
       ref.watch(authSessionVersionProvider);
-      AuthTokenStore* tokens = ref.read(authTokenStoreProvider);
-      const BackendEndpoint endpoint = ref.read(backendEndpointProvider);
+      const DedicatedStoreApiFactory makeStore = ref.read(dedicatedStoreApiFactoryProvider);
       bool loggedIn = false;
       try {
         loggedIn = co_await ref.watchFuture(isLoggedInProvider);
@@ -176,8 +185,7 @@ const platform::FutureProvider<QList<DedicatedInstance>> dedicatedInstancesProvi
       }
       if (!loggedIn) co_return QList<DedicatedInstance>{};
       // A new client for each load; it lives as long as this build's frame.
-      auto store = std::make_unique<DedicatedStoreApiService>(
-          *tokens, DedicatedStoreApiService::clientOptions(endpoint.baseUrl, endpoint.tls));
+      const std::unique_ptr<DedicatedStoreApiService> store = makeStore();
       QList<DedicatedInstance> instances;
       try {
         instances = co_await store->listInstances();

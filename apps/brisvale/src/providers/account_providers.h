@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,7 @@
 #include "services/cache/auth_token_store.h"
 #include "services/cache/device_identity_service.h"
 #include "services/cache/local_cache_store.h"
+#include "services/dedicated_store_api_service.h"
 #include "services/membership_api_exception.h"
 #include "services/membership_api_service.h"
 
@@ -68,6 +70,10 @@ extern const platform::FutureProvider<DeviceListSnapshot> deviceListProvider;
 extern const platform::FutureProvider<std::optional<InviteProfile>> inviteProfileSummaryProvider;
 // The public plans; not bound to the session.
 extern const platform::FutureProvider<QList<PlanInfo>> planListProvider;
+// Makes a new dedicated store client on backendEndpointProvider and the credential store of
+// authTokenStoreProvider: each load or screen takes its own, as the store client holds no state.
+using DedicatedStoreApiFactory = std::function<std::unique_ptr<DedicatedStoreApiService>()>;
+extern const platform::Provider<DedicatedStoreApiFactory> dedicatedStoreApiFactoryProvider;
 // The user's dedicated lines; empty when signed out and on any failure.
 extern const platform::FutureProvider<QList<DedicatedInstance>> dedicatedInstancesProvider;
 

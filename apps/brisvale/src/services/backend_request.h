@@ -108,10 +108,14 @@ class Sender final {
   // With the stored credential as a bearer header; the client's missing-credential error when
   // there is none, before anything is sent.
   QCoro::Task<platform::Json> sendAuthorized(platform::HttpRequest request) {
+    return sendAuthorized(std::move(request), rules_);
+  }
+
+  // The same with rules of this request's own (an operation with another fallback text).
+  QCoro::Task<platform::Json> sendAuthorized(platform::HttpRequest request, Rules rules) {
     // Members are copied before the wait for the credential: the sender may be gone after it.
     const platform::LifetimeToken alive = lifetime_.token();
     platform::HttpClient& client = *client_;
-    const Rules rules = rules_;
     const QString uri = platform::joinUrl(client.baseUrl(), request.path, request.query).toString();
     const std::optional<QString> credential = co_await tokens_.readToken();
     if (!credential || (rules.emptyCredentialIsMissing && credential->isEmpty())) throw rules.missingCredential();

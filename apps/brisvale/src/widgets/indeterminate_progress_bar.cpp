@@ -1,7 +1,6 @@
 #include "widgets/indeterminate_progress_bar.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -11,22 +10,18 @@
 
 namespace brisvale {
 
-namespace {
-
-constexpr std::chrono::milliseconds kPeriod{1400};
-// The segment covers this share of the width; it enters from the left and leaves on the right.
-constexpr qreal kSegment = 0.38;
-
-}  // namespace
-
-IndeterminateProgressBar::IndeterminateProgressBar(QWidget* parent) : QWidget(parent) {
+IndeterminateProgressBar::IndeterminateProgressBar(QWidget* parent, const QColor& colour)
+    : QWidget(parent), colour_(colour) {
   setFixedHeight(kHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  loop_ = AppMotion::loop(this, kPeriod, [this](qreal phase) {
-    phase_ = phase;
-    update();
-  });
+  loop_ = AppMotion::loop(
+      this, std::chrono::milliseconds(1400),
+      [this](qreal phase) {
+        phase_ = phase;
+        update();
+      },
+      0.35);
 }
 
 bool IndeterminateProgressBar::isRunning() const { return loop_->state() == QAbstractAnimation::Running; }
@@ -44,21 +39,19 @@ void IndeterminateProgressBar::hideEvent(QHideEvent* event) {
 void IndeterminateProgressBar::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
   const QRectF track = QRectF(rect());
   const qreal radius = track.height() / 2;
-  QPainterPath clip;
-  clip.addRoundedRect(track, radius, radius);
-  painter.setClipPath(clip);
-  painter.fillRect(track, AppThemeTokens::withOpacity(AppThemeTokens::accent(), 18));
-  // The segment's left edge runs from -segment to 1 over the period.
-  const qreal width = track.width();
-  const qreal left = (-kSegment + phase_ * (1 + kSegment)) * width;
-  const qreal right = std::min(left + kSegment * width, width);
-  const QRectF segment(QPointF(std::max(left, 0.0), track.top()), QPointF(right, track.bottom()));
-  if (segment.width() > 0) {
-    QPainterPath bar;
-    bar.addRoundedRect(segment, radius, radius);
-    painter.fillPath(bar, AppThemeTokens::accent());
+  painter.setBrush(AppThemeTokens::withOpacity(colour_, 18));
+  painter.drawRoundedRect(track, radius, radius);
+  // A segment a third of the width wide, entering at the left and leaving at the right.
+  const qreal segment = track.width() / 3;
+  const qreal left = -segment + phase_ * (track.width() + segment);
+  const qreal from = std::max(track.left(), left);
+  const qreal to = std::min(track.right(), left + segment);
+  if (to > from) {
+    painter.setBrush(colour_);
+    painter.drawRoundedRect(QRectF(from, track.top(), to - from, track.height()), radius, radius);
   }
 }
 

@@ -1,24 +1,23 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class QVariantAnimation;
 
 namespace brisvale {
 
-// A thin linear progress bar without a known end: a segment in the main accent runs along a
-// faint track, for ever (a loop of AppMotion: one fixed frame in still motion). 4 px high, as
-// wide as it is given.
+// A thin linear progress bar without a value: a segment that keeps sliding across a faint
+// track while the bar is shown (AppMotion::loop: one still frame in static mode).
 class IndeterminateProgressBar final : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr int kHeight = 4;
 
-  explicit IndeterminateProgressBar(QWidget* parent = nullptr);
+  explicit IndeterminateProgressBar(QWidget* parent = nullptr, const QColor& colour = QColor::fromRgba(0xFF00D4FF));
   Q_DISABLE_COPY_MOVE(IndeterminateProgressBar)
 
-  // Where the segment is in its run, 0 to 1.
   qreal phase() const { return phase_; }
   bool isRunning() const;
 
@@ -28,8 +27,9 @@ class IndeterminateProgressBar final : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
-  QVariantAnimation* loop_;
+  QColor colour_;
   qreal phase_ = 0;
+  QVariantAnimation* loop_;
 };
 
 }  // namespace brisvale

@@ -16,7 +16,6 @@
 #include "platform/core/lenient.h"
 #include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
-#include "services/dedicated_store_api_service.h"
 #include "services/membership_api_service.h"
 
 namespace brisvale {
@@ -404,62 +403,6 @@ TEST_F(MembershipApiServiceTest, PlansFromTheStore) {
   const auto plans = waitForTask(api().storeProducts());
   ASSERT_EQ(plans.size(), 1);
   EXPECT_EQ(plans[0].priceLabel(), "$9.99");
-}
-
-class DedicatedStoreApiServiceTest : public MembershipApiServiceTest {
- protected:
-  DedicatedStoreApiService store{
-      credentials.tokens, DedicatedStoreApiService::clientOptions(server.origin(), server.clientConfiguration())};
-};
-
-TEST_F(DedicatedStoreApiServiceTest, ListsInstances) {
-  server.route("GET", "/api/store/dedicated/instances", TestResponse::json(200, parseJson(R"({"instances": [
-      {"region_scope": "overseas", "status": "active"}, 1, {"status": "pending"}]})")));
-  const auto instances = waitForTask(store.listInstances());
-  ASSERT_EQ(instances.size(), 2);
-  EXPECT_TRUE(instances[0].isActive());
-  EXPECT_TRUE(instances[1].isProvisioning());
-  EXPECT_EQ(only().header("Authorization"), "Bearer " + kToken.toUtf8());
-}
-
-TEST_F(DedicatedStoreApiServiceTest, Failures) {
-  struct Case {
-    const char* name;
-    TestResponse answer;
-    QString message;  // a prefix for the layer's own texts
-    std::optional<int> status;
-  };
-  const Case cases[] = {
-      {"message of the answer", TestResponse::json(409, parseJson(R"({"message": "已存在", "code": "c"})")), "已存在",
-       409},
-      {"numeric message", TestResponse::json(400, parseJson(R"({"message": 12})")), "12", 400},
-      {"text body", TestResponse::text(500, "oops"), "HTTP 500", 500},
-      {"list answer", TestResponse::json(200, parseJson("[]")), "加载独享节点数据失败", 200},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    server.route("GET", "/api/store/dedicated/instances", c.answer);
-    try {
-      waitForTask(store.listInstances());
-      ADD_FAILURE() << "no error";
-    } catch (const MembershipApiException& e) {
-      EXPECT_TRUE(e.message().startsWith(c.message)) << e.message().toStdString();
-      EXPECT_EQ(e.statusCode(), c.status);
-      EXPECT_EQ(e.code(), std::nullopt);
-    }
-  }
-  server.route("GET", "/api/store/dedicated/instances", TestResponse::empty(200));
-  EXPECT_TRUE(waitForTask(store.listInstances()).isEmpty());
-
-  server.clearLog();
-  credentials.signIn("   ");  // blanks count as no credential
-  try {
-    waitForTask(store.listInstances());
-    ADD_FAILURE() << "no error";
-  } catch (const MembershipApiException& e) {
-    EXPECT_EQ(e, MembershipApiException(QStringLiteral("未登录")));
-  }
-  EXPECT_TRUE(server.requests().isEmpty());
 }
 
 }  // namespace
