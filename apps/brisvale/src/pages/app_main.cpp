@@ -1,6 +1,7 @@
 #include "pages/app_main.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QThreadPool>
 #include <QMainWindow>
@@ -11,11 +12,13 @@
 #include <memory>
 
 #include "controllers/app_lifecycle_refresh_provider.h"
+#include "diagnostics/diagnostic_persistence.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_localizations.h"
 #include "pages/window_close/windows_window_close_coordinator.h"
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
+#include "platform/storage/json_file_preference_store.h"
 #include "services/cache/preference_store_source.h"
 #include "tarnwick_windows_vpn/src/tarnwick_windows_vpn_platform.h"
 #include "widgets/app_theme_tokens.h"
@@ -83,7 +86,17 @@ ClientApplication::ClientApplication(AppRunOptions options)
   // The file is read on a worker while the window is made; the device identity step then
   // finds the store open.
   platform::spawn(
-      [](PreferenceStoreSource& source) -> QCoro::Task<void> { co_await source.obtain(); }(preferences_->source),
+      [](FilePreferenceStoreSource& source) -> QCoro::Task<void> {
+        co_await source.obtain();
+        if (const platform::JsonFilePreferenceStore* store = source.opened();
+            store && !store->setAsidePath().isEmpty()) {
+          DiagnosticPersistence::instance().lineOnceRestored(
+              QStringLiteral("startup"),
+              QStringLiteral("preference file could not be read as a JSON object; set aside as %1, the preferences "
+                             "start empty")
+                  .arg(QFileInfo(store->setAsidePath()).fileName()));
+        }
+      }(preferences_->source),
       QStringLiteral("preference store open"));
 
   platform::RunnerOptions runner;
@@ -116,6 +129,9 @@ ClientApplication::ClientApplication(AppRunOptions options)
       startupFailure_ = error;
       frame->setCentralWidget(makeStartupFailureView(error));
       frame->show();
+      if (options_.onStartupFailed) {
+        options_.onStartupFailed(error);
+      }
     };
     platform::spawn(runStartup(options_.steps, runRoot, onFailed), QStringLiteral("start-up"));
   };

@@ -22,6 +22,8 @@ struct AppRunOptions {
   VpnRootHooks rootHooks;
   // Called once the root view is in the window (the start-up benchmark watches its paint).
   std::function<void(VpnRoot&)> onRootShown;
+  // Called once the window shows what made the start-up fail, with that text.
+  std::function<void(const QString& error)> onStartupFailed;
 };
 
 // The client's root hooks: returning to the foreground refreshes by the time away, and the

@@ -10,13 +10,16 @@
 namespace brisvale {
 
 // A button of one style variant (setStyleVariant: "filled", "outlined", "text", ...) with an
-// optional icon glyph before its label, in the label's colour. Full width unless told otherwise. Disabled without an action; the
-// action runs once per click, Enter or Space, and nothing it throws escapes. The label is its
-// accessible name unless an automation key is set.
+// optional icon glyph before its label, in the label's colour. Full width unless told
+// otherwise; disabled without an action; the action runs once per click, Enter or Space, and
+// nothing it throws escapes. The label is its accessible name unless an automation key is set.
 class VariantButton final : public QPushButton {
   Q_OBJECT
 
  public:
+  static constexpr int kIconSize = 20;
+  static constexpr int kIconGap = 8;  // between the icon and the label
+
   VariantButton(const QString& label, const char* variant, TapAction action = {},
                 std::optional<char16_t> icon = std::nullopt, QWidget* parent = nullptr);
   Q_DISABLE_COPY_MOVE(VariantButton)

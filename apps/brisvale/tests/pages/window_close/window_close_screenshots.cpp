@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "close_fakes.h"
-#include "pages/home_page.h"
+#include "pages/home/home_page.h"
 #include "screen_capture.h"
 #include "widget_finder.h"
 #include "widgets/app_confirm_dialog.h"
