@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QScrollArea>
 #include <QTimer>
 #include <QUuid>
 
@@ -343,9 +344,31 @@ bool ClientHarness::isShown(QStringView key) const {
   if (!widget->isEnabled()) {
     return ::testing::AssertionFailure() << "\"" << key.toString().toStdString() << "\" is disabled";
   }
+  // As a user would: scrolled into view first, and only if nothing covers its middle.
+  scrollIntoView(*widget);
+  QWidget* top = widget->window();
+  QWidget* hit = top->childAt(widget->mapTo(top, widget->rect().center()));
+  if (hit == nullptr || (hit != widget && !widget->isAncestorOf(hit))) {
+    return ::testing::AssertionFailure() << "\"" << key.toString().toStdString() << "\" is covered by "
+                                         << (hit != nullptr ? hit->metaObject()->className() : "nothing") << " \""
+                                         << (hit != nullptr ? hit->objectName().toStdString() : std::string()) << "\"";
+  }
   testing::click(widget);
   settle();
   return ::testing::AssertionSuccess();
+}
+
+void ClientHarness::scrollIntoView(QWidget& widget) {
+  // Laid out first (a widget just shown has no place yet); innermost first: each scroll area
+  // brings the widget into its own viewport.
+  settle();
+  for (QWidget* parent = widget.parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(parent);
+        area != nullptr && area->widget() != nullptr && area->widget()->isAncestorOf(&widget)) {
+      area->ensureWidgetVisible(&widget, 0, 0);
+    }
+  }
+  settle();
 }
 
 ::testing::AssertionResult ClientHarness::typeText(QStringView key, const QString& text) {

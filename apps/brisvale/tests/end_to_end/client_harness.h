@@ -139,8 +139,8 @@ class ClientHarness final {
   }
   // Exactly one shown widget has the key (no test failure either way).
   bool isShown(QStringView key) const;
-  // A left click in the middle of the widget, as a mouse would; fails on a widget that is not
-  // there or disabled.
+  // A left click in the middle of the widget, as a mouse would, after scrolling it into view
+  // in its scroll areas; fails on a widget that is not there, disabled or covered by another.
   ::testing::AssertionResult click(QStringView key);
   // Focuses the field, selects what it holds and types `text` over it, key by key.
   ::testing::AssertionResult typeText(QStringView key, const QString& text);
@@ -156,6 +156,8 @@ class ClientHarness final {
   ::testing::AssertionResult waitForKey(QStringView key, std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Runs what is queued now (posted events, deferred deletes), without waiting for more.
   void settle();
+  // Scrolls every scroll area around the widget until it is in view.
+  void scrollIntoView(QWidget& widget);
 
  private:
   struct Stack;

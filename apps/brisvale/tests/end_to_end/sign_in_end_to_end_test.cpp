@@ -1,6 +1,6 @@
-// Signing in in the real client: the sign-in page (pushed as a screen pushes it), typed into and
-// submitted by its keys, over HTTPS to the backend simulator; the page closes and the account
-// providers the home screen watches show the signed-in user.
+// Signing in in the real client: the sign-in page opened by the home's sign-in card, typed into
+// and submitted by its keys, over HTTPS to the backend simulator; the page closes, the account
+// providers the home screen watches show the signed-in user and the home drops its sign-in card.
 
 #include <QMainWindow>
 
@@ -28,8 +28,10 @@ TEST(SignInEndToEnd, ASimulatorUserSignsInByKeysAndTheHomesProvidersShowTheAccou
   ASSERT_TRUE(client.waitUntil([&] { return client.read(isLoggedInProvider).loadedValue() == false; },
                                QStringLiteral("the signed-out state")));
 
-  client.navigator().pushWithoutResult(client.pages().loginPage(client.container()));
+  ASSERT_TRUE(client.waitForKey(u"homeLogin.signIn"));
+  ASSERT_TRUE(client.click(u"homeLogin.signIn"));
   ASSERT_TRUE(client.waitForKey(u"login-submit-button"));
+  EXPECT_EQ(client.navigator().depth(), 2);
   ASSERT_TRUE(client.typeText(u"login-account-input", QStringLiteral("  %1 ").arg(AccountArea::kAliceEmail)));
   ASSERT_TRUE(client.typeText(u"login-password-input", QString::fromLatin1(AccountArea::kAlicePassword)));
   ASSERT_TRUE(client.click(u"login-submit-button"));
@@ -52,6 +54,8 @@ TEST(SignInEndToEnd, ASimulatorUserSignsInByKeysAndTheHomesProvidersShowTheAccou
         return membership && membership->data().status == MembershipStatus::active;
       },
       QStringLiteral("Alice's paid membership")));
+  ASSERT_TRUE(client.waitUntil([&] { return !client.isShown(u"homeLogin.signIn"); },
+                               QStringLiteral("the home without its sign-in card")));
 
   // The account went out trimmed, with this installation's identifier; the credential the
   // backend handed out lives in the protected store only.
