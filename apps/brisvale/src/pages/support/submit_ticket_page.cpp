@@ -1,6 +1,8 @@
 #include "pages/support/submit_ticket_page.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "pages/page_factories.h"
@@ -17,7 +19,8 @@
 #include "widgets/elided_label.h"
 #include "widgets/glass_card.h"
 #include "widgets/gradient_scaffold.h"
-#include "widgets/limited_text_field.h"
+#include "widgets/form_text_field.h"
+#include "widgets/limited_text_area.h"
 #include "widgets/load_state_body.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
@@ -32,6 +35,13 @@ namespace {
 constexpr int kTitleLimit = 200;
 constexpr int kDescriptionLimit = 4000;
 
+QCoro::Task<void> createTicket(HelpCenterCalls calls, CreateSupportTicketRequest request,
+                               std::shared_ptr<qint64> created) {
+  QCoro::Task<SupportTicketSummary> sending = calls.createTicket(std::move(request));
+  const SupportTicketSummary ticket = co_await sending;
+  *created = ticket.id;
+}
+
 ElidedLabel* mutedSmall(const QString& text) {
   auto* label = new ElidedLabel(text, AppTextStyle::bodySmall);
   label->setColour(AppThemeTokens::mutedText());
@@ -45,11 +55,18 @@ SubmitTicketPage::SubmitTicketPage(platform::ProviderContainer& container, const
     : QWidget(parent),
       container_(container),
       category_(new QComboBox),
-      title_(new LimitedTextField(QStringLiteral("标题"), kTitleLimit)),
-      description_(new LimitedTextField(QStringLiteral("问题描述"), kDescriptionLimit, {4, 8})),
+      title_(new FormTextField(QStringLiteral("标题"), {.maxUnits = kTitleLimit})),
+      description_(new LimitedTextArea(QStringLiteral("问题描述"), kDescriptionLimit, 4, 8)),
       contextLines_(new ElidedLabel(QString(), AppTextStyle::bodySmall)),
       errorLabel_(new ElidedLabel(QString(), AppTextStyle::bodyMedium)),
-      submitButton_(new PrimaryActionButton(QStringLiteral("提交工单"))) {
+      submitButton_(new PrimaryActionButton(QStringLiteral("提交工单"))),
+      flow_({.validate = {},
+             .watchShown =
+                 [this] {
+                   const ShownGuard shown(this);
+                   return std::function<bool()>([shown] { return shown.isShown(); });
+                 },
+             .show = [this](const AccountFormState&) { applyState(); }}) {
   setObjectName(QStringLiteral("submitTicketPage"));
   for (const QString& code : ticketCategories()) category_->addItem(ticketCategoryLabel(code), code);
   category_->setAccessibleName(QStringLiteral("问题类型"));
@@ -60,8 +77,8 @@ SubmitTicketPage::SubmitTicketPage(platform::ProviderContainer& container, const
           .arg(AppThemeTokens::card().name(QColor::HexArgb), AppThemeTokens::text().name(),
                AppThemeTokens::hairline().name(QColor::HexArgb), AppThemeTokens::accent().name()));
   setAutomationKey(*category_, u"submitTicket.category");
-  setAutomationKey(title_->editor(), u"submitTicket.title");
-  setAutomationKey(description_->editor(), u"submitTicket.description");
+  setAutomationKey(title_->input(), u"submitTicket.title");
+  setAutomationKey(description_->input(), u"submitTicket.description");
   setAutomationKey(*submitButton_, u"submitTicket.submit");
   errorLabel_->setColour(AppThemeTokens::error());
   errorLabel_->setObjectName(QStringLiteral("submitTicket.error"));
@@ -99,7 +116,7 @@ SubmitTicketPage::SubmitTicketPage(platform::ProviderContainer& container, const
   applyState();
 }
 
-QString SubmitTicketPage::errorText() const { return error_.value_or(QString()); }
+QString SubmitTicketPage::errorText() const { return flow_.state().errorText.value_or(QString()); }
 
 QCoro::Task<void> SubmitTicketPage::initPrefill(PackageInfoSource& package) {
   const ShownGuard shown(this);
@@ -119,54 +136,48 @@ void SubmitTicketPage::applyPrefill(const SubmitTicketPrefill& prefill) {
   if (fill.description != description_->text()) description_->setText(fill.description);
 }
 
-QCoro::Task<void> SubmitTicketPage::submit() {
-  if (!prefill_ || submitting_) co_return;
-  const ShownGuard shown(this);
-  submitting_ = true;
-  error_.reset();
-  applyState();
+void SubmitTicketPage::submit() {
+  if (!prefill_) return;
   const CreateSupportTicketRequest request =
       newTicketRequest(*prefill_, title_->text(), category_->currentData().toString(), description_->text());
   const HelpCenterCalls calls = container_.read(helpCenterCallsProvider);
-  std::optional<qint64> created;
-  std::optional<QString> failure;
-  try {
-    QCoro::Task<SupportTicketSummary> sending = calls.createTicket(request);
-    const SupportTicketSummary ticket = co_await sending;
-    created = ticket.id;
-  } catch (const HelpCenterApiException& error) {
-    failure = helpCenterApiErrorMessage(error);
-  } catch (...) {
-    failure = QStringLiteral("提交失败，请稍后重试");
-  }
-  if (!shown) co_return;
-  submitting_ = false;
-  if (created) {
+  // The request may end after the screen is gone: it keeps the id outside the screen.
+  const auto created = std::make_shared<qint64>(0);
+  AccountFormSubmission submission;
+  submission.request = [calls, request, created] { return createTicket(calls, request, created); };
+  submission.onSuccess = [this, created]() -> QCoro::Task<void> {
     if (OverlayHost* overlays = OverlayHost::of(this)) overlays->showSnackBar(QStringLiteral("工单已提交"));
     if (Navigator* navigator = Navigator::of(this)) {
       navigator->pushWithoutResult(container_.read(pageFactoriesProvider).ticketDetailPage(container_, *created));
       navigator->removeRoute(this);
     }
     co_return;
-  }
-  error_ = failure;
-  applyState();
+  };
+  submission.errorText = [](std::exception_ptr failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const HelpCenterApiException& error) {
+      return helpCenterApiErrorMessage(error);
+    } catch (...) {
+      return QStringLiteral("提交失败，请稍后重试");
+    }
+  };
+  platform::spawn(flow_.submit(std::move(submission)), QStringLiteral("submit the ticket"));
 }
 
 void SubmitTicketPage::applyState() {
   body_->setMode(prefillLoading_ ? LoadBodyMode::progress : LoadBodyMode::content);
-  category_->setEnabled(!submitting_);
-  title_->setEnabled(!submitting_);
-  description_->setEnabled(!submitting_);
+  const AccountFormState& state = flow_.state();
+  category_->setEnabled(!state.busy);
+  title_->setEnabled(!state.busy);
+  description_->setEnabled(!state.busy);
   const QStringList lines = ticketContextLines(prefill_);
   contextLines_->setText(lines.join(u'\n'));
   contextCard_->setVisible(!lines.isEmpty());
-  errorLabel_->setText(error_.value_or(QString()));
-  errorLabel_->setVisible(error_.has_value());
-  submitButton_->setLabel(submitting_ ? QStringLiteral("提交中…") : QStringLiteral("提交工单"));
-  submitButton_->setAction(submitting_ || !prefill_
-                               ? TapAction()
-                               : asyncTapAction([this] { return submit(); }, QStringLiteral("submit the ticket")));
+  errorLabel_->setText(state.errorText.value_or(QString()));
+  errorLabel_->setVisible(state.errorText.has_value());
+  submitButton_->setLabel(state.busy ? QStringLiteral("提交中…") : QStringLiteral("提交工单"));
+  submitButton_->setAction(state.busy || !prefill_ ? TapAction() : TapAction([this] { submit(); }));
 }
 
 }  // namespace brisvale

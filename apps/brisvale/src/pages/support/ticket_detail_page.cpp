@@ -1,6 +1,7 @@
 #include "pages/support/ticket_detail_page.h"
 
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "pages/support/help_center_calls.h"
@@ -12,7 +13,7 @@
 #include "widgets/content_section_header.h"
 #include "widgets/elided_label.h"
 #include "widgets/glass_card.h"
-#include "widgets/limited_text_field.h"
+#include "widgets/limited_text_area.h"
 #include "widgets/overlay_host.h"
 #include "widgets/primary_action_button.h"
 #include "widgets/shown_guard.h"
@@ -26,6 +27,11 @@ namespace brisvale {
 namespace {
 
 constexpr int kReplyLimit = 4000;
+
+QCoro::Task<void> sendReply(HelpCenterCalls calls, QString text, qint64 ticketId) {
+  QCoro::Task<SupportTicketReply> sending = calls.replyTicket(std::move(text), ticketId);
+  co_await sending;
+}
 
 QCoro::Task<std::optional<SupportTicketDetail>> fetchDetail(HelpCenterCalls calls, qint64 ticketId) {
   QCoro::Task<SupportTicketDetail> request = calls.fetchTicketDetail(ticketId);
@@ -64,10 +70,17 @@ TicketDetailPage::TicketDetailPage(platform::ProviderContainer& container, qint6
       replies_(new QWidget),
       noReplies_(new ElidedLabel(QStringLiteral("暂无回复记录"), AppTextStyle::bodyMedium)),
       replyBox_(new QWidget),
-      replyField_(new LimitedTextField(QStringLiteral("补充说明"), kReplyLimit, {3, 6})),
+      replyField_(new LimitedTextArea(QStringLiteral("补充说明"), kReplyLimit, 3, 6)),
       sendButton_(new PrimaryActionButton(QStringLiteral("发送回复"))),
       closedNote_(mutedSmall(QStringLiteral("工单已关闭，如需继续反馈请提交新工单。"))),
-      loader_(this, QStringLiteral("加载工单失败"), [this] { apply(); }) {
+      loader_(this, QStringLiteral("加载工单失败"), [this] { apply(); }),
+      replyFlow_({.validate = [this] { return !replyField_->text().trimmed().isEmpty(); },
+                  .watchShown =
+                      [this] {
+                        const ShownGuard shown(this);
+                        return std::function<bool()>([shown] { return shown.isShown(); });
+                      },
+                  .show = [this](const AccountFormState& state) { applyReplying(state); }}) {
   setObjectName(QStringLiteral("ticketDetailPage"));
   subject_->setObjectName(QStringLiteral("ticketDetail.subject"));
   ticketNo_->setObjectName(QStringLiteral("ticketDetail.number"));
@@ -92,9 +105,9 @@ TicketDetailPage::TicketDetailPage(platform::ProviderContainer& container, qint6
   replyLayout->setSpacing(AppThemeTokens::kSectionGap);
   replyLayout->addWidget(replyField_);
   replyLayout->addWidget(sendButton_);
-  setAutomationKey(replyField_->editor(), u"ticketDetail.replyField");
+  setAutomationKey(replyField_->input(), u"ticketDetail.replyField");
   setAutomationKey(*sendButton_, u"ticketDetail.send");
-  applyReplying();
+  applyReplying({});
 
   QWidget* content = support_parts::column(
       {header, new ContentSectionHeader(QStringLiteral("对话记录")), replies_, noReplies_, replyBox_, closedNote_},
@@ -149,41 +162,34 @@ void TicketDetailPage::apply() {
 
 namespace brisvale {
 
-QCoro::Task<void> TicketDetailPage::reply() {
-  const QString text = replyField_->text().trimmed();
-  if (replying_ || text.isEmpty()) co_return;
-  const ShownGuard shown(this);
-  replying_ = true;
-  applyReplying();
-  const HelpCenterCalls calls = container_.read(helpCenterCallsProvider);
-  bool sent = false;
-  std::optional<QString> failure;
-  try {
-    QCoro::Task<SupportTicketReply> sending = calls.replyTicket(text, ticketId_);
-    co_await sending;
-    sent = true;
-  } catch (const HelpCenterApiException& error) {
-    failure = helpCenterApiErrorMessage(error);
-  } catch (...) {
-    failure = QStringLiteral("回复失败，请稍后重试");
-  }
-  if (!shown) co_return;
-  if (sent) {
+void TicketDetailPage::reply() {
+  AccountFormSubmission submission;
+  submission.request = [calls = container_.read(helpCenterCallsProvider), text = replyField_->text().trimmed(),
+                        id = ticketId_] { return sendReply(calls, text, id); };
+  // Still shown (the flow checked): the field is cleared, then the whole body reloads.
+  submission.onSuccess = [this] {
     replyField_->clear();
-    QCoro::Task<void> reloading = reload();
-    co_await reloading;
-    if (!shown) co_return;
-  } else if (OverlayHost* overlays = OverlayHost::of(this)) {
-    overlays->showSnackBar(*failure);
-  }
-  replying_ = false;
-  applyReplying();
+    return reload();
+  };
+  submission.errorText = [](std::exception_ptr failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const HelpCenterApiException& error) {
+      return helpCenterApiErrorMessage(error);
+    } catch (...) {
+      return QStringLiteral("回复失败，请稍后重试");
+    }
+  };
+  platform::spawn(replyFlow_.submit(std::move(submission)), QStringLiteral("reply to the ticket"));
 }
 
-void TicketDetailPage::applyReplying() {
-  replyField_->setEnabled(!replying_);
-  sendButton_->setLabel(replying_ ? QStringLiteral("发送中…") : QStringLiteral("发送回复"));
-  sendButton_->setAction(replying_ ? TapAction() : asyncTapAction([this] { return reply(); }, QStringLiteral("reply")));
+void TicketDetailPage::applyReplying(const AccountFormState& state) {
+  replyField_->setEnabled(!state.busy);
+  sendButton_->setLabel(state.busy ? QStringLiteral("发送中…") : QStringLiteral("发送回复"));
+  sendButton_->setAction(state.busy ? TapAction() : TapAction([this] { reply(); }));
+  if (!state.busy && state.errorText) {
+    if (OverlayHost* overlays = OverlayHost::of(this)) overlays->showSnackBar(*state.errorText);
+  }
 }
 
 }  // namespace brisvale

@@ -7,6 +7,7 @@
 
 #include "models/help_center_models.h"
 #include "pages/support/help_center_loader.h"
+#include "widgets/account_form_flow.h"
 
 namespace platform {
 class ProviderContainer;
@@ -16,7 +17,7 @@ namespace brisvale {
 
 class ElidedLabel;
 class GlassCard;
-class LimitedTextField;
+class LimitedTextArea;
 class LoadStateBody;
 class PrimaryActionButton;
 class StatusPill;
@@ -24,8 +25,9 @@ class StatusPill;
 // One ticket (Chinese only): the header card (subject and status pill, number, category, the
 // last connection error), the conversation, and the reply box or, for a closed ticket, the
 // closing note. Loads at start, by the refresh button ("ticketDetail.refresh") and "重试".
-// A reply ("ticketDetail.replyField", "ticketDetail.send") is sent trimmed, then the field is
-// cleared and the ticket loaded again; a failure says why in a snack bar and keeps the text.
+// A reply ("ticketDetail.replyField", "ticketDetail.send") is sent trimmed through the account
+// forms' submit flow, then the field is cleared and the ticket loaded again; a failure says
+// why in a snack bar and keeps the text.
 // Built once: a reload shows the progress indicator and then the same widgets, updated (the
 // reply draft stays); only the conversation is filled again.
 class TicketDetailPage final : public QWidget {
@@ -39,15 +41,15 @@ class TicketDetailPage final : public QWidget {
   LoadStateBody& body() const { return *body_; }
   // The reply cards on show, in order.
   const QList<GlassCard*>& replyCards() const { return replyCards_; }
-  LimitedTextField& replyField() const { return *replyField_; }
-  bool isReplying() const { return replying_; }
+  LimitedTextArea& replyField() const { return *replyField_; }
+  bool isReplying() const { return replyFlow_.isBusy(); }
 
  private:
   void startLoad();
   QCoro::Task<void> reload();
   void apply();
-  QCoro::Task<void> reply();
-  void applyReplying();
+  void reply();
+  void applyReplying(const AccountFormState& state);
 
   platform::ProviderContainer& container_;
   qint64 ticketId_;
@@ -60,12 +62,12 @@ class TicketDetailPage final : public QWidget {
   QWidget* replies_;
   ElidedLabel* noReplies_;
   QWidget* replyBox_;
-  LimitedTextField* replyField_;
+  LimitedTextArea* replyField_;
   PrimaryActionButton* sendButton_;
-  bool replying_ = false;
   ElidedLabel* closedNote_;
   QList<GlassCard*> replyCards_;
   HelpCenterLoader<std::optional<SupportTicketDetail>> loader_;
+  AccountFormFlow replyFlow_;
 };
 
 }  // namespace brisvale

@@ -9,7 +9,7 @@
 #include "widget_finder.h"
 #include "widgets/elided_label.h"
 #include "widgets/glass_card.h"
-#include "widgets/limited_text_field.h"
+#include "widgets/limited_text_area.h"
 #include "widgets/load_state_body.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
