@@ -42,6 +42,13 @@ QCoro::Task<void> createTicket(HelpCenterCalls calls, CreateSupportTicketRequest
   *created = ticket.id;
 }
 
+// The label of a field, as FormTextField writes it.
+ElidedLabel* mutedLabel(const QString& text) {
+  auto* label = new ElidedLabel(text, AppTextStyle::bodyMedium);
+  label->setColour(AppThemeTokens::mutedText());
+  return label;
+}
+
 ElidedLabel* mutedSmall(const QString& text) {
   auto* label = new ElidedLabel(text, AppTextStyle::bodySmall);
   label->setColour(AppThemeTokens::mutedText());
@@ -87,8 +94,7 @@ SubmitTicketPage::SubmitTicketPage(platform::ProviderContainer& container, const
 
   contextCard_ = new GlassCard(support_parts::column(
       {new ElidedLabel(QStringLiteral("将自动附带以下上下文"), AppTextStyle::labelLarge), contextLines_}, 6));
-  auto* categoryBox =
-      support_parts::column({new ElidedLabel(QStringLiteral("问题类型"), AppTextStyle::labelLarge), category_}, 6);
+  auto* categoryBox = support_parts::column({mutedLabel(QStringLiteral("问题类型")), category_}, 6);
   QWidget* form = support_parts::column(
       {new GlassCard(mutedSmall(QStringLiteral("请描述您遇到的问题。不要填写网址；工单仅您与客服可见。"))), categoryBox,
        title_, description_, contextCard_, errorLabel_, submitButton_},
