@@ -6,6 +6,7 @@
 #include <QResource>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPixmap>
 
 Q_LOGGING_CATEGORY(lcIcons, "brisvale.widgets.icons", QtWarningMsg)
 
@@ -44,6 +45,43 @@ QRawFont AppIcons::rawFont(int pixelSize) {
 }
 
 bool AppIcons::isAvailable() { return !fontData().isEmpty(); }
+
+namespace {
+
+// Paints `glyph` centred in `size` square (device pixels through the painter's scale).
+void paintGlyph(QPainter& painter, char16_t glyph, int pixelSize, QSizeF size) {
+  const QRawFont font = AppIcons::rawFont(pixelSize);
+  if (!font.isValid()) return;
+  const QList<quint32> indexes = font.glyphIndexesForString(QString(QChar(glyph)));
+  if (indexes.isEmpty() || indexes.first() == 0) return;
+  const QRectF box = font.boundingRect(indexes.first());
+  QGlyphRun run;
+  run.setRawFont(font);
+  run.setGlyphIndexes(indexes);
+  run.setPositions({QPointF(0, 0)});
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.drawGlyphRun(
+      QPointF((size.width() - box.width()) / 2 - box.left(), (size.height() - box.height()) / 2 - box.top()), run);
+}
+
+}  // namespace
+
+QIcon AppIcons::icon(char16_t glyph, int pixelSize, const QColor& colour) {
+  QIcon icon;
+  for (const int ratio : {1, 2}) {
+    QPixmap pixmap(pixelSize * ratio, pixelSize * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(colour);
+    // The font at the device size, laid out in device pixels.
+    painter.resetTransform();
+    paintGlyph(painter, glyph, pixelSize * ratio, QSizeF(pixelSize * ratio, pixelSize * ratio));
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
 
 IconLabel::IconLabel(char16_t glyph, int pixelSize, const QColor& colour, QWidget* parent)
     : QWidget(parent), glyph_(glyph), colour_(colour), pixelSize_(pixelSize) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QRawFont>
 #include <QWidget>
 
@@ -36,19 +37,32 @@ inline constexpr char16_t locationCity = 0xe7f1;
 inline constexpr char16_t publicGlobe = 0xe80b;
 inline constexpr char16_t travelExplore = 0xe2db;
 inline constexpr char16_t templeBuddhist = 0xeab3;
+// Plans and membership.
+inline constexpr char16_t cloudOff = 0xe2c1;
+inline constexpr char16_t refresh = 0xe5d5;
+inline constexpr char16_t person = 0xe7fd;
+inline constexpr char16_t group = 0xe7ef;
+inline constexpr char16_t verified = 0xef76;
+inline constexpr char16_t cardGiftcard = 0xe8f6;
+inline constexpr char16_t error = 0xe000;
 
 // Every glyph above, for the test that the embedded font has them all.
 inline constexpr char16_t kAll[] = {check,        home,         language,     arrowBack,     chevronRight,
                                     expandMore,   expandLess,   openInNew,    privacyTip,    description,
                                     supportAgent, login,        shield,       headsetMic,    inbox,
                                     info,         checkCircle,  errorOutline, warningAmber,  construction,
-                                    flag,         locationCity, publicGlobe,  travelExplore, templeBuddhist};
+                                    flag,         locationCity, publicGlobe,  travelExplore, templeBuddhist,
+                                    cloudOff,     refresh,      person,       group,         verified,
+                                    cardGiftcard, error};
 
 // The icon font at `pixelSize`, straight from the embedded data (not registered with the
 // font database, which would scan every glyph of it at start-up). Invalid when the data is
 // missing.
 QRawFont rawFont(int pixelSize);
 bool isAvailable();
+// The glyph as an icon for a Qt button, `pixelSize` square, drawn at device pixel ratios 1
+// and 2.
+QIcon icon(char16_t glyph, int pixelSize, const QColor& colour);
 
 }  // namespace AppIcons
 

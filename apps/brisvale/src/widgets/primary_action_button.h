@@ -10,6 +10,7 @@ class QHBoxLayout;
 
 namespace brisvale {
 
+class BusySpinner;
 class ElidedLabel;
 class IconLabel;
 
@@ -33,6 +34,11 @@ class PrimaryActionButton final : public Tappable {
   QString label() const;
   void setIcon(std::optional<char16_t> icon);
   std::optional<char16_t> icon() const { return glyph_; }
+  // While busy (a request runs) the button is disabled and a small spinner takes the place of
+  // its icon and label; afterwards it is enabled again when it has an action. Set it after
+  // setAction (which enables the button by itself).
+  void setBusy(bool busy);
+  bool isBusy() const { return busy_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -45,7 +51,9 @@ class PrimaryActionButton final : public Tappable {
 
   ElidedLabel* label_;
   IconLabel* icon_;
+  BusySpinner* spinner_;
   std::optional<char16_t> glyph_;
+  bool busy_ = false;
 };
 
 }  // namespace brisvale
