@@ -1,6 +1,7 @@
 #include "platform/storage/json_file_preference_store.h"
 
 #include "platform/core/utc_time.h"
+#include "platform/storage/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,11 +69,11 @@ struct LoadOutcome {
 
 QString writeFile(const QString& path, const Json& values) {
   const QString folder = QFileInfo(path).absolutePath();
-  if (!QDir().mkpath(folder)) {
+  if (!makePrivateFolder(folder)) {
     return QStringLiteral("cannot create the folder %1").arg(folder);
   }
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
+  if (!file.open(QIODevice::WriteOnly) || !makeOwnerOnly(file)) {
     return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
   }
   const QByteArray bytes = toJsonBytes(values, 2);

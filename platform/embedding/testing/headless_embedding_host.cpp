@@ -57,10 +57,6 @@ HeadlessEmbeddingHost::HeadlessEmbeddingHost(HeadlessEmbeddingHostOptions option
     embedding_->setChannelThread(channel, BRISVALE_DESKTOP_THREAD_WORKER);
   }
   embedding_->setWindowHandle(options.windowHandle);
-  const std::string pipeBound = "tarnwick_windows_vpn.pipe_io_bound_ms";
-  if (!options.pluginSettings.count(pipeBound) && qEnvironmentVariableIsSet("BRISVALE_PIPE_IO_BOUND_MS")) {
-    options.pluginSettings[pipeBound] = qEnvironmentVariable("BRISVALE_PIPE_IO_BOUND_MS").toStdString();
-  }
   for (const auto& [name, value] : options.pluginSettings) {
     embedding_->setPluginSetting(name, value);
   }

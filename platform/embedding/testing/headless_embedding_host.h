@@ -26,9 +26,8 @@ struct HeadlessEmbeddingHostOptions {
   // What plug-ins read as the main window's handle (nullptr: none).
   void* windowHandle = nullptr;
   // Settings plug-ins read through their registrar, e.g. a shorter pipe bound
-  // ("tarnwick_windows_vpn.pipe_io_bound_ms"). Without that one, a test that still sets the
-  // environment variable BRISVALE_PIPE_IO_BOUND_MS gets its value as the setting: only this test
-  // host reads it; the plug-in reads no environment.
+  // ("tarnwick_windows_vpn.pipe_io_bound_ms"). Neither this host nor the plug-in reads them from
+  // the environment.
   std::map<std::string, std::string> pluginSettings;
 };
 

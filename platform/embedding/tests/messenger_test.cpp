@@ -293,25 +293,20 @@ TEST(EmbeddingSettings, PluginsReadWhatTheHostSetUntilShutdown) {
   EXPECT_EQ(BrisvaleDesktopPluginRegistrarGetSetting(ref, "p.bound", buffer, sizeof buffer), -1);
 }
 
-TEST(EmbeddingSettings, TheTestHostTakesTheOldPipeBoundVariableOnlyWithoutTheSetting) {
+TEST(EmbeddingSettings, TheTestHostTakesSettingsOnlyFromItsOptions) {
   const std::string name = "tarnwick_windows_vpn.pipe_io_bound_ms";
   qputenv("BRISVALE_PIPE_IO_BOUND_MS", "300");
   {
     HeadlessEmbeddingHost host;
     PluginRegistrar registrar(host.embedding().createRegistrar("env"));
-    EXPECT_EQ(registrar.setting(name), std::optional<std::string>("300"));
+    EXPECT_EQ(registrar.setting(name), std::nullopt);
   }
-  {
-    HeadlessEmbeddingHostOptions options;
-    options.pluginSettings[name] = "700";
-    HeadlessEmbeddingHost host(options);
-    PluginRegistrar registrar(host.embedding().createRegistrar("option"));
-    EXPECT_EQ(registrar.setting(name), std::optional<std::string>("700"));
-  }
+  HeadlessEmbeddingHostOptions options;
+  options.pluginSettings[name] = "700";
+  HeadlessEmbeddingHost host(options);
+  PluginRegistrar registrar(host.embedding().createRegistrar("option"));
+  EXPECT_EQ(registrar.setting(name), std::optional<std::string>("700"));
   qunsetenv("BRISVALE_PIPE_IO_BOUND_MS");
-  HeadlessEmbeddingHost host;
-  PluginRegistrar registrar(host.embedding().createRegistrar("none"));
-  EXPECT_EQ(registrar.setting(name), std::nullopt);
 }
 
 }  // namespace

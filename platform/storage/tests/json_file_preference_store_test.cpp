@@ -100,6 +100,16 @@ TEST_F(JsonFilePreferenceStoreTest, AMissingFileAndFolderGiveAnEmptyStoreAndAreM
   EXPECT_FALSE(QFileInfo::exists(nested));  // nothing is written until a change
   waitForTask(store->setString(QStringLiteral("app_locale_code"), QStringLiteral("zh")));
   EXPECT_EQ(parseJson(readBytes(nested)), (Json{{"app_locale_code", "zh"}}));
+#ifndef Q_OS_WIN
+  // Only this user's: the folders made and the file, also after a rewrite of an older,
+  // looser file. (The user, group and other bits of Qt's permissions, as in an octal mode.)
+  const auto mode = [](const QString& file) { return QFileInfo(file).permissions().toInt() & 0x0777; };
+  EXPECT_EQ(mode(nested), 0x0600);
+  for (const char* folder : {"a", "a/b"}) EXPECT_EQ(mode(dir_.filePath(QString::fromLatin1(folder))), 0x0700) << folder;
+  QFile::setPermissions(nested, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+  waitForTask(store->setString(QStringLiteral("app_locale_code"), QStringLiteral("en")));
+  EXPECT_EQ(mode(nested), 0x0600);
+#endif
 }
 
 TEST_F(JsonFilePreferenceStoreTest, ACorruptFileIsMovedAsideAndTheStoreStartsEmpty) {

@@ -72,6 +72,12 @@ QString ProbeStandinServer::origin() const { return QStringLiteral("http://127.0
 
 void ProbeStandinServer::accept() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    if (reachable_ && !reachable_()) {
+      ++refused_;
+      socket->abort();  // nothing gets through: the connection is reset
+      socket->deleteLater();
+      continue;
+    }
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
       if (socket->property("answered").toBool()) return;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <functional>
+
 namespace devstack {
 
 // One answer of the probe stand-ins.
@@ -44,12 +46,18 @@ class ProbeStandinServer final : public QObject {
   // "http://127.0.0.1:<port>"
   QString origin() const;
   int requestCount() const { return requests_; }
+  // Asked at each new connection; while it answers false the connection is reset at once, as
+  // when the traffic has no way to the targets (a tunnel that is down). Unset: always reachable.
+  void setReachable(std::function<bool()> reachable) { reachable_ = std::move(reachable); }
+  int refusedCount() const { return refused_; }
 
  private:
   void accept();
 
   QTcpServer server_;
+  std::function<bool()> reachable_;
   int requests_ = 0;
+  int refused_ = 0;
 };
 
 }  // namespace devstack

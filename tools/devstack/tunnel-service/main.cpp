@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/win32compat/pipe_listener.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
 
   devstack::TunnelServiceSimulator::Options options;
   options.controlSocket = true;
+  // A crash ends the process at once, as a killed service: no clean-up, sockets left behind.
+  options.onCrash = [] { std::_Exit(137); };
   devstack::TunnelServiceSimulator sim(options);
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

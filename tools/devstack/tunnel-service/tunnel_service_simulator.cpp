@@ -83,6 +83,9 @@ struct TunnelServiceSimulator::State {
 
   TransportFailure failure = TransportFailure::None;
   int failureCount = -1;
+  int failureAfter = 0;  // connections still served as usual before the failure applies
+  int failureEvery = 1;  // after each failing connection, this many minus one are served
+  int crashAfter = 0;    // the connection that ends the service, counted down; 0: none
   std::deque<std::string> rawReplies;
 
   ConnectOutcome connectOutcome = ConnectOutcome::Success;
@@ -311,6 +314,22 @@ struct TunnelServiceSimulator::State {
       }
     }
     return reply;
+  }
+
+  // What a restarted service knows: no tunnel, no session, no per-connection service. The
+  // configuration (failures, outcomes) is the test's and stays.
+  void forgetRuntime() {
+    tunnelRunning = false;
+    stageIndex = 0;
+    phase = "disconnected";
+    nodeId.clear();
+    nodeName.clear();
+    allowedIps.clear();
+    lastErrorCode.clear();
+    lastErrorMessage.clear();
+    active = Active::Absent;
+    activeQueriesLeft = 0;
+    nonces.clear();
   }
 
   // The model's reply to one request.
@@ -547,6 +566,21 @@ class SimulatorThread final {
     PipeExchange exchange;
     exchange.request = *request;
     TransportFailure failure = TransportFailure::None;
+    std::function<void()> crash;
+    {
+      std::lock_guard guard(state_->mutex);
+      if (state_->crashAfter > 0 && --state_->crashAfter == 0) {
+        exchange.outcome = "crashed";
+        state_->exchanges.push_back(exchange);
+        crash = state_->options.onCrash;
+        if (!crash) state_->forgetRuntime();
+      }
+    }
+    if (!exchange.outcome.empty()) {
+      ::close(fd);
+      if (crash) crash();
+      return;
+    }
     {
       std::lock_guard guard(state_->mutex);
       if (!state_->rawReplies.empty()) {
@@ -554,11 +588,25 @@ class SimulatorThread final {
         state_->rawReplies.pop_front();
         exchange.outcome = "answered";
       } else {
-        failure = state_->failure;
+        if (state_->failureAfter > 0 && state_->failure != TransportFailure::None) {
+          --state_->failureAfter;
+        } else {
+          failure = state_->failure;
+          state_->failureAfter = state_->failureEvery - 1;
+        }
         if (failure != TransportFailure::None && state_->failureCount > 0 && --state_->failureCount == 0) {
           state_->failure = TransportFailure::None;
         }
         switch (failure) {
+          case TransportFailure::EchoRequest: {
+            Json refusal = Json::object();
+            refusal["ok"] = false;
+            refusal["error"] = "bad_request";
+            refusal["message"] = "rejected: " + *request;
+            exchange.reply = compact(refusal);
+            exchange.outcome = "echoed";
+            break;
+          }
           case TransportFailure::Garbage:
             exchange.reply = "<html>service error \x01\x02";
             exchange.outcome = "garbage";
@@ -642,9 +690,11 @@ void TunnelServiceSimulator::setStartBehaviour(StartBehaviour b, int pendingQuer
   SIM_SET(state_->startBehaviour = b; state_->startPendingQueries = pendingQueries);
 }
 void TunnelServiceSimulator::setQueryAccessDenied(bool denied) { SIM_SET(state_->queryAccessDenied = denied); }
-void TunnelServiceSimulator::setTransportFailure(TransportFailure f, int count) {
-  SIM_SET(state_->failure = f; state_->failureCount = count);
+void TunnelServiceSimulator::setTransportFailure(TransportFailure f, int count, int after, int every) {
+  SIM_SET(state_->failure = f; state_->failureCount = count; state_->failureAfter = after;
+          state_->failureEvery = std::max(every, 1));
 }
+void TunnelServiceSimulator::setCrashAfter(int connection) { SIM_SET(state_->crashAfter = std::max(connection, 0)); }
 void TunnelServiceSimulator::queueRawReply(std::string bytes) {
   SIM_SET(state_->rawReplies.push_back(std::move(bytes)));
 }
@@ -656,7 +706,9 @@ void TunnelServiceSimulator::setConnectStages(std::vector<std::string> stages) {
 }
 void TunnelServiceSimulator::setDisconnectRefused(bool refused) { SIM_SET(state_->disconnectRefused = refused); }
 void TunnelServiceSimulator::setActiveServiceLinger(ActiveServiceLinger l, int queries) {
-  SIM_SET(state_->linger = l; state_->lingerQueries = queries);
+  SIM_SET(state_->linger = l; state_->lingerQueries = queries;
+          // Nothing lingers from now on: one left by an earlier stop goes too.
+          if (l == ActiveServiceLinger::None && !state_->tunnelRunning) state_->active = State::Active::Absent);
 }
 void TunnelServiceSimulator::setDemandLastNonce(bool demand) { SIM_SET(state_->demandLastNonce = demand); }
 void TunnelServiceSimulator::setSafeMode(SafeMode mode) { SIM_SET(state_->safeMode = mode); }
@@ -788,10 +840,27 @@ std::string TunnelServiceSimulator::applyCommand(std::string_view command) {
                                             {"garbage", TransportFailure::Garbage},
                                             {"oversize", TransportFailure::Oversize},
                                             {"close", TransportFailure::CloseWithoutAnswer},
-                                            {"never-answer", TransportFailure::NeverAnswer}});
+                                            {"never-answer", TransportFailure::NeverAnswer},
+                                            {"echo", TransportFailure::EchoRequest}});
     auto n = number(w, 3, -1);
-    if (!f || !n) return bad();
-    setTransportFailure(*f, *n);
+    std::optional<int> after = 0;
+    std::optional<int> every = 1;
+    for (size_t i = 4; i < w.size(); i += 2) {
+      if (i + 1 >= w.size()) return bad();
+      if (w[i] == "after") {
+        after = number(w, i + 1, 0);
+      } else if (w[i] == "every") {
+        every = number(w, i + 1, 1);
+      } else {
+        return bad();
+      }
+    }
+    if (!f || !n || !after || *after < 0 || !every || *every < 1) return bad();
+    setTransportFailure(*f, *n, *after, *every);
+  } else if (key == "crash-after") {
+    auto n = value == "off" ? std::optional<int>(0) : number(w, 2, 0);
+    if (!n || *n < 0 || w.size() != 3) return bad();
+    setCrashAfter(*n);
   } else if (key == "connect") {
     auto o = pick<ConnectOutcome>(value, {{"success", ConnectOutcome::Success},
                                           {"denied", ConnectOutcome::Denied},

@@ -9,6 +9,7 @@
 // `tunnel-service-sim` executable runs it for scripts/run with a control socket that the `sc`
 // stand-in and `tunnel-service-sim ctl ...` talk to.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,7 +42,8 @@ enum class TransportFailure {
   Garbage,             // a reply that is not JSON
   Oversize,            // a reply message longer than 65,535 bytes
   CloseWithoutAnswer,  // reads the request and closes
-  NeverAnswer          // reads the request and keeps the connection open without replying
+  NeverAnswer,         // reads the request and keeps the connection open without replying
+  EchoRequest          // a refusal whose message repeats the request as it came, keys included
 };
 
 // How a connect request is answered.
@@ -84,6 +86,9 @@ class TunnelServiceSimulator final {
     std::string pipeName = kServicePipeName;
     ServiceState initialState = ServiceState::Running;
     bool controlSocket = false;  // also serve kControlPipeName
+    // What a crash (setCrashAfter) does once its connection has come: the executable ends the
+    // process; without one the simulator forgets everything at once, as a restarted service.
+    std::function<void()> onCrash;
   };
 
   TunnelServiceSimulator();
@@ -103,7 +108,12 @@ class TunnelServiceSimulator final {
   ScResult sc(std::string_view verb, std::string_view serviceName);
 
   // ---- pipe behaviour ----
-  void setTransportFailure(TransportFailure failure, int count = -1);
+  // The failure applies after `after` more connections were served as usual, then to every
+  // `every`-th connection (1: each one) until `count` failed.
+  void setTransportFailure(TransportFailure failure, int count = -1, int after = 0, int every = 1);
+  // The service dies when the `connection`-th connection from now has sent its request (no
+  // reply); 0 cancels a crash still to come.
+  void setCrashAfter(int connection);
   // Raw reply bytes for the next connections, first in first out (they win over the model).
   void queueRawReply(std::string bytes);
   void setConnectOutcome(ConnectOutcome outcome, std::string message = {});
@@ -111,6 +121,7 @@ class TunnelServiceSimulator final {
   // query moves one on; the last one holds. {"connecting"} alone is a stage that never ends.
   void setConnectStages(std::vector<std::string> stages);
   void setDisconnectRefused(bool refused);
+  // None also ends a per-connection service that an earlier stop left behind.
   void setActiveServiceLinger(ActiveServiceLinger linger, int queries = 0);
   void setDemandLastNonce(bool demand);
   void setSafeMode(SafeMode mode);

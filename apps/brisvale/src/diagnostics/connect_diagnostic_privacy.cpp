@@ -1,7 +1,6 @@
 #include "diagnostics/connect_diagnostic_privacy.h"
 
 #include <QCryptographicHash>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include "config/build_settings.h"
@@ -45,11 +44,6 @@ QString ConnectDiagnosticPrivacy::sanitizeErrorMessage(const std::optional<QStri
   return sanitizeConnectDiagnosticValue(redactDiagnosticLine(*text));
 }
 
-QString sanitizeConnectDiagnosticValue(const QString& text) {
-  static const QRegularExpression kJwt(QStringLiteral(R"(eyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+)"));
-  QString result = redactDiagnosticLine(text);
-  result.replace(kJwt, QStringLiteral("jwt=***"));
-  return result;
-}
+QString sanitizeConnectDiagnosticValue(const QString& text) { return redactJwtTokens(redactDiagnosticLine(text)); }
 
 }  // namespace brisvale

@@ -1,6 +1,7 @@
 #include "diagnostics/diagnostic_persistence.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFuture>
 #include <QLoggingCategory>
 #include <QPromise>
@@ -13,11 +14,14 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/core/json.h"
 #include "platform/core/text.h"
+#include "platform/core/utc_time.h"
 #include "platform/storage/app_paths.h"
+#include "platform/storage/private_files.h"
 
 namespace brisvale {
 namespace {
@@ -27,6 +31,7 @@ Q_LOGGING_CATEGORY(lcPersistence, "brisvale.diagnostics.files", QtWarningMsg)
 const QString kFolderName = QStringLiteral("diagnostics");
 const QString kRingFileName = QStringLiteral("diag_ring.log");
 const QString kEventsFileName = QStringLiteral("diag_events.json");
+const QString kStartupTag = QStringLiteral("startup");
 
 std::filesystem::path toPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 
@@ -81,24 +86,49 @@ std::vector<Piece> nonEmptyPieces(const QByteArray& bytes) {
   return pieces;
 }
 
-// What init reads from disk, off the GUI thread.
+// The temporary files of rewrites (QTemporaryFile's six characters after the name).
+QString temporaryPattern(const QString& name) { return name + QStringLiteral(".??????"); }
+
+// "<name>.corrupt-<UTC time without separators>", a name no other file has.
+QString setAsidePath(const QString& path) {
+  QString stamp = platform::formatIso(platform::utcNow());
+  stamp.remove(u'-').remove(u':').remove(u'.');
+  const QString base = path + QStringLiteral(".corrupt-") + stamp;
+  QString candidate = base;
+  for (int n = 2; QFileInfo::exists(candidate); ++n) {
+    candidate = base + u'-' + QString::number(n);
+  }
+  return candidate;
+}
+
+// What init reads from disk, off the GUI thread, and what it found damaged.
 struct StoredDiagnostics {
   std::optional<platform::Json> events;
-  QStringList ringLines;  // the newest kMaxLines non-empty lines, oldest first
+  bool eventsDamaged = false;  // neither blank nor a JSON object
+  QString eventsSetAside;      // where the damaged file went; empty when it could not be moved
+  QStringList ringLines;       // the newest kMaxLines non-empty lines, oldest first
+  int overlongLines = 0;       // cut to kMaxRestoredLineLength
 };
 
 StoredDiagnostics readStoredDiagnostics(const QString& folder, const QString& eventsPath, const QString& ringPath) {
   StoredDiagnostics stored;
   // Temporary files of rewrites that a crash interrupted.
   QDir dir(folder);
-  for (const QString& stale :
-       dir.entryList({kRingFileName + QStringLiteral(".*"), kEventsFileName + QStringLiteral(".*")},
-                     QDir::Files | QDir::Hidden)) {
+  for (const QString& stale : dir.entryList({temporaryPattern(kRingFileName), temporaryPattern(kEventsFileName)},
+                                            QDir::Files | QDir::Hidden)) {
     dir.remove(stale);
   }
 
   if (QFile events(eventsPath); events.open(QIODevice::ReadOnly)) {
-    stored.events = platform::tryParseJson(events.readAll());
+    const QByteArray bytes = events.readAll();
+    events.close();
+    stored.events = platform::tryParseJson(bytes);
+    if (!(stored.events && stored.events->is_object()) && !bytes.trimmed().isEmpty()) {
+      // Kept for a look, out of the way of the next record.
+      stored.eventsDamaged = true;
+      const QString aside = setAsidePath(eventsPath);
+      if (QFile::rename(eventsPath, aside)) stored.eventsSetAside = QFileInfo(aside).fileName();
+    }
   }
   if (QFile ring(ringPath); ring.open(QIODevice::ReadOnly)) {
     const QByteArray bytes = ring.readAll();
@@ -108,10 +138,49 @@ StoredDiagnostics readStoredDiagnostics(const QString& folder, const QString& ev
         pieces.size() > std::size_t(DiagnosticRingLog::kMaxLines) ? pieces.size() - DiagnosticRingLog::kMaxLines : 0;
     stored.ringLines.reserve(qsizetype(pieces.size() - first));
     for (std::size_t i = first; i < pieces.size(); ++i) {
-      stored.ringLines.append(QString::fromUtf8(bytes.constData() + pieces[i].start, pieces[i].length));
+      // Invalid UTF-8 comes back with replacement characters, as the file holds it otherwise.
+      QString line = QString::fromUtf8(bytes.constData() + pieces[i].start, pieces[i].length);
+      if (line.size() > DiagnosticPersistence::kMaxRestoredLineLength) {
+        ++stored.overlongLines;
+        const qsizetype length = line.size();
+        line.truncate(DiagnosticPersistence::kMaxRestoredLineLength);
+        line.append(u"\u2026[truncated len=").append(QString::number(length)).append(u']');
+      }
+      stored.ringLines.append(std::move(line));
     }
   }
   return stored;
+}
+
+// The first journal key whose value is neither an object nor null; empty when there is none.
+QString firstUnrestorableSlot(const platform::Json& events) {
+  const platform::Json keys = DiagnosticEvents().toJson();
+  for (const auto& [key, unused] : keys.items()) {
+    const auto it = events.find(key);
+    if (it != events.end() && !it->is_null() && !it->is_object()) return QString::fromStdString(key);
+  }
+  return {};
+}
+
+// The start-up lines about what the files held that could not be taken as it was.
+QStringList damageNotes(const StoredDiagnostics& stored, bool eventsPartly) {
+  QStringList notes;
+  if (stored.eventsDamaged) {
+    notes << (stored.eventsSetAside.isEmpty()
+                  ? QStringLiteral(
+                        "events file is not a JSON object and could not be set aside; the journal starts empty")
+                  : QStringLiteral("events file is not a JSON object; set aside as %1, the journal starts empty")
+                        .arg(stored.eventsSetAside));
+  } else if (eventsPartly) {
+    notes << QStringLiteral("events file: \"%1\" is not an object; it and the records after it start empty")
+                 .arg(firstUnrestorableSlot(*stored.events));
+  }
+  if (stored.overlongLines > 0) {
+    notes << QStringLiteral("ring file: %1 line(s) over %2 characters restored cut")
+                 .arg(stored.overlongLines)
+                 .arg(DiagnosticPersistence::kMaxRestoredLineLength);
+  }
+  return notes;
 }
 
 QCoro::Task<StoredDiagnostics> readStoredDiagnosticsOffThread(QString folder, QString eventsPath, QString ringPath) {
@@ -155,7 +224,8 @@ QCoro::Task<void> DiagnosticPersistence::init() {
     throw;
   }
   const QString folder = QDir(base).filePath(kFolderName);
-  if (base.isEmpty() || !QDir().mkpath(folder)) {
+  // The application's folder and this one: only this user's.
+  if (base.isEmpty() || !platform::makePrivateFolder(base) || !platform::makePrivateFolder(folder)) {
     initializing_ = false;
     throw DiagnosticFolderError("cannot create the diagnostics folder " + folder.toStdString());
   }
@@ -164,8 +234,9 @@ QCoro::Task<void> DiagnosticPersistence::init() {
 
   StoredDiagnostics stored = co_await readStoredDiagnosticsOffThread(folder, eventsPath_, ringPath_);
   // The journal first, then the ring log; neither writes, the hooks come last.
-  if (stored.events) {
-    events_.loadFromJson(*stored.events);
+  bool eventsPartly = false;
+  if (stored.events && stored.events->is_object()) {
+    eventsPartly = !events_.loadFromJson(*stored.events);
   }
   if (!stored.ringLines.isEmpty()) {
     ring_.restoreLines(stored.ringLines);
@@ -176,6 +247,22 @@ QCoro::Task<void> DiagnosticPersistence::init() {
   ring_.setOnLineAppended([this](const QString& line) { _onRingLineAppended(line); });
   events_.setOnChanged([this] { _onEventsChanged(); });
   hooksInstalled_ = true;
+
+  // Now the lines reach the file.
+  for (const QString& note : damageNotes(stored, eventsPartly)) {
+    ring_.line(kStartupTag, note);
+  }
+  for (const auto& [tag, text] : std::exchange(deferredLines_, {})) {
+    ring_.line(tag, text);
+  }
+}
+
+void DiagnosticPersistence::lineOnceRestored(const QString& tag, const QString& text) {
+  if (initialized_) {
+    ring_.line(tag, text);
+  } else {
+    deferredLines_.emplace_back(tag, text);
+  }
 }
 
 QCoro::Task<void> DiagnosticPersistence::clearPersisted() {
@@ -189,6 +276,14 @@ QCoro::Task<void> DiagnosticPersistence::clearPersisted() {
   if (!eventsPath_.isEmpty() && QFile::exists(eventsPath_) && !QFile::remove(eventsPath_)) {
     qCWarning(lcPersistence) << "cannot delete the events file";
   }
+  // Damaged journals set aside at start-up hold the same records.
+  if (!eventsPath_.isEmpty()) {
+    const QFileInfo events(eventsPath_);
+    QDir dir = events.dir();
+    for (const QString& aside : dir.entryList({events.fileName() + QStringLiteral(".corrupt-*")}, QDir::Files)) {
+      dir.remove(aside);
+    }
+  }
   co_return;
 }
 
@@ -200,9 +295,9 @@ bool DiagnosticPersistence::openRingFile() {
   if (ringFile_.isOpen()) {
     return true;
   }
-  ringFile_.setFileName(ringPath_);
-  // Unbuffered: each write goes to the system at once.
-  if (!ringFile_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+  // Unbuffered: each write goes to the system at once. Only this user's; a link at the name is
+  // replaced, never followed.
+  if (!platform::openPrivateAppend(ringFile_, ringPath_, QIODevice::Unbuffered)) {
     return false;
   }
   ringFileSize_ = ringFile_.size();

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "diagnostics/diagnostic_events.h"
 #include "diagnostics/diagnostic_ring_log.h"
@@ -27,13 +29,17 @@ class DiagnosticFolderError final : public std::runtime_error {
 // - "diag_events.json": the journal as two-space JSON without a final newline, rewritten on
 //   every change.
 // Rewrites go to a temporary file renamed over the old one (flushed to the system, not forced
-// to disk), so a crash leaves the old or the new file whole. After init, no file error reaches
+// to disk), so a crash leaves the old or the new file whole. On POSIX the folder and the
+// application's folder are 0700 and both files 0600; the ring file is opened without following
+// a link at its name (the link is replaced, as a rewrite replaces one). After init, no file error reaches
 // a caller: the logs in memory stay right and the next write tries again. GUI thread only.
 class DiagnosticPersistence final {
  public:
   static constexpr qint64 kMaxRingFileBytes = 9 * 1024 * 1024;
   // A failed trim is tried again only after this many more appends.
   static constexpr int kTrimRetryAfterAppends = 64;
+  // A restored line longer than any the log writes is cut to this many units and marked.
+  static constexpr qsizetype kMaxRestoredLineLength = 4096;
 
   // Resolves the application-support folder; may throw when there is none.
   using FolderResolver = std::function<QString()>;
@@ -49,10 +55,19 @@ class DiagnosticPersistence final {
   static FolderResolver defaultAppSupportFolder();
 
   // Once: creates the folder (a failure to resolve or create it is thrown), restores the
-  // journal and then the ring log from their files (read off the GUI thread; a damaged or
-  // unreadable file is ignored), then installs both hooks. Later calls return at once.
+  // journal and then the ring log from their files (read off the GUI thread), then installs
+  // both hooks. Damage never stops it: ring lines of invalid UTF-8 come back with replacement
+  // characters; what cannot come back whole is named in a "startup" line of the ring log once
+  // the hooks are in: an events file that is no JSON object (set aside as
+  // "diag_events.json.corrupt-<UTC time>", the journal starts empty), a record that is not an
+  // object (it and the later ones start empty), ring lines over kMaxRestoredLineLength (cut;
+  // one huge line would otherwise push every other out). Later calls return at once.
   QCoro::Task<void> init();
-  // Empties the ring log and the journal and deletes both files; never fails.
+  // A line for the ring log that has to reach the file: written now once init has restored the
+  // log, else right after it has (lines written before would be replaced by the restore).
+  void lineOnceRestored(const QString& tag, const QString& text);
+  // Empties the ring log and the journal and deletes both files (and journals set aside);
+  // never fails.
   QCoro::Task<void> clearPersisted();
 
   bool isInitialized() const noexcept { return initialized_; }
@@ -90,6 +105,7 @@ class DiagnosticPersistence final {
   qint64 ringRewrites_ = 0;
   bool ringFailing_ = false;
   bool eventsFailing_ = false;
+  std::vector<std::pair<QString, QString>> deferredLines_;  // tag, text
 };
 
 }  // namespace brisvale

@@ -312,7 +312,35 @@ qsizetype wordAt(Units d, qsizetype n, qsizetype at, Rewriter& out) {
   return at;
 }
 
+// [A-Za-z0-9_-]
+constexpr bool isBase64UrlUnit(char16_t c) { return isAsciiAlnum(c) || c == u'_' || c == u'-'; }
+
+// eyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+ (case significant) -> "jwt=***". No part
+// can hold a ".", so each greedy run is the whole run and there is nothing to backtrack.
+qsizetype jwtAt(Units d, qsizetype n, qsizetype at, Rewriter& out) {
+  if (n - at < 3 || d[at] != u'e' || d[at + 1] != u'y' || d[at + 2] != u'J') {
+    return at;
+  }
+  const qsizetype firstEnd = skipWhile(d, n, at + 3, isBase64UrlUnit);
+  qsizetype end = firstEnd;
+  for (int part = 0; part < 2; ++part) {
+    if (end == at + 3 || end >= n || d[end] != u'.') {
+      // A later "eyJ" inside the first part ends its part at the same place and fails alike.
+      return firstEnd;
+    }
+    const qsizetype next = skipWhile(d, n, end + 1, isBase64UrlUnit);
+    if (next == end + 1) {
+      return firstEnd;
+    }
+    end = next;
+  }
+  out.cut(at, end).append(u"jwt=***");
+  return end;
+}
+
 }  // namespace
+
+QString redactJwtTokens(const QString& text) { return replaceMatches<jwtAt>(text); }
 
 QString applyDiagnosticRedactionRules(const QString& text) {
   QString s = replaceMatches<authorizationHeaderAt>(text);

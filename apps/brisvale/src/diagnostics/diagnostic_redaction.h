@@ -20,6 +20,11 @@ inline constexpr qsizetype kRedactedLineKeep = 2040;
 // letter case is folded for ASCII only and blanks are those of ECMAScript's \s.
 QString applyDiagnosticRedactionRules(const QString& text);
 
+// Every token of "eyJ" and three dot-separated Base64url parts (eyJ[A-Za-z0-9_-]+ and twice
+// \.[A-Za-z0-9_-]+, case significant) replaced by "jwt=***", as a global replace of that
+// pattern would, but on any UTF-16 text, lone surrogates included.
+QString redactJwtTokens(const QString& text);
+
 // The rules above, then the cap: a result over kRedactedLineCap units becomes its first
 // kRedactedLineKeep units, "…[truncated len=", the length of `text` and "]".
 QString redactDiagnosticLine(const QString& text);

@@ -1,6 +1,7 @@
 #include "pages/app_main.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QThreadPool>
 #include <QMainWindow>
@@ -10,10 +11,14 @@
 
 #include <memory>
 
+#include "controllers/app_lifecycle_refresh_provider.h"
+#include "diagnostics/diagnostic_persistence.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_localizations.h"
+#include "pages/window_close/windows_window_close_coordinator.h"
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
+#include "platform/storage/json_file_preference_store.h"
 #include "services/cache/preference_store_source.h"
 #include "tarnwick_windows_vpn/src/tarnwick_windows_vpn_platform.h"
 #include "widgets/app_theme_tokens.h"
@@ -50,12 +55,20 @@ QWidget* makeStartupFailureView(const QString& error) {
 
 // Loads the font database and the text faces on a worker while the start-up waits on storage,
 // so the first frame does not wait for them. (Qt's font database is shared between threads
-// under its own lock.)
+// under its own lock.) Only a running client warms up: a second start that hands over and ends
+// must not leave a worker reading the font database while the application goes away.
 void warmUpTextRendering() {
   QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 }
 
 }  // namespace
+
+VpnRootHooks clientRootHooks() {
+  VpnRootHooks hooks;
+  hooks.onLifecycleChanged = &forwardAppLifecycleState;
+  hooks.makeCloseCoordinator = &makeWindowsWindowCloseCoordinator;
+  return hooks;
+}
 
 int runApplication(int argc, char** argv, AppRunOptions options) {
   // 1. The UI binding.
@@ -69,9 +82,19 @@ int runApplication(int argc, char** argv, AppRunOptions options) {
   ScopedPreferenceStoreSource installPreferences(preferences);
   // The file is read on a worker while the window is made; the device identity step then
   // finds the store open.
-  platform::spawn([](PreferenceStoreSource& source) -> QCoro::Task<void> { co_await source.obtain(); }(preferences),
-                  QStringLiteral("preference store open"));
-  warmUpTextRendering();
+  platform::spawn(
+      [](FilePreferenceStoreSource& source) -> QCoro::Task<void> {
+        co_await source.obtain();
+        if (const platform::JsonFilePreferenceStore* store = source.opened();
+            store && !store->setAsidePath().isEmpty()) {
+          DiagnosticPersistence::instance().lineOnceRestored(
+              QStringLiteral("startup"),
+              QStringLiteral("preference file could not be read as a JSON object; set aside as %1, the preferences "
+                             "start empty")
+                  .arg(QFileInfo(store->setAsidePath()).fileName()));
+        }
+      }(preferences),
+      QStringLiteral("preference store open"));
   // The one state container, made after the start-up steps; goes after the window.
   std::unique_ptr<platform::ProviderContainer> container;
 
@@ -81,6 +104,7 @@ int runApplication(int argc, char** argv, AppRunOptions options) {
   // The window appears with its first content: the root, or what made the start-up fail.
   runner.showWindow = false;
   runner.onStarted = [&](QMainWindow& window, platform::DesktopEmbedding& embedding) {
+    warmUpTextRendering();
     // The plug-in's channels are reached through the application's end of the messenger.
     tarnwick_windows_vpn::TarnwickWindowsVpnPlatform::setDefaultMessenger(embedding.appMessenger());
     QPointer<QMainWindow> frame(&window);
@@ -96,16 +120,21 @@ int runApplication(int argc, char** argv, AppRunOptions options) {
         options.onRootShown(*root);
       }
     };
-    auto onFailed = [frame](const QString& error) {
+    auto onFailed = [frame, &options](const QString& error) {
       if (frame) {
         frame->setCentralWidget(makeStartupFailureView(error));
         frame->show();
+        if (options.onStartupFailed) {
+          options.onStartupFailed(error);
+        }
       }
     };
     platform::spawn(runStartup(options.steps, runRoot, onFailed), QStringLiteral("start-up"));
   };
   const int code = platform::runDesktopApplication(argc, argv, runner);
   container.reset();
+  // Workers end before the application they use.
+  QThreadPool::globalInstance()->waitForDone();
   return code;
 }
 

@@ -16,7 +16,13 @@ struct AppRunOptions {
   VpnRootHooks rootHooks;
   // Called once the root view is in the window (the start-up benchmark watches its paint).
   std::function<void(VpnRoot&)> onRootShown;
+  // Called once the window shows what made the start-up fail, with that text.
+  std::function<void(const QString& error)> onStartupFailed;
 };
+
+// The client's root hooks: returning to the foreground refreshes by the time away, and the
+// window close coordinator answers the close button and a second start's activation.
+VpnRootHooks clientRootHooks();
 
 // The program: the UI binding (QApplication, theme, the application's names), the
 // preference store, then the runner (single instance, main window, plug-ins), then the

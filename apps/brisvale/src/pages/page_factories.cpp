@@ -1,5 +1,8 @@
 #include "pages/page_factories.h"
 
+#include "pages/diagnostics/debug_diagnostics_page.h"
+#include "pages/diagnostics/help_diagnostics_page.h"
+#include "pages/diagnostics/windows_runtime_check_page.h"
 #include "pages/placeholder_page.h"
 #include "platform/state/provider_container.h"
 
@@ -43,9 +46,9 @@ PageFactories appPageFactories() {
   f.submitTicketPage = placeholder<const SubmitTicketPrefill*>("submitTicketPage", u"提交工单", u"Submit a ticket");
   f.ticketDetailPage = placeholder<qint64>("ticketDetailPage", u"工单详情", u"Ticket");
   f.aboutPage = placeholder("aboutPage", u"关于", u"About");
-  f.helpDiagnosticsPage = placeholder("helpDiagnosticsPage", u"帮助与诊断", u"Help & diagnostics");
-  f.debugDiagnosticsPage = placeholder("debugDiagnosticsPage", u"技术诊断详情", u"Technical details");
-  f.windowsRuntimeCheckPage = placeholder("windowsRuntimeCheckPage", u"运行环境自检", u"Self-check");
+  f.helpDiagnosticsPage = [](platform::ProviderContainer& c) -> QWidget* { return new HelpDiagnosticsPage(c); };
+  f.debugDiagnosticsPage = [](platform::ProviderContainer& c) -> QWidget* { return new DebugDiagnosticsPage(c); };
+  f.windowsRuntimeCheckPage = [](platform::ProviderContainer& c) -> QWidget* { return new WindowsRuntimeCheckPage(c); };
   return f;
 }
 

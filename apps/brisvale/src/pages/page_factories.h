@@ -24,7 +24,7 @@ struct CommerceOrder;
 struct DedicatedTeam;
 struct PurchaseFlowArgs;
 struct PurchaseFlowContext;
-struct SubmitTicketPrefill;
+struct SubmitTicketPrefill;  // models/submit_ticket_prefill.h
 
 // The tab the locations page opens on.
 enum class LocationPageType { shared, personal, team };
@@ -35,6 +35,8 @@ struct EnumNames<LocationPageType> {
   static constexpr std::array<std::string_view, 3> members{"shared", "personal", "team"};
 };
 
+// The locations page ends (Navigator::pop) with the chosen line as QVariant::fromValue(NodeInfo),
+// or with none when nothing was chosen.
 struct LocationsPageArgs {
   NodesLoadState loadState;
   std::optional<NodeInfo> selectedNode;

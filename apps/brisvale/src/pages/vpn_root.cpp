@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_locale_provider.h"
-#include "pages/home_page.h"
+#include "pages/home/home_page.h"
 #include "platform/async/spawn.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"

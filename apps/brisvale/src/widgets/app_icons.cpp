@@ -1,8 +1,12 @@
 #include "widgets/app_icons.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QGlyphRun>
+#include <QPixmap>
 #include <QHash>
+#include <QIconEngine>
 #include <QResource>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -30,7 +34,68 @@ const QByteArray& fontData() {
   return data;
 }
 
+// A glyph of the icon font drawn at whatever size Qt asks for.
+class GlyphIconEngine final : public QIconEngine {
+ public:
+  GlyphIconEngine(char16_t glyph, QColor colour) : glyph_(glyph), colour_(std::move(colour)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State /*state*/) override {
+    QColor colour = colour_;
+    if (mode == QIcon::Disabled) colour.setAlphaF(colour.alphaF() * 0.38);
+    AppIcons::paintGlyph(*painter, leadingSquare(QRectF(rect)), glyph_, colour);
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return scaledPixmap(size, mode, state, 1.0);
+  }
+
+  // `size` in device pixels (QIcon::pixmap scales it already).
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    QPixmap pixmap(size);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(&painter, QRect(QPoint(), (QSizeF(size) / scale).toSize()), mode, state);
+    return pixmap;
+  }
+
+  QIconEngine* clone() const override { return new GlyphIconEngine(glyph_, colour_); }
+
+ private:
+  // The glyph's square at the leading edge of a box wider than high: the rest is the gap before
+  // a button's label.
+  static QRectF leadingSquare(const QRectF& box) {
+    const qreal side = std::min(box.width(), box.height());
+    return QRectF(box.left(), box.top() + (box.height() - side) / 2, side, side);
+  }
+
+  char16_t glyph_;
+  QColor colour_;
+};
+
 }  // namespace
+
+QIcon AppIcons::icon(char16_t glyph, const QColor& colour) { return QIcon(new GlyphIconEngine(glyph, colour)); }
+
+void AppIcons::paintGlyph(QPainter& painter, const QRectF& box, char16_t glyph, const QColor& colour) {
+  const int pixelSize = qMax(1, qRound(box.height()));
+  const QRawFont font = rawFont(pixelSize);
+  if (!font.isValid()) return;
+  const QList<quint32> indexes = font.glyphIndexesForString(QString(QChar(glyph)));
+  if (indexes.isEmpty() || indexes.first() == 0) return;
+  const QRectF bounds = font.boundingRect(indexes.first());
+  QGlyphRun run;
+  run.setRawFont(font);
+  run.setGlyphIndexes(indexes);
+  run.setPositions({QPointF(0, 0)});
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(colour);
+  painter.drawGlyphRun(QPointF(box.x() + (box.width() - bounds.width()) / 2 - bounds.left(),
+                               box.y() + (box.height() - bounds.height()) / 2 - bounds.top()),
+                       run);
+  painter.restore();
+}
 
 QRawFont AppIcons::rawFont(int pixelSize) {
   // One face per size, made on first use (GUI thread only).
@@ -38,50 +103,18 @@ QRawFont AppIcons::rawFont(int pixelSize) {
   if (const auto found = faces.constFind(pixelSize); found != faces.constEnd()) {
     return *found;
   }
-  const QByteArray& data = fontData();
-  QRawFont face = data.isEmpty() ? QRawFont() : QRawFont(data, pixelSize, QFont::PreferNoHinting);
+  // The font data is read once; other sizes are clones of that face (no second parse).
+  static const QRawFont base = [] {
+    const QByteArray& data = fontData();
+    return data.isEmpty() ? QRawFont() : QRawFont(data, 24, QFont::PreferNoHinting);
+  }();
+  QRawFont face = base;
+  if (face.isValid() && pixelSize != 24) face.setPixelSize(pixelSize);
   faces.insert(pixelSize, face);
   return face;
 }
 
 bool AppIcons::isAvailable() { return !fontData().isEmpty(); }
-
-namespace {
-
-// Paints `glyph` centred in `size` square (device pixels through the painter's scale).
-void paintGlyph(QPainter& painter, char16_t glyph, int pixelSize, QSizeF size) {
-  const QRawFont font = AppIcons::rawFont(pixelSize);
-  if (!font.isValid()) return;
-  const QList<quint32> indexes = font.glyphIndexesForString(QString(QChar(glyph)));
-  if (indexes.isEmpty() || indexes.first() == 0) return;
-  const QRectF box = font.boundingRect(indexes.first());
-  QGlyphRun run;
-  run.setRawFont(font);
-  run.setGlyphIndexes(indexes);
-  run.setPositions({QPointF(0, 0)});
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.drawGlyphRun(
-      QPointF((size.width() - box.width()) / 2 - box.left(), (size.height() - box.height()) / 2 - box.top()), run);
-}
-
-}  // namespace
-
-QIcon AppIcons::icon(char16_t glyph, int pixelSize, const QColor& colour) {
-  QIcon icon;
-  for (const int ratio : {1, 2}) {
-    QPixmap pixmap(pixelSize * ratio, pixelSize * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(colour);
-    // The font at the device size, laid out in device pixels.
-    painter.resetTransform();
-    paintGlyph(painter, glyph, pixelSize * ratio, QSizeF(pixelSize * ratio, pixelSize * ratio));
-    painter.end();
-    icon.addPixmap(pixmap);
-  }
-  return icon;
-}
 
 IconLabel::IconLabel(char16_t glyph, int pixelSize, const QColor& colour, QWidget* parent)
     : QWidget(parent), glyph_(glyph), colour_(colour), pixelSize_(pixelSize) {
@@ -100,25 +133,10 @@ void IconLabel::setGlyph(char16_t glyph) {
 }
 
 void IconLabel::paintEvent(QPaintEvent* /*event*/) {
-  const QRawFont font = AppIcons::rawFont(pixelSize_);
-  if (!font.isValid()) {
-    return;
-  }
-  const QList<quint32> indexes = font.glyphIndexesForString(QString(QChar(glyph_)));
-  if (indexes.isEmpty() || indexes.first() == 0) {
-    return;
-  }
-  // The glyph's box centred in the widget.
-  const QRectF box = font.boundingRect(indexes.first());
-  QGlyphRun run;
-  run.setRawFont(font);
-  run.setGlyphIndexes(indexes);
-  run.setPositions({QPointF(0, 0)});
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(colour_);
-  painter.drawGlyphRun(QPointF((width() - box.width()) / 2 - box.left(), (height() - box.height()) / 2 - box.top()),
-                       run);
+  // The glyph's box centred in the widget.
+  const QRectF box((width() - pixelSize_) / 2.0, (height() - pixelSize_) / 2.0, pixelSize_, pixelSize_);
+  AppIcons::paintGlyph(painter, box, glyph_, colour_);
 }
 
 }  // namespace brisvale

@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QIcon>
 #include <QRawFont>
+#include <QRectF>
 #include <QWidget>
+
+class QPainter;
 
 namespace brisvale {
 
@@ -31,6 +34,24 @@ inline constexpr char16_t checkCircle = 0xe86c;
 inline constexpr char16_t errorOutline = 0xe001;
 inline constexpr char16_t warningAmber = 0xf083;
 inline constexpr char16_t construction = 0xea3c;
+inline constexpr char16_t contentCopy = 0xe14d;
+inline constexpr char16_t share = 0xe80d;
+inline constexpr char16_t desktopWindows = 0xe30c;
+inline constexpr char16_t refresh = 0xe5d5;
+// Connection states and actions.
+inline constexpr char16_t powerSettings = 0xe8ac;
+inline constexpr char16_t restartAlt = 0xf053;
+inline constexpr char16_t sync = 0xe627;
+inline constexpr char16_t swapHoriz = 0xe8d4;
+inline constexpr char16_t linkOff = 0xe16f;
+inline constexpr char16_t errorFilled = 0xe000;
+inline constexpr char16_t warning = 0xe002;
+inline constexpr char16_t publicOff = 0xf1ca;
+inline constexpr char16_t radioChecked = 0xe837;
+inline constexpr char16_t workspacePremium = 0xe7af;
+inline constexpr char16_t personOutline = 0xe7ff;
+inline constexpr char16_t lock = 0xe897;
+inline constexpr char16_t close = 0xe5cd;
 // Region icons of the line cards.
 inline constexpr char16_t flag = 0xe153;
 inline constexpr char16_t locationCity = 0xe7f1;
@@ -39,30 +60,35 @@ inline constexpr char16_t travelExplore = 0xe2db;
 inline constexpr char16_t templeBuddhist = 0xeab3;
 // Plans and membership.
 inline constexpr char16_t cloudOff = 0xe2c1;
-inline constexpr char16_t refresh = 0xe5d5;
 inline constexpr char16_t person = 0xe7fd;
 inline constexpr char16_t group = 0xe7ef;
 inline constexpr char16_t verified = 0xef76;
 inline constexpr char16_t cardGiftcard = 0xe8f6;
-inline constexpr char16_t error = 0xe000;
 
 // Every glyph above, for the test that the embedded font has them all.
-inline constexpr char16_t kAll[] = {check,        home,         language,     arrowBack,     chevronRight,
-                                    expandMore,   expandLess,   openInNew,    privacyTip,    description,
-                                    supportAgent, login,        shield,       headsetMic,    inbox,
-                                    info,         checkCircle,  errorOutline, warningAmber,  construction,
-                                    flag,         locationCity, publicGlobe,  travelExplore, templeBuddhist,
-                                    cloudOff,     refresh,      person,       group,         verified,
-                                    cardGiftcard, error};
+inline constexpr char16_t kAll[] = {check,        home,        language,       arrowBack,        chevronRight,
+                                    expandMore,   expandLess,  openInNew,      privacyTip,       description,
+                                    supportAgent, login,       shield,         headsetMic,       inbox,
+                                    info,         checkCircle, errorOutline,   warningAmber,     construction,
+                                    contentCopy,  share,       desktopWindows, refresh,          flag,
+                                    locationCity, publicGlobe, travelExplore,  templeBuddhist,   powerSettings,
+                                    restartAlt,   sync,        swapHoriz,      linkOff,          errorFilled,
+                                    warning,      publicOff,   radioChecked,   workspacePremium, personOutline,
+                                    lock,         close,
+                                    cloudOff,     person,      group,          verified,         cardGiftcard};
 
 // The icon font at `pixelSize`, straight from the embedded data (not registered with the
 // font database, which would scan every glyph of it at start-up). Invalid when the data is
 // missing.
 QRawFont rawFont(int pixelSize);
 bool isAvailable();
-// The glyph as an icon for a Qt button, `pixelSize` square, drawn at device pixel ratios 1
-// and 2.
-QIcon icon(char16_t glyph, int pixelSize, const QColor& colour);
+
+// The glyph as an icon for Qt's own widgets (a QPushButton's icon): drawn from the font at
+// whatever size and pixel ratio it is asked for, in `colour` (disabled: at 38 % opacity). In a
+// box wider than high the glyph sits at the leading edge (the rest spaces it from a label).
+QIcon icon(char16_t glyph, const QColor& colour);
+// Paints the glyph centred in `box` (at the box's height).
+void paintGlyph(QPainter& painter, const QRectF& box, char16_t glyph, const QColor& colour);
 
 }  // namespace AppIcons
 

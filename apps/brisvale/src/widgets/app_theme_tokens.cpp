@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontDatabase>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -154,6 +155,19 @@ QFont darkBaseFont() {
   return font;
 }
 
+QFont monospaceFont(int pixelSize) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+#ifdef Q_OS_WIN
+  font.setFamilies({QStringLiteral("Consolas"), QStringLiteral("Microsoft YaHei UI")});
+#else
+  font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono CJK SC"), font.family()});
+#endif
+  font.setStyleHint(QFont::Monospace);
+  font.setWeight(QFont::Normal);
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
 QFont styledFont(const QFont& base, AppTextStyle style) {
   const TextStyleSpec spec = specOf(style);
   QFont font = base;
@@ -250,6 +264,8 @@ void AppTheme::applyTo(QApplication& application) const {
 void AppTheme::applyTo(QWidget& widget, AppTextStyle style) const { applyStyle(widget, font(style), color(style)); }
 
 QFont appTextFont(AppTextStyle style) { return styledFont(sharedBaseFont(), style); }
+
+QFont appMonospaceFont(int pixelSize) { return monospaceFont(pixelSize); }
 
 void applyTextStyle(QWidget& widget, AppTextStyle style) { applyStyle(widget, appTextFont(style), styleColour(style)); }
 

@@ -97,6 +97,9 @@ class AppThemeTokens final {
 
 // The font and colour of a text style on one widget, without building a whole theme.
 QFont appTextFont(AppTextStyle style);
+// The fixed-pitch face of technical text (identifiers, keys, logs) at `pixelSize`, with a
+// fixed-pitch CJK face for Chinese in it.
+QFont appMonospaceFont(int pixelSize);
 void applyTextStyle(QWidget& widget, AppTextStyle style);
 
 // The style-sheet variant of a button: "filled", "outlined", "text", "destructive" (outlined in

@@ -179,6 +179,7 @@ void ElidedLabel::setKeepsEmptyLine(bool keep) {
 
 void ElidedLabel::textChanged() {
   cachedWidth_ = -1;
+  natural_.reset();
   updateGeometry();
   update();
 }
@@ -200,15 +201,29 @@ const TextLines& ElidedLabel::linesAt(int width) const {
 
 TextLines ElidedLabel::displayedLines() const { return linesAt(contentsRect().width()); }
 
+qreal ElidedLabel::naturalTextWidth() const {
+  if (!natural_) natural_ = naturalWidth(text_, font());
+  return *natural_;
+}
+
 int ElidedLabel::heightForWidth(int width) const {
   const QMargins m = contentsMargins();
   const int inner = std::max(1, width - m.left() - m.right());
-  const qsizetype lines = text_.isEmpty() ? (keepsEmptyLine_ ? 1 : 0) : linesAt(inner).lines.size();
+  qsizetype lines = 0;
+  if (text_.isEmpty()) {
+    lines = keepsEmptyLine_ ? 1 : 0;
+  } else if (maxLines_ == 1 ||
+             (naturalTextWidth() <= inner && !text_.contains(QChar(u'\n')) && !text_.contains(QChar(u'\r')))) {
+    // One line (cut with the ellipsis, or fitting whole): no layout needed to count it.
+    lines = 1;
+  } else {
+    lines = linesAt(inner).lines.size();
+  }
   return static_cast<int>(lines) * lineBoxHeight() + m.top() + m.bottom();
 }
 
 QSize ElidedLabel::sizeHint() const {
-  int width = static_cast<int>(std::ceil(naturalWidth(text_, font())));
+  int width = static_cast<int>(std::ceil(naturalTextWidth()));
   if (maxLines_ != 1) {
     width = std::min(width, kPreferredWrapWidth);
   }

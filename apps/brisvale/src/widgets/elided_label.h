@@ -68,6 +68,8 @@ class ElidedLabel final : public QWidget {
 
  private:
   const TextLines& linesAt(int width) const;
+  // The widest paragraph on one line; measured once per text and font.
+  qreal naturalTextWidth() const;
   void textChanged();
 
   QString text_;
@@ -79,6 +81,7 @@ class ElidedLabel final : public QWidget {
   // The last layout, for the width it was made at.
   mutable int cachedWidth_ = -1;
   mutable TextLines cached_;
+  mutable std::optional<qreal> natural_;
 };
 
 }  // namespace brisvale

@@ -61,12 +61,20 @@ void GlassCard::paintEvent(QPaintEvent* /*event*/) {
   const QRectF box = QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath shape;
   shape.addRoundedRect(box, cornerRadius(), cornerRadius());
-  painter.fillPath(shape, AppThemeTokens::card());
-  // A faint sheen from the top left: the frosted look without a backdrop blur.
-  QLinearGradient sheen(box.topLeft(), box.bottomRight());
-  sheen.setColorAt(0.0, QColor(255, 255, 255, 14));
-  sheen.setColorAt(0.6, QColor(255, 255, 255, 0));
-  painter.fillPath(shape, sheen);
+  // The surface with a faint sheen from the top left (the frosted look without a backdrop
+  // blur), in one fill: at the top left the surface with white at 14/255 over it.
+  static const QColor sheened = [] {
+    const QColor card = AppThemeTokens::card();
+    const qreal sheen = 14.0 / 255.0;
+    const qreal alpha = 1 - (1 - card.alphaF()) * (1 - sheen);
+    auto channel = [&](qreal c) { return (c * card.alphaF() * (1 - sheen) + sheen) / alpha; };
+    return QColor::fromRgbF(channel(card.redF()), channel(card.greenF()), channel(card.blueF()), alpha);
+  }();
+  QLinearGradient fill(box.topLeft(), box.bottomRight());
+  fill.setColorAt(0.0, sheened);
+  fill.setColorAt(0.6, AppThemeTokens::card());
+  fill.setColorAt(1.0, AppThemeTokens::card());
+  painter.fillPath(shape, fill);
   painter.setPen(QPen(borderColour(), 1));
   painter.drawPath(shape);
   paintInteraction(painter, shape);

@@ -89,8 +89,17 @@ void GradientScaffold::setPadding(QMargins padding) { bodyFrame_->layout()->setC
 
 QMargins GradientScaffold::padding() const { return bodyFrame_->layout()->contentsMargins(); }
 
+void GradientScaffold::setBackground(ScaffoldBackground background) {
+  background_ = background;
+  update();
+}
+
 void GradientScaffold::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
+  if (background_ == ScaffoldBackground::plain) {
+    painter.fillRect(rect(), AppThemeTokens::background());
+    return;
+  }
   paintAppBackground(painter, QRectF(rect()));
 }
 

@@ -45,10 +45,17 @@ class AppBar final : public QWidget {
   bool watching_ = false;
 };
 
+// What a page frame paints behind everything.
+enum class ScaffoldBackground {
+  gradient,  // the theme's page background (paintAppBackground)
+  plain,     // the background colour alone (technical pages)
+};
+
 // The page frame of nearly every screen: the theme's background (dark diagonal gradient, the
-// main accent glowing near the top right, the second accent near the bottom left) over the
-// whole page, behind the app bar too; the app bar on top; the body below it inside `padding`.
-// Takes ownership of the app bar (may be null) and the body.
+// main accent glowing near the top right, the second accent near the bottom left, or the
+// plain background colour) over the whole page, behind the app bar too; the app bar on top;
+// the body below it inside `padding`. Takes ownership of the app bar (may be null) and the
+// body.
 class GradientScaffold final : public QWidget {
   Q_OBJECT
 
@@ -62,6 +69,8 @@ class GradientScaffold final : public QWidget {
   QWidget* body() const { return body_; }
   void setPadding(QMargins padding);
   QMargins padding() const;
+  void setBackground(ScaffoldBackground background);
+  ScaffoldBackground background() const { return background_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -70,6 +79,7 @@ class GradientScaffold final : public QWidget {
   AppBar* appBar_;
   QWidget* body_;
   QWidget* bodyFrame_;
+  ScaffoldBackground background_ = ScaffoldBackground::gradient;
 };
 
 }  // namespace brisvale

@@ -1,5 +1,6 @@
 #include "widgets/icon_button.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
 #include "widgets/app_icons.h"
@@ -7,7 +8,7 @@
 namespace brisvale {
 
 IconButton::IconButton(char16_t glyph, const QString& toolTip, QWidget* parent, int glyphSize, QColor colour)
-    : Tappable(parent, WithoutAction::disabled), icon_(new IconLabel(glyph, glyphSize, colour, this)) {
+    : Tappable(parent, WithoutAction::disabled), icon_(new IconLabel(glyph, glyphSize, colour, this)), colour_(colour) {
   constexpr int kSize = 40;
   setFixedSize(kSize, kSize);
   setCornerRadius(kSize / 2);
@@ -16,6 +17,14 @@ IconButton::IconButton(char16_t glyph, const QString& toolTip, QWidget* parent, 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(icon_, 0, Qt::AlignCenter);
+  icon_->setColour(isEnabled() ? colour_ : AppThemeTokens::withOpacity(colour_, 38));
+}
+
+void IconButton::changeEvent(QEvent* event) {
+  Tappable::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) {
+    icon_->setColour(isEnabled() ? colour_ : AppThemeTokens::withOpacity(colour_, 38));
+  }
 }
 
 }  // namespace brisvale

@@ -11,7 +11,7 @@ namespace brisvale {
 class IconLabel;
 
 // A round button of one icon (app-bar back and actions, close buttons): 40 x 40 with the glyph
-// centred, the Tappable finish, disabled without an action. `toolTip` is also its accessible
+// centred, the Tappable finish, disabled without an action (the glyph then at 38 % opacity). `toolTip` is also its accessible
 // name unless an automation key is set.
 class IconButton final : public Tappable {
   Q_OBJECT
@@ -23,8 +23,12 @@ class IconButton final : public Tappable {
 
   IconLabel& icon() const { return *icon_; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   IconLabel* icon_;
+  QColor colour_;
 };
 
 }  // namespace brisvale

@@ -7,7 +7,7 @@
 
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
-#include "widgets/busy_indicators.h"
+#include "widgets/progress_indicator.h"
 #include "widgets/elided_label.h"
 
 namespace brisvale {
@@ -23,7 +23,7 @@ PrimaryActionButton::PrimaryActionButton(const QString& label, TapAction action,
     : Tappable(parent, WithoutAction::disabled),
       label_(new ElidedLabel(label, AppTextStyle::labelLarge, this)),
       icon_(new IconLabel(icon.value_or(AppIcons::check), 20, Qt::white, this)),
-      spinner_(new BusySpinner(22, this)),
+      spinner_(new ProgressIndicator(this, 22)),
       glyph_(icon) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(kPillHeight + 2 * kGlow);

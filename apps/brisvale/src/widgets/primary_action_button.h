@@ -10,9 +10,9 @@ class QHBoxLayout;
 
 namespace brisvale {
 
-class BusySpinner;
 class ElidedLabel;
 class IconLabel;
+class ProgressIndicator;
 
 // The main action of a screen: a full-width pill. Enabled exactly when it has an action:
 // then a gradient from the second accent through the main accent with a soft glow, and a tap
@@ -51,7 +51,7 @@ class PrimaryActionButton final : public Tappable {
 
   ElidedLabel* label_;
   IconLabel* icon_;
-  BusySpinner* spinner_;
+  ProgressIndicator* spinner_;
   std::optional<char16_t> glyph_;
   bool busy_ = false;
 };

@@ -1,13 +1,13 @@
 #include "widgets/status_cards.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/elided_label.h"
 #include "widgets/glass_card.h"
+#include "widgets/variant_button.h"
 
 namespace brisvale {
 
@@ -38,7 +38,7 @@ QWidget* iconRow(char16_t glyph, const QColor& colour, ElidedLabel* text) {
 
 RetryCard::RetryCard(const QString& title, const QString& message, const QString& retryLabel, TapAction retry,
                      QWidget* parent)
-    : QWidget(parent), retry_(std::move(retry)) {
+    : QWidget(parent) {
   setObjectName(QStringLiteral("retryCard"));
   auto* content = new QWidget;
   title_ = new ElidedLabel(title, AppTextStyle::titleMedium, content);
@@ -47,13 +47,9 @@ RetryCard::RetryCard(const QString& title, const QString& message, const QString
   message_->setObjectName(QStringLiteral("retryCard.message"));
   message_->setLineHeight(1.4);
   message_->setMaxLines(4);
-  button_ = new QPushButton(retryLabel, content);
+  button_ = new VariantButton(retryLabel, "outlined-compact", std::move(retry), AppIcons::refresh, content);
   button_->setObjectName(QStringLiteral("retryCard.retry"));
-  setStyleVariant(*button_, "outlined-compact");
-  button_->setIcon(AppIcons::icon(AppIcons::refresh, 16, AppThemeTokens::text()));
-  connect(button_, &QPushButton::clicked, this, [this] {
-    if (retry_) retry_();
-  });
+  button_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
@@ -67,10 +63,10 @@ RetryCard::RetryCard(const QString& title, const QString& message, const QString
 void RetryCard::setTexts(const QString& title, const QString& message, const QString& retryLabel) {
   title_->setText(title);
   message_->setText(message);
-  button_->setText(retryLabel);
+  button_->setLabel(retryLabel);
 }
 
-void RetryCard::setRetry(TapAction retry) { retry_ = std::move(retry); }
+void RetryCard::setRetry(TapAction retry) { button_->setAction(std::move(retry)); }
 
 QString RetryCard::title() const { return title_->text(); }
 
@@ -87,17 +83,5 @@ StaleHintCard::StaleHintCard(const QString& text, QWidget* parent) : QWidget(par
 void StaleHintCard::setText(const QString& text) { text_->setText(text); }
 
 QString StaleHintCard::text() const { return text_->text(); }
-
-InfoCard::InfoCard(const QString& text, char16_t icon, QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("infoCard"));
-  text_ = new ElidedLabel(text, AppTextStyle::bodyMedium);
-  text_->setColour(AppThemeTokens::mutedText());
-  text_->setLineHeight(1.4);
-  cardIn(this, iconRow(icon, AppThemeTokens::mutedText(), text_));
-}
-
-void InfoCard::setText(const QString& text) { text_->setText(text); }
-
-QString InfoCard::text() const { return text_->text(); }
 
 }  // namespace brisvale

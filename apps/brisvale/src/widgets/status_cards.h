@@ -3,19 +3,18 @@
 #include <QString>
 #include <QWidget>
 
-#include "widgets/app_icons.h"
 #include "widgets/tappable.h"
 
-class QPushButton;
 
 // The cards a loading area shows instead of its content: a failed load with its retry, a value
-// served from the cache after a failed refresh, and a plain information line (an empty list).
+// served from the cache after a failed refresh (an empty list: EmptyStateCard).
 // Texts come from the caller in the active language and are shown as plain text.
 namespace brisvale {
 
 class ElidedLabel;
 class GlassCard;
 class IconLabel;
+class VariantButton;
 
 // The title, the error text under it in the muted colour, and an outlined button with a
 // refresh icon that runs the retry action.
@@ -31,13 +30,12 @@ class RetryCard final : public QWidget {
   void setRetry(TapAction retry);
   QString title() const;
   QString message() const;
-  QPushButton& retryButton() const { return *button_; }
+  VariantButton& retryButton() const { return *button_; }
 
  private:
   ElidedLabel* title_;
   ElidedLabel* message_;
-  QPushButton* button_;
-  TapAction retry_;
+  VariantButton* button_;
 };
 
 // A cloud-off icon and the text, on a card bordered orange: what is shown comes from the cache.
@@ -54,21 +52,6 @@ class StaleHintCard final : public QWidget {
 
  private:
   GlassCard* card_;
-  ElidedLabel* text_;
-};
-
-// An icon (information by default) and the text in the muted colour, on a card.
-class InfoCard final : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit InfoCard(const QString& text, char16_t icon = AppIcons::info, QWidget* parent = nullptr);
-  Q_DISABLE_COPY_MOVE(InfoCard)
-
-  void setText(const QString& text);
-  QString text() const;
-
- private:
   ElidedLabel* text_;
 };
 

@@ -20,9 +20,15 @@ const QString kToken = QStringLiteral("chain-token");
 
 }  // namespace
 
+QString ConnectionChain::credential() { return kToken; }
+
 ConnectionChain::ConnectionChain(Paths paths, platform::Scheduler& scheduler)
+    : ConnectionChain(std::move(paths), scheduler, Options{}) {}
+
+ConnectionChain::ConnectionChain(Paths paths, platform::Scheduler& scheduler, Options options)
     : paths_(std::move(paths)),
       scheduler_(scheduler),
+      options_(std::move(options)),
       sc_(commands_, paths_.scProgram),
       activeServiceWait_(sc_, scheduler_),
       parts_(scheduler_, std::chrono::milliseconds(0)) {}
@@ -39,8 +45,7 @@ ConnectionChain::~ConnectionChain() {
 
 std::optional<QString> ConnectionChain::start() {
   if (!dir_.isValid()) return QStringLiteral("no temporary folder");
-  ::setenv("BRISVALE_PIPE_DIR", (dir_.path() + "/pipes").toUtf8().constData(), 1);
-  ::setenv("BRISVALE_PIPE_IO_BOUND_MS", "2000", 1);
+  ::setenv("BRISVALE_PIPE_DIR", pipeFolder().toUtf8().constData(), 1);
   // An installation under PROGRAMFILES, laid out as on Windows.
   const QString serviceDir = dir_.path() + "/pf/Tarnwick/service";
   QDir().mkpath(serviceDir);
@@ -49,12 +54,16 @@ std::optional<QString> ConnectionChain::start() {
   exe.close();
   ::setenv("PROGRAMFILES", (dir_.path() + "/pf").toUtf8().constData(), 1);
 
-  devstack::TunnelServiceSimulator::Options options;
-  options.controlSocket = true;  // the `sc` stand-in asks the simulator over it
-  tunnelService_ = std::make_unique<devstack::TunnelServiceSimulator>(options);
-  std::string error;
-  if (!tunnelService_->start(&error)) return QString::fromStdString(error);
-  host_ = std::make_unique<platform::HeadlessEmbeddingHost>();
+  if (options_.inProcessTunnelService) {
+    devstack::TunnelServiceSimulator::Options options;
+    options.controlSocket = true;  // the `sc` stand-in asks the simulator over it
+    tunnelService_ = std::make_unique<devstack::TunnelServiceSimulator>(options);
+    std::string error;
+    if (!tunnelService_->start(&error)) return QString::fromStdString(error);
+  }
+  platform::HeadlessEmbeddingHostOptions hostOptions;
+  hostOptions.pluginSettings["tarnwick_windows_vpn.pipe_io_bound_ms"] = std::to_string(options_.pipeIoBoundMs);
+  host_ = std::make_unique<platform::HeadlessEmbeddingHost>(hostOptions);
   QString loadError;
   if (!host_->loadPlugin(paths_.pluginLibrary, "TarnwickWindowsVpnPluginCApiRegisterWithRegistrar", &loadError)) {
     return loadError;
@@ -71,7 +80,7 @@ std::optional<QString> ConnectionChain::start() {
   parts_.secrets.seed(QString::fromLatin1(AuthTokenStore::kCredentialName), kToken);
   ApiTimeouts timeouts;
   timeouts.client = {std::chrono::seconds(5), std::chrono::seconds(10), std::chrono::seconds(10)};
-  timeouts.profile = std::chrono::seconds(10);
+  timeouts.profile = options_.profileTimeout;
   api_ = std::make_shared<ApiService>(
       ApiService::buildHttpClient(backend_.origin(), backend_.clientConfiguration(), timeouts.client), parts_.tokens,
       timeouts);
@@ -108,6 +117,7 @@ std::optional<QString> ConnectionChain::start() {
                                      [this](const std::optional<VpnUiState>&, const VpnUiState& next) {
                                        const QString phase = nameOf(next.phase);
                                        if (phases_.isEmpty() || phases_.back() != phase) phases_ << phase;
+                                       if (options_.onState) options_.onState(next);
                                      });
   container_->read(vpnConnectionControllerProvider);
   return std::nullopt;

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,8 +40,21 @@ class ConnectionChain final {
     QString scProgram;      // the built devstack sc stand-in
   };
 
+  struct Options {
+    // The plug-in's pipe I/O bound (its "tarnwick_windows_vpn.pipe_io_bound_ms" setting).
+    int pipeIoBoundMs = 2000;
+    // The tunnel-service simulator in this process; false: the caller runs one on the pipe
+    // folder (pipeFolder()) itself, e.g. as the tunnel-service-sim process.
+    bool inProcessTunnelService = true;
+    // The profile request's limit (a stalled answer ends as the client's profile time-out).
+    std::chrono::milliseconds profileTimeout = std::chrono::seconds(10);
+    // Called with every state the controller publishes.
+    std::function<void(const VpnUiState&)> onState;
+  };
+
   // `scheduler` outlives the chain.
   ConnectionChain(Paths paths, platform::Scheduler& scheduler);
+  ConnectionChain(Paths paths, platform::Scheduler& scheduler, Options options);
   ~ConnectionChain();
   Q_DISABLE_COPY_MOVE(ConnectionChain)
 
@@ -54,17 +69,27 @@ class ConnectionChain final {
   // A line of the backend's list as the client reads it (the catalogue is kept for the purpose).
   std::optional<NodeInfo> lineFromBackend(const QString& nodeId);
   QString deviceId() const { return parts_.deviceIdentity.deviceId(); }
+  // The line the account state holds as selected (reconnectCurrentNode reads it).
+  void selectLine(std::optional<NodeInfo> line) { environment_->selected = std::move(line); }
+  // The bearer credential the backend accepts.
+  static QString credential();
+  // Where the plug-in and the simulator make their pipe sockets (BRISVALE_PIPE_DIR).
+  QString pipeFolder() const { return dir_.path() + QStringLiteral("/pipes"); }
 
+  // Only with Options::inProcessTunnelService.
   devstack::TunnelServiceSimulator& tunnelService() { return *tunnelService_; }
   devstack::BackendSimulator& backend() { return backend_; }
+  devstack::ProbeStandinServer& probeTargets() { return probeTargets_; }
   NativeVpnService& native() { return *native_; }
   ConnectDiagnosticStore& diagnosticStore() { return parts_.diagnosticStore; }
   platform::MemoryPreferenceStore& preferences() { return parts_.preferences; }
   DiagnosticRingLog& ringLog() { return parts_.ringLog; }
+  DiagnosticEvents& events() { return parts_.events; }
 
  private:
   Paths paths_;
   platform::Scheduler& scheduler_;
+  Options options_;
   QTemporaryDir dir_;
   platform::ProcessCommandRunner commands_;
   WindowsScRunner sc_;

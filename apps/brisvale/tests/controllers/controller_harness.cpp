@@ -6,6 +6,7 @@
 #include "platform/core/text.h"
 #include "services/windows/state_error.h"
 #include "services/windows/windows_sc_output.h"
+#include "services/windows/windows_vpn_ipc_backend.h"
 
 namespace brisvale::testing {
 
@@ -247,6 +248,71 @@ NodeCatalogV2 testingCatalogFor(const NodeInfo& n) {
   return catalog;
 }
 
+// --- scripted tunnel service -------------------------------------------------------------------
+
+void ScriptedTunnelService::restart() {
+  registered_.clear();
+  running_ = false;
+  phase_ = QStringLiteral("disconnected");
+  trace_.add(QStringLiteral("service restarted"));
+}
+
+Json ScriptedTunnelService::replyMap(const Json& reply) {
+  Json map = Json::object();
+  map["raw"] = platform::dumpJson(reply);
+  map["ok"] = reply.value("ok", false);
+  if (reply.contains("phase")) {
+    map["phase"] = reply["phase"];
+    map["plugin_stage"] = reply["phase"];
+  }
+  return map;
+}
+
+QCoro::Task<void> ScriptedTunnelService::registerSession(QString nonce) {
+  co_await clock_.delay(0ms);
+  registered_ << nonce;
+  trace_.add(QStringLiteral("service register"));
+}
+
+QCoro::Task<Json> ScriptedTunnelService::status() {
+  co_await clock_.delay(0ms);
+  if (running_) phase_ = QStringLiteral("connected");  // one status after the connect
+  Json reply{
+      {"ok", true}, {"phase", platform::toUtf8(phase_)}, {"tunnel_running", running_}, {"system_vpn_active", running_}};
+  co_return replyMap(reply);
+}
+
+QCoro::Task<Json> ScriptedTunnelService::connect(Json profile, QString nonce) {
+  Q_UNUSED(profile);
+  co_await clock_.delay(0ms);
+  if (!registered_.contains(nonce)) {
+    trace_.add(QStringLiteral("service connect refused: unknown session"));
+    Json refusal{{"ok", false}, {"error", "session_not_registered"}, {"message", "unknown session nonce"}};
+    co_return replyMap(refusal);
+  }
+  running_ = true;
+  phase_ = QStringLiteral("connecting");
+  trace_.add(QStringLiteral("service connect ok"));
+  Json accepted{{"ok", true}, {"phase", "connecting"}, {"tunnel_running", true}};
+  co_return replyMap(accepted);
+}
+
+QCoro::Task<Json> ScriptedTunnelService::disconnect(QString reason) {
+  co_await clock_.delay(0ms);
+  running_ = false;
+  phase_ = QStringLiteral("disconnected");
+  trace_.add(QStringLiteral("service disconnect ") + reason);
+  Json reply{{"ok", true}, {"phase", "disconnected"}, {"tunnel_running", false}};
+  co_return replyMap(reply);
+}
+
+WindowsIpcTunnelSide::WindowsIpcTunnelSide(ControllerParts& parts)
+    : service(parts.clock, parts.trace),
+      parent(WindowsServiceSeams{parts.sc, parts.clock, environment, files, process, parts.ringLog, readiness,
+                                 PathStyle::windows}),
+      native([this, &parts] { return std::make_unique<WindowsVpnIpcBackend>(service, parent, parts.adminBypass); },
+             parts.ringLog, parts.events) {}
+
 // --- harness ----------------------------------------------------------------------------------
 
 namespace {
@@ -332,10 +398,16 @@ bool ControllerParts::stablePrefsMarked() const {
   return stablePreferences.contains(QStringLiteral("velmora_vpn_had_stable_probe_v1"));
 }
 
-ControllerHarness::ControllerHarness(std::chrono::milliseconds latency) : ControllerParts(scheduler, latency) {
+ControllerHarness::ControllerHarness(std::chrono::milliseconds latency, TunnelSide side)
+    : ControllerParts(scheduler, latency) {
   scheduler.run(deviceIdentity.init());
   container_.emplace();
-  overrideController(container(), deps(), environment);
+  if (side == TunnelSide::windowsIpc) {
+    windowsIpc_ = std::make_unique<WindowsIpcTunnelSide>(*this);
+    overrideController(container(), deps(windowsIpc_->native, activeServiceWait, probe.function()), environment);
+  } else {
+    overrideController(container(), deps(), environment);
+  }
   subscription_ = container().listen(
       vpnConnectionControllerProvider, [this](const std::optional<VpnUiState>&, const VpnUiState& next) {
         published_.push_back({elapsedMs(), next});

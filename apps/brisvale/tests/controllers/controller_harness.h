@@ -40,6 +40,12 @@
 #include "services/windows/windows_admin_bypass_diagnostics.h"
 #include "services/windows/windows_node_switch_diagnostics.h"
 #include "services/windows/windows_sc_runner.h"
+#include "services/windows/windows_vpn_connect_diagnostics.h"
+#include "services/windows/windows_vpn_parent_service.h"
+#include "platform/system/environment.h"
+#include "platform/system/file_system.h"
+#include "platform/system/process_info.h"
+#include "tarnwick_windows_vpn/src/tarnwick_windows_vpn_platform.h"
 
 namespace brisvale::testing {
 
@@ -126,6 +132,34 @@ class FakeTunnel final : public VpnPlatformBackend {
   int starts_ = 0;
   QStringList stopReasons_;
   std::optional<QString> startedNode_;
+};
+
+// The tunnel service as the real Windows IPC backend reaches it through the plug-in: the reply
+// maps of the four calls, each after one turn of the clock. A connect needs a session the
+// service knows; restart() forgets the sessions and the tunnel, as a service process that was
+// started again. Calls are logged in the trace ("service connect <nonce>: <error or ok>").
+class ScriptedTunnelService final : public tarnwick_windows_vpn::TarnwickWindowsVpnPlatform {
+ public:
+  ScriptedTunnelService(platform::Scheduler& clock, Trace& trace) : clock_(clock), trace_(trace) {}
+
+  void restart();
+  bool tunnelRunning() const { return running_; }
+  const QStringList& registered() const { return registered_; }
+
+  QCoro::Task<void> registerSession(QString nonce) override;
+  QCoro::Task<platform::Json> status() override;
+  QCoro::Task<platform::Json> connect(platform::Json profile, QString nonce) override;
+  QCoro::Task<platform::Json> disconnect(QString reason) override;
+
+ private:
+  // The plug-in's reply map of a reply object, with the channel client's additions.
+  static platform::Json replyMap(const platform::Json& reply);
+
+  platform::Scheduler& clock_;
+  Trace& trace_;
+  QStringList registered_;  // the sessions the service knows now
+  bool running_ = false;
+  QString phase_ = QStringLiteral("disconnected");
 };
 
 // The profile endpoint: an answer or an error after a latency.
@@ -295,6 +329,21 @@ class ControllerParts {
   bool stablePrefsMarked() const;
 };
 
+// The controller's tunnel side with the real NativeVpnService, Windows IPC backend and
+// parent-service checks over the scripted service and the parts' `sc` answers.
+struct WindowsIpcTunnelSide {
+  explicit WindowsIpcTunnelSide(ControllerParts& parts);
+  Q_DISABLE_COPY_MOVE(WindowsIpcTunnelSide)
+
+  ScriptedTunnelService service;
+  platform::FakeEnvironment environment;
+  platform::FakeFileSystem files;
+  platform::FakeProcessInfo process{QStringLiteral("C:\\Tarnwick\\brisvale.exe"), QStringLiteral("C:\\Tarnwick")};
+  WindowsVpnConnectDiagnostics readiness;
+  WindowsVpnParentService parent;
+  NativeVpnService native;
+};
+
 namespace detail {
 // Made before the parts that run on it.
 struct VirtualTime {
@@ -307,7 +356,11 @@ struct VirtualTime {
 // published state recorded.
 class ControllerHarness final : public detail::VirtualTime, public ControllerParts {
  public:
-  explicit ControllerHarness(std::chrono::milliseconds latency = 0ms);
+  // Which tunnel side the controller drives: the FakeTunnel, or the real Windows IPC backend
+  // over the scripted service (windowsIpc()).
+  enum class TunnelSide { fake, windowsIpc };
+
+  explicit ControllerHarness(std::chrono::milliseconds latency = 0ms, TunnelSide side = TunnelSide::fake);
   ~ControllerHarness();
   Q_DISABLE_COPY_MOVE(ControllerHarness)
 
@@ -336,7 +389,11 @@ class ControllerHarness final : public detail::VirtualTime, public ControllerPar
   void connectTo(const NodeInfo& node);
   qint64 elapsedMs() const { return scheduler.elapsed().count(); }
 
+  // The Windows IPC side; only with TunnelSide::windowsIpc.
+  WindowsIpcTunnelSide& windowsIpc() { return *windowsIpc_; }
+
  private:
+  std::unique_ptr<WindowsIpcTunnelSide> windowsIpc_;
   std::optional<platform::ProviderContainer> container_;
   std::vector<PublishedState> published_;
   std::vector<QCoro::Task<void>> running_;

@@ -577,5 +577,27 @@ TEST(ConnectRecorder, AFailedProbeIsRecordedWithItsKind) {
   EXPECT_EQ(e.switchType, QStringLiteral("first_connect"));
 }
 
+// Found by the fault soak: a tunnel service that was started again no longer knows the session
+// registered at the first connect, and every later connect was refused until the client restarted.
+TEST(ConnectAfterServiceRestart, ARefusedSessionIsRegisteredAgainAndTheConnectGoesThrough) {
+  ControllerHarness h(0ms, ControllerHarness::TunnelSide::windowsIpc);
+  const NodeInfo hk = node(QStringLiteral("hk-01"));
+  h.connectTo(hk);
+  h.run(h.controller().disconnect());
+  ASSERT_EQ(h.state().phase, Phase::idle);
+  const QString first = h.windowsIpc().service.registered().value(0);
+
+  h.windowsIpc().service.restart();
+  h.run(h.controller().connect(hk));
+  EXPECT_EQ(h.state().phase, Phase::connected) << h.state().message.value_or(QString()).toStdString();
+  EXPECT_TRUE(h.windowsIpc().service.tunnelRunning());
+  ASSERT_EQ(h.windowsIpc().service.registered().size(), 1);
+  EXPECT_NE(h.windowsIpc().service.registered().value(0), first);
+  const qsizetype refused = h.trace.indexOf(QStringLiteral("service connect refused"));
+  ASSERT_GE(refused, 0);
+  EXPECT_GT(h.trace.indexOf(QStringLiteral("service register"), refused), refused);
+  EXPECT_GT(h.trace.indexOf(QStringLiteral("service connect ok"), refused), refused);
+}
+
 }  // namespace
 }  // namespace brisvale::testing

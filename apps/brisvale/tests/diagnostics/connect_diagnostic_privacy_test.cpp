@@ -94,5 +94,20 @@ TEST(ConnectDiagnosticPrivacyTest, TokensOfThreePartsAreReplaced) {
   EXPECT_EQ(sanitized, "x b64[53].abc.def");
 }
 
+TEST(ConnectDiagnosticPrivacyTest, TokensAreReplacedAroundLoneSurrogates) {
+  const QString jwt = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJl");
+  const QChar high(char16_t(0xD83D));
+  const QChar low(char16_t(0xDE00));
+  EXPECT_EQ(sanitizeConnectDiagnosticValue(QString(high) + u' ' + jwt), QString(high) + QStringLiteral(" jwt=***"));
+  EXPECT_EQ(sanitizeConnectDiagnosticValue(jwt + low + jwt),
+            QStringLiteral("jwt=***") + low + QStringLiteral("jwt=***"));
+  // The redactor's cap splits an emoji and leaves its high surrogate behind the token.
+  const QString filler = QStringLiteral("a-").repeated(1100).left(2039 - jwt.size() - 1);
+  const QString sanitized = Privacy::sanitizeErrorMessage(jwt + u' ' + filler + QStringLiteral("\U0001F600") +
+                                                          QStringLiteral("-x").repeated(50));
+  EXPECT_TRUE(sanitized.contains(QString(high) + QChar(u'\u2026'))) << sanitized.right(40).toStdString();
+  EXPECT_TRUE(sanitized.startsWith(QStringLiteral("jwt=*** a-a-"))) << sanitized.left(40).toStdString();
+}
+
 }  // namespace
 }  // namespace brisvale

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -193,6 +194,79 @@ INSTANTIATE_TEST_SUITE_P(Cases, EventsFileTest,
                                                           R"({"last_connect":{"at":"x"},"last_reconnect":"oops"})",
                                                           true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+#ifdef __linux__
+TEST_F(PersistenceTest, FoldersAndFilesAreOwnerOnlyAndALinkAtTheRingNameIsReplaced) {
+  const auto mode = [](const QString& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 07777;
+  };
+  // An application folder left open by an earlier version, and a link planted at the ring
+  // file's name.
+  QDir().mkpath(folder);
+  ::chmod(QFile::encodeName(temp.path()).constData(), 0755);
+  ::chmod(QFile::encodeName(folder).constData(), 0755);
+  const QString victim = temp.filePath("elsewhere.txt");
+  writeBytes(victim, "not the ring file");
+  ASSERT_TRUE(QFile::link(victim, ringPath));
+
+  init();
+  ring.line("t", "one");
+  events.recordStartVpn(1);
+
+  EXPECT_EQ(readBytes(victim), "not the ring file");
+  EXPECT_FALSE(QFileInfo(ringPath).isSymLink());
+  EXPECT_EQ(readBytes(ringPath), fileLine("one"));
+  EXPECT_EQ(mode(temp.path()), 0700u);
+  EXPECT_EQ(mode(folder), 0700u);
+  EXPECT_EQ(mode(ringPath), 0600u);
+  EXPECT_EQ(mode(eventsPath), 0600u);
+}
+#endif
+
+TEST_F(PersistenceTest, WhatCannotComeBackWholeIsNamedOnceTheLogIsRestored) {
+  QDir().mkpath(folder);
+  const QByteArray damaged = "{\"last_connect\": [1, 2";
+  writeBytes(eventsPath, damaged);
+  const QByteArray huge(9 * 1024 * 1024 + 10, 'h');  // alone over the log's limit
+  writeBytes(ringPath, "2026-06-26T07:00:00.000Z [connect] kept\n" + huge + '\n');
+  persistence->lineOnceRestored("startup", "noted before init");  // would be lost in the restore
+  init();
+
+  // The damaged journal is out of the way and kept; the next record starts a new file.
+  const QStringList aside = QDir(folder).entryList({"diag_events.json.corrupt-*"}, QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(readBytes(QDir(folder).filePath(aside.front())), damaged);
+  EXPECT_FALSE(QFile::exists(eventsPath));
+  // The huge line comes back cut instead of pushing the others out.
+  const QStringList lines = ring.snapshotLines();
+  ASSERT_EQ(lines.size(), 5);
+  EXPECT_EQ(lines[0], "2026-06-26T07:00:00.000Z [connect] kept");
+  EXPECT_EQ(lines[1], QString(DiagnosticPersistence::kMaxRestoredLineLength, u'h') +
+                          QString::fromUtf16(u"\u2026[truncated len=9437194]"));
+  EXPECT_EQ(lines[2].section(' ', 1),
+            "[startup] events file is not a JSON object; set aside as " + aside.front() + ", the journal starts empty");
+  EXPECT_EQ(lines[3].section(' ', 1), "[startup] ring file: 1 line(s) over 4096 characters restored cut");
+  EXPECT_EQ(lines[4].section(' ', 1), "[startup] noted before init");
+  // The notes reach the file too.
+  EXPECT_TRUE(readBytes(ringPath).endsWith(fileLine("x").replace("[t] x", "[startup] noted before init")));
+  persistence->lineOnceRestored("startup", "after init");
+  EXPECT_EQ(ring.snapshotLines().constLast().section(' ', 1), "[startup] after init");
+
+  // A record that is no object: the ones before it come back, the rest start empty, and it is named.
+  restart();
+  writeBytes(eventsPath, R"({"last_connect":{"at":"x"},"last_reconnect":"oops","last_probe":{"at":"y"}})");
+  restart();
+  EXPECT_EQ(events.slot(DiagnosticEvents::Slot::lastConnect)["at"], "x");
+  EXPECT_TRUE(events.slot(DiagnosticEvents::Slot::lastProbe).is_null());
+  EXPECT_EQ(ring.snapshotLines().constLast().section(' ', 1),
+            "[startup] events file: \"last_reconnect\" is not an object; it and the records after it start empty");
+
+  // The wipe removes the journals set aside too.
+  platform::waitForTask(persistence->clearPersisted());
+  EXPECT_TRUE(QDir(folder).entryList({"diag_events.json*"}, QDir::Files).isEmpty());
+}
 
 TEST_F(PersistenceTest, FileAtTheLimitStaysAndOneMoreLineTrimsToTheNewest2800) {
   // Short ASCII lines: the line count binds.

@@ -259,5 +259,45 @@ TEST(RedactionDifferentialTest, ScannersMatchTheRegularExpressions) {
   }
 }
 
+TEST(RedactJwtTokensTest, ReplacesTokensOfThreeParts) {
+  const struct {
+    const char* name;
+    QString input;
+    QString expected;
+  } rows[] = {
+      {"token", "a eyJhbGciOi.eyJzdWIi.c2ln-bm_F0 b", "a jwt=*** b"},
+      {"two_tokens", "eyJa.b.c,eyJd.e.f", "jwt=***,jwt=***"},
+      {"fourth_part_stays", "eyJa.b.c.d", "jwt=***.d"},
+      {"empty_part", "eyJa..c eyJ.b.c", "eyJa..c eyJ.b.c"},
+      {"two_parts_only", "eyJa.b", "eyJa.b"},
+      {"case_matters", "EYJa.b.c eyja.b.c", "EYJa.b.c eyja.b.c"},
+      {"inside_a_word", "xeyJa.b.c", "xjwt=***"},
+      {"later_start_in_first_part", "eyJeyJa.b.c", "jwt=***"},
+      {"lone_surrogates_around", u16(u"\xD83D eyJa.b.c \xDE00"), u16(u"\xD83D jwt=*** \xDE00")},
+      {"surrogate_ends_a_part", u16(u"eyJa.b.c\xD83D"), u16(u"jwt=***\xD83D")},
+      {"empty", "", ""},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(redactJwtTokens(row.input).toStdU16String(), row.expected.toStdU16String()) << row.name;
+  }
+}
+
+TEST(RedactJwtTokensTest, MatchesTheRegularExpressionOnValidText) {
+  const QRegularExpression jwt(QStringLiteral(R"(eyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+)"));
+  const QStringList pieces = {"eyJ", "ey", "J", "e", ".", "..", "a", "Z9", "-", "_", " ", "密", "+", "="};
+  std::mt19937 random(20260627);
+  std::uniform_int_distribution<int> pick(0, int(pieces.size()) - 1);
+  std::uniform_int_distribution<int> count(1, 16);
+  for (int round = 0; round < 20000; ++round) {
+    QString input;
+    for (int p = count(random); p > 0; --p) {
+      input += pieces[pick(random)];
+    }
+    QString expected = input;
+    expected.replace(jwt, QStringLiteral("jwt=***"));
+    ASSERT_EQ(redactJwtTokens(input).toStdString(), expected.toStdString()) << "input: " << input.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace brisvale

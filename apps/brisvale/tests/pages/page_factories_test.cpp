@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "pages/diagnostics/debug_diagnostics_page.h"
+#include "pages/diagnostics/help_diagnostics_page.h"
+#include "pages/diagnostics/windows_runtime_check_page.h"
 #include "pages/placeholder_page.h"
 #include "screen_harness.h"
 #include "widget_finder.h"
@@ -43,9 +47,6 @@ std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, plat
       {"submitTicketPage", [](F f, C c) { return f.submitTicketPage(c, nullptr); }},
       {"ticketDetailPage", [](F f, C c) { return f.ticketDetailPage(c, 42); }},
       {"aboutPage", [](F f, C c) { return f.aboutPage(c); }},
-      {"helpDiagnosticsPage", [](F f, C c) { return f.helpDiagnosticsPage(c); }},
-      {"debugDiagnosticsPage", [](F f, C c) { return f.debugDiagnosticsPage(c); }},
-      {"windowsRuntimeCheckPage", [](F f, C c) { return f.windowsRuntimeCheckPage(c); }},
   };
 }
 
@@ -81,6 +82,18 @@ TEST(PageFactoriesTest, APlaceholderFollowsTheLanguageInPlace) {
   screen.chooseLanguage(QStringLiteral("en"));
   EXPECT_EQ(placeholder->title(), QStringLiteral("Plans"));
   EXPECT_TRUE(testing::visibleTexts(*page).contains(QStringLiteral("Coming soon")));
+}
+
+TEST(PageFactoriesTest, TheDiagnosticsPagesAreTheRealScreens) {
+  ScreenHarness screen;
+  screen.start();
+  const PageFactories factories = screen.container().read(pageFactoriesProvider);
+  const std::unique_ptr<QWidget> help(factories.helpDiagnosticsPage(screen.container()));
+  const std::unique_ptr<QWidget> details(factories.debugDiagnosticsPage(screen.container()));
+  const std::unique_ptr<QWidget> selfCheck(factories.windowsRuntimeCheckPage(screen.container()));
+  EXPECT_NE(qobject_cast<HelpDiagnosticsPage*>(help.get()), nullptr);
+  EXPECT_NE(qobject_cast<DebugDiagnosticsPage*>(details.get()), nullptr);
+  EXPECT_NE(qobject_cast<WindowsRuntimeCheckPage*>(selfCheck.get()), nullptr);
 }
 
 TEST(PageFactoriesTest, TestsReplaceTheFactoriesThroughTheContainer) {

@@ -5,7 +5,7 @@
 
 #include "pages/legal_compliance_entries.h"
 #include "pages/login_required_hint.h"
-#include "pages/page_factories.h"
+#include "pages/placeholder_page.h"
 #include "screen_capture.h"
 #include "widget_finder.h"
 #include "widgets/gradient_scaffold.h"
@@ -33,7 +33,7 @@ TEST(SharedPagesScreenshots, SignInHintAndLegalSection) {
   testing::captureScreens(
       QStringLiteral("pages"), QStringLiteral("hint-and-legal"),
       [](const ShotLanguage& l) {
-        return testing::ScreenshotScene{[l](platform::ProviderContainer& c) { return helpLikePage(c, l); }, {}};
+        return testing::ScreenshotScene{[l](platform::ProviderContainer& c) { return helpLikePage(c, l); }, {}, {}};
       },
       expectPlainText);
 }
@@ -45,7 +45,8 @@ TEST(SharedPagesScreenshots, PlaceholderPage) {
         testing::ScreenshotScene scene;
         scene.home = [l](platform::ProviderContainer& c) { return helpLikePage(c, l); };
         scene.afterStart = [](testing::ScreenHarness& screen) {
-          screen.push(screen.container().read(pageFactoriesProvider).helpDiagnosticsPage(screen.container()));
+          screen.push(new PlaceholderPage(screen.container(), QStringLiteral("placeholderPage"),
+                                          QStringLiteral("会员套餐"), QStringLiteral("Plans")));
         };
         return scene;
       },

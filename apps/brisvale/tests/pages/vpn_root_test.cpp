@@ -14,7 +14,8 @@
 #include "widgets/app_language_picker.h"
 #include "l10n/app_locale_provider.h"
 #include "platform/async/spawn.h"
-#include "pages/home_page.h"
+#include "pages/home/home_page.h"
+#include "pages/home/home_snapshot_provider.h"
 #include "platform/async/virtual_scheduler.h"
 #include "platform/state/provider_container.h"
 #include "platform/storage/memory_preference_store.h"
@@ -57,6 +58,8 @@ class VpnRootTest : public ::testing::Test {
     container_ = std::make_unique<platform::ProviderContainer>();
     container_->overrideWithValue(preferenceStoreSourceProvider, static_cast<PreferenceStoreSource*>(source_.get()));
     container_->overrideWithValue(platformLocaleProvider, PlatformLocaleReader([this] { return platformLocale_; }));
+    // The home shows a fixed state (signed out, lines loading): no backend, no tunnel service.
+    container_->overrideWithValue(homeSnapshotProvider, HomeSnapshot{});
     window_ = std::make_unique<QMainWindow>();
     window_->resize(1100, 760);
     root_ = new VpnRoot(*container_, std::move(hooks));
@@ -123,7 +126,7 @@ TEST_F(VpnRootTest, ChoosingALanguageRebuildsAtOnceAndClearingReturnsToThePlatfo
   EXPECT_EQ(root_->toolkitTranslations().installedCatalogue(), QStringLiteral("qtbase_zh_CN"));
   EXPECT_EQ(builds, 2);
   // The home page updates its texts in place.
-  EXPECT_EQ(root_->findChild<PlainLabel*>(QStringLiteral("homePage.title"))->text(), QStringLiteral("Orvanta"));
+  EXPECT_EQ(root_->findChild<PlainLabel*>(QStringLiteral("homeHeader.title"))->text(), QStringLiteral("Orvanta"));
 }
 
 TEST_F(VpnRootTest, TheStoredChoiceIsTakenRightAfterTheFirstFrame) {
@@ -206,8 +209,8 @@ TEST_F(VpnRootTest, TheRootPaintsInBothLanguages) {
     const QColor corner = image.pixelColor(image.width() / 2, image.height() - 5);
     EXPECT_LT(corner.lightness(), 60);
     // The title and the line below it were painted in the text colour.
-    auto* title = root_->findChild<PlainLabel*>(QStringLiteral("homePage.title"));
-    auto* subtitle = root_->findChild<PlainLabel*>(QStringLiteral("homePage.subtitle"));
+    auto* title = root_->findChild<PlainLabel*>(QStringLiteral("homeHeader.title"));
+    auto* subtitle = root_->findChild<QWidget*>(QStringLiteral("homeHeader.tagline"));
     const QRect titleArea(title->mapTo(window_.get(), QPoint()), title->size());
     const QRect subtitleArea(subtitle->mapTo(window_.get(), QPoint()), subtitle->size());
     EXPECT_GT(textPixels(image, titleArea), 300) << languages[i];

@@ -11,27 +11,35 @@ namespace brisvale::testing {
 
 QStringList captureScreens(const QString& folder, const QString& name,
                            const std::function<ScreenshotScene(const ShotLanguage&)>& build,
-                           const std::function<void(ScreenHarness&, const ShotLanguage&)>& check,
-                           const QList<QSize>& sizes) {
+                           const std::function<void(ScreenHarness&, const ShotLanguage&)>& check) {
+  return captureScreens(folder, name, CaptureOptions{}, build, check);
+}
+
+QStringList captureScreens(const QString& folder, const QString& name, const CaptureOptions& capture,
+                           const std::function<ScreenshotScene(const ShotLanguage&)>& build,
+                           const std::function<void(ScreenHarness&, const ShotLanguage&)>& check) {
   const AppMotion::ScopedStillMotion still;
-  const QList<QSize> shown = sizes.isEmpty() ? screenshots::standardSizes() : sizes;
+  const QList<QSize> sizes = capture.sizes.isEmpty() ? screenshots::standardSizes() : capture.sizes;
   const QString root = screenshots::outputFolder();
   const QString target = root.isEmpty() ? QString() : QDir(root).filePath(folder);
   const QList<qreal> ratios = root.isEmpty() ? QList<qreal>{1.0} : screenshots::standardRatios();
   QStringList written;
-  for (const QString& code : {QStringLiteral("zh"), QStringLiteral("en")}) {
+  for (const QString& code : capture.languages) {
     const ShotLanguage language{code};
     ScreenHarness::Options options;
     options.platformLocale = AppLocale(code);
-    options.windowSize = shown.first();
+    options.windowSize = sizes.first();
     ScreenHarness screen(options);
     ScreenshotScene scene = build(language);
+    if (scene.beforeStart) {
+      scene.beforeStart(screen);
+    }
     screen.start(std::move(scene.home));
     if (scene.afterStart) {
       scene.afterStart(screen);
       screen.settle();
     }
-    for (const QSize& size : shown) {
+    for (const QSize& size : sizes) {
       screen.resize(size);
       if (check) {
         check(screen, language);

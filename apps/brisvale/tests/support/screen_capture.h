@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,6 +23,15 @@ struct ShotLanguage {
 struct ScreenshotScene {
   ScreenHarness::HomeFactory home;
   std::function<void(ScreenHarness&)> afterStart;
+  // Before the root starts: the container's overrides (fake sources of the screen).
+  std::function<void(ScreenHarness&)> beforeStart;
+};
+
+// Which variants a capture makes: the languages the screen has (a Chinese-only screen: "zh"
+// alone) and the window sizes (the standard two, or more where a width decides the layout).
+struct CaptureOptions {
+  QStringList languages{QStringLiteral("zh"), QStringLiteral("en")};
+  QList<QSize> sizes;  // empty: screenshots::standardSizes()
 };
 
 // Builds the scene in a ScreenHarness for Chinese and for English, in still motion, lays it
@@ -29,11 +41,12 @@ struct ScreenshotScene {
 // and painted in every size and language, so a crash or a failed check still shows).
 // `check` runs on each laid-out variant (e.g. no label in rich text). Returns the files
 // written.
-// `sizes`: the window sizes to lay out and render at (empty: screenshots::standardSizes()), for
-// a screen with a breakpoint of its own.
 QStringList captureScreens(const QString& folder, const QString& name,
                            const std::function<ScreenshotScene(const ShotLanguage&)>& build,
-                           const std::function<void(ScreenHarness&, const ShotLanguage&)>& check = {},
-                           const QList<QSize>& sizes = {});
+                           const std::function<void(ScreenHarness&, const ShotLanguage&)>& check = {});
+// The same for the languages and sizes of `options`; the window starts at the first size.
+QStringList captureScreens(const QString& folder, const QString& name, const CaptureOptions& options,
+                           const std::function<ScreenshotScene(const ShotLanguage&)>& build,
+                           const std::function<void(ScreenHarness&, const ShotLanguage&)>& check = {});
 
 }  // namespace brisvale::testing

@@ -159,7 +159,7 @@ TEST(ComponentsScreenshots, Gallery) {
     testing::captureScreens(
         QStringLiteral("widgets"), QString::fromLatin1(name),
         [part = part](const ShotLanguage& l) {
-          return testing::ScreenshotScene{[l, part](auto&) { return gallery(l, part); }, {}};
+          return testing::ScreenshotScene{[l, part](auto&) { return gallery(l, part); }, {}, {}};
         },
         expectPlainText);
   }

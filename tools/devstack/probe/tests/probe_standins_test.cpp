@@ -93,6 +93,19 @@ TEST_F(ProbeAgainstStandinsTest, ChinaLineReachesTheDomesticSite) {
   EXPECT_EQ(server.requestCount(), 3);  // backend, website, IP echo; no geo for China lines
 }
 
+TEST_F(ProbeAgainstStandinsTest, UnreachableTargetsFailTheProbeAtOnce) {
+  bool reachable = false;
+  server.setReachable([&reachable] { return reachable; });
+  const auto began = std::chrono::steady_clock::now();
+  const auto result = probe(brisvale::RoutePurpose::outbound);
+  EXPECT_FALSE(result.ok) << result.detail.toStdString();
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 3s);  // no request waits for its limit
+  EXPECT_GT(server.refusedCount(), 0);
+  EXPECT_EQ(server.requestCount(), 0);
+  reachable = true;
+  EXPECT_TRUE(probe(brisvale::RoutePurpose::outbound).ok);
+}
+
 TEST(SystemHostResolverTest, CancelledLookupEndsAtOnce) {
   platform::CancelSource cancel;
   cancel.cancel();

@@ -262,6 +262,9 @@ TEST_F(TunnelServiceSimTest, StuckStageAndRefusedOrLingeringStop) {
         sim_->sc("query", devstack::kActiveServiceName).output.find("DELETE_PENDING") != std::string::npos;
     EXPECT_EQ(marked, c.linger == ActiveServiceLinger::DeletePending);
   }
+  // Lingering no more ends the one left behind.
+  sim_->setActiveServiceLinger(ActiveServiceLinger::None);
+  EXPECT_EQ(scState(devstack::kActiveServiceName), "exit 1060");
 }
 
 TEST_F(TunnelServiceSimTest, RouteGuardAndAdminBypassFacts) {
@@ -330,6 +333,44 @@ TEST_F(TunnelServiceSimTest, ServiceControlStartsThePipe) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(scState(devstack::kServiceName), "START_PENDING");
 }
 
+TEST_F(TunnelServiceSimTest, FailureAfterServedConnectionsEchoAndCrash) {
+  start();
+  // Two connections as usual, then one echoed refusal that repeats the request, keys and all.
+  ASSERT_EQ(sim_->applyCommand("set failure echo 1 after 2"), "ok");
+  EXPECT_EQ(askJson(kRegister)["ok"], true);
+  EXPECT_EQ(askJson(kStatus)["ok"], true);
+  const Json echoed = askJson(kConnect);
+  EXPECT_EQ(echoed["ok"], false);
+  EXPECT_EQ(echoed["message"], "rejected: " + kConnect);
+  EXPECT_EQ(askJson(kConnect)["ok"], true);
+  EXPECT_TRUE(sim_->tunnelRunning());
+
+  // Every second connection, twice.
+  ASSERT_EQ(sim_->applyCommand("set failure close 2 every 2"), "ok");
+  EXPECT_EQ(ask(kStatus), kPipeReadFailedReply);
+  EXPECT_EQ(askJson(kStatus)["ok"], true);
+  EXPECT_EQ(ask(kStatus), kPipeReadFailedReply);
+  EXPECT_EQ(askJson(kStatus)["ok"], true);
+  EXPECT_EQ(askJson(kStatus)["ok"], true);
+
+  // In-process a crash forgets the tunnel and the sessions, as a restarted service.
+  ASSERT_EQ(sim_->applyCommand("set crash-after 2"), "ok");
+  EXPECT_EQ(askJson(kStatus)["tunnel_running"], true);
+  EXPECT_EQ(ask(kStatus), kPipeReadFailedReply);
+  EXPECT_FALSE(sim_->tunnelRunning());
+  EXPECT_TRUE(sim_->registeredNonces().empty());
+  EXPECT_EQ(sim_->exchanges().back().outcome, "crashed");
+  EXPECT_EQ(askJson(kConnect)["error"], "session_not_registered");
+  ASSERT_EQ(sim_->applyCommand("set crash-after 1"), "ok");
+  ASSERT_EQ(sim_->applyCommand("set crash-after off"), "ok");
+  EXPECT_EQ(askJson(kStatus)["ok"], true);
+  for (const char* bad :
+       {"set failure close 1 after", "set failure close 1 after -1", "set failure close 1 later 2",
+        "set failure close 1 every 0", "set crash-after", "set crash-after -2", "set crash-after soon"}) {
+    EXPECT_EQ(sim_->applyCommand(bad).rfind("error:", 0), 0u) << bad;
+  }
+}
+
 TEST(TunnelServiceSimCommands, TextCommandsDriveTheModel) {
   TunnelServiceSimulator sim;
   for (const char* ok :
@@ -381,6 +422,15 @@ TEST_F(TunnelServiceSimTest, ExecutablesServeScAndControlCommands) {
   server.terminate();
   EXPECT_TRUE(server.waitForFinished(10000));
   EXPECT_EQ(server.exitCode(), 0);
+
+  // A crash ends the process at once, mid-exchange, and leaves its socket behind.
+  QProcess crashing;
+  crashing.start(DEVSTACK_SIM_EXE, {"--crash-after", "1"});
+  ASSERT_TRUE(crashing.waitForReadyRead(10000));
+  EXPECT_EQ(ask(kStatus), kPipeReadFailedReply);
+  EXPECT_TRUE(crashing.waitForFinished(10000));
+  EXPECT_EQ(crashing.exitCode(), 137);
+  EXPECT_EQ(ask(kStatus), kPipeUnavailableReply);
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ MembershipStatusLook membershipStatusLook(const MembershipInfo& membership, cons
     case MembershipStatus::free:
       return {QColor::fromRgba(AppThemeTokens::kTeal), AppIcons::cardGiftcard};
     case MembershipStatus::expired:
-      return {QColor::fromRgba(AppThemeTokens::kRed), AppIcons::error};
+      return {QColor::fromRgba(AppThemeTokens::kRed), AppIcons::errorFilled};
     default:
       return verified;
   }

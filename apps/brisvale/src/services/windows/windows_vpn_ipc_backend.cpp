@@ -14,6 +14,21 @@ Q_LOGGING_CATEGORY(lcIpcBackend, "brisvale.windows.ipc_backend", QtWarningMsg)
 
 using platform::Json;
 
+namespace {
+
+// A refusal that the service itself sent, other than a denied permission: it may be refusing a
+// session it no longer knows. The plug-in's own failure replies say nothing of the session.
+bool mayBeUnknownSession(const Json& reply) {
+  const QString error = platform::readText(platform::field(reply, "error")).value_or(QString());
+  if (error == QLatin1String("pipe_unavailable") || error == QLatin1String("pipe_write_failed") ||
+      error == QLatin1String("pipe_read_failed")) {
+    return false;
+  }
+  return platform::readText(platform::field(reply, "phase")).value_or(QString()) != QLatin1String("denied");
+}
+
+}  // namespace
+
 WindowsVpnIpcBackend::WindowsVpnIpcBackend(tarnwick_windows_vpn::TarnwickWindowsVpnPlatform& platform,
                                            WindowsVpnParentService& parentService,
                                            WindowsAdminBypassDiagnostics& adminBypass)
@@ -61,11 +76,19 @@ QCoro::Task<void> WindowsVpnIpcBackend::startWithProfile(VpnProfile profile) {
     throw StateError(QString::fromLatin1("IPC connect must not include config paths"));
   }
   stages_.publish(TunnelStage::connecting);
-  Json transport = WindowsVpnIpcProtocol::profileToTransportMap(profile);
-  const Json reply = co_await platform_.connect(std::move(transport), nonce);
-  const Json enriched = WindowsAdminBypassDiagnostics::enrichIpcResponse(reply);
-  adminBypass_.rememberConnectResponse(enriched);
-  applyStageFromResponse(enriched);
+  const Json transport = WindowsVpnIpcProtocol::profileToTransportMap(profile);
+  Json enriched = co_await sendConnect(transport, nonce);
+  if (!platform::readFlag(platform::field(enriched, "ok")) && mayBeUnknownSession(enriched)) {
+    // A service that restarted (or that another registration replaced this one at) refuses the
+    // session for good: register a fresh one and ask once more.
+    qCInfo(lcIpcBackend) << "connect refused; registering a new session and trying once more";
+    initialized_ = false;
+    const QString fresh = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    sessionNonce_ = fresh;
+    co_await platform_.registerSession(fresh);
+    initialized_ = true;
+    enriched = co_await sendConnect(transport, fresh);
+  }
   if (platform::readFlag(platform::field(enriched, "ok"))) co_return;
 
   const QString error = platform::readText(platform::field(enriched, "error")).value_or(QString());
@@ -73,6 +96,14 @@ QCoro::Task<void> WindowsVpnIpcBackend::startWithProfile(VpnProfile profile) {
   const QString message = platform::readText(platform::field(enriched, "message")).value_or(error);
   qCInfo(lcIpcBackend) << "connect refused by the service, error:" << error;
   throw StateError(message.isEmpty() ? QString::fromLatin1("connect failed") : message);
+}
+
+QCoro::Task<Json> WindowsVpnIpcBackend::sendConnect(Json transport, QString nonce) {
+  const Json reply = co_await platform_.connect(std::move(transport), nonce);
+  Json enriched = WindowsAdminBypassDiagnostics::enrichIpcResponse(reply);
+  adminBypass_.rememberConnectResponse(enriched);
+  applyStageFromResponse(enriched);
+  co_return enriched;
 }
 
 QCoro::Task<void> WindowsVpnIpcBackend::stop(bool force, QString reason) {

@@ -14,7 +14,8 @@ namespace brisvale {
 // The Windows backend: reaches the tunnel service only through the plug-in's "ipc" channel.
 // Before every status query and connect it makes sure the service runs and answers; once it
 // registers a random session nonce; it publishes each reply's stage and raises
-// WindowsVpnIpcFailure when the service cannot be reached. GUI thread only; no lock (two
+// WindowsVpnIpcFailure when the service cannot be reached (after a refused connect it registers
+// a fresh nonce, see startWithProfile). GUI thread only; no lock (two
 // overlapping first calls both check and both register; the nonce made last is kept).
 class WindowsVpnIpcBackend final : public VpnPlatformBackend {
  public:
@@ -32,6 +33,9 @@ class WindowsVpnIpcBackend final : public VpnPlatformBackend {
   QCoro::Task<void> ensureInitialized() override;
   // Fails with the readiness failure, StateError (a refused connect, or a request that would
   // name a configuration path), WindowsVpnIpcFailure ("pipe_unavailable") or a channel error.
+  // A connect the service refuses (other than a denied permission or the plug-in's transport
+  // failure) is sent once more under a freshly registered session: a service that restarted
+  // no longer knows the old one.
   QCoro::Task<void> startWithProfile(VpnProfile profile) override;
   // Sends the disconnect (reason + ":force" when forced) without any check; an unsuccessful
   // reply is not an error.
@@ -47,6 +51,8 @@ class WindowsVpnIpcBackend final : public VpnPlatformBackend {
 
  private:
   QCoro::Task<void> ensureParentServiceReady();
+  // One connect request; the enriched reply, remembered for the route guard, its stage published.
+  QCoro::Task<platform::Json> sendConnect(platform::Json transport, QString nonce);
   void applyStageFromResponse(const platform::Json& reply);
 
   tarnwick_windows_vpn::TarnwickWindowsVpnPlatform& platform_;

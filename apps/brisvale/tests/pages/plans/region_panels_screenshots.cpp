@@ -74,8 +74,10 @@ void scrollToEnd(testing::ScreenHarness& screen) {
 
 void capture(const QString& name, const Scene& scene, std::function<void(testing::ScreenHarness&)> after = {},
              bool atTheEnd = false) {
+  testing::CaptureOptions options;
+  options.sizes = {QSize(1100, 760), QSize(420, 760), QSize(360, 760)};
   testing::captureScreens(
-      u"pages/plans"_s, name,
+      u"pages/plans"_s, name, options,
       [scene, after](const ShotLanguage& l) {
         return testing::ScreenshotScene{
             [l, scene](platform::ProviderContainer& c) { return new RegionShotPage(c, l, scene); },
@@ -87,8 +89,7 @@ void capture(const QString& name, const Scene& scene, std::function<void(testing
       [atTheEnd](testing::ScreenHarness& screen, const ShotLanguage& l) {
         if (atTheEnd) scrollToEnd(screen);
         expectPlainText(screen, l);
-      },
-      {QSize(1100, 760), QSize(420, 760), QSize(360, 760)});
+      });
 }
 
 TEST(RegionPanelsScreenshots, MainlandChinaFromTheCatalogue) {

@@ -44,7 +44,6 @@ class IpcChainTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     ::setenv("BRISVALE_PIPE_DIR", (dir_.path() + "/pipes").toUtf8().constData(), 1);
-    ::setenv("BRISVALE_PIPE_IO_BOUND_MS", "300", 1);
     // An installation under PROGRAMFILES, laid out as on Windows.
     const QString serviceDir = dir_.path() + "/pf/Tarnwick/service";
     ASSERT_TRUE(QDir().mkpath(serviceDir));
@@ -68,7 +67,9 @@ class IpcChainTest : public ::testing::Test {
     sim_ = std::make_unique<devstack::TunnelServiceSimulator>(options);
     std::string error;
     ASSERT_TRUE(sim_->start(&error)) << error;
-    host_ = std::make_unique<platform::HeadlessEmbeddingHost>();
+    platform::HeadlessEmbeddingHostOptions hostOptions;
+    hostOptions.pluginSettings["tarnwick_windows_vpn.pipe_io_bound_ms"] = "300";
+    host_ = std::make_unique<platform::HeadlessEmbeddingHost>(hostOptions);
     QString loadError;
     ASSERT_TRUE(host_->loadPlugin(QStringLiteral(TARNWICK_PLUGIN_LIBRARY),
                                   "TarnwickWindowsVpnPluginCApiRegisterWithRegistrar", &loadError))

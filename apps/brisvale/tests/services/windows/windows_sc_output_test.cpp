@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <random>
+
 namespace brisvale {
 namespace {
 
@@ -74,6 +79,36 @@ TEST_P(ScQueryTest, StateAbsentAndDeletePending) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, ScQueryTest, ::testing::ValuesIn(queryCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScQueryState, ReadsTheStateLineOfAnyText) {
+  const QChar lone(char16_t(0xD800));
+  // A lone surrogate anywhere in the output leaves the state line readable.
+  EXPECT_EQ(parseWindowsScQueryState(QString(lone) + statusText("TarnwickVpnTunnel", 4, "RUNNING")), "running");
+  EXPECT_EQ(parseWindowsScQueryState(statusText("TarnwickVpnTunnel", 1, "STOPPED") + lone), "stopped");
+  EXPECT_EQ(parseWindowsScQueryState(QStringLiteral("STATE : 4 RUNNING") + lone), "running");
+  EXPECT_EQ(parseWindowsScQueryState(QStringLiteral("STATE : 4 ") + lone), "unknown");
+}
+
+// The reading as the regular expression STATE\s+:\s+\d+\s+(\w+), letter case ignored, gives it on
+// valid text.
+TEST(ScQueryState, MatchesTheRegularExpressionOnValidText) {
+  const QRegularExpression state(QStringLiteral(R"(STATE\s+:\s+\d+\s+(\w+))"),
+                                 QRegularExpression::CaseInsensitiveOption);
+  const QStringList pieces = {"STATE", "state",   "St",      "ATE",      QString(QChar(0x17F)) + "TATE",
+                              " ",     "\t",      "\r\n",    "\u3000",   ":",
+                              "4",     "12",      "RUNNING", "run_ning", "é",
+                              "x",     "STATE :", "  : 1 "};
+  std::mt19937 random(20260628);
+  std::uniform_int_distribution<int> pick(0, int(pieces.size()) - 1);
+  std::uniform_int_distribution<int> count(1, 14);
+  for (int round = 0; round < 20000; ++round) {
+    QString input;
+    for (int p = count(random); p > 0; --p) input += pieces[pick(random)];
+    const QRegularExpressionMatch match = state.match(input);
+    const QString expected = match.hasMatch() ? match.captured(1).toLower() : QStringLiteral("unknown");
+    ASSERT_EQ(parseWindowsScQueryState(input).toStdString(), expected.toStdString()) << input.toStdString();
+  }
+}
 
 TEST(ScStartVerdict, ExitZeroOrAlreadyRunning) {
   struct Row {

@@ -75,8 +75,13 @@ class FakePlatform final : public tarnwick_windows_vpn::TarnwickWindowsVpnPlatfo
   QCoro::Task<Json> connect(Json profile, QString nonce) override {
     calls.push_back("connect " + nonce.toStdString());
     profiles.push_back(profile);
+    std::string raw = connectRaw;
+    if (!connectQueue.empty()) {
+      raw = connectQueue.front();
+      connectQueue.pop_front();
+    }
     co_await scheduler_.delay(0ms);
-    co_return MethodChannelTarnwickWindowsVpn::mapReply(pluginReply(connectRaw));
+    co_return MethodChannelTarnwickWindowsVpn::mapReply(pluginReply(raw));
   }
   QCoro::Task<Json> disconnect(QString reason) override {
     calls.push_back("disconnect " + reason.toStdString());
@@ -90,6 +95,7 @@ class FakePlatform final : public tarnwick_windows_vpn::TarnwickWindowsVpnPlatfo
   std::string statusRaw = R"({"ok":true,"phase":"disconnected","tunnel_running":false})";
   std::deque<std::string> statusQueue;  // answered first, in order
   std::string connectRaw = R"({"ok":true,"phase":"connecting"})";
+  std::deque<std::string> connectQueue;  // answered first, in order
   std::string disconnectRaw = R"({"ok":true,"phase":"disconnected"})";
   int failRegistrations = 0;
 
@@ -295,6 +301,7 @@ struct ConnectCase {
   QString error;  // text form; empty: success
   bool stateError;
   std::vector<std::string> stages;
+  bool askedTwice = false;  // refused by the service: asked once more under a fresh session
 };
 
 void PrintTo(const ConnectCase& c, std::ostream* os) { *os << c.name; }
@@ -320,8 +327,12 @@ TEST_P(ConnectTest, OutcomeStagesAndRememberedGuard) {
   // Every connect reply replaces the remembered guard, failed ones too.
   EXPECT_EQ(adminBypass.isLastConnectSafeMode(),
             c.reply.find("\"effective_disable_default_route\":true") != std::string::npos);
-  ASSERT_EQ(platformFake.profiles.size(), 1u);
-  EXPECT_EQ(platformFake.profiles[0].dump(), WindowsVpnIpcProtocol::profileToTransportMap(fullProfile()).dump());
+  ASSERT_EQ(platformFake.profiles.size(), c.askedTwice ? 2u : 1u);
+  for (const Json& sent : platformFake.profiles) {
+    EXPECT_EQ(sent.dump(), WindowsVpnIpcProtocol::profileToTransportMap(fullProfile()).dump());
+  }
+  EXPECT_EQ(platformFake.registered.size(), c.askedTwice ? 2u : 1u);
+  EXPECT_EQ(platformFake.calls.back(), "connect " + backend.sessionNonce().value_or(QString()).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -340,13 +351,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "no permission",
                     true,
                     {"connecting", "denied"}},
+        ConnectCase{"error_only",
+                    R"({"ok":false,"error":"tunnel_start_failed"})",
+                    "tunnel_start_failed",
+                    true,
+                    {"connecting"},
+                    true},
         ConnectCase{
-            "error_only", R"({"ok":false,"error":"tunnel_start_failed"})", "tunnel_start_failed", true, {"connecting"}},
-        ConnectCase{
-            "empty_message", R"({"ok":false,"error":"x","message":""})", "connect failed", true, {"connecting"}},
-        ConnectCase{"bare", R"({"ok":false})", "connect failed", true, {"connecting"}},
-        ConnectCase{"not_json", "garbage", "connect failed", true, {"connecting"}},
-        ConnectCase{"ok_as_text", R"({"ok":"true"})", "connect failed", true, {"connecting"}},
+            "empty_message", R"({"ok":false,"error":"x","message":""})", "connect failed", true, {"connecting"}, true},
+        ConnectCase{"bare", R"({"ok":false})", "connect failed", true, {"connecting"}, true},
+        ConnectCase{"not_json", "garbage", "connect failed", true, {"connecting"}, true},
+        ConnectCase{"ok_as_text", R"({"ok":"true"})", "connect failed", true, {"connecting"}, true},
         ConnectCase{"pipe_unavailable",
                     R"({"ok":false,"error":"pipe_unavailable"})",
                     "W-RUNTIME-IPC-UNAVAILABLE: pipe_unavailable",
@@ -355,6 +370,25 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectCase{
             "read_failed", R"({"ok":false,"error":"pipe_read_failed"})", "pipe_read_failed", true, {"connecting"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BackendTest, AConnectRefusedForAnUnknownSessionSucceedsUnderAFreshOne) {
+  run(backend.ensureInitialized());
+  const QString first = backend.sessionNonce().value();
+  // The service restarted and no longer knows the session; it knows the one registered next.
+  platformFake.connectQueue = {R"({"ok":false,"error":"session_not_registered","message":"unknown session nonce"})"};
+  platformFake.calls.clear();
+  run(backend.startWithProfile(fullProfile()));
+  const QString fresh = backend.sessionNonce().value();
+  EXPECT_NE(fresh, first);
+  EXPECT_EQ(platformFake.calls,
+            (std::vector<std::string>{"status", "connect " + first.toStdString(),
+                                      "registerSession " + fresh.toStdString(), "connect " + fresh.toStdString()}));
+  EXPECT_TRUE(backend.isInitialized());
+  // Later connects carry the new session without registering again.
+  run(backend.startWithProfile(fullProfile()));
+  EXPECT_EQ(platformFake.calls.back(), "connect " + fresh.toStdString());
+  EXPECT_EQ(platformFake.registered.size(), 2u);
+}
 
 // ---- stop ----
 

@@ -1,0 +1,227 @@
+#include "pages/home/connection_power_button.h"
+
+#include <QEasingCurve>
+#include <QHash>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+#include "widgets/app_icons.h"
+#include "widgets/app_motion.h"
+#include "widgets/app_theme_tokens.h"
+#include "widgets/automation_key.h"
+
+namespace brisvale {
+
+namespace {
+
+using Phase = VpnConnectionPhase;
+using Display = ConnectionDisplayState;
+
+QColor rgba(QRgb value) { return QColor::fromRgba(value); }
+
+// CSS ease-in-out: cubic Bézier (0.42, 0, 0.58, 1).
+QEasingCurve easeInOut() {
+  QEasingCurve curve(QEasingCurve::BezierSpline);
+  curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+  return curve;
+}
+
+QColor white(int percent) { return AppThemeTokens::withOpacity(Qt::white, percent); }
+
+constexpr int kGlowScale = 4;  // the glow is soft: painted at a quarter of its size, drawn scaled up
+
+// The shadow (the state colour at 28 %, spread a little beyond the disc, fading out) and the
+// outer disc (34 % through 8 % to transparent), once per colour.
+const QImage& glowFor(const QColor& colour) {
+  static QHash<QRgb, QImage> glows;  // GUI thread only; one per state colour
+  const auto found = glows.constFind(colour.rgba());
+  if (found != glows.constEnd()) return *found;
+  const qreal radius = ConnectionPowerButton::kOuterDiameter / 2.0 + ConnectionPowerButton::kHalo;
+  const int side = static_cast<int>(std::ceil(2 * radius / kGlowScale));
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.scale(1.0 / kGlowScale, 1.0 / kGlowScale);
+  const QPointF c(radius, radius);
+  const qreal outerRadius = ConnectionPowerButton::kOuterDiameter / 2.0;
+  QRadialGradient shadow(c, radius);
+  shadow.setColorAt((outerRadius - 12) / radius, AppThemeTokens::withOpacity(colour, 28));
+  shadow.setColorAt((outerRadius + 6) / radius, AppThemeTokens::withOpacity(colour, 14));
+  shadow.setColorAt(1.0, AppThemeTokens::withOpacity(colour, 0));
+  painter.setBrush(shadow);
+  painter.drawEllipse(c, radius, radius);
+  QRadialGradient outer(c, outerRadius);
+  outer.setColorAt(0.0, AppThemeTokens::withOpacity(colour, 34));
+  outer.setColorAt(0.62, AppThemeTokens::withOpacity(colour, 8));
+  outer.setColorAt(1.0, AppThemeTokens::withOpacity(colour, 0));
+  painter.setBrush(outer);
+  painter.drawEllipse(c, outerRadius, outerRadius);
+  painter.end();
+  return *glows.insert(colour.rgba(), image);
+}
+
+}  // namespace
+
+PowerButtonLook powerButtonLookFor(VpnConnectionPhase phase, ConnectionDisplayState display, bool tunnelStillActive) {
+  PowerButtonLook look;
+  if (phase == Phase::connectedDegraded) {
+    look.colour = rgba(AppThemeTokens::kAmber);
+    look.icon = AppIcons::shield;
+  } else if (display == Display::connectedVerified) {
+    look.colour = rgba(AppThemeTokens::kGreen);
+    look.icon = AppIcons::shield;
+  } else if (display == Display::verifying) {
+    look.colour = rgba(AppThemeTokens::kCyan);
+    look.icon = AppIcons::travelExplore;
+  } else if (phase == Phase::failed) {
+    look.colour = rgba(AppThemeTokens::kRed);
+    look.icon = tunnelStillActive ? AppIcons::powerSettings : AppIcons::refresh;
+  } else {
+    look.colour = rgba(AppThemeTokens::kViolet);
+    look.icon = AppIcons::powerSettings;
+  }
+  const bool failedWithTunnel = phase == Phase::failed && tunnelStillActive;
+  look.spinning = !failedWithTunnel && (display == Display::configuring || display == Display::startingTunnel ||
+                                        display == Display::verifying || phase == Phase::disconnecting);
+  if (phase == Phase::connected || phase == Phase::connectedDegraded) {
+    look.key = QStringLiteral("disconnect-button");
+  } else if (failedWithTunnel) {
+    look.key = QStringLiteral("force-disconnect-button");
+  } else {
+    look.key = QStringLiteral("connect-button");
+  }
+  look.scaleTarget = look.spinning ? 1.0 : 0.96;
+  return look;
+}
+
+ConnectionPowerButton::ConnectionPowerButton(QWidget* parent) : Tappable(parent, WithoutAction::disabled) {
+  setFixedSize(kSide, kSide);
+  spinner_ = AppMotion::loop(this, std::chrono::milliseconds(1200), [this](qreal phase) {
+    spinPhase_ = phase;
+    update();
+  });
+  setState(Phase::idle, Display::disconnected, QString(), false);
+}
+
+void ConnectionPowerButton::setState(VpnConnectionPhase phase, ConnectionDisplayState display, const QString& label,
+                                     bool tunnelStillActive) {
+  const PowerButtonLook next = powerButtonLookFor(phase, display, tunnelStillActive);
+  const bool targetChanged = next.scaleTarget != look_.scaleTarget;
+  const bool spinChanged = next.spinning != look_.spinning;
+  if (next.key != look_.key) setAutomationKey(*this, next.key);
+  look_ = next;
+  label_ = label;
+  if (spinChanged || !look_.spinning) applySpinner();
+  if (shownOnce_ && targetChanged) animateScaleTo(look_.scaleTarget);
+  update();
+}
+
+bool ConnectionPowerButton::isSpinnerRunning() const { return spinner_->state() == QAbstractAnimation::Running; }
+
+void ConnectionPowerButton::applySpinner() {
+  if (look_.spinning) {
+    if (spinner_->state() != QAbstractAnimation::Running) AppMotion::start(spinner_);
+  } else {
+    spinner_->stop();
+  }
+}
+
+void ConnectionPowerButton::showEvent(QShowEvent* event) {
+  Tappable::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  scale_ = kFirstScale;
+  animateScaleTo(look_.scaleTarget);
+}
+
+void ConnectionPowerButton::animateScaleTo(qreal target) {
+  if (scaleAnimation_ != nullptr) {
+    scaleAnimation_->stop();
+    scaleAnimation_->deleteLater();
+  }
+  scaleAnimation_ = AppMotion::tween(this, scale_, target, std::chrono::milliseconds(kScaleMillis), easeInOut(),
+                                     [this](const QVariant& value) {
+                                       scale_ = value.toReal();
+                                       update();
+                                     });
+  AppMotion::start(scaleAnimation_);
+}
+
+bool ConnectionPowerButton::hitButton(const QPoint& position) const {
+  if (!Tappable::hitButton(position)) return false;
+  const QPointF centre = QRectF(rect()).center();
+  const QPointF offset = QPointF(position) - centre;
+  return std::hypot(offset.x(), offset.y()) <= kOuterDiameter / 2.0 * scale_;
+}
+
+void ConnectionPowerButton::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPointF c = QRectF(rect()).center();
+  painter.translate(c);
+  painter.scale(scale_, scale_);
+  painter.translate(-c);
+  const QColor& colour = look_.colour;
+  auto circle = [&c](qreal diameter) { return QRectF(c.x() - diameter / 2, c.y() - diameter / 2, diameter, diameter); };
+  painter.setPen(Qt::NoPen);
+
+  // The shadow and the outer disc.
+  const qreal glowRadius = kOuterDiameter / 2.0 + kHalo;
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(circle(2 * glowRadius), glowFor(colour));
+  painter.restore();
+
+  // The ring: a faint track, the arc full or spinning.
+  const QRectF ring = circle(kRingDiameter - kRingWidth);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(white(8), kRingWidth));
+  painter.drawEllipse(ring);
+  QPen arc(colour, kRingWidth);
+  arc.setCapStyle(Qt::RoundCap);
+  painter.setPen(arc);
+  if (look_.spinning) {
+    const int start = static_cast<int>((90.0 - spinPhase_ * 360.0) * 16);
+    painter.drawArc(ring, start, -100 * 16);
+  } else {
+    painter.drawEllipse(ring);
+  }
+
+  // The inner disc with the icon and the label.
+  const QRectF inner = circle(kInnerDiameter);
+  QLinearGradient face(inner.topLeft(), inner.bottomRight());
+  face.setColorAt(0.0, white(18));
+  face.setColorAt(1.0, AppThemeTokens::withOpacity(QColor::fromRgba(AppThemeTokens::kSurface), 72));
+  painter.setBrush(face);
+  painter.setPen(QPen(white(18), 1));
+  painter.drawEllipse(inner.adjusted(0.5, 0.5, -0.5, -0.5));
+
+  QFont font = appTextFont(AppTextStyle::titleMedium);
+  font.setWeight(QFont::Black);
+  const QFontMetricsF metrics(font);
+  constexpr qreal kIcon = 42;
+  constexpr qreal kGap = 10;
+  const qreal column = kIcon + kGap + metrics.height();
+  const qreal top = c.y() - column / 2;
+  AppIcons::paintGlyph(painter, QRectF(c.x() - kIcon / 2, top, kIcon, kIcon), look_.icon, colour);
+  painter.setFont(font);
+  painter.setPen(AppThemeTokens::text());
+  const QRectF labelBox(inner.left() + 8, top + kIcon + kGap, inner.width() - 16, metrics.height());
+  painter.drawText(labelBox, Qt::AlignCenter | Qt::TextSingleLine,
+                   metrics.elidedText(label_, Qt::ElideRight, labelBox.width()));
+
+  painter.resetTransform();
+  // Keyboard focus: the ring of the kit around the disc.
+  QPainterPath shape;
+  shape.addEllipse(circle(kOuterDiameter * scale_ - 4));
+  paintInteraction(painter, shape);
+}
+
+}  // namespace brisvale

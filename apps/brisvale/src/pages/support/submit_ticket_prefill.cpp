@@ -1,0 +1,33 @@
+#include "pages/support/submit_ticket_prefill.h"
+
+#include <QLoggingCategory>
+
+#include "controllers/vpn_connection_controller.h"
+#include "platform/state/provider_container.h"
+#include "providers/account_providers.h"
+#include "providers/selected_node_provider.h"
+
+Q_LOGGING_CATEGORY(lcTicketPrefill, "brisvale.pages.ticketPrefill", QtWarningMsg)
+
+namespace brisvale {
+
+QCoro::Task<SubmitTicketPrefill> buildSubmitTicketPrefill(platform::ProviderContainer& container,
+                                                          PackageInfoSource& package) {
+  // Everything of the container is read before the wait.
+  const std::optional<QString> lastError = container.read(vpnConnectionControllerProvider).lastError;
+  const std::optional<NodeInfo> node = container.read(selectedNodeProvider);
+  const QString deviceId = container.read(currentDeviceIdProvider);
+  QString version;
+  try {
+    const PackageInfo info = co_await package.read();
+    version = info.version;
+  } catch (const std::exception& error) {
+    qCWarning(lcTicketPrefill) << "the package version could not be read:" << error.what();
+  } catch (...) {
+    qCWarning(lcTicketPrefill) << "the package version could not be read";
+  }
+  SubmitTicketPrefill prefill = SubmitTicketPrefill::from(lastError, node, version, deviceId);
+  co_return prefill;
+}
+
+}  // namespace brisvale

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+#include "models/enum_names.h"
+#include "models/vpn_ui_state.h"
+#include "widgets/app_confirm_dialog.h"
+
+namespace brisvale {
+
+// The two questions closing the main window asks.
+enum class WindowsCloseDialogVariant { normal, vpnActive };
+
+template <>
+struct EnumNames<WindowsCloseDialogVariant> {
+  static constexpr std::string_view type = "WindowsCloseDialogVariant";
+  static constexpr std::array<std::string_view, 2> members{"normal", "vpnActive"};
+};
+
+// What the user chose.
+enum class WindowsCloseUserChoice { minimize, exit, cancel };
+
+template <>
+struct EnumNames<WindowsCloseUserChoice> {
+  static constexpr std::string_view type = "WindowsCloseUserChoice";
+  static constexpr std::array<std::string_view, 3> members{"minimize", "exit", "cancel"};
+};
+
+// The texts of one question; Chinese whatever the language choice.
+struct WindowsCloseConfirmCopy final {
+  QString title;
+  QString message;
+  QString minimizeLabel;
+  QString exitLabel;
+  QString cancelLabel;
+
+  static const WindowsCloseConfirmCopy& normal();
+  static const WindowsCloseConfirmCopy& vpnActive();
+  static const WindowsCloseConfirmCopy& of(WindowsCloseDialogVariant variant);
+
+  bool operator==(const WindowsCloseConfirmCopy&) const = default;
+};
+
+// vpnActive while the tunnel or the system VPN runs (as far as the state knows), a line switch
+// is under way (ConnectionUxCopy::isSwitchingLine), or the phase is any but idle and failed;
+// otherwise normal.
+WindowsCloseDialogVariant closeDialogVariantFor(const VpnUiState& state);
+
+// The choice a closed dialog stands for: primary minimise, destructive exit, secondary and none
+// cancel.
+WindowsCloseUserChoice closeChoiceFor(std::optional<AppConfirmDialogResult> result);
+
+// Whether the program may end after the disconnect that "断开并退出" awaited: idle, and neither
+// the tunnel nor the system VPN may still run. A failed stop leaves the phase failed.
+bool mayEndAfterDisconnect(const VpnUiState& state);
+
+// What the snack bar says when it may not: the state's message, else its last error, else a
+// fixed sentence.
+QString closeRefusedText(const VpnUiState& state);
+
+// After a minimise.
+inline constexpr QStringView kMinimizedSnackBarText = u"已最小化到后台。你可以从任务栏重新打开Orvanta。";
+
+}  // namespace brisvale

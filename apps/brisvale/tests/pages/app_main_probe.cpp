@@ -1,0 +1,38 @@
+// The client as main.cpp starts it, for the start-up tests: prints "home <window title>" once
+// the root shows its home (and has read the stored language choice), or "failed <text>" once
+// the window shows the start-up failure, and then quits.
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+#include "pages/app_main.h"
+#include "tarnwick_windows_vpn/windows/tarnwick_windows_vpn_plugin_c_api.h"
+#include "widgets/navigator.h"
+
+namespace {
+
+void reportAndQuit(const QString& line) {
+  std::printf("%s\n", line.toUtf8().constData());
+  std::fflush(stdout);
+  QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  brisvale::AppRunOptions options;
+  options.plugins = {{"tarnwick_windows_vpn", &TarnwickWindowsVpnPluginCApiRegisterWithRegistrar}};
+  options.onRootShown = [](brisvale::VpnRoot& root) {
+    if (root.navigator().home() == nullptr) return reportAndQuit(QStringLiteral("failed no home"));
+    // The stored language choice is read on a posted turn: the title is reported after it.
+    QWidget* window = root.window();
+    QTimer::singleShot(0, window, [window] {
+      QTimer::singleShot(0, window, [window] { reportAndQuit(QStringLiteral("home ") + window->windowTitle()); });
+    });
+  };
+  options.onStartupFailed = [](const QString& error) { reportAndQuit(QStringLiteral("failed ") + error); };
+  return brisvale::runApplication(argc, argv, std::move(options));
+}
