@@ -11,7 +11,8 @@ struct CodeText {
 };
 
 constexpr CodeText kTexts[] = {
-    {u"err_commerce_disabled", u"当前暂不支持此购买方式，请稍后再试。", u"This purchase option is not available right now."},
+    {u"err_commerce_disabled", u"当前暂不支持此购买方式，请稍后再试。",
+     u"This purchase option is not available right now."},
     {u"err_commerce_product_unavailable", u"该套餐暂不可购。", u"This plan is not available right now."},
     {u"err_commerce_order_expired", u"订单已过期。", u"This order has expired."},
     {u"err_commerce_invalid_transition", u"订单状态已更新，请刷新后重试。",
@@ -32,7 +33,8 @@ QString commerceApiUserMessageForCode(const AppLocalizations& l10n, const std::o
       }
     }
   }
-  return zhOrEn(l10n, QStringLiteral("网络异常，请稍后重试。"), QStringLiteral("Something went wrong. Please try again later."));
+  return zhOrEn(l10n, QStringLiteral("网络异常，请稍后重试。"),
+                QStringLiteral("Something went wrong. Please try again later."));
 }
 
 QString commerceApiUserMessage(const AppLocalizations& l10n, const CommerceApiException& error) {

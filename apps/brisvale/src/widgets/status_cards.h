@@ -5,7 +5,6 @@
 
 #include "widgets/tappable.h"
 
-
 // The cards a loading area shows instead of its content: a failed load with its retry, a value
 // served from the cache after a failed refresh (an empty list: EmptyStateCard).
 // Texts come from the caller in the active language and are shown as plain text.

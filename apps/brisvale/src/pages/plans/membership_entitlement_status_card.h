@@ -20,8 +20,7 @@ class MembershipEntitlementStatusCard final : public QWidget {
   Q_OBJECT
 
  public:
-  MembershipEntitlementStatusCard(const MembershipStatusCardModel& model, TapAction refresh,
-                                  QWidget* parent = nullptr);
+  MembershipEntitlementStatusCard(const MembershipStatusCardModel& model, TapAction refresh, QWidget* parent = nullptr);
   Q_DISABLE_COPY_MOVE(MembershipEntitlementStatusCard)
 
   void setModel(const MembershipStatusCardModel& model);

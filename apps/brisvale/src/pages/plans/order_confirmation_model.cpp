@@ -41,11 +41,11 @@ OrderConfirmationView buildOrderConfirmationView(const PurchaseFlowContext& cont
   OrderConfirmationView view;
   view.title = pick(l10n, u"确认订单", u"Confirm order");
   if (isLine(context.kind)) {
-    view.regionLabel =
-        context.regionCode ? dedicatedRegionDisplayLabel(l10n, *context.regionCode, catalog) : kDash;
+    view.regionLabel = context.regionCode ? dedicatedRegionDisplayLabel(l10n, *context.regionCode, catalog) : kDash;
     if (context.regionScope) {
       view.scopeLabel = localizedDedicatedScopeLabel(l10n, context.regionScope);
-      const QString country = context.regionCode ? catalogCountryCodeForRegion(catalog, *context.regionCode) : QString();
+      const QString country =
+          context.regionCode ? catalogCountryCodeForRegion(catalog, *context.regionCode) : QString();
       const QString flag = countryCodeFlagEmoji(country);
       if (flag != u"🌐") view.flag = flag;
     }

@@ -22,15 +22,15 @@ struct OrderDetailRow {
 };
 
 struct OrderConfirmationView {
-  QString title;                         // "确认订单" / "Confirm order"
-  std::optional<QString> regionLabel;    // personal and team lines: the region, "—" without one
-  std::optional<QString> flag;           // with the scope pill, unless the code gives no flag
-  std::optional<QString> scopeLabel;     // the pill, when the context has a scope
-  QString price;                         // priceLabel
-  QString period;                        // periodLabel
-  QList<OrderDetailRow> rows;            // plan, billing period, account, activation, order no.
+  QString title;                       // "确认订单" / "Confirm order"
+  std::optional<QString> regionLabel;  // personal and team lines: the region, "—" without one
+  std::optional<QString> flag;         // with the scope pill, unless the code gives no flag
+  std::optional<QString> scopeLabel;   // the pill, when the context has a scope
+  QString price;                       // priceLabel
+  QString period;                      // periodLabel
+  QList<OrderDetailRow> rows;          // plan, billing period, account, activation, order no.
   QString buttonLabel;
-  bool busy = false;                     // a request runs: no label, a spinner, disabled
+  bool busy = false;  // a request runs: no label, a spinner, disabled
   bool operator==(const OrderConfirmationView&) const = default;
 };
 

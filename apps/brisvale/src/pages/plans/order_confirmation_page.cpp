@@ -83,12 +83,11 @@ OrderConfirmationPage::OrderConfirmationPage(platform::ProviderContainer& contai
     user_ = user.hasValue() ? std::optional<UserInfo>(user.value().data()) : std::nullopt;
     refresh();
   });
-  watcher_.watch(dedicatedCatalogProvider,
-                 [this](const platform::AsyncValue<CachedLoadState<DedicatedCatalog>>& catalog) {
-                   catalog_ = catalog.hasValue() ? std::optional<DedicatedCatalog>(catalog.value().data())
-                                                 : std::nullopt;
-                   refresh();
-                 });
+  watcher_.watch(
+      dedicatedCatalogProvider, [this](const platform::AsyncValue<CachedLoadState<DedicatedCatalog>>& catalog) {
+        catalog_ = catalog.hasValue() ? std::optional<DedicatedCatalog>(catalog.value().data()) : std::nullopt;
+        refresh();
+      });
 }
 
 OrderConfirmationPage::~OrderConfirmationPage() = default;
@@ -178,8 +177,9 @@ void OrderConfirmationPage::refresh() {
     setAutomationKey(*rowValues_[i], view_.rows[i].key);
   }
   button_->setLabel(view_.buttonLabel);
-  button_->setAction(view_.busy ? TapAction() : asyncTapAction([this] { return actions_->confirm(); },
-                                                               QStringLiteral("order confirmation")));
+  button_->setAction(
+      view_.busy ? TapAction()
+                 : asyncTapAction([this] { return actions_->confirm(); }, QStringLiteral("order confirmation")));
   button_->setBusy(view_.busy);
 }
 

@@ -31,8 +31,8 @@ class OrderConfirmationPage final : public QWidget {
   Q_OBJECT
 
  public:
-  OrderConfirmationPage(platform::ProviderContainer& container, PurchaseFlowContext context,
-                        QList<DedicatedTeam> teams, QWidget* parent = nullptr);
+  OrderConfirmationPage(platform::ProviderContainer& container, PurchaseFlowContext context, QList<DedicatedTeam> teams,
+                        QWidget* parent = nullptr);
   ~OrderConfirmationPage() override;
   Q_DISABLE_COPY_MOVE(OrderConfirmationPage)
 

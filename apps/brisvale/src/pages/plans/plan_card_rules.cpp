@@ -45,9 +45,7 @@ std::optional<QString> dedicatedPlanValueBadgeLabel(const AppLocalizations& l10n
   return std::nullopt;
 }
 
-bool dedicatedPlanShowsRecommendedBadge(const DedicatedProduct& product) {
-  return isOneMonthDedicatedProduct(product);
-}
+bool dedicatedPlanShowsRecommendedBadge(const DedicatedProduct& product) { return isOneMonthDedicatedProduct(product); }
 
 bool isDedicatedCatalogDuration(const DedicatedProduct& product) {
   const QString code = lowerCode(product);
@@ -146,12 +144,15 @@ QStringList productMatrixFeatureLines(const AppLocalizations& l10n, qint64 traff
                                       qint64 maxDevices, std::optional<qint64> maxMembers) {
   const bool zh = isZh(l10n);
   QStringList lines;
-  if (trafficGb > 0) lines.append(QString::number(trafficGb) + (zh ? QStringLiteral(" GB 流量") : QStringLiteral(" GB traffic")));
+  if (trafficGb > 0)
+    lines.append(QString::number(trafficGb) + (zh ? QStringLiteral(" GB 流量") : QStringLiteral(" GB traffic")));
   if (bandwidthMbps > 0) {
-    lines.append(zh ? QStringLiteral("最高 %1 Mbps").arg(bandwidthMbps) : QStringLiteral("Up to %1 Mbps").arg(bandwidthMbps));
+    lines.append(zh ? QStringLiteral("最高 %1 Mbps").arg(bandwidthMbps)
+                    : QStringLiteral("Up to %1 Mbps").arg(bandwidthMbps));
   }
   if (maxDevices > 0) {
-    lines.append(zh ? QStringLiteral("最多 %1 台设备").arg(maxDevices) : QStringLiteral("Up to %1 devices").arg(maxDevices));
+    lines.append(zh ? QStringLiteral("最多 %1 台设备").arg(maxDevices)
+                    : QStringLiteral("Up to %1 devices").arg(maxDevices));
   }
   if (maxMembers && *maxMembers > 0) lines.append(pick(l10n, u"最多 5 名成员", u"Up to 5 members"));
   return lines;
@@ -189,9 +190,9 @@ ProductMatrixCardModel dedicatedPlanCard(const AppLocalizations& l10n, const Ded
   card.maxMembers = matrixDedicatedMaxMembers(product);
   card.featureLines =
       productMatrixFeatureLines(l10n, card.trafficGb, card.bandwidthMbps, card.maxDevices, card.maxMembers);
-  card.activationBadge = pending ? DedicatedActivationBadge{pick(l10n, u"等待确认", u"Pending review"),
-                                                            DedicatedActivationTone::pending}
-                                 : matrixDedicatedActivationBadge(l10n, product);
+  card.activationBadge =
+      pending ? DedicatedActivationBadge{pick(l10n, u"等待确认", u"Pending review"), DedicatedActivationTone::pending}
+              : matrixDedicatedActivationBadge(l10n, product);
   card.valueBadgeLabel = dedicatedPlanValueBadgeLabel(l10n, product);
   card.highlighted = dedicatedPlanShowsRecommendedBadge(product);
   card.disabled = disabled;

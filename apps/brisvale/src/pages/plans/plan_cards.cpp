@@ -198,7 +198,8 @@ void CompactPlanGrid::setCards(const QList<ProductMatrixCardModel>& cards, Tap o
   QLayout* layout = desktop_ ? static_cast<QLayout*>(rows_) : static_cast<QLayout*>(cells_);
   while (QLayoutItem* item = layout->takeAt(0)) delete item;
   for (qsizetype i = 0; i < cards.size(); ++i) {
-    cards_.append(new ProductMatrixCard(cards[i], [onTap, i] { onTap(static_cast<int>(i)); }, this));
+    cards_.append(new ProductMatrixCard(
+        cards[i], [onTap, i] { onTap(static_cast<int>(i)); }, this));
   }
   placeCards();
   updateModes();

@@ -5,6 +5,7 @@
 
 #include "platform/state/provider_container.h"
 #include "providers/account_providers.h"
+#include "services/membership_api_exception.h"
 
 namespace brisvale {
 
@@ -52,6 +53,18 @@ QCoro::Task<DedicatedLists> loadDedicatedLists(PlansStore& store, bool withInsta
   if (first->error) std::rethrow_exception(first->error);
   DedicatedLists loaded = *lists;
   co_return loaded;
+}
+
+QString dedicatedLoadErrorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const MembershipApiException& failure) {
+    return failure.toString();
+  } catch (const std::exception& failure) {
+    return QString::fromUtf8(failure.what());
+  } catch (...) {
+  }
+  return QStringLiteral("unknown error");
 }
 
 }  // namespace brisvale

@@ -4,6 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -63,5 +64,9 @@ struct DedicatedLists {
 // side and waits for all of them; when any failed, fails with the error that came first. The
 // store must outlive the requests it starts (it may go while they run: they end with an error).
 QCoro::Task<DedicatedLists> loadDedicatedLists(PlansStore& store, bool withInstances);
+
+// The text a failed load shows: a store error as "[code] message" (the message alone without a
+// code; "未登录" without a credential), any other error its what().
+QString dedicatedLoadErrorText(const std::exception_ptr& error);
 
 }  // namespace brisvale

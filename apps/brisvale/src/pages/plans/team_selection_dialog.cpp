@@ -133,7 +133,7 @@ void TeamSelectionDialog::confirmPressed() {
 }
 
 QCoro::Task<std::optional<DedicatedTeamSelection>> showDedicatedTeamSelectionDialog(const QWidget* context,
-                                                                                     QList<DedicatedTeam> teams) {
+                                                                                    QList<DedicatedTeam> teams) {
   const bool zh = isZh(*AppLocalizations::of(context));
   auto* dialog = new TeamSelectionDialog(zh, std::move(teams));
   QCoro::Task<QVariant> shown = showAppDialog(context, dialog, DialogBarrier::dismissible);

@@ -93,6 +93,6 @@ class TeamSelectionDialog final : public AppDialogBox {
 // Shows the dialog over the window of `context` (a tap outside closes it like "Cancel") and
 // completes with the answer, or none when it was cancelled or dismissed.
 QCoro::Task<std::optional<DedicatedTeamSelection>> showDedicatedTeamSelectionDialog(const QWidget* context,
-                                                                                     QList<DedicatedTeam> teams);
+                                                                                    QList<DedicatedTeam> teams);
 
 }  // namespace brisvale
