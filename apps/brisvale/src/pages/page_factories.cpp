@@ -4,6 +4,7 @@
 #include "pages/diagnostics/help_diagnostics_page.h"
 #include "pages/diagnostics/windows_runtime_check_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/plans/membership_page.h"
 #include "pages/plans/order_confirmation_page.h"
 #include "pages/plans/purchase_flow_page.h"
 #include "platform/state/provider_container.h"
@@ -35,7 +36,7 @@ PageFactories appPageFactories() {
   f.accountDeletionPage = placeholder("accountDeletionPage", u"删除账号", u"Delete account");
   f.invitePage = placeholder("invitePage", u"邀请好友", u"Invite friends");
   f.locationsPage = placeholder<const LocationsPageArgs&>("locationsPage", u"线路", u"Locations");
-  f.membershipPage = placeholder("membershipPage", u"会员套餐", u"Plans");
+  f.membershipPage = [](platform::ProviderContainer& c) -> QWidget* { return new MembershipPage(c); };
   f.purchaseFlowPage = [](platform::ProviderContainer& c, const PurchaseFlowArgs& args) -> QWidget* {
     return new PurchaseFlowPage(c, args);
   };
