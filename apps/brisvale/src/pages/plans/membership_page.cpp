@@ -9,7 +9,9 @@
 #include "pages/plans/membership_entitlement_status_card.h"
 #include "pages/plans/plan_cards.h"
 #include "pages/plans/plans_page_frame.h"
+#include "pages/plans/plans_screen_sources.h"
 #include "pages/plans/purchase_flow_pages.h"
+#include "platform/async/scheduler.h"
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
 #include "providers/account_notifiers.h"
@@ -92,12 +94,9 @@ MembershipPage::MembershipPage(platform::ProviderContainer& container, QWidget* 
     l10n_ = l10n;
     refresh();
   });
-  watcher_.watch(membershipInfoProvider, [this](const platform::AsyncValue<CachedLoadState<MembershipInfo>>& value) {
-    membership_ = areaOf(value);
-    refresh();
-  });
-  watcher_.watch(planListProvider, [this](const platform::AsyncValue<QList<PlanInfo>>& value) {
-    plans_ = areaOf(value);
+  watcher_.watch(plansScreenSourcesProvider, [this](const PlansScreenSources& sources) {
+    membership_ = areaOf(sources.membership);
+    plans_ = areaOf(sources.plans);
     refresh();
   });
   platform::spawn(actions_->loadDedicated(), "plans screen load");
@@ -231,7 +230,8 @@ void MembershipPage::showSection(Section& section, const ProductSectionView& vie
 
 void MembershipPage::refresh() {
   if (!l10n_ || !actions_) return;
-  view_ = buildMembershipPageView(membership_, plans_, actions_->dedicated(), *l10n_, platform::utcNow());
+  view_ = buildMembershipPageView(membership_, plans_, actions_->dedicated(), *l10n_,
+                                  platform::Scheduler::instance().now());
   frame_->appBar().setTitle(view_.title);
   frame_->appBar().setBackLabel(zhOrEn(*l10n_, QStringLiteral("返回"), QStringLiteral("Back")));
 

@@ -9,7 +9,6 @@
 
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
-#include "widgets/aspect_grid_layout.h"
 #include "widgets/automation_key.h"
 #include "widgets/elided_label.h"
 #include "widgets/glass_card.h"
@@ -162,19 +161,15 @@ void ProductMatrixCard::apply() {
 
 CompactPlanGrid::CompactPlanGrid(bool desktop, QWidget* parent) : QWidget(parent), desktop_(desktop) {
   setObjectName(QStringLiteral("compactPlanGrid"));
-  if (desktop_) {
-    rows_ = new QGridLayout(this);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(kSpacing);
-  } else {
-    cells_ = new AspectGridLayout([](int) { return AspectGridLayout::Shape{2, kCellAspect}; }, this, kSpacing);
-    cells_->setContentsMargins(0, 0, 0, 0);
-  }
+  rows_ = new QGridLayout(this);
+  rows_->setContentsMargins(0, 0, 0, 0);
+  rows_->setSpacing(kSpacing);
 }
 
 int CompactPlanGrid::columns() const {
   if (!desktop_) return 2;
-  return std::clamp(static_cast<int>(cards_.size()), 1, kMaxDesktopColumns);
+  // Four cells need a wide window; a narrow one keeps the two columns of the compact grid.
+  return std::clamp(static_cast<int>(cards_.size()), 1, wide_ ? kMaxDesktopColumns : 2);
 }
 
 void CompactPlanGrid::setCards(const QList<ProductMatrixCardModel>& cards, Tap onTap) {
@@ -195,8 +190,7 @@ void CompactPlanGrid::setCards(const QList<ProductMatrixCardModel>& cards, Tap o
     card->deleteLater();
   }
   cards_.clear();
-  QLayout* layout = desktop_ ? static_cast<QLayout*>(rows_) : static_cast<QLayout*>(cells_);
-  while (QLayoutItem* item = layout->takeAt(0)) delete item;
+  while (QLayoutItem* item = rows_->takeAt(0)) delete item;
   for (qsizetype i = 0; i < cards.size(); ++i) {
     cards_.append(new ProductMatrixCard(
         cards[i], [onTap, i] { onTap(static_cast<int>(i)); }, this));
@@ -207,10 +201,6 @@ void CompactPlanGrid::setCards(const QList<ProductMatrixCardModel>& cards, Tap o
 }
 
 void CompactPlanGrid::placeCards() {
-  if (!desktop_) {
-    for (ProductMatrixCard* card : cards_) cells_->addWidget(card);
-    return;
-  }
   const int columnCount = columns();
   for (int c = 0; c < kMaxDesktopColumns; ++c) rows_->setColumnStretch(c, c < columnCount ? 1 : 0);
   for (qsizetype i = 0; i < cards_.size(); ++i) {
@@ -221,6 +211,10 @@ void CompactPlanGrid::placeCards() {
 void CompactPlanGrid::setWideWindow(bool wide) {
   if (wide == wide_) return;
   wide_ = wide;
+  if (desktop_) {
+    while (QLayoutItem* item = rows_->takeAt(0)) delete item;  // the cards stay
+    placeCards();
+  }
   updateModes();
 }
 
@@ -231,11 +225,17 @@ void CompactPlanGrid::resizeEvent(QResizeEvent* event) {
 
 void CompactPlanGrid::updateModes() {
   bool dense = wide_;
-  if (!wide_ && !desktop_) {
+  int cellHeight = 0;
+  if (!desktop_) {
+    // Cells 1.14 times as wide as high, or taller where a card needs it (text is never cut).
     const int cellWidth = (width() - kSpacing) / 2;
-    dense = cellWidth / kCellAspect < kDenseBelowHeight;
+    cellHeight = static_cast<int>(cellWidth / kCellAspect);
+    if (!wide_) dense = cellHeight < kDenseBelowHeight;
   }
-  for (ProductMatrixCard* card : cards_) card->setLayoutMode(wide_, dense);
+  for (ProductMatrixCard* card : cards_) {
+    card->setLayoutMode(wide_, dense);
+    card->setMinimumHeight(cellHeight);
+  }
 }
 
 }  // namespace brisvale

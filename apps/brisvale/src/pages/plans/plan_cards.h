@@ -13,7 +13,6 @@ class QVBoxLayout;
 // The product matrix card and the compact grid of the plans screen and the wizard.
 namespace brisvale {
 
-class AspectGridLayout;
 class ElidedLabel;
 class GlassCard;
 class StatusPill;
@@ -58,12 +57,13 @@ class ProductMatrixCard final : public QWidget {
   StatusPill* tag_;
 };
 
-// The cards of one product section. With the desktop flag: rows of min(4, n) equal cells, 8 px
-// apart, in order, each row as high as its tallest card, trailing cells empty. Without it: two
-// columns 8 px apart of cells 1.14 times as wide as high, at their full height (no scrolling of
-// its own). Cards are kept by key: the same keys in the same order update in place. A wide
-// window (700 px or more, told by the page) uses the wide card layout; a narrow one the dense
-// text sizes only where a cell is less than 138 px high.
+// The cards of one product section. With the desktop flag: rows of min(4, n) equal cells (on a
+// narrow window min(2, n)), 8 px apart, in order, each row as high as its tallest card, trailing
+// cells empty. Without it: two columns 8 px apart of cells 1.14 times as wide as high (taller
+// where a card's text needs it), at their full height (no scrolling of its own). Cards are kept
+// by key: the same keys in the same order update in place. A wide window (700 px or more, told
+// by the page) uses the wide card layout; a narrow one the dense text sizes only where a cell is
+// less than 138 px high.
 class CompactPlanGrid final : public QWidget {
   Q_OBJECT
 
@@ -96,7 +96,6 @@ class CompactPlanGrid final : public QWidget {
   bool wide_ = false;
   QList<ProductMatrixCard*> cards_;
   QGridLayout* rows_ = nullptr;
-  AspectGridLayout* cells_ = nullptr;
 };
 
 }  // namespace brisvale

@@ -10,6 +10,7 @@
 #include "pages/plans/dedicated_scoped_region_panel.h"
 #include "pages/plans/plan_cards.h"
 #include "pages/plans/plans_page_frame.h"
+#include "pages/plans/plans_screen_sources.h"
 #include "pages/plans/purchase_flow_pages.h"
 #include "pages/plans/summary_rows.h"
 #include "platform/async/spawn.h"
@@ -65,7 +66,8 @@ PurchaseFlowPage::PurchaseFlowPage(platform::ProviderContainer& container, Purch
     l10n_ = l10n;
     refresh();
   });
-  watcher_.watch(planListProvider, [this](const platform::AsyncValue<QList<PlanInfo>>& plans) {
+  watcher_.watch(plansScreenSourcesProvider, [this](const PlansScreenSources& sources) {
+    const platform::AsyncValue<QList<PlanInfo>>& plans = sources.plans;
     if (plans.hasValue()) {
       shared_ = {SharedPlanList::Phase::ready, *plans.valueOrNull()};
     } else {
