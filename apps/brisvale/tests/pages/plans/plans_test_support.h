@@ -25,10 +25,23 @@ class FixedPlansStore final : public PlansStore {
  public:
   explicit FixedPlansStore(DedicatedLists lists) : lists_(std::move(lists)) {}
 
-  QCoro::Task<QList<DedicatedProduct>> listProducts() override { co_return lists_.products; }
-  QCoro::Task<QList<DedicatedOrder>> listOrders() override { co_return lists_.orders; }
-  QCoro::Task<QList<DedicatedInstance>> listInstances() override { co_return lists_.instances; }
-  QCoro::Task<QList<DedicatedTeam>> listTeams() override { co_return lists_.teams; }
+  // Copies first: QCoro moves from a member named in co_return.
+  QCoro::Task<QList<DedicatedProduct>> listProducts() override {
+    QList<DedicatedProduct> products = lists_.products;
+    co_return products;
+  }
+  QCoro::Task<QList<DedicatedOrder>> listOrders() override {
+    QList<DedicatedOrder> orders = lists_.orders;
+    co_return orders;
+  }
+  QCoro::Task<QList<DedicatedInstance>> listInstances() override {
+    QList<DedicatedInstance> instances = lists_.instances;
+    co_return instances;
+  }
+  QCoro::Task<QList<DedicatedTeam>> listTeams() override {
+    QList<DedicatedTeam> teams = lists_.teams;
+    co_return teams;
+  }
   QCoro::Task<DedicatedOrderCreateResult> createIntentOrder(DedicatedIntentOrder) override {
     throw std::runtime_error("no orders here");
   }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "pages/plans/team_selection_dialog.h"
 #include "pages/vpn_root.h"
@@ -20,6 +21,21 @@ namespace brisvale {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+
+// What the dialog answered; shared with the coroutine that waits for it, which may resume after
+// the test's scope (the window closes a dialog still open).
+struct Outcome {
+  bool closed = false;
+  std::optional<DedicatedTeamSelection> answer;
+};
+
+QCoro::Task<void> open(QWidget* context, QList<DedicatedTeam> teams, std::shared_ptr<Outcome> outcome) {
+  QCoro::Task<std::optional<DedicatedTeamSelection>> shown =
+      showDedicatedTeamSelectionDialog(context, std::move(teams));
+  std::optional<DedicatedTeamSelection> answer = co_await std::move(shown);
+  outcome->answer = std::move(answer);
+  outcome->closed = true;
+}
 
 const QList<DedicatedTeam> kTwoTeams{{7, u"Ops"_s}, {9, u"Sales"_s}};
 
@@ -79,21 +95,15 @@ TEST(TeamSelectionDialogTest, Choices) {
     options.platformLocale = AppLocale(u"en"_s);
     testing::ScreenHarness screen(options);
     screen.start();
-    bool closed = false;
-    std::optional<DedicatedTeamSelection> answer;
-    auto open = [](QWidget* context, QList<DedicatedTeam> teams, bool* done,
-                   std::optional<DedicatedTeamSelection>* out) -> QCoro::Task<void> {
-      *out = co_await showDedicatedTeamSelectionDialog(context, std::move(teams));
-      *done = true;
-    };
-    platform::spawn(open(&screen.root(), c.teams, &closed, &answer), u"team dialog"_s);
+    const auto outcome = std::make_shared<Outcome>();
+    platform::spawn(open(&screen.root(), c.teams, outcome), u"team dialog"_s);
     screen.settle();
     auto* dialog = qobject_cast<TeamSelectionDialog*>(screen.overlays().topModalContent());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->dropDown() != nullptr, !c.teams.isEmpty());
     for (const auto& step : c.steps) step(*dialog, screen);
-    EXPECT_EQ(closed, c.closed);
-    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(outcome->closed, c.closed);
+    EXPECT_EQ(outcome->answer, c.answer);
   }
 }
 
@@ -116,21 +126,17 @@ TEST(TeamSelectionDialogTest, ChoosingATeamHidesAndClearsTheName) {
 TEST(TeamSelectionDialogTest, ATapOutsideAnswersNone) {
   testing::ScreenHarness screen;
   screen.start();
-  bool closed = false;
-  std::optional<DedicatedTeamSelection> answer = DedicatedTeamSelection{1, std::nullopt};
-  auto open = [](QWidget* context, bool* done, std::optional<DedicatedTeamSelection>* out) -> QCoro::Task<void> {
-    *out = co_await showDedicatedTeamSelectionDialog(context, kTwoTeams);
-    *done = true;
-  };
-  platform::spawn(open(&screen.root(), &closed, &answer), u"team dialog"_s);
+  const auto outcome = std::make_shared<Outcome>();
+  outcome->answer = DedicatedTeamSelection{1, std::nullopt};
+  platform::spawn(open(&screen.root(), kTwoTeams, outcome), u"team dialog"_s);
   screen.settle();
   // The barrier covers the window; the dialog sits in its middle.
   QWidget* barrier = screen.window().childAt(QPoint(5, 5));
   ASSERT_NE(barrier, nullptr);
   QTest::mouseClick(barrier, Qt::LeftButton, {}, barrier->mapFrom(&screen.window(), QPoint(5, 5)));
   screen.settle();
-  EXPECT_TRUE(closed);
-  EXPECT_FALSE(answer);
+  EXPECT_TRUE(outcome->closed);
+  EXPECT_FALSE(outcome->answer);
 }
 
 }  // namespace
