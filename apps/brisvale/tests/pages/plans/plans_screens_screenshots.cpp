@@ -87,6 +87,8 @@ TEST(PlansScreensScreenshots, PlansScreenTrial) {
           sampleLists(), plansScreen);
 }
 
+// A team line, a cached membership after a failed refresh and a pending request: the top of the
+// screen (stale hint, the line's status card) and its end (the team section's pending card).
 TEST(PlansScreensScreenshots, PlansScreenWithADedicatedLineAndAPendingRequest) {
   DedicatedLists lists = sampleData();
   lists.instances = {DedicatedInstance::fromJson(platform::Json{{"dedicated_type", "team"},
@@ -95,10 +97,12 @@ TEST(PlansScreensScreenshots, PlansScreenWithADedicatedLineAndAPendingRequest) {
                                                                 {"expires_at_display", "2027-02-01"}})};
   lists.orders = {DedicatedOrder::fromJson(
       platform::Json{{"order_id", 9}, {"product_code", "dedi_team_overseas_3m"}, {"status", "pending_payment"}})};
-  capture(u"plans-dedicated-line"_s,
-          testing::sources(testing::sampleMembership(MembershipStatus::active, u"2026-12-31T00:00:00Z"),
-                           testing::samplePlans(), u"网络异常，已显示上次会员状态"_s),
-          testing::fixedStores(lists), plansScreen, [](testing::ScreenHarness& screen) {
+  const PlansScreenSources stale =
+      testing::sources(testing::sampleMembership(MembershipStatus::active, u"2026-12-31T00:00:00Z"),
+                       testing::samplePlans(), u"网络异常，已显示上次会员状态"_s);
+  capture(u"plans-dedicated-line"_s, stale, testing::fixedStores(lists), plansScreen);
+  capture(u"plans-dedicated-line-end"_s, stale, testing::fixedStores(lists), plansScreen,
+          [](testing::ScreenHarness& screen) {
             for (auto* body : screen.window().findChildren<ScrollBody*>()) {
               body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
             }
