@@ -7,6 +7,7 @@
 #include "l10n/app_localizations.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/automation_key.h"
+#include "widgets/form_text_field.h"
 #include "widgets/overlay_host.h"
 #include "widgets/plain_label.h"
 
@@ -45,17 +46,12 @@ QWidget* formFields(bool zh, const QList<DedicatedTeam>& teams) {
     column->addWidget(dropDown);
     column->addSpacing(6);
   }
-  auto* nameRow = new QWidget(fields);
+  auto* nameRow =
+      new FormTextField(pick(zh, u"团队名称", u"Team name"), {.enterAction = FormEnterAction::submit}, fields);
   nameRow->setObjectName(QStringLiteral("teamSelection.nameRow"));
-  auto* nameColumn = new QVBoxLayout(nameRow);
-  nameColumn->setContentsMargins(0, 0, 0, 0);
-  nameColumn->setSpacing(6);
-  nameColumn->addWidget(caption(pick(zh, u"团队名称", u"Team name"), nameRow));
-  auto* name = new QLineEdit(nameRow);
-  setAutomationKey(*name, u"teamSelection.name");
-  name->setAccessibleName(pick(zh, u"团队名称", u"Team name"));
-  name->setMinimumHeight(40);
-  nameColumn->addWidget(name);
+  setAutomationKey(nameRow->input(), u"teamSelection.name");
+  nameRow->input().setAccessibleName(pick(zh, u"团队名称", u"Team name"));
+  nameRow->input().setMinimumHeight(40);
   column->addWidget(nameRow);
   return fields;
 }
@@ -98,8 +94,8 @@ TeamSelectionDialog::TeamSelectionDialog(bool zh, QList<DedicatedTeam> teams, QW
       form_(std::move(teams)) {
   setObjectName(QStringLiteral("teamSelectionDialog"));
   dropDown_ = findChild<QComboBox*>(QStringLiteral("teamSelection.team"));
-  nameRow_ = findChild<QWidget*>(QStringLiteral("teamSelection.nameRow"));
-  name_ = findChild<QLineEdit*>(QStringLiteral("teamSelection.name"));
+  nameRow_ = findChild<FormTextField*>(QStringLiteral("teamSelection.nameRow"));
+  name_ = &nameRow_->input();
   if (dropDown_ != nullptr) {
     connect(dropDown_, &QComboBox::activated, this, &TeamSelectionDialog::chosen);
   }
@@ -107,7 +103,7 @@ TeamSelectionDialog::TeamSelectionDialog(bool zh, QList<DedicatedTeam> teams, QW
     if (result == kConfirm) confirmPressed();
   });
   // Enter in the name field confirms, as the button does.
-  connect(name_, &QLineEdit::returnPressed, this, &TeamSelectionDialog::confirmPressed);
+  connect(nameRow_, &FormTextField::submitted, this, &TeamSelectionDialog::confirmPressed);
   setFocusProxy(dropDown_ != nullptr ? static_cast<QWidget*>(dropDown_) : name_);
   showForm();
 }

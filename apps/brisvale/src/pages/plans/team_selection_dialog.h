@@ -65,6 +65,8 @@ namespace brisvale {
 // ("teamSelection.team"), the name field "团队名称" / "Team name" ("teamSelection.name"),
 // "取消" / "Cancel" ("teamSelection.cancel") and "确认" / "Confirm" ("teamSelection.confirm",
 // which closes the dialog with the answer, a DedicatedTeamSelection, only once it is valid).
+class FormTextField;
+
 class TeamSelectionDialog final : public AppDialogBox {
   Q_OBJECT
 
@@ -86,7 +88,7 @@ class TeamSelectionDialog final : public AppDialogBox {
   TeamSelectionForm form_;
   std::optional<DedicatedTeamSelection> answer_;
   QComboBox* dropDown_ = nullptr;
-  QWidget* nameRow_;
+  FormTextField* nameRow_;
   QLineEdit* name_;
 };
 

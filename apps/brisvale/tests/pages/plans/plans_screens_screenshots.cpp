@@ -4,6 +4,8 @@
 // order confirmation and the team dialog; in both languages, wide and narrow (the padding steps
 // at 600 and 720 px), DPR 1 and 2.
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -175,6 +177,12 @@ TEST(PlansScreensScreenshots, TeamDialog) {
       },
       [](testing::ScreenHarness& screen) {
         testing::click(testing::findByKey(screen.window(), u"orderConfirmation.confirm"));
+        screen.settle();
+        // The drop-down's last entry: a new team's name, whose field then shows.
+        auto* teams = testing::findByKey<QComboBox>(screen.window(), u"teamSelection.team");
+        teams->setCurrentIndex(teams->count() - 1);
+        emit teams->activated(teams->count() - 1);
+        testing::findByKey<QLineEdit>(screen.window(), u"teamSelection.name")->setText(u"运维二组"_s);
         screen.settle();
       });
 }
