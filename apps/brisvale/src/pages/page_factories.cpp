@@ -5,6 +5,9 @@
 #include "pages/diagnostics/help_diagnostics_page.h"
 #include "pages/diagnostics/windows_runtime_check_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/plans/membership_page.h"
+#include "pages/plans/order_confirmation_page.h"
+#include "pages/plans/purchase_flow_page.h"
 #include "pages/support/about_page.h"
 #include "pages/support/announcement_list_page.h"
 #include "pages/support/help_center_page.h"
@@ -40,10 +43,14 @@ PageFactories appPageFactories() {
   f.accountDeletionPage = placeholder("accountDeletionPage", u"删除账号", u"Delete account");
   f.invitePage = placeholder("invitePage", u"邀请好友", u"Invite friends");
   f.locationsPage = placeholder<const LocationsPageArgs&>("locationsPage", u"线路", u"Locations");
-  f.membershipPage = placeholder("membershipPage", u"会员套餐", u"Plans");
-  f.purchaseFlowPage = placeholder<const PurchaseFlowArgs&>("purchaseFlowPage", u"购买", u"Purchase");
-  f.orderConfirmationPage = placeholder<const PurchaseFlowContext&, const QList<DedicatedTeam>&>(
-      "orderConfirmationPage", u"确认订单", u"Confirm order");
+  f.membershipPage = [](platform::ProviderContainer& c) -> QWidget* { return new MembershipPage(c); };
+  f.purchaseFlowPage = [](platform::ProviderContainer& c, const PurchaseFlowArgs& args) -> QWidget* {
+    return new PurchaseFlowPage(c, args);
+  };
+  f.orderConfirmationPage = [](platform::ProviderContainer& c, const PurchaseFlowContext& context,
+                               const QList<DedicatedTeam>& teams) -> QWidget* {
+    return new OrderConfirmationPage(c, context, teams);
+  };
   f.ordersPage = placeholder("ordersPage", u"我的订单", u"Orders");
   f.paymentPage = placeholder<const CommerceOrder&, bool, const std::optional<CryptoGatewayEligibility>&>(
       "paymentPage", u"支付", u"Payment");

@@ -58,6 +58,13 @@ inline constexpr char16_t locationCity = 0xe7f1;
 inline constexpr char16_t publicGlobe = 0xe80b;
 inline constexpr char16_t travelExplore = 0xe2db;
 inline constexpr char16_t templeBuddhist = 0xeab3;
+// Plans and membership.
+inline constexpr char16_t cloudOff = 0xe2c1;
+inline constexpr char16_t person = 0xe7fd;
+inline constexpr char16_t group = 0xe7ef;
+inline constexpr char16_t verified = 0xef76;
+inline constexpr char16_t cardGiftcard = 0xe8f6;
+
 // Support screens.
 inline constexpr char16_t campaign = 0xef49;            // announcements
 inline constexpr char16_t pushPin = 0xf10d;             // a pinned announcement
@@ -76,7 +83,8 @@ inline constexpr char16_t kAll[] = {check,        home,         language,       
                                     locationCity, publicGlobe,  travelExplore,  templeBuddhist,   powerSettings,
                                     restartAlt,   sync,         swapHoriz,      linkOff,          errorFilled,
                                     warning,      publicOff,    radioChecked,   workspacePremium, personOutline,
-                                    lock,         close,        campaign,       pushPin,          confirmationNumber,
+                                    lock,         close,        cloudOff,       person,           group,
+                                    verified,     cardGiftcard, campaign,       pushPin,          confirmationNumber,
                                     listAlt,      troubleshoot, mailOutline,    personRemove};
 
 // The icon font at `pixelSize`, straight from the embedded data (not registered with the

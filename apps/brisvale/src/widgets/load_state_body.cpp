@@ -5,9 +5,8 @@
 
 #include "widgets/app_theme_tokens.h"
 #include "widgets/automation_key.h"
-#include "widgets/elided_label.h"
-#include "widgets/glass_card.h"
 #include "widgets/progress_indicator.h"
+#include "widgets/status_cards.h"
 #include "widgets/variant_button.h"
 
 namespace brisvale {
@@ -23,25 +22,14 @@ LoadStateBody::LoadStateBody(QWidget* content, QWidget* empty, const QString& re
     : QWidget(parent),
       progress_(new QWidget),
       indicator_(new ProgressIndicator),
-      errorLabel_(new ElidedLabel(QString(), AppTextStyle::bodyMedium)),
-      retry_(new VariantButton(retryLabel, "outlined", std::move(retry))),
+      errorCard_(new RetryCard(QString(), QString(), retryLabel, std::move(retry))),
       content_(content),
       empty_(empty) {
   auto* progressLayout = new QHBoxLayout(progress_);
   progressLayout->setContentsMargins(0, kProgressPadding, 0, kProgressPadding);
   progressLayout->addWidget(indicator_, 0, Qt::AlignCenter);
 
-  errorLabel_->setColour(AppThemeTokens::error());
-  setAutomationKey(*retry_, u"loadState.retry");
-  auto* errorBox = new QWidget;
-  auto* errorLayout = new QVBoxLayout(errorBox);
-  errorLayout->setContentsMargins(0, 0, 0, 0);
-  errorLayout->setSpacing(AppThemeTokens::kSectionGap);
-  errorLayout->addWidget(errorLabel_);
-  retry_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  retry_->setMinimumWidth(120);
-  errorLayout->addWidget(retry_, 0, Qt::AlignLeft);
-  errorCard_ = new GlassCard(errorBox);
+  errorCard_->setMessageColour(AppThemeTokens::error());
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -56,13 +44,15 @@ LoadStateBody::LoadStateBody(QWidget* content, QWidget* empty, const QString& re
 
 void LoadStateBody::setMode(LoadBodyMode mode, const QString& errorText) {
   mode_ = mode;
-  if (mode == LoadBodyMode::error) errorLabel_->setText(errorText);
+  if (mode == LoadBodyMode::error) errorCard_->setTexts(QString(), errorText, errorCard_->retryButton().text());
   progress_->setVisible(mode == LoadBodyMode::progress);
   errorCard_->setVisible(mode == LoadBodyMode::error);
   if (content_ != nullptr) content_->setVisible(mode == LoadBodyMode::content);
   if (empty_ != nullptr) empty_->setVisible(mode == LoadBodyMode::empty);
 }
 
-QString LoadStateBody::errorText() const { return mode_ == LoadBodyMode::error ? errorLabel_->text() : QString(); }
+QString LoadStateBody::errorText() const { return mode_ == LoadBodyMode::error ? errorCard_->message() : QString(); }
+
+VariantButton& LoadStateBody::retryButton() const { return errorCard_->retryButton(); }
 
 }  // namespace brisvale

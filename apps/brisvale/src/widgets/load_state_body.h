@@ -7,9 +7,8 @@
 
 namespace brisvale {
 
-class ElidedLabel;
-class GlassCard;
 class ProgressIndicator;
+class RetryCard;
 class VariantButton;
 
 // What a screen that loads one thing shows in its body, in this order of precedence: the
@@ -17,9 +16,9 @@ class VariantButton;
 // empty card when there is nothing to show.
 enum class LoadBodyMode { progress, error, content, empty, nothing };
 
-// The body of such a screen: a centred progress indicator, an error card (the error text in the
-// error colour and an outlined retry button, "loadState.retry"), the caller's content and the
-// caller's empty card, exactly one of them visible. All are built once; a mode switch only
+// The body of such a screen: a centred progress indicator, a RetryCard (the error text in the
+// error colour and its retry button, "retryCard.retry"), the caller's content and the caller's
+// empty card, exactly one of them visible. All are built once; a mode switch only
 // shows and hides them, so the content keeps its widgets (fields, drafts, expansion) across a
 // reload.
 class LoadStateBody final : public QWidget {
@@ -37,15 +36,13 @@ class LoadStateBody final : public QWidget {
   QString errorText() const;
 
   QWidget* content() const { return content_; }
-  VariantButton& retryButton() const { return *retry_; }
+  VariantButton& retryButton() const;
 
  private:
   LoadBodyMode mode_ = LoadBodyMode::nothing;
   QWidget* progress_;
   ProgressIndicator* indicator_;
-  GlassCard* errorCard_;
-  ElidedLabel* errorLabel_;
-  VariantButton* retry_;
+  RetryCard* errorCard_;
   QWidget* content_;
   QWidget* empty_;
 };

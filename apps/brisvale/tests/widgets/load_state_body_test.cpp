@@ -38,7 +38,7 @@ TEST(LoadStateBodyTest, OnePartPerModeAndTheContentKept) {
   EXPECT_EQ(body.content(), field);
   EXPECT_EQ(field->text(), QStringLiteral("草稿"));
   body.setMode(LoadBodyMode::error, QStringLiteral("x"));
-  testing::click(testing::findByKey<VariantButton>(body, u"loadState.retry"));
+  testing::click(testing::findByKey<VariantButton>(body, u"retryCard.retry"));
   EXPECT_EQ(retries, 1);
   EXPECT_EQ(testing::labelsNotInPlainText(body), QStringList());
 }

@@ -18,7 +18,7 @@ class PullToRefresh;
 // The service's announcements (Chinese only): the first page the backend returns, in its
 // order, as cards with their pills, title and body; progress, an error card with "重试", or
 // the empty card "暂无公告". Loads at start and by the refresh button
-// ("announcements.refresh") and "重试" ("loadState.retry"); a newer load supersedes an older
+// ("announcements.refresh") and "重试" ("retryCard.retry"); a newer load supersedes an older
 // one. No sign-in needed.
 class AnnouncementListPage final : public QWidget {
   Q_OBJECT

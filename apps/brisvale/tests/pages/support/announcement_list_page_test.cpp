@@ -77,7 +77,7 @@ TEST_F(AnnouncementListPageSimulatorTest, AFailureShowsItsTextAndRetryLoadsAgain
   ASSERT_TRUE(loaded(page));
   EXPECT_EQ(page->body().mode(), LoadBodyMode::error);
   EXPECT_EQ(page->body().errorText(), u"服务暂不可用"_s);
-  testing::click(findByKey<VariantButton>(*page, u"loadState.retry"));
+  testing::click(findByKey<VariantButton>(*page, u"retryCard.retry"));
   EXPECT_EQ(page->body().mode(), LoadBodyMode::progress);
   ASSERT_TRUE(loaded(page));
   EXPECT_EQ(page->cards().size(), 2);

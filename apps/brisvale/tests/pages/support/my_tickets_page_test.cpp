@@ -102,7 +102,7 @@ TEST_F(MyTicketsPageTest, AFailureShowsItsTextAndRetryShowsTheTickets) {
   ASSERT_TRUE(loaded(page));
   EXPECT_EQ(page->body().mode(), LoadBodyMode::error);
   EXPECT_FALSE(page->body().errorText().isEmpty());
-  testing::click(findByKey<VariantButton>(*page, u"loadState.retry"));
+  testing::click(findByKey<VariantButton>(*page, u"retryCard.retry"));
   ASSERT_TRUE(loaded(page));
   EXPECT_EQ(page->cards().size(), 1);
 }

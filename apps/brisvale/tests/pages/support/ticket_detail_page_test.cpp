@@ -82,7 +82,7 @@ TEST_F(TicketDetailPageSimulatorTest, AFailedLoadOffersRetry) {
   TicketDetailPage* page = open(101);
   ASSERT_TRUE(loaded(page));
   EXPECT_EQ(page->body().mode(), LoadBodyMode::error);
-  testing::click(findByKey<VariantButton>(*page, u"loadState.retry"));
+  testing::click(findByKey<VariantButton>(*page, u"retryCard.retry"));
   ASSERT_TRUE(loaded(page));
   EXPECT_EQ(page->body().mode(), LoadBodyMode::content);
 }
