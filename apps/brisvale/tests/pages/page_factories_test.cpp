@@ -9,6 +9,7 @@
 #include "pages/diagnostics/debug_diagnostics_page.h"
 #include "pages/diagnostics/help_diagnostics_page.h"
 #include "pages/diagnostics/windows_runtime_check_page.h"
+#include "pages/locations/locations_page.h"
 #include "pages/placeholder_page.h"
 #include "screen_harness.h"
 #include "widget_finder.h"
@@ -26,7 +27,6 @@ using testing::ScreenHarness;
 std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, platform::ProviderContainer&)>>> makers() {
   using F = const PageFactories&;
   using C = platform::ProviderContainer&;
-  const LocationsPageArgs locations{NodesLoadState(NodesLoadResult{}, false)};
   return {
       {"loginPage", [](F f, C c) { return f.loginPage(c); }},
       {"registerEmailPage", [](F f, C c) { return f.registerEmailPage(c); }},
@@ -38,7 +38,6 @@ std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, plat
       {"deviceManagementPage", [](F f, C c) { return f.deviceManagementPage(c); }},
       {"accountDeletionPage", [](F f, C c) { return f.accountDeletionPage(c); }},
       {"invitePage", [](F f, C c) { return f.invitePage(c); }},
-      {"locationsPage", [locations](F f, C c) { return f.locationsPage(c, locations); }},
       {"membershipPage", [](F f, C c) { return f.membershipPage(c); }},
       {"ordersPage", [](F f, C c) { return f.ordersPage(c); }},
       {"helpCenterPage", [](F f, C c) { return f.helpCenterPage(c); }},
@@ -84,16 +83,19 @@ TEST(PageFactoriesTest, APlaceholderFollowsTheLanguageInPlace) {
   EXPECT_TRUE(testing::visibleTexts(*page).contains(QStringLiteral("Coming soon")));
 }
 
-TEST(PageFactoriesTest, TheDiagnosticsPagesAreTheRealScreens) {
+TEST(PageFactoriesTest, TheBuiltPagesAreTheRealScreens) {
   ScreenHarness screen;
   screen.start();
   const PageFactories factories = screen.container().read(pageFactoriesProvider);
   const std::unique_ptr<QWidget> help(factories.helpDiagnosticsPage(screen.container()));
   const std::unique_ptr<QWidget> details(factories.debugDiagnosticsPage(screen.container()));
   const std::unique_ptr<QWidget> selfCheck(factories.windowsRuntimeCheckPage(screen.container()));
+  const std::unique_ptr<QWidget> locations(
+      factories.locationsPage(screen.container(), LocationsPageArgs{NodesLoadState(NodesLoadResult{}, false)}));
   EXPECT_NE(qobject_cast<HelpDiagnosticsPage*>(help.get()), nullptr);
   EXPECT_NE(qobject_cast<DebugDiagnosticsPage*>(details.get()), nullptr);
   EXPECT_NE(qobject_cast<WindowsRuntimeCheckPage*>(selfCheck.get()), nullptr);
+  EXPECT_NE(qobject_cast<LocationsPage*>(locations.get()), nullptr);
 }
 
 TEST(PageFactoriesTest, TestsReplaceTheFactoriesThroughTheContainer) {
