@@ -74,7 +74,10 @@ void ScopeTabBar::useLabelWidths() {
   if (labelWidths_) return;
   labelWidths_ = true;
   auto* row = static_cast<QHBoxLayout*>(layout());
-  for (Tappable* tab : tabs_) row->setStretchFactor(tab, 0);
+  for (Tappable* tab : tabs_) {
+    tab->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->setStretchFactor(tab, 0);
+  }
   row->addStretch(1);
   setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
   applyLabelWidths();
