@@ -25,6 +25,7 @@ DedicatedLocationsTab::DedicatedLocationsTab(platform::ProviderContainer& contai
   sellCopy_->setWordWrap(true);
   selected_->setWordWrap(true);
   setAutomationKey(*viewPlans_, u"locations.viewPlans");
+  viewPlans_->setMaximumWidth(DedicatedScopedRegionPanel::kMaxWidth);  // as wide as the panel
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
+#include "widgets/scroll_body.h"
 
 namespace brisvale {
 
@@ -19,6 +20,7 @@ constexpr int kTagHeight = 18;
 constexpr int kTagPadding = 6;
 constexpr int kTextGap = 12;  // between the badge, the texts and the action word
 constexpr qreal kDimmedOpacity = 0.55;
+constexpr int kMaxActionColumn = 96;
 
 char16_t glyphOf(NodeRegionIcon icon) {
   switch (icon) {
@@ -198,8 +200,10 @@ void LineCardDelegate::paintCard(QPainter& painter, const QStyleOptionViewItem& 
   AppIcons::paintGlyph(painter, QRectF(badge.center().x() - glyph / 2, badge.center().y() - glyph / 2, glyph, glyph),
                        glyphOf(card.icon), badgeColour);
 
-  // Action word.
-  const QRect action(inner.right() - m.actionColumn + 1, inner.top(), m.actionColumn, inner.height());
+  // Action word: its column is at least the layout's width, wider for a longer word.
+  const int actionWidth =
+      std::clamp(QFontMetrics(actionFont_).horizontalAdvance(card.action) + 4, m.actionColumn, kMaxActionColumn);
+  const QRect action(inner.right() - actionWidth + 1, inner.top(), actionWidth, inner.height());
   painter.setFont(actionFont_);
   painter.setPen(card.actionColour);
   painter.drawText(action, Qt::AlignRight | Qt::AlignVCenter,
@@ -213,27 +217,31 @@ void LineCardDelegate::paintCard(QPainter& painter, const QStyleOptionViewItem& 
   int y = inner.top() + std::max(0, (inner.height() - texts) / 2);
   const int titleRow = std::max(titleHeight_, kTagHeight);
 
+  // The title and its tags: the tags keep their room while the title keeps at least half of the
+  // width; else the title takes the whole width and the tags are left out.
   const QFontMetrics tagMetrics(tagFont_);
   int tagsWidth = 0;
-  for (const LineCardTag& tag : card.tags) tagsWidth += tagMetrics.horizontalAdvance(tag.text) + 2 * kTagPadding + 6;
+  for (const LineCardTag& tag : card.tags) tagsWidth += 6 + tagMetrics.horizontalAdvance(tag.text) + 2 * kTagPadding;
   const QFontMetrics titleMetrics(titleFont_);
-  const QString title = titleMetrics.elidedText(card.title, Qt::ElideRight, std::max(0, width - tagsWidth));
+  const bool withTags = tagsWidth > 0 && width - tagsWidth >= width / 2;
+  const QString title =
+      titleMetrics.elidedText(card.title, Qt::ElideRight, withTags ? width - tagsWidth : width);
   painter.setFont(titleFont_);
   painter.setPen(AppThemeTokens::text());
   painter.drawText(QRect(left, y, width, titleRow), Qt::AlignLeft | Qt::AlignVCenter, title);
-  int x = left + titleMetrics.horizontalAdvance(title) + 6;
+  int x = left + titleMetrics.horizontalAdvance(title);
   painter.setFont(tagFont_);
-  for (const LineCardTag& tag : card.tags) {
+  for (const LineCardTag& tag : withTags ? card.tags : QList<LineCardTag>{}) {
     const QColor colour = tag.warning ? QColor::fromRgba(AppThemeTokens::kAmber) : AppThemeTokens::accent();
     const int w = tagMetrics.horizontalAdvance(tag.text) + 2 * kTagPadding;
-    if (x + w > right) break;
+    x += 6;
     const QRectF pill(x, y + (titleRow - kTagHeight) / 2.0, w, kTagHeight);
     painter.setPen(QPen(AppThemeTokens::withOpacity(colour, 55), 1));
     painter.setBrush(AppThemeTokens::withOpacity(colour, 16));
     painter.drawRoundedRect(pill, kTagHeight / 2.0, kTagHeight / 2.0);
     painter.setPen(colour);
     painter.drawText(pill, Qt::AlignCenter, tag.text);
-    x += w + 6;
+    x += w;
   }
   y += titleRow + 4;
 
@@ -282,6 +290,7 @@ LinePickerList::LinePickerList(QWidget* parent)
   setAutoFillBackground(false);
   setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
   verticalScrollBar()->setSingleStep(24);
+  styleThinScrollBar(*verticalScrollBar());
   // A press and a release on the same row.
   connect(this, &QAbstractItemView::clicked, this, &LinePickerList::activate);
 }

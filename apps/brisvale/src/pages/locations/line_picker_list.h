@@ -52,7 +52,7 @@ class LineCardDelegate final : public QStyledItemDelegate {
   struct Metrics {
     int padding;
     int badge;
-    int actionColumn;
+    int actionColumn;  // the least width of the action word's column
     int titlePx;
     int bodyPx;
     int gap;  // between cards

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -15,6 +16,7 @@
 #include "widgets/glass_card.h"
 #include "widgets/plain_label.h"
 #include "widgets/scope_tab_bar.h"
+#include "widgets/scroll_body.h"
 #include "widgets/shown_guard.h"
 
 namespace brisvale {
@@ -63,9 +65,11 @@ SharedConnectionPickerBody::SharedConnectionPickerBody(LinePickerInput input,
     tabStrip_->setWidgetResizable(true);
     tabStrip_->setFrameShape(QFrame::NoFrame);
     tabStrip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    styleThinScrollBar(*tabStrip_->horizontalScrollBar());
     tabStrip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabStrip_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     tabStrip_->viewport()->setAutoFillBackground(false);
+    tabs_->setAutoFillBackground(false);  // setWidget turned it on
     tabStrip_->setFixedHeight(tabs_->sizeHint().height() + 8);
     column->addWidget(tabStrip_);
   } else {
