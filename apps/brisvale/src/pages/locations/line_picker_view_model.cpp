@@ -57,17 +57,23 @@ void addCard(const AppLocalizations& l10n, const LinePickerInput& input, LinePic
   tab.rows.append(std::move(row));
 }
 
+// The entries of the public tabs (filterPublicTabNodes, in place: the lists are large).
+QList<NodePickerItem> publicOnly(QList<NodePickerItem> items) {
+  items.removeIf([](const NodePickerItem& item) { return !visibleInPublicNodeTab(item); });
+  return items;
+}
+
 void fillList(const AppLocalizations& l10n, const LinePickerInput& input, LinePickerTab& tab,
               const QList<NodePickerItem>& items) {
-  const QList<NodePickerItem> sorted = sortNodePickerItems(items, selectedId(input));
-  tab.items.reserve(sorted.size());
-  tab.rows.reserve(sorted.size());
-  for (const NodePickerItem& item : sorted) addCard(l10n, input, tab, item);
+  QList<NodePickerItem> sorted = sortNodePickerItems(items, selectedId(input));
+  tab.items.reserve(tab.items.size() + sorted.size());
+  tab.rows.reserve(tab.rows.size() + sorted.size());
+  for (NodePickerItem& item : sorted) addCard(l10n, input, tab, std::move(item));
 }
 
 void fillChina(const AppLocalizations& l10n, const LinePickerInput& input, LinePickerTab& tab,
-               const QList<NodePickerItem>& chinaItems) {
-  const NodePickerGroups groups = orderedChinaGroups(filterPublicTabNodes(chinaItems));
+               QList<NodePickerItem> chinaItems) {
+  const NodePickerGroups groups = orderedChinaGroups(publicOnly(std::move(chinaItems)));
   for (const auto& [key, items] : groups) {
     LinePickerRow heading;
     heading.kind = LinePickerRow::Kind::section;
@@ -75,7 +81,7 @@ void fillChina(const AppLocalizations& l10n, const LinePickerInput& input, LineP
     // The heading comes from the group in catalogue order, not from the sorted cards.
     heading.sectionTitle = localizedCatalogRegionTitle(l10n, key, items);
     tab.rows.append(std::move(heading));
-    for (const NodePickerItem& item : sortNodePickerItems(items, selectedId(input))) addCard(l10n, input, tab, item);
+    fillList(l10n, input, tab, items);
   }
 }
 
@@ -87,13 +93,13 @@ LinePickerView catalogueView(const AppLocalizations& l10n, const LinePickerInput
   for (int i = 0; i < tabCount; ++i) {
     const TabSpec& spec = kTabs[i];
     LinePickerTab tab = emptyTab(l10n, spec, false);
-    const QList<NodePickerItem> items = catalog.forTab(spec.tab);
+    QList<NodePickerItem> items = catalog.forTab(spec.tab);
     switch (spec.tab) {
       case Tab::china:
-        fillChina(l10n, input, tab, items);
+        fillChina(l10n, input, tab, std::move(items));
         break;
       case Tab::international:
-        fillList(l10n, input, tab, filterPublicTabNodes(items));
+        fillList(l10n, input, tab, publicOnly(std::move(items)));
         break;
       default:
         fillList(l10n, input, tab, items);
@@ -122,8 +128,8 @@ LinePickerView basicView(const AppLocalizations& l10n, const LinePickerInput& in
   const int tabCount = input.showOperatorTabs ? 4 : 2;
   for (int i = 0; i < tabCount; ++i) {
     LinePickerTab tab = emptyTab(l10n, kTabs[i], true);
-    if (i == 0) fillList(l10n, input, tab, filterPublicTabNodes(china));
-    if (i == 1) fillList(l10n, input, tab, filterPublicTabNodes(international));
+    if (i == 0) fillList(l10n, input, tab, publicOnly(china));
+    if (i == 1) fillList(l10n, input, tab, publicOnly(international));
     if (i == 3) fillList(l10n, input, tab, maintenance);  // the test tab of the basic picker stays empty
     view.tabs.append(std::move(tab));
   }

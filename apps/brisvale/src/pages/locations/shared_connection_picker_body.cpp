@@ -143,6 +143,12 @@ void SharedConnectionPickerBody::setLocalizations(std::shared_ptr<const AppLocal
 
 int SharedConnectionPickerBody::currentTab() const { return tabs_->currentIndex(); }
 
+void SharedConnectionPickerBody::setCurrentTab(int tab) {
+  if (tab < 0 || tab >= pages_->count()) return;
+  tabs_->setCurrentIndex(tab);
+  pages_->setCurrentIndex(tab);
+}
+
 LinePickerList* SharedConnectionPickerBody::list(int tab) const {
   return tab >= 0 && tab < tabPages_.size() ? tabPages_[tab].list : nullptr;
 }

@@ -45,6 +45,8 @@ class SharedConnectionPickerBody final : public QWidget, private LinePickerEnvir
   const LinePickerView& view() const { return view_; }
   ScopeTabBar& tabs() const { return *tabs_; }
   int currentTab() const;
+  // Shows a sub-tab as a tap on it would.
+  void setCurrentTab(int tab);
   // The list of a tab (also of an empty one, which shows its empty text instead).
   LinePickerList* list(int tab) const;
   // The empty text's label of a tab; shown exactly when the tab has no rows.
