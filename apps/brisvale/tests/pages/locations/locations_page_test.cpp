@@ -18,6 +18,7 @@
 #include "pages/locations/dedicated_locations_tab.h"
 #include "pages/locations/line_picker_list.h"
 #include "pages/locations/shared_connection_picker_body.h"
+#include "pages/plans/location_region_panel.h"
 #include "platform/async/spawn.h"
 #include "platform/storage/memory_preference_store.h"
 #include "providers/dedicated_catalog_provider.h"
@@ -58,6 +59,7 @@ class LocationsPageTest : public ::testing::Test {
     bool connected = false;
     bool operatorTabs = false;
     LocationPageType type = LocationPageType::shared;
+    DedicatedCatalog catalog = testing::fullCatalog();
   };
 
   void open(Open o) {
@@ -68,7 +70,7 @@ class LocationsPageTest : public ::testing::Test {
     preferences = std::make_unique<platform::MemoryPreferenceStore>(platform::Json::object());
     source = std::make_unique<FixedPreferenceStoreSource>(*preferences);
     cache = std::make_unique<LocalCacheStore>(*source);
-    api->answer = testing::fullCatalog();
+    api->answer = o.catalog;
     screen->container().overrideWithValue(localCacheStoreProvider, cache.get());
     screen->container().overrideWithValue(dedicatedCatalogApiServiceProvider, std::shared_ptr<DedicatedCatalogApi>(api));
     PageFactories factories = appPageFactories();
@@ -328,6 +330,24 @@ TEST_F(LocationsPageTest, ARegionOpensThePlansAndBothDedicatedTabsShowIt) {
   EXPECT_EQ(&team.panel(), teamPanel);
   EXPECT_EQ(personal.panel().activeScope(), Group::international);
   EXPECT_TRUE(personal.viewPlansButton().isEnabled());
+}
+
+TEST_F(LocationsPageTest, TheChipPanelStaysOpenWhenThePageRebuilds) {
+  open({.type = LocationPageType::personal, .catalog = DedicatedCatalog::fallbackUnavailable()});
+  DedicatedLocationsTab& personal = page->dedicatedTab(Kind::personal);
+  click(findByKey(personal.panel().tabs(), u"loc-scope-international"));
+  settle();
+  ASSERT_NE(personal.panel().chipBody(), nullptr);
+  click(findByKey(personal, u"locationRegion.more"));
+  settle();
+  LocationRegionPanel* chips = personal.panel().chipBody();
+  ASSERT_TRUE(chips->isExpanded());
+  // Another tab's scope change rebuilds the page; this panel keeps its body and its state.
+  page->actions().scopeChanged(Kind::team, Group::international);
+  settle();
+  EXPECT_EQ(personal.panel().chipBody(), chips);
+  EXPECT_TRUE(chips->isExpanded());
+  EXPECT_EQ(personal.panel().activeScope(), Group::international);
 }
 
 }  // namespace
