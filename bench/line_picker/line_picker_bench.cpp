@@ -174,8 +174,8 @@ void scrollTab(benchmark::State& state, int tab) {
     state.SetIterationTime(elapsed / 1e9);
   }
   state.counters["rows"] = list->model()->rowCount();
-  state.counters["cpu_max_at"] = static_cast<double>(
-      std::max_element(frameCpuMs.begin(), frameCpuMs.end()) - frameCpuMs.begin());
+  state.counters["cpu_max_at"] =
+      static_cast<double>(std::max_element(frameCpuMs.begin(), frameCpuMs.end()) - frameCpuMs.begin());
   state.counters["frame_median_ms"] = percentile(frameMs, 0.5);
   state.counters["frame_p99_ms"] = percentile(frameMs, 0.99);
   state.counters["frame_max_ms"] = percentile(frameMs, 1.0);

@@ -107,9 +107,7 @@ QSize ScopeTabBar::sizeHint() const {
   return QSize(120 * std::max(1, count()), kTabHeight + kIndicatorHeight);
 }
 
-QSize ScopeTabBar::minimumSizeHint() const {
-  return labelWidths_ ? sizeHint() : QWidget::minimumSizeHint();
-}
+QSize ScopeTabBar::minimumSizeHint() const { return labelWidths_ ? sizeHint() : QWidget::minimumSizeHint(); }
 
 void ScopeTabBar::choose(int index) {
   if (index == current_) return;

@@ -146,7 +146,8 @@ QSize LineCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
   const LinePickerRow* row = rowAt(index);
   if (row == nullptr) return {};
   if (row->kind == LinePickerRow::Kind::section) return QSize(option.rect.width(), kSectionHeight);
-  const int texts = std::max(titleHeight_, kTagHeight) + 4 + bodyHeight_ + (row->card.meta.isEmpty() ? 0 : 2 + bodyHeight_);
+  const int texts =
+      std::max(titleHeight_, kTagHeight) + 4 + bodyHeight_ + (row->card.meta.isEmpty() ? 0 : 2 + bodyHeight_);
   const int card = 2 * metrics_.padding + std::max(texts, metrics_.badge);
   return QSize(option.rect.width(), card + metrics_.gap);
 }
@@ -173,7 +174,8 @@ void LineCardDelegate::paintSection(QPainter& painter, const QRect& rect, const 
                    QFontMetrics(sectionFont_).elidedText(row.sectionTitle, Qt::ElideRight, text.width()));
 }
 
-void LineCardDelegate::paintCard(QPainter& painter, const QStyleOptionViewItem& option, const LinePickerRow& row) const {
+void LineCardDelegate::paintCard(QPainter& painter, const QStyleOptionViewItem& option,
+                                 const LinePickerRow& row) const {
   const LineCardView& card = row.card;
   const Metrics& m = metrics_;
   const QRectF box = QRectF(option.rect.adjusted(0, 0, 0, -m.gap)).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -224,8 +226,7 @@ void LineCardDelegate::paintCard(QPainter& painter, const QStyleOptionViewItem& 
   for (const LineCardTag& tag : card.tags) tagsWidth += 6 + tagMetrics.horizontalAdvance(tag.text) + 2 * kTagPadding;
   const QFontMetrics titleMetrics(titleFont_);
   const bool withTags = tagsWidth > 0 && width - tagsWidth >= width / 2;
-  const QString title =
-      titleMetrics.elidedText(card.title, Qt::ElideRight, withTags ? width - tagsWidth : width);
+  const QString title = titleMetrics.elidedText(card.title, Qt::ElideRight, withTags ? width - tagsWidth : width);
   painter.setFont(titleFont_);
   painter.setPen(AppThemeTokens::text());
   painter.drawText(QRect(left, y, width, titleRow), Qt::AlignLeft | Qt::AlignVCenter, title);

@@ -85,8 +85,7 @@ void fillChina(const AppLocalizations& l10n, const LinePickerInput& input, LineP
   }
 }
 
-LinePickerView catalogueView(const AppLocalizations& l10n, const LinePickerInput& input,
-                             const NodeCatalogV2& catalog) {
+LinePickerView catalogueView(const AppLocalizations& l10n, const LinePickerInput& input, const NodeCatalogV2& catalog) {
   LinePickerView view;
   view.scrollingTabs = input.showOperatorTabs;
   const int tabCount = input.showOperatorTabs ? 4 : 2;

@@ -26,8 +26,7 @@ void LocationsActions::scopeChanged(PurchaseProductKind kind, DedicatedRegionGro
   env_.selectionChanged();
 }
 
-QCoro::Task<void> LocationsActions::regionSelected(QString code, PurchaseProductKind kind,
-                                                   DedicatedRegionGroup group) {
+QCoro::Task<void> LocationsActions::regionSelected(QString code, PurchaseProductKind kind, DedicatedRegionGroup group) {
   selection_.regionCode = code;
   selection_.regionGroup = group;
   env_.selectionChanged();

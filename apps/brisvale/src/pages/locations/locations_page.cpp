@@ -80,8 +80,8 @@ LocationsPage::LocationsPage(platform::ProviderContainer& container, const Locat
                            {QString(), QStringLiteral("locations-tab-team")}},
                           first);
 
-  picker_ = new SharedConnectionPickerBody(pickerInputOf(args), l10n_,
-                                           [this](const NodeInfo& node) { finishWith(node); });
+  picker_ =
+      new SharedConnectionPickerBody(pickerInputOf(args), l10n_, [this](const NodeInfo& node) { finishWith(node); });
   const auto actionsFor = [this](PurchaseProductKind kind) {
     return DedicatedLocationsTab::Actions{
         [this, kind](const QString& code, DedicatedRegionGroup group) {
@@ -155,7 +155,8 @@ DedicatedCatalog LocationsPage::currentCatalog() const {
 QCoro::Task<void> LocationsPage::openRegionFirstPurchase(PurchaseProductKind kind, std::optional<QString> regionCode,
                                                          DedicatedRegionGroup group) {
   FactoryPurchasePages pages(container_);
-  QCoro::Task<PurchaseRouteResult> opened = brisvale::openRegionFirstPurchase(this, pages, kind, std::move(regionCode), group);
+  QCoro::Task<PurchaseRouteResult> opened =
+      brisvale::openRegionFirstPurchase(this, pages, kind, std::move(regionCode), group);
   co_await std::move(opened);
 }
 

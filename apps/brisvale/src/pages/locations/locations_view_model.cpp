@@ -26,8 +26,8 @@ DedicatedTabView dedicatedTabViewFor(const AppLocalizations& l10n, PurchaseProdu
   view.title = team ? text(l10n, u"团队专属线路", u"Team Line") : text(l10n, u"个人专属线路", u"Personal Line");
   view.sellCopy = localizedSellCopy(l10n, team ? PurchaseProductKind::team : PurchaseProductKind::personal);
   if (selection.regionCode) {
-    view.selectedText = text(l10n, u"已选：", u"Selected: ") +
-                        dedicatedRegionDisplayLabel(l10n, *selection.regionCode, &catalog);
+    view.selectedText =
+        text(l10n, u"已选：", u"Selected: ") + dedicatedRegionDisplayLabel(l10n, *selection.regionCode, &catalog);
     if (selection.regionGroup) view.scopeText = localizedDedicatedScopeLabel(l10n, selection.regionGroup);
   }
   view.viewPlansLabel = text(l10n, u"查看套餐", u"View plans");

@@ -32,7 +32,7 @@ std::optional<QString> planRegionCodeFor(const LocationsSelection& selection, De
 
 // The texts and the button of one dedicated tab.
 struct DedicatedTabView {
-  QString title;     // "个人专属线路" / "Personal Line", "团队专属线路" / "Team Line"
+  QString title;  // "个人专属线路" / "Personal Line", "团队专属线路" / "Team Line"
   QString sellCopy;
   std::optional<QString> selectedText;  // "已选：" / "Selected: " and the region's label
   std::optional<QString> scopeText;     // the selected region's scope, when its group is known

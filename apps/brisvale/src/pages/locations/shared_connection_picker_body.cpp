@@ -165,18 +165,19 @@ void SharedConnectionPickerBody::chooseItem(int tab, int item) {
 bool SharedConnectionPickerBody::isShown() const { return ShownGuard(this).isShown(); }
 
 QCoro::Task<bool> SharedConnectionPickerBody::confirmWarning(LineWarningTexts texts) {
-  auto* box = new AppDialogBox(texts.title, texts.message,
-                               {AppDialogAction{texts.cancel, false, "text", std::nullopt,
-                                                QStringLiteral("nodeWarning.cancel")},
-                                AppDialogAction{texts.proceed, true, "filled", std::nullopt,
-                                                QStringLiteral("nodeWarning.continue")}});
+  auto* box = new AppDialogBox(
+      texts.title, texts.message,
+      {AppDialogAction{texts.cancel, false, "text", std::nullopt, QStringLiteral("nodeWarning.cancel")},
+       AppDialogAction{texts.proceed, true, "filled", std::nullopt, QStringLiteral("nodeWarning.continue")}});
   box->setObjectName(QStringLiteral("nodeWarning"));
   QCoro::Task<QVariant> shown = showAppDialog(this, box, DialogBarrier::dismissible);
   const QVariant answer = co_await std::move(shown);
   co_return answer.isValid() && answer.toBool();
 }
 
-void SharedConnectionPickerBody::logSelection(const NodePickerItem& item) { NodeSelectionLog::logPickerSelection(item); }
+void SharedConnectionPickerBody::logSelection(const NodePickerItem& item) {
+  NodeSelectionLog::logPickerSelection(item);
+}
 
 void SharedConnectionPickerBody::finish(const NodeInfo& node) {
   if (finish_) finish_(node);

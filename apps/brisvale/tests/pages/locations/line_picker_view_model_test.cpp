@@ -73,17 +73,18 @@ TEST_P(ChinaSectionsTest, ShanghaiFirstShenzhenLastTheRestByKey) {
   EXPECT_EQ(china.rows[2].card.key, u"node-card-cn-sh-01");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, ChinaSectionsTest,
-    ::testing::Values(SectionCase{&kZh, {QString::fromUtf8("上海"), QString::fromUtf8("北京"),
-                                         QString::fromUtf8("广州"), QString::fromUtf8("深圳")}},
-                      // The backend's region names stand as they are in English too.
-                      SectionCase{&kEn, {QString::fromUtf8("上海"), QString::fromUtf8("北京"),
-                                         QString::fromUtf8("广州"), QString::fromUtf8("深圳")}}));
+INSTANTIATE_TEST_SUITE_P(Languages, ChinaSectionsTest,
+                         ::testing::Values(SectionCase{&kZh,
+                                                       {QString::fromUtf8("上海"), QString::fromUtf8("北京"),
+                                                        QString::fromUtf8("广州"), QString::fromUtf8("深圳")}},
+                                           // The backend's region names stand as they are in English too.
+                                           SectionCase{&kEn,
+                                                       {QString::fromUtf8("上海"), QString::fromUtf8("北京"),
+                                                        QString::fromUtf8("广州"), QString::fromUtf8("深圳")}}));
 
 TEST(LinePickerViewModelTest, EmptyTabsShowTheirTexts) {
-  const LinePickerView zh = buildLinePickerView(kZh, pickerInput(testing::loadOfLines(platform::Json::array()), nullptr,
-                                                                 false, true));
+  const LinePickerView zh =
+      buildLinePickerView(kZh, pickerInput(testing::loadOfLines(platform::Json::array()), nullptr, false, true));
   QStringList texts;
   for (const LinePickerTab& tab : zh.tabs) {
     EXPECT_TRUE(tab.rows.isEmpty());
@@ -114,7 +115,8 @@ class CardStateTest : public ::testing::TestWithParam<CardCase> {};
 TEST_P(CardStateTest, ActionWordOutlineAndTap) {
   const CardCase& c = GetParam();
   const QString key = QStringLiteral("node-card-") + QString::fromLatin1(c.node);
-  for (const AppLocalizations* l10n : {static_cast<const AppLocalizations*>(&kZh), static_cast<const AppLocalizations*>(&kEn)}) {
+  for (const AppLocalizations* l10n :
+       {static_cast<const AppLocalizations*>(&kZh), static_cast<const AppLocalizations*>(&kEn)}) {
     const LinePickerView view = buildLinePickerView(*l10n, pickerInput(pickerLines(), c.selected, c.connected, true));
     const LineCardView* card = findCard(view.tabs[c.tab], key);
     ASSERT_NE(card, nullptr);
@@ -135,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         CardCase{"selected", "hk-02", 1, "hk-02", false, "已选择", "Selected", kAccent, kAccent, true},
         CardCase{"connected", "hk-02", 1, "hk-02", true, "已连接", "Connected", kAccent, AppThemeTokens::kGreen, true},
         CardCase{"otherThanConnected", "hk-01", 1, "hk-02", true, "选择", "Select", std::nullopt, kMuted, true},
-        CardCase{"publicUnavailable", "kr-01", 1, nullptr, false, "暂不可用", "Unavailable", std::nullopt, kMuted, false},
+        CardCase{"publicUnavailable", "kr-01", 1, nullptr, false, "暂不可用", "Unavailable", std::nullopt, kMuted,
+                 false},
         CardCase{"maintenance", "de-01", 3, nullptr, false, "不可用", "Unavailable", std::nullopt, kMuted, false},
         CardCase{"testing", "sg-01", 2, nullptr, false, "选择", "Select", AppThemeTokens::kAmber, kMuted, true},
         CardCase{"testingSelected", "sg-01", 2, "sg-01", false, "已选择", "Selected", kAccent, kAccent, true}),
@@ -166,7 +169,8 @@ class MetaLineTest : public ::testing::TestWithParam<MetaCase> {};
 TEST_P(MetaLineTest, LatencyAndPort) {
   const MetaCase& c = GetParam();
   const QString key = QStringLiteral("node-card-") + QString::fromLatin1(c.node);
-  for (const AppLocalizations* l10n : {static_cast<const AppLocalizations*>(&kZh), static_cast<const AppLocalizations*>(&kEn)}) {
+  for (const AppLocalizations* l10n :
+       {static_cast<const AppLocalizations*>(&kZh), static_cast<const AppLocalizations*>(&kEn)}) {
     const LinePickerView view = buildLinePickerView(*l10n, pickerInput(pickerLines(), nullptr, false, true));
     const LineCardView* card = findCard(view.tabs[c.tab], key);
     ASSERT_NE(card, nullptr);
@@ -205,8 +209,7 @@ TEST(LinePickerViewModelTest, BasicPickerOverThePlainNodeList) {
   const LinePickerView quiet = buildLinePickerView(kEn, pickerInput(basicLines(false)));
   EXPECT_FALSE(quiet.notice.has_value());
   EXPECT_EQ(quiet.tabs.size(), 2);
-  EXPECT_EQ(buildLinePickerView(kEn, pickerInput(basicLines())).notice,
-            u"Details are limited. Showing a basic list.");
+  EXPECT_EQ(buildLinePickerView(kEn, pickerInput(basicLines())).notice, u"Details are limited. Showing a basic list.");
 }
 
 TEST(LinePickerViewModelTest, TheWarningIsAskedTrimmedAndBlankOnesAreNot) {

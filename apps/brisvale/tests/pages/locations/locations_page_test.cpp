@@ -72,7 +72,8 @@ class LocationsPageTest : public ::testing::Test {
     cache = std::make_unique<LocalCacheStore>(*source);
     api->answer = o.catalog;
     screen->container().overrideWithValue(localCacheStoreProvider, cache.get());
-    screen->container().overrideWithValue(dedicatedCatalogApiServiceProvider, std::shared_ptr<DedicatedCatalogApi>(api));
+    screen->container().overrideWithValue(dedicatedCatalogApiServiceProvider,
+                                          std::shared_ptr<DedicatedCatalogApi>(api));
     PageFactories factories = appPageFactories();
     factories.purchaseFlowPage = [this](platform::ProviderContainer&, const PurchaseFlowArgs& args) -> QWidget* {
       purchases.push_back(args);
@@ -84,16 +85,21 @@ class LocationsPageTest : public ::testing::Test {
     screen->start();
 
     const LinePickerInput input = testing::pickerInput(o.lines, o.selected, o.connected, o.operatorTabs);
-    LocationsPageArgs args{NodesLoadState(input.load, false), input.selectedNode, input.connectedNodeId,
-                           input.connected, input.showOperatorTabs, o.type};
+    LocationsPageArgs args{NodesLoadState(input.load, false),
+                           input.selectedNode,
+                           input.connectedNodeId,
+                           input.connected,
+                           input.showOperatorTabs,
+                           o.type};
     page = new LocationsPage(screen->container(), args);
-    platform::spawn(await(screen->navigator().push(page)), QStringLiteral("test: locations"));
+    platform::spawn(keep(screen->navigator().push(page), result), QStringLiteral("test: locations"));
     settle();
   }
 
-  QCoro::Task<void> await(QCoro::Task<QVariant> pushed) {
+  // The push's result lands in `into`, which outlives the test when the route ends after it.
+  static QCoro::Task<void> keep(QCoro::Task<QVariant> pushed, std::shared_ptr<std::optional<QVariant>> into) {
     const QVariant value = co_await std::move(pushed);
-    result = value;
+    *into = value;
   }
 
   void settle() {
@@ -115,8 +121,8 @@ class LocationsPageTest : public ::testing::Test {
     settle();
   }
   std::optional<QString> chosenId() const {
-    if (!result || !result->isValid()) return std::nullopt;
-    return result->value<NodeInfo>().id;
+    if (!*result || !(*result)->isValid()) return std::nullopt;
+    return (*result)->value<NodeInfo>().id;
   }
   bool pageShown() const { return page && screen->navigator().isShown(page); }
 
@@ -127,7 +133,7 @@ class LocationsPageTest : public ::testing::Test {
   std::unique_ptr<LocalCacheStore> cache;
   std::vector<PurchaseFlowArgs> purchases;
   QPointer<LocationsPage> page;
-  std::optional<QVariant> result;
+  std::shared_ptr<std::optional<QVariant>> result = std::make_shared<std::optional<QVariant>>();
 };
 
 TEST_F(LocationsPageTest, FromTheHomeTheSharedTabIsFirstAndAChosenLineEndsThePageOnce) {
@@ -162,8 +168,8 @@ TEST_F(LocationsPageTest, BackEndsThePageWithNoLine) {
   open({});
   QTest::keyClick(&screen->navigator(), Qt::Key_Escape);
   settle();
-  ASSERT_TRUE(result.has_value());
-  EXPECT_FALSE(result->isValid());
+  ASSERT_TRUE(result->has_value());
+  EXPECT_FALSE((*result)->isValid());
 }
 
 TEST_F(LocationsPageTest, ANonSelectableCardCannotBeChosen) {
@@ -174,7 +180,7 @@ TEST_F(LocationsPageTest, ANonSelectableCardCannotBeChosen) {
   EXPECT_FALSE(index.flags() & Qt::ItemIsEnabled);
   clickCard(kInternational, "kr-01");
   EXPECT_TRUE(pageShown());
-  EXPECT_FALSE(result.has_value());
+  EXPECT_FALSE(result->has_value());
 }
 
 TEST_F(LocationsPageTest, TheWarningIsADismissibleDialogInPlainText) {
@@ -204,7 +210,7 @@ TEST_F(LocationsPageTest, TheWarningIsADismissibleDialogInPlainText) {
   settle();
   EXPECT_EQ(screen->overlays().modalCount(), 0);
   EXPECT_TRUE(pageShown());
-  EXPECT_FALSE(result.has_value());
+  EXPECT_FALSE(result->has_value());
 
   clickCard(kInternational, "kr-02");
   click(findByKey(*screen->overlays().topModalContent(), u"nodeWarning.continue"));
@@ -225,8 +231,8 @@ TEST_F(LocationsPageTest, AContinueAfterThePageWentPopsNothing) {
     settle();
   }
   EXPECT_EQ(screen->navigator().depth(), 1);
-  ASSERT_TRUE(result.has_value());
-  EXPECT_FALSE(result->isValid());
+  ASSERT_TRUE(result->has_value());
+  EXPECT_FALSE((*result)->isValid());
 }
 
 struct CompactCase {
@@ -323,7 +329,8 @@ TEST_F(LocationsPageTest, ARegionOpensThePlansAndBothDedicatedTabsShowIt) {
   EXPECT_FALSE(team.viewPlansButton().isEnabled());
 
   // A refreshed catalogue updates the same panels in place; their tabs stay.
-  api->answer = testing::readyCatalog({testing::regionJson("SG", "vultr-sg-1", "auto_purchase", 1, "新加坡", "Singapore")});
+  api->answer =
+      testing::readyCatalog({testing::regionJson("SG", "vultr-sg-1", "auto_purchase", 1, "新加坡", "Singapore")});
   screen->container().invalidate(dedicatedCatalogProvider);
   settle();
   EXPECT_EQ(&personal.panel(), personalPanel);

@@ -94,10 +94,9 @@ void capture(const QString& name, const Scene& scene) {
                                   std::shared_ptr<DedicatedCatalogApi>((*sources)->api));
               const LinePickerInput input =
                   testing::pickerInput(scene.lines, scene.selected, scene.connected, scene.operatorTabs);
-              auto* made = new LocationsPage(c,
-                                             LocationsPageArgs{NodesLoadState(input.load, false), input.selectedNode,
-                                                               input.connectedNodeId, input.connected,
-                                                               input.showOperatorTabs, scene.type});
+              auto* made = new LocationsPage(
+                  c, LocationsPageArgs{NodesLoadState(input.load, false), input.selectedNode, input.connectedNodeId,
+                                       input.connected, input.showOperatorTabs, scene.type});
               *page = made;
               return made;
             },
@@ -115,13 +114,9 @@ void capture(const QString& name, const Scene& scene) {
       });
 }
 
-TEST(LocationsScreenshots, PickerMainlandChina) {
-  capture(u"picker-china"_s, {.selected = "cn-sh-02"});
-}
+TEST(LocationsScreenshots, PickerMainlandChina) { capture(u"picker-china"_s, {.selected = "cn-sh-02"}); }
 
-TEST(LocationsScreenshots, PickerInternational) {
-  capture(u"picker-international"_s, {.pickerTab = 1});
-}
+TEST(LocationsScreenshots, PickerInternational) { capture(u"picker-international"_s, {.pickerTab = 1}); }
 
 TEST(LocationsScreenshots, PickerOperatorTabs) {
   capture(u"picker-testing"_s, {.operatorTabs = true, .pickerTab = 2});
@@ -153,29 +148,28 @@ TEST(LocationsScreenshots, PickerWarningDialog) {
                                 }});
 }
 
-TEST(LocationsScreenshots, PersonalMainland) {
-  capture(u"locations-personal"_s, {.type = LocationPageType::personal});
-}
+TEST(LocationsScreenshots, PersonalMainland) { capture(u"locations-personal"_s, {.type = LocationPageType::personal}); }
 
 TEST(LocationsScreenshots, TeamInternationalWithARegion) {
   capture(u"locations-team-selected"_s,
-          {.type = LocationPageType::team, .after = [](testing::ScreenHarness& screen, LocationsPage& page) {
-             testing::click(testing::findByKey(page.dedicatedTab(PurchaseProductKind::team), u"loc-scope-international"));
-             screen.settle();
-             testing::click(
-                 testing::findByKey(page.dedicatedTab(PurchaseProductKind::team), u"dedicatedRegion.vultr-sg-1"));
-             screen.settle();
-             screen.navigator().pop();  // back from the purchase flow
-           },
+          {.type = LocationPageType::team,
+           .after =
+               [](testing::ScreenHarness& screen, LocationsPage& page) {
+                 testing::click(
+                     testing::findByKey(page.dedicatedTab(PurchaseProductKind::team), u"loc-scope-international"));
+                 screen.settle();
+                 testing::click(
+                     testing::findByKey(page.dedicatedTab(PurchaseProductKind::team), u"dedicatedRegion.vultr-sg-1"));
+                 screen.settle();
+                 screen.navigator().pop();  // back from the purchase flow
+               },
            .atEnd = true});  // the selection and "View plans" under the panel
 }
 
 TEST(LocationsScreenshots, FallbackCatalogue) {
   capture(u"locations-fallback"_s, {.type = LocationPageType::personal, .catalog = DedicatedCatalog::fallbackEmpty()});
   capture(u"locations-fallback-end"_s,
-          {.type = LocationPageType::personal,
-           .catalog = DedicatedCatalog::fallbackEmpty(),
-           .atEnd = true});
+          {.type = LocationPageType::personal, .catalog = DedicatedCatalog::fallbackEmpty(), .atEnd = true});
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ platform::Json extraLines() {
 ])json");
 }
 
-platform::Json legacyNode(const char* id, const char* name, const char* country, std::initializer_list<const char*> tags,
-                          bool recommended = false, bool maintenance = false) {
+platform::Json legacyNode(const char* id, const char* name, const char* country,
+                          std::initializer_list<const char*> tags, bool recommended = false, bool maintenance = false) {
   platform::Json tagList = platform::Json::array();
   for (const char* tag : tags) tagList.push_back(tag);
   return platform::Json{{"id", id},
