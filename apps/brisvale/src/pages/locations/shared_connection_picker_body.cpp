@@ -84,7 +84,10 @@ SharedConnectionPickerBody::SharedConnectionPickerBody(LinePickerInput input,
     tabPages_.append(page);
   }
   column->addWidget(pages_, 1);
-  connect(tabs_, &ScopeTabBar::currentIndexChanged, pages_, &QStackedWidget::setCurrentIndex);
+  connect(tabs_, &ScopeTabBar::currentIndexChanged, this, [this](int tab) {
+    pages_->setCurrentIndex(tab);
+    revealCurrentTab();
+  });
   apply();
 }
 
@@ -147,6 +150,16 @@ void SharedConnectionPickerBody::setCurrentTab(int tab) {
   if (tab < 0 || tab >= pages_->count()) return;
   tabs_->setCurrentIndex(tab);
   pages_->setCurrentIndex(tab);
+  revealCurrentTab();
+}
+
+void SharedConnectionPickerBody::revealCurrentTab() {
+  if (tabStrip_) tabStrip_->ensureWidgetVisible(tabs_->tab(tabs_->currentIndex()), 16, 0);
+}
+
+void SharedConnectionPickerBody::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  revealCurrentTab();
 }
 
 LinePickerList* SharedConnectionPickerBody::list(int tab) const {

@@ -58,6 +58,7 @@ class SharedConnectionPickerBody final : public QWidget, private LinePickerEnvir
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   struct TabPage {
@@ -78,6 +79,8 @@ class SharedConnectionPickerBody final : public QWidget, private LinePickerEnvir
   void apply();
   void chooseItem(int tab, int item);
   void followWindowWidth();
+  // Scrolls the operator tabs' strip to the current tab.
+  void revealCurrentTab();
 
   LinePickerInput input_;
   std::shared_ptr<const AppLocalizations> l10n_;

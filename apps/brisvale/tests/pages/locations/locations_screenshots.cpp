@@ -123,17 +123,21 @@ TEST(LocationsScreenshots, PickerOperatorTabs) {
   capture(u"picker-maintenance"_s, {.operatorTabs = true, .pickerTab = 3});
 }
 
+const char* const kTabNames[] = {"china", "international", "testing", "maintenance"};
+
 TEST(LocationsScreenshots, PickerThreeLines) {
-  capture(u"picker-three-lines-china"_s, {.lines = threeLines(), .selected = nullptr, .connected = false});
-  capture(u"picker-three-lines-international"_s,
-          {.lines = threeLines(), .selected = "us-01", .connected = false, .pickerTab = 1});
+  for (int tab = 0; tab < 4; ++tab) {
+    capture(u"picker-three-lines-"_s + QString::fromLatin1(kTabNames[tab]),
+            {.lines = threeLines(), .selected = "us-01", .connected = false, .operatorTabs = true, .pickerTab = tab});
+  }
 }
 
 TEST(LocationsScreenshots, Picker200Lines) {
-  capture(u"picker-200-lines"_s, {.lines = testing::loadOfLines(devstack::generatedLinesAnswer(200, 3)["lines"]),
-                                  .selected = "line-1-0",
-                                  .operatorTabs = true,
-                                  .pickerTab = 1});
+  const NodesLoadResult lines = testing::loadOfLines(devstack::generatedLinesAnswer(200, 3)["lines"]);
+  for (int tab = 0; tab < 4; ++tab) {
+    capture(u"picker-200-lines-"_s + QString::fromLatin1(kTabNames[tab]),
+            {.lines = lines, .selected = "line-1-0", .operatorTabs = true, .pickerTab = tab});
+  }
 }
 
 TEST(LocationsScreenshots, PickerBasicList) {
