@@ -164,6 +164,16 @@ TEST_F(LocationsPageTest, FromThePlansThePersonalTabIsFirstAndALineStillClosesTh
   EXPECT_FALSE(pageShown());
 }
 
+TEST_F(LocationsPageTest, EnterChoosesTheCurrentCard) {
+  open({});
+  LinePickerList* list = picker().list(kChina);
+  list->setFocus(Qt::TabFocusReason);
+  list->setCurrentIndex(list->rows().indexOfKey(QStringLiteral("node-card-cn-sz-02")));
+  QTest::keyClick(list, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(chosenId(), QStringLiteral("cn-sz-02"));
+}
+
 TEST_F(LocationsPageTest, BackEndsThePageWithNoLine) {
   open({});
   QTest::keyClick(&screen->navigator(), Qt::Key_Escape);
