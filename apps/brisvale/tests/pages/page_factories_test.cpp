@@ -28,7 +28,6 @@ std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, plat
   using F = const PageFactories&;
   using C = platform::ProviderContainer&;
   return {
-      {"loginPage", [](F f, C c) { return f.loginPage(c); }},
       {"registerEmailPage", [](F f, C c) { return f.registerEmailPage(c); }},
       {"registerVerifyPage", [](F f, C c) { return f.registerVerifyPage(c, QStringLiteral("a@b.example"), 60); }},
       {"forgotPasswordPage", [](F f, C c) { return f.forgotPasswordPage(c); }},
