@@ -6,6 +6,9 @@
 #include "pages/diagnostics/windows_runtime_check_page.h"
 #include "pages/locations/locations_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/plans/membership_page.h"
+#include "pages/plans/order_confirmation_page.h"
+#include "pages/plans/purchase_flow_page.h"
 #include "platform/state/provider_container.h"
 
 namespace brisvale {
@@ -37,10 +40,14 @@ PageFactories appPageFactories() {
   f.locationsPage = [](platform::ProviderContainer& c, const LocationsPageArgs& args) -> QWidget* {
     return new LocationsPage(c, args);
   };
-  f.membershipPage = placeholder("membershipPage", u"会员套餐", u"Plans");
-  f.purchaseFlowPage = placeholder<const PurchaseFlowArgs&>("purchaseFlowPage", u"购买", u"Purchase");
-  f.orderConfirmationPage = placeholder<const PurchaseFlowContext&, const QList<DedicatedTeam>&>(
-      "orderConfirmationPage", u"确认订单", u"Confirm order");
+  f.membershipPage = [](platform::ProviderContainer& c) -> QWidget* { return new MembershipPage(c); };
+  f.purchaseFlowPage = [](platform::ProviderContainer& c, const PurchaseFlowArgs& args) -> QWidget* {
+    return new PurchaseFlowPage(c, args);
+  };
+  f.orderConfirmationPage = [](platform::ProviderContainer& c, const PurchaseFlowContext& context,
+                               const QList<DedicatedTeam>& teams) -> QWidget* {
+    return new OrderConfirmationPage(c, context, teams);
+  };
   f.ordersPage = placeholder("ordersPage", u"我的订单", u"Orders");
   f.paymentPage = placeholder<const CommerceOrder&, bool, const std::optional<CryptoGatewayEligibility>&>(
       "paymentPage", u"支付", u"Payment");

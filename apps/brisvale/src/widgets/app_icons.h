@@ -58,6 +58,12 @@ inline constexpr char16_t locationCity = 0xe7f1;
 inline constexpr char16_t publicGlobe = 0xe80b;
 inline constexpr char16_t travelExplore = 0xe2db;
 inline constexpr char16_t templeBuddhist = 0xeab3;
+// Plans and membership.
+inline constexpr char16_t cloudOff = 0xe2c1;
+inline constexpr char16_t person = 0xe7fd;
+inline constexpr char16_t group = 0xe7ef;
+inline constexpr char16_t verified = 0xef76;
+inline constexpr char16_t cardGiftcard = 0xe8f6;
 
 // Every glyph above, for the test that the embedded font has them all.
 inline constexpr char16_t kAll[] = {check,        home,        language,       arrowBack,        chevronRight,
@@ -68,7 +74,8 @@ inline constexpr char16_t kAll[] = {check,        home,        language,       a
                                     locationCity, publicGlobe, travelExplore,  templeBuddhist,   powerSettings,
                                     restartAlt,   sync,        swapHoriz,      linkOff,          errorFilled,
                                     warning,      publicOff,   radioChecked,   workspacePremium, personOutline,
-                                    lock,         close};
+                                    lock,         close,
+                                    cloudOff,     person,      group,          verified,         cardGiftcard};
 
 // The icon font at `pixelSize`, straight from the embedded data (not registered with the
 // font database, which would scan every glyph of it at start-up). Invalid when the data is

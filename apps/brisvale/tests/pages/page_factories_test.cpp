@@ -11,6 +11,9 @@
 #include "pages/diagnostics/windows_runtime_check_page.h"
 #include "pages/locations/locations_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/plans/membership_page.h"
+#include "pages/plans/order_confirmation_page.h"
+#include "pages/plans/purchase_flow_page.h"
 #include "screen_harness.h"
 #include "widget_finder.h"
 #include "widgets/gradient_scaffold.h"
@@ -37,7 +40,6 @@ std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, plat
       {"deviceManagementPage", [](F f, C c) { return f.deviceManagementPage(c); }},
       {"accountDeletionPage", [](F f, C c) { return f.accountDeletionPage(c); }},
       {"invitePage", [](F f, C c) { return f.invitePage(c); }},
-      {"membershipPage", [](F f, C c) { return f.membershipPage(c); }},
       {"ordersPage", [](F f, C c) { return f.ordersPage(c); }},
       {"helpCenterPage", [](F f, C c) { return f.helpCenterPage(c); }},
       {"announcementsPage", [](F f, C c) { return f.announcementsPage(c); }},
@@ -72,13 +74,13 @@ TEST(PageFactoriesTest, EveryPageNotBuiltYetIsATitledPlaceholderWithABackAction)
 TEST(PageFactoriesTest, APlaceholderFollowsTheLanguageInPlace) {
   ScreenHarness screen;
   screen.start();
-  QWidget* page = screen.container().read(pageFactoriesProvider).membershipPage(screen.container());
+  QWidget* page = screen.container().read(pageFactoriesProvider).ordersPage(screen.container());
   screen.push(page);
   auto* placeholder = qobject_cast<PlaceholderPage*>(page);
-  EXPECT_EQ(placeholder->title(), QStringLiteral("会员套餐"));
+  EXPECT_EQ(placeholder->title(), QStringLiteral("我的订单"));
   EXPECT_TRUE(testing::visibleTexts(*page).contains(QStringLiteral("即将推出")));
   screen.chooseLanguage(QStringLiteral("en"));
-  EXPECT_EQ(placeholder->title(), QStringLiteral("Plans"));
+  EXPECT_EQ(placeholder->title(), QStringLiteral("Orders"));
   EXPECT_TRUE(testing::visibleTexts(*page).contains(QStringLiteral("Coming soon")));
 }
 
@@ -95,6 +97,21 @@ TEST(PageFactoriesTest, TheBuiltPagesAreTheRealScreens) {
   EXPECT_NE(qobject_cast<DebugDiagnosticsPage*>(details.get()), nullptr);
   EXPECT_NE(qobject_cast<WindowsRuntimeCheckPage*>(selfCheck.get()), nullptr);
   EXPECT_NE(qobject_cast<LocationsPage*>(locations.get()), nullptr);
+}
+
+TEST(PageFactoriesTest, ThePlansScreensAreTheRealScreens) {
+  ScreenHarness screen;
+  screen.start();
+  const PageFactories factories = screen.container().read(pageFactoriesProvider);
+  const std::unique_ptr<QWidget> plans(factories.membershipPage(screen.container()));
+  const std::unique_ptr<QWidget> wizard(factories.purchaseFlowPage(
+      screen.container(), PurchaseFlowArgs::regionFirst(PurchaseProductKind::personal, std::nullopt, std::nullopt)));
+  const std::unique_ptr<QWidget> confirmation(
+      factories.orderConfirmationPage(screen.container(), PurchaseFlowContext{}, {}));
+  EXPECT_NE(qobject_cast<MembershipPage*>(plans.get()), nullptr);
+  EXPECT_NE(qobject_cast<PurchaseFlowPage*>(wizard.get()), nullptr);
+  EXPECT_NE(qobject_cast<OrderConfirmationPage*>(confirmation.get()), nullptr);
+  screen.settle();
 }
 
 TEST(PageFactoriesTest, TestsReplaceTheFactoriesThroughTheContainer) {

@@ -8,6 +8,7 @@
 #include "pages/locations/dedicated_locations_tab.h"
 #include "pages/locations/shared_connection_picker_body.h"
 #include "pages/plans/purchase_flow_navigation.h"
+#include "pages/plans/purchase_flow_pages.h"
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
 #include "providers/dedicated_catalog_provider.h"
@@ -25,21 +26,6 @@ namespace {
 constexpr int kSharedTab = 0;
 constexpr int kPersonalTab = 1;
 constexpr int kTeamTab = 2;
-
-// The purchase flow's pages from the page factories the container holds.
-class FactoryPurchasePages final : public PurchaseFlowPageFactory {
- public:
-  explicit FactoryPurchasePages(platform::ProviderContainer& container) : container_(container) {}
-  QWidget* purchaseFlowPage(const PurchaseFlowArgs& args) override {
-    return container_.read(pageFactoriesProvider).purchaseFlowPage(container_, args);
-  }
-  QWidget* orderConfirmationPage(const PurchaseFlowContext& context, const QList<DedicatedTeam>& teams) override {
-    return container_.read(pageFactoriesProvider).orderConfirmationPage(container_, context, teams);
-  }
-
- private:
-  platform::ProviderContainer& container_;
-};
 
 LinePickerInput pickerInputOf(const LocationsPageArgs& args) {
   return LinePickerInput{args.loadState.result(), args.selectedNode, args.connectedNodeId, args.connected,
@@ -154,7 +140,7 @@ DedicatedCatalog LocationsPage::currentCatalog() const {
 
 QCoro::Task<void> LocationsPage::openRegionFirstPurchase(PurchaseProductKind kind, std::optional<QString> regionCode,
                                                          DedicatedRegionGroup group) {
-  FactoryPurchasePages pages(container_);
+  ContainerPurchaseFlowPages pages(container_);
   QCoro::Task<PurchaseRouteResult> opened =
       brisvale::openRegionFirstPurchase(this, pages, kind, std::move(regionCode), group);
   co_await std::move(opened);
