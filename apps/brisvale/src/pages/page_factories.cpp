@@ -4,6 +4,7 @@
 #include "pages/diagnostics/debug_diagnostics_page.h"
 #include "pages/diagnostics/help_diagnostics_page.h"
 #include "pages/diagnostics/windows_runtime_check_page.h"
+#include "pages/locations/locations_page.h"
 #include "pages/placeholder_page.h"
 #include "pages/plans/membership_page.h"
 #include "pages/plans/order_confirmation_page.h"
@@ -42,7 +43,9 @@ PageFactories appPageFactories() {
   f.deviceManagementPage = placeholder("deviceManagementPage", u"设备管理", u"Devices");
   f.accountDeletionPage = placeholder("accountDeletionPage", u"删除账号", u"Delete account");
   f.invitePage = placeholder("invitePage", u"邀请好友", u"Invite friends");
-  f.locationsPage = placeholder<const LocationsPageArgs&>("locationsPage", u"线路", u"Locations");
+  f.locationsPage = [](platform::ProviderContainer& c, const LocationsPageArgs& args) -> QWidget* {
+    return new LocationsPage(c, args);
+  };
   f.membershipPage = [](platform::ProviderContainer& c) -> QWidget* { return new MembershipPage(c); };
   f.purchaseFlowPage = [](platform::ProviderContainer& c, const PurchaseFlowArgs& args) -> QWidget* {
     return new PurchaseFlowPage(c, args);

@@ -9,6 +9,7 @@
 #include "pages/diagnostics/debug_diagnostics_page.h"
 #include "pages/diagnostics/help_diagnostics_page.h"
 #include "pages/diagnostics/windows_runtime_check_page.h"
+#include "pages/locations/locations_page.h"
 #include "pages/placeholder_page.h"
 #include "pages/plans/membership_page.h"
 #include "pages/plans/order_confirmation_page.h"
@@ -29,7 +30,6 @@ using testing::ScreenHarness;
 std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, platform::ProviderContainer&)>>> makers() {
   using F = const PageFactories&;
   using C = platform::ProviderContainer&;
-  const LocationsPageArgs locations{NodesLoadState(NodesLoadResult{}, false)};
   return {
       {"registerEmailPage", [](F f, C c) { return f.registerEmailPage(c); }},
       {"registerVerifyPage", [](F f, C c) { return f.registerVerifyPage(c, QStringLiteral("a@b.example"), 60); }},
@@ -40,7 +40,6 @@ std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, plat
       {"deviceManagementPage", [](F f, C c) { return f.deviceManagementPage(c); }},
       {"accountDeletionPage", [](F f, C c) { return f.accountDeletionPage(c); }},
       {"invitePage", [](F f, C c) { return f.invitePage(c); }},
-      {"locationsPage", [locations](F f, C c) { return f.locationsPage(c, locations); }},
       {"ordersPage", [](F f, C c) { return f.ordersPage(c); }},
   };
 }
@@ -79,16 +78,19 @@ TEST(PageFactoriesTest, APlaceholderFollowsTheLanguageInPlace) {
   EXPECT_TRUE(testing::visibleTexts(*page).contains(QStringLiteral("Coming soon")));
 }
 
-TEST(PageFactoriesTest, TheDiagnosticsPagesAreTheRealScreens) {
+TEST(PageFactoriesTest, TheBuiltPagesAreTheRealScreens) {
   ScreenHarness screen;
   screen.start();
   const PageFactories factories = screen.container().read(pageFactoriesProvider);
   const std::unique_ptr<QWidget> help(factories.helpDiagnosticsPage(screen.container()));
   const std::unique_ptr<QWidget> details(factories.debugDiagnosticsPage(screen.container()));
   const std::unique_ptr<QWidget> selfCheck(factories.windowsRuntimeCheckPage(screen.container()));
+  const std::unique_ptr<QWidget> locations(
+      factories.locationsPage(screen.container(), LocationsPageArgs{NodesLoadState(NodesLoadResult{}, false)}));
   EXPECT_NE(qobject_cast<HelpDiagnosticsPage*>(help.get()), nullptr);
   EXPECT_NE(qobject_cast<DebugDiagnosticsPage*>(details.get()), nullptr);
   EXPECT_NE(qobject_cast<WindowsRuntimeCheckPage*>(selfCheck.get()), nullptr);
+  EXPECT_NE(qobject_cast<LocationsPage*>(locations.get()), nullptr);
 }
 
 TEST(PageFactoriesTest, ThePlansScreensAreTheRealScreens) {
