@@ -77,7 +77,7 @@ SupportArea::SupportArea() {
   first.updatedAt = now.addSecs(-3600);
   first.replies = {
       Reply{nextReplyId_++, QStringLiteral("user"), first.body, first.createdAt},
-      Reply{nextReplyId_++, QStringLiteral("agent"), QStringLiteral("请换用东京线路再试一次。"), first.updatedAt}};
+      Reply{nextReplyId_++, QStringLiteral("admin"), QStringLiteral("请换用东京线路再试一次。"), first.updatedAt}};
   tickets_.append(first);
 }
 
@@ -92,7 +92,7 @@ void SupportArea::addAgentReply(qint64 ticketId, const QString& body, const std:
   Ticket* found = ticket(ticketId);
   if (found == nullptr) return;
   const QDateTime now = QDateTime::currentDateTimeUtc();
-  found->replies.append(Reply{nextReplyId_++, QStringLiteral("agent"), body, now});
+  found->replies.append(Reply{nextReplyId_++, QStringLiteral("admin"), body, now});
   if (status) found->status = *status;
   found->updatedAt = now;
 }

@@ -46,7 +46,7 @@ class SupportArea final : public BackendArea {
 
   struct Reply {
     qint64 id = 0;
-    QString authorRole;  // "user" or "agent"
+    QString authorRole;  // "user", or "admin" for the support staff
     QString body;
     QDateTime createdAt;
   };

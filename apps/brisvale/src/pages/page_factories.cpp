@@ -9,6 +9,12 @@
 #include "pages/plans/membership_page.h"
 #include "pages/plans/order_confirmation_page.h"
 #include "pages/plans/purchase_flow_page.h"
+#include "pages/support/about_page.h"
+#include "pages/support/announcement_list_page.h"
+#include "pages/support/help_center_page.h"
+#include "pages/support/my_tickets_page.h"
+#include "pages/support/submit_ticket_page.h"
+#include "pages/support/ticket_detail_page.h"
 #include "platform/state/provider_container.h"
 
 namespace brisvale {
@@ -51,12 +57,16 @@ PageFactories appPageFactories() {
   f.ordersPage = placeholder("ordersPage", u"我的订单", u"Orders");
   f.paymentPage = placeholder<const CommerceOrder&, bool, const std::optional<CryptoGatewayEligibility>&>(
       "paymentPage", u"支付", u"Payment");
-  f.helpCenterPage = placeholder("helpCenterPage", u"帮助中心", u"Help centre");
-  f.announcementsPage = placeholder("announcementsPage", u"公告", u"Announcements");
-  f.supportTicketsPage = placeholder("supportTicketsPage", u"我的工单", u"My tickets");
-  f.submitTicketPage = placeholder<const SubmitTicketPrefill*>("submitTicketPage", u"提交工单", u"Submit a ticket");
-  f.ticketDetailPage = placeholder<qint64>("ticketDetailPage", u"工单详情", u"Ticket");
-  f.aboutPage = placeholder("aboutPage", u"关于", u"About");
+  f.helpCenterPage = [](platform::ProviderContainer& c) -> QWidget* { return new HelpCenterPage(c); };
+  f.announcementsPage = [](platform::ProviderContainer& c) -> QWidget* { return new AnnouncementListPage(c); };
+  f.supportTicketsPage = [](platform::ProviderContainer& c) -> QWidget* { return new MyTicketsPage(c); };
+  f.submitTicketPage = [](platform::ProviderContainer& c, const SubmitTicketPrefill* prefill) -> QWidget* {
+    return new SubmitTicketPage(c, prefill);
+  };
+  f.ticketDetailPage = [](platform::ProviderContainer& c, qint64 id) -> QWidget* {
+    return new TicketDetailPage(c, id);
+  };
+  f.aboutPage = [](platform::ProviderContainer& c) -> QWidget* { return new AboutPage(c); };
   f.helpDiagnosticsPage = [](platform::ProviderContainer& c) -> QWidget* { return new HelpDiagnosticsPage(c); };
   f.debugDiagnosticsPage = [](platform::ProviderContainer& c) -> QWidget* { return new DebugDiagnosticsPage(c); };
   f.windowsRuntimeCheckPage = [](platform::ProviderContainer& c) -> QWidget* { return new WindowsRuntimeCheckPage(c); };

@@ -65,17 +65,27 @@ inline constexpr char16_t group = 0xe7ef;
 inline constexpr char16_t verified = 0xef76;
 inline constexpr char16_t cardGiftcard = 0xe8f6;
 
+// Support screens.
+inline constexpr char16_t campaign = 0xef49;            // announcements
+inline constexpr char16_t pushPin = 0xf10d;             // a pinned announcement
+inline constexpr char16_t confirmationNumber = 0xe638;  // a ticket
+inline constexpr char16_t listAlt = 0xe0ee;             // the ticket list
+inline constexpr char16_t troubleshoot = 0xe1d2;        // diagnostics
+inline constexpr char16_t mailOutline = 0xe0e1;
+inline constexpr char16_t personRemove = 0xef66;
+
 // Every glyph above, for the test that the embedded font has them all.
-inline constexpr char16_t kAll[] = {check,        home,        language,       arrowBack,        chevronRight,
-                                    expandMore,   expandLess,  openInNew,      privacyTip,       description,
-                                    supportAgent, login,       shield,         headsetMic,       inbox,
-                                    info,         checkCircle, errorOutline,   warningAmber,     construction,
-                                    contentCopy,  share,       desktopWindows, refresh,          flag,
-                                    locationCity, publicGlobe, travelExplore,  templeBuddhist,   powerSettings,
-                                    restartAlt,   sync,        swapHoriz,      linkOff,          errorFilled,
-                                    warning,      publicOff,   radioChecked,   workspacePremium, personOutline,
-                                    lock,         close,
-                                    cloudOff,     person,      group,          verified,         cardGiftcard};
+inline constexpr char16_t kAll[] = {check,        home,         language,       arrowBack,        chevronRight,
+                                    expandMore,   expandLess,   openInNew,      privacyTip,       description,
+                                    supportAgent, login,        shield,         headsetMic,       inbox,
+                                    info,         checkCircle,  errorOutline,   warningAmber,     construction,
+                                    contentCopy,  share,        desktopWindows, refresh,          flag,
+                                    locationCity, publicGlobe,  travelExplore,  templeBuddhist,   powerSettings,
+                                    restartAlt,   sync,         swapHoriz,      linkOff,          errorFilled,
+                                    warning,      publicOff,    radioChecked,   workspacePremium, personOutline,
+                                    lock,         close,        cloudOff,       person,           group,
+                                    verified,     cardGiftcard, campaign,       pushPin,          confirmationNumber,
+                                    listAlt,      troubleshoot, mailOutline,    personRemove};
 
 // The icon font at `pixelSize`, straight from the embedded data (not registered with the
 // font database, which would scan every glyph of it at start-up). Invalid when the data is

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/app_theme_tokens.h"
+#include "widgets/limited_text_area.h"
 #include "widgets/plain_label.h"
 
 namespace brisvale {
@@ -63,7 +64,29 @@ FormTextField::FormTextField(const QString& label, Options options, QWidget* par
   column->addWidget(label_);
   column->addWidget(input_);
   column->addWidget(errorLabel_);
+  if (options_.maxUnits > 0) {
+    counter_ = new PlainLabel(QString(), AppTextStyle::bodySmall, this);
+    counter_->setPalette(muted);
+    counter_->setAlignment(Qt::AlignRight);
+    counter_->setObjectName(QStringLiteral("formTextField.counter"));
+    column->addWidget(counter_);
+    connect(input_, &QLineEdit::textChanged, this, &FormTextField::onEdited);
+    onEdited();
+  }
   setFocusProxy(input_);
+}
+
+QString FormTextField::counterText() const { return counter_ != nullptr ? counter_->text() : QString(); }
+
+void FormTextField::onEdited() {
+  // QLineEdit's own maximum length would split a surrogate pair.
+  if (input_->text().size() > options_.maxUnits) {
+    const int position = input_->cursorPosition();
+    input_->setText(limitTextUnits(input_->text(), options_.maxUnits));  // re-enters once, within the limit
+    input_->setCursorPosition(std::min(position, static_cast<int>(input_->text().size())));
+    return;
+  }
+  counter_->setText(QStringLiteral("%1/%2").arg(input_->text().size()).arg(options_.maxUnits));
 }
 
 QString FormTextField::text() const { return input_->text(); }

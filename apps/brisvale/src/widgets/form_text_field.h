@@ -22,6 +22,9 @@ enum class FormEnterAction {
 struct FormTextFieldOptions {
   bool obscured = false;  // a password: dots, no copying out, no predictive input
   FormEnterAction enterAction = FormEnterAction::none;
+  // At most this many UTF-16 units (typing and pasting stop there, never inside a surrogate
+  // pair) and a counter "n/max" below the input; 0: no limit and no counter.
+  int maxUnits = 0;
 };
 
 // A text field of an account form: its label above, a one-line input, and the validation
@@ -55,6 +58,8 @@ class FormTextField final : public QWidget {
   bool validate();
   void setErrorText(std::optional<QString> message);
   std::optional<QString> errorText() const { return error_; }
+  // "n/max" with a unit limit, else empty.
+  QString counterText() const;
 
  signals:
   // Enter with EnterAction::submit.
@@ -62,11 +67,13 @@ class FormTextField final : public QWidget {
 
  private:
   void onEnter();
+  void onEdited();
 
   Options options_;
   PlainLabel* label_;
   QLineEdit* input_;
   PlainLabel* errorLabel_;
+  PlainLabel* counter_ = nullptr;
   Validator validator_;
   std::optional<QString> error_;
 };

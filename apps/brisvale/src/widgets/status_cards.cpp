@@ -57,11 +57,15 @@ RetryCard::RetryCard(const QString& title, const QString& message, const QString
   column->addWidget(message_);
   column->addSpacing(4);
   column->addWidget(button_, 0, Qt::AlignLeft);
+  title_->setVisible(!title.isEmpty());
   cardIn(this, content);
 }
 
+void RetryCard::setMessageColour(const QColor& colour) { message_->setColour(colour); }
+
 void RetryCard::setTexts(const QString& title, const QString& message, const QString& retryLabel) {
   title_->setText(title);
+  title_->setVisible(!title.isEmpty());
   message_->setText(message);
   button_->setLabel(retryLabel);
 }

@@ -15,8 +15,8 @@ class GlassCard;
 class IconLabel;
 class VariantButton;
 
-// The title, the error text under it in the muted colour, and an outlined button with a
-// refresh icon that runs the retry action.
+// The title (none when empty), the error text under it in the muted colour, and an outlined
+// button with a refresh icon that runs the retry action.
 class RetryCard final : public QWidget {
   Q_OBJECT
 
@@ -27,6 +27,8 @@ class RetryCard final : public QWidget {
 
   void setTexts(const QString& title, const QString& message, const QString& retryLabel);
   void setRetry(TapAction retry);
+  // The message in another colour than the muted one (the error colour of a failed load).
+  void setMessageColour(const QColor& colour);
   QString title() const;
   QString message() const;
   VariantButton& retryButton() const { return *button_; }

@@ -41,12 +41,6 @@ std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, plat
       {"accountDeletionPage", [](F f, C c) { return f.accountDeletionPage(c); }},
       {"invitePage", [](F f, C c) { return f.invitePage(c); }},
       {"ordersPage", [](F f, C c) { return f.ordersPage(c); }},
-      {"helpCenterPage", [](F f, C c) { return f.helpCenterPage(c); }},
-      {"announcementsPage", [](F f, C c) { return f.announcementsPage(c); }},
-      {"supportTicketsPage", [](F f, C c) { return f.supportTicketsPage(c); }},
-      {"submitTicketPage", [](F f, C c) { return f.submitTicketPage(c, nullptr); }},
-      {"ticketDetailPage", [](F f, C c) { return f.ticketDetailPage(c, 42); }},
-      {"aboutPage", [](F f, C c) { return f.aboutPage(c); }},
   };
 }
 

@@ -106,7 +106,7 @@ TEST_F(HelpCenterApiSimulatorTest, TicketRoundTrip) {
   EXPECT_EQ(detail.subject, u"网页打不开"_s);
   EXPECT_EQ(detail.lastConnectError, u"连接超时"_s);
   ASSERT_EQ(detail.replies.size(), 3);
-  EXPECT_EQ(detail.replies[2], (SupportTicketReply{u"agent"_s, u"已修复"_s}));
+  EXPECT_EQ(detail.replies[2], (SupportTicketReply{u"admin"_s, u"已修复"_s}));
   EXPECT_TRUE(detail.userCanReply());
 
   support->addAgentReply(created.id, u"工单关闭"_s, u"closed"_s);
