@@ -3,6 +3,7 @@
 #include "pages/diagnostics/debug_diagnostics_page.h"
 #include "pages/diagnostics/help_diagnostics_page.h"
 #include "pages/diagnostics/windows_runtime_check_page.h"
+#include "pages/account/account_security_page.h"
 #include "pages/account/device_management_page.h"
 #include "pages/placeholder_page.h"
 #include "platform/state/provider_container.h"
@@ -29,7 +30,7 @@ PageFactories appPageFactories() {
   f.forgotPasswordPage = placeholder("forgotPasswordPage", u"忘记密码", u"Forgot password");
   f.resetPasswordPage = placeholder<const QString&, int>("resetPasswordPage", u"重置密码", u"Reset password");
   f.accountPage = placeholder("accountPage", u"账户", u"Account");
-  f.accountSecurityPage = placeholder("accountSecurityPage", u"账户安全", u"Account security");
+  f.accountSecurityPage = [](platform::ProviderContainer& c) -> QWidget* { return new AccountSecurityPage(c); };
   f.deviceManagementPage = [](platform::ProviderContainer& c) -> QWidget* { return new DeviceManagementPage(c); };
   f.accountDeletionPage = placeholder("accountDeletionPage", u"删除账号", u"Delete account");
   f.invitePage = placeholder("invitePage", u"邀请好友", u"Invite friends");
