@@ -3,6 +3,7 @@
 #include "pages/diagnostics/debug_diagnostics_page.h"
 #include "pages/diagnostics/help_diagnostics_page.h"
 #include "pages/diagnostics/windows_runtime_check_page.h"
+#include "pages/account/account_deletion_page.h"
 #include "pages/account/account_security_page.h"
 #include "pages/account/device_management_page.h"
 #include "pages/placeholder_page.h"
@@ -32,7 +33,7 @@ PageFactories appPageFactories() {
   f.accountPage = placeholder("accountPage", u"账户", u"Account");
   f.accountSecurityPage = [](platform::ProviderContainer& c) -> QWidget* { return new AccountSecurityPage(c); };
   f.deviceManagementPage = [](platform::ProviderContainer& c) -> QWidget* { return new DeviceManagementPage(c); };
-  f.accountDeletionPage = placeholder("accountDeletionPage", u"删除账号", u"Delete account");
+  f.accountDeletionPage = [](platform::ProviderContainer& c) -> QWidget* { return new AccountDeletionPage(c); };
   f.invitePage = placeholder("invitePage", u"邀请好友", u"Invite friends");
   f.locationsPage = placeholder<const LocationsPageArgs&>("locationsPage", u"线路", u"Locations");
   f.membershipPage = placeholder("membershipPage", u"会员套餐", u"Plans");
