@@ -6,6 +6,7 @@
 #include "pages/account/account_deletion_page.h"
 #include "pages/account/account_security_page.h"
 #include "pages/account/device_management_page.h"
+#include "pages/account/invite_page.h"
 #include "pages/placeholder_page.h"
 #include "platform/state/provider_container.h"
 
@@ -34,7 +35,7 @@ PageFactories appPageFactories() {
   f.accountSecurityPage = [](platform::ProviderContainer& c) -> QWidget* { return new AccountSecurityPage(c); };
   f.deviceManagementPage = [](platform::ProviderContainer& c) -> QWidget* { return new DeviceManagementPage(c); };
   f.accountDeletionPage = [](platform::ProviderContainer& c) -> QWidget* { return new AccountDeletionPage(c); };
-  f.invitePage = placeholder("invitePage", u"邀请好友", u"Invite friends");
+  f.invitePage = [](platform::ProviderContainer& c) -> QWidget* { return new InvitePage(c); };
   f.locationsPage = placeholder<const LocationsPageArgs&>("locationsPage", u"线路", u"Locations");
   f.membershipPage = placeholder("membershipPage", u"会员套餐", u"Plans");
   f.purchaseFlowPage = placeholder<const PurchaseFlowArgs&>("purchaseFlowPage", u"购买", u"Purchase");
