@@ -1,5 +1,11 @@
 #include "pages/page_factories.h"
 
+#include "pages/account/account_deletion_page.h"
+#include "pages/account/account_security_page.h"
+#include "pages/account/device_management_page.h"
+#include "pages/account/invite_page.h"
+#include "providers/account_providers.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -34,10 +40,6 @@ std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, plat
       {"forgotPasswordPage", [](F f, C c) { return f.forgotPasswordPage(c); }},
       {"resetPasswordPage", [](F f, C c) { return f.resetPasswordPage(c, QStringLiteral("a@b.example"), 0); }},
       {"accountPage", [](F f, C c) { return f.accountPage(c); }},
-      {"accountSecurityPage", [](F f, C c) { return f.accountSecurityPage(c); }},
-      {"deviceManagementPage", [](F f, C c) { return f.deviceManagementPage(c); }},
-      {"accountDeletionPage", [](F f, C c) { return f.accountDeletionPage(c); }},
-      {"invitePage", [](F f, C c) { return f.invitePage(c); }},
       {"locationsPage", [locations](F f, C c) { return f.locationsPage(c, locations); }},
       {"membershipPage", [](F f, C c) { return f.membershipPage(c); }},
       {"ordersPage", [](F f, C c) { return f.ordersPage(c); }},
@@ -94,6 +96,21 @@ TEST(PageFactoriesTest, TheDiagnosticsPagesAreTheRealScreens) {
   EXPECT_NE(qobject_cast<HelpDiagnosticsPage*>(help.get()), nullptr);
   EXPECT_NE(qobject_cast<DebugDiagnosticsPage*>(details.get()), nullptr);
   EXPECT_NE(qobject_cast<WindowsRuntimeCheckPage*>(selfCheck.get()), nullptr);
+}
+
+TEST(PageFactoriesTest, TheAccountPagesAreTheRealScreens) {
+  ScreenHarness screen;
+  screen.container().overrideWithValue(currentDeviceIdProvider, QStringLiteral("test-device"));
+  screen.start();
+  const PageFactories factories = screen.container().read(pageFactoriesProvider);
+  const std::unique_ptr<QWidget> security(factories.accountSecurityPage(screen.container()));
+  const std::unique_ptr<QWidget> devices(factories.deviceManagementPage(screen.container()));
+  const std::unique_ptr<QWidget> deletion(factories.accountDeletionPage(screen.container()));
+  const std::unique_ptr<QWidget> invitations(factories.invitePage(screen.container()));
+  EXPECT_NE(qobject_cast<AccountSecurityPage*>(security.get()), nullptr);
+  EXPECT_NE(qobject_cast<DeviceManagementPage*>(devices.get()), nullptr);
+  EXPECT_NE(qobject_cast<AccountDeletionPage*>(deletion.get()), nullptr);
+  EXPECT_NE(qobject_cast<InvitePage*>(invitations.get()), nullptr);
 }
 
 TEST(PageFactoriesTest, TestsReplaceTheFactoriesThroughTheContainer) {
