@@ -1,5 +1,6 @@
 #include "pages/account/account_page_parts.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -8,6 +9,7 @@
 #include "widgets/automation_key.h"
 #include "widgets/elided_label.h"
 #include "widgets/gradient_scaffold.h"
+#include "widgets/progress_indicator.h"
 #include "widgets/scroll_body.h"
 #include "widgets/variant_button.h"
 
@@ -36,6 +38,40 @@ RetryBlock::RetryBlock(const QString& retryKey, TapAction retry, QWidget* parent
 void RetryBlock::setMessage(const QString& message) { message_->setText(message); }
 
 QString RetryBlock::message() const { return message_->text(); }
+
+SpinnerButton::SpinnerButton(const QString& label, const char* variant, QWidget* parent)
+    : QWidget(parent), button_(new VariantButton(label, variant, {}, std::nullopt, this)), label_(label) {
+  spinner_ = new ProgressIndicator(nullptr, 18);
+  auto* inside = new QHBoxLayout(button_);  // centred in place of the label
+  inside->setContentsMargins(0, 0, 0, 0);
+  inside->addWidget(spinner_, 0, Qt::AlignCenter);
+  spinner_->hide();
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(button_);
+}
+
+void SpinnerButton::setAction(TapAction action) {
+  action_ = std::move(action);
+  apply();
+}
+
+void SpinnerButton::setLabel(const QString& label) {
+  label_ = label;
+  apply();
+}
+
+void SpinnerButton::setBusy(bool busy) {
+  busy_ = busy;
+  apply();
+}
+
+void SpinnerButton::apply() {
+  button_->setLabel(busy_ ? QString() : label_);
+  button_->setAction(busy_ ? TapAction() : action_);
+  spinner_->setVisible(busy_);
+  if (busy_) button_->setMinimumWidth(std::max(button_->minimumWidth(), 64));
+}
 
 QCoro::Task<std::optional<bool>> askAccountQuestion(const QWidget* context, QString title, QString message,
                                                     QString cancelLabel, QString confirmLabel,

@@ -41,6 +41,33 @@ class RetryBlock final : public QWidget {
   VariantButton* button_;
 };
 
+// A button whose label gives way to an 18 x 18 circular progress indicator while busy (then
+// disabled): "加载更多" of the invitees, the code screens' resend button. The key goes on
+// button().
+class SpinnerButton final : public QWidget {
+  Q_OBJECT
+
+ public:
+  SpinnerButton(const QString& label, const char* variant, QWidget* parent = nullptr);
+  Q_DISABLE_COPY_MOVE(SpinnerButton)
+
+  // Disabled without an action.
+  void setAction(TapAction action);
+  void setLabel(const QString& label);
+  void setBusy(bool busy);
+  bool isBusy() const { return busy_; }
+  VariantButton& button() const { return *button_; }
+
+ private:
+  void apply();
+
+  VariantButton* button_;
+  QWidget* spinner_;
+  QString label_;
+  TapAction action_;
+  bool busy_ = false;
+};
+
 // A dismissible question over the main window with a cancel and a confirm button: true for
 // confirm, false for cancel, none for Escape or a tap outside. The message is plain text.
 QCoro::Task<std::optional<bool>> askAccountQuestion(const QWidget* context, QString title, QString message,

@@ -222,12 +222,9 @@ QWidget* InvitePage::setupInvitees() {
   inviteeCards_ = new QWidget;
   column(inviteeCards_, 10);
   layout->addWidget(inviteeCards_);
-  loadMore_ = new VariantButton(QStringLiteral("加载更多"), "outlined");
-  setAutomationKey(*loadMore_, u"invite-load-more");
-  loadMoreSpinner_ = new ProgressIndicator(nullptr, 18);
-  auto* spinnerSlot = new QHBoxLayout(loadMore_);  // centred in place of the label
-  spinnerSlot->setContentsMargins(0, 0, 0, 0);
-  spinnerSlot->addWidget(loadMoreSpinner_, 0, Qt::AlignCenter);
+  loadMore_ = new SpinnerButton(QStringLiteral("加载更多"), "outlined");
+  setAutomationKey(loadMore_->button(), u"invite-load-more");
+  loadMore_->setAction([this] { platform::spawn(actions_.loadChildren(false), QStringLiteral("more invitees")); });
   layout->addWidget(loadMore_);
   return section;
 }
@@ -331,11 +328,7 @@ void InvitePage::show(const InviteState& state) {
     }
   }
   loadMore_->setVisible(view_.loadMoreShown);
-  loadMore_->setLabel(view_.loadingMore ? QString() : QStringLiteral("加载更多"));
-  loadMore_->setAction(view_.loadingMore ? TapAction() : TapAction([this] {
-    platform::spawn(actions_.loadChildren(false), QStringLiteral("more invitees"));
-  }));
-  loadMoreSpinner_->setVisible(view_.loadingMore);
+  loadMore_->setBusy(view_.loadingMore);
 
   rewardsLoading_->setVisible(view_.rewardsBody == B::loading);
   rewardsErrorCard_->setVisible(view_.rewardsBody == B::error);

@@ -21,6 +21,7 @@ class IndeterminateProgressBar;
 class ProgressIndicator;
 class RetryBlock;
 class SelectableTextBlock;
+class SpinnerButton;
 class VariantButton;
 
 // The invitation screen (Chinese only): the invite code and link with copy and share, the
@@ -81,8 +82,7 @@ class InvitePage final : public QWidget {
   RetryBlock* inviteesRetry_ = nullptr;
   GlassCard* inviteesEmpty_ = nullptr;
   QWidget* inviteeCards_ = nullptr;
-  VariantButton* loadMore_ = nullptr;
-  ProgressIndicator* loadMoreSpinner_ = nullptr;
+  SpinnerButton* loadMore_ = nullptr;
   GlassCard* rewardsLoading_ = nullptr;
   GlassCard* rewardsErrorCard_ = nullptr;
   RetryBlock* rewardsRetry_ = nullptr;

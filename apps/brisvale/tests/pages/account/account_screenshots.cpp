@@ -3,6 +3,9 @@
 // the invitations with points and reviews, empty, failed and loading more; the security
 // screen signed in and out. Chinese-only screens in Chinese alone.
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -182,8 +185,12 @@ InviteActions::Seams inviteSeams(bool points, bool failing, int invitees, int to
     p.rewardRules = InviteRewardRules{1, 5, 3, 10};
     co_return p;
   };
-  seams.children = [failing, invitees, total](int) -> QCoro::Task<InviteChildrenList> {
+  seams.children = [failing, invitees, total](int offset) -> QCoro::Task<InviteChildrenList> {
     if (failing) throw std::runtime_error("offline");
+    if (offset > 0) {
+      static const testing::Completer<InviteChildrenList> never;  // the next page stays loading
+      co_return co_await never.task();
+    }
     co_return brisvale::invitees(invitees, total);
   };
   seams.rewards = [points, failing]() -> QCoro::Task<InviteRewardsList> {
@@ -220,6 +227,26 @@ TEST(AccountScreenshots, Invitations) {
         },
         expectPlainText);
   }
+  // The next page loading: the spinner in the button, at the end of the list.
+  testing::captureScreens(
+      u"account"_s, u"invite-loading-more"_s, kChineseOnly,
+      [](const ShotLanguage&) {
+        testing::ScreenshotScene scene = pushed([](platform::ProviderContainer& c) -> QWidget* {
+          return new InvitePage(c, inviteSeams(false, false, 3, 45));
+        });
+        const auto open = scene.afterStart;
+        scene.afterStart = [open](ScreenHarness& screen) {
+          open(screen);
+          for (QScrollArea* area : screen.window().findChildren<QScrollArea*>()) {
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+          }
+          screen.settle();
+          testing::click(testing::findByKey(screen.window(), u"invite-load-more"));
+          screen.settle();
+        };
+        return scene;
+      },
+      expectPlainText);
 }
 
 // ----- Security
