@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/async/worker_queue.h"
+
 namespace platform {
 
 namespace {
@@ -17,12 +19,21 @@ const std::chrono::steady_clock::time_point kMonotonicOrigin{std::chrono::hours(
 
 // Passes after which queued work that keeps queueing more counts as a fault of the test.
 constexpr std::uint64_t kMaxDrainPasses = 1'000'000;
+// Real time a hand-over to a worker thread may take before the test counts as stuck.
+constexpr std::chrono::seconds kHandOverLimit{30};
 
-// Runs Qt's queued events without blocking, until a full pass finds nothing to do.
+// Runs Qt's queued events without blocking, until a full pass finds nothing to do and no work
+// handed to a worker thread is still running (its resumption is queued work to come).
 void drainQtEvents() {
   auto* dispatcher = QAbstractEventDispatcher::instance();
   int idlePasses = 0;
-  for (std::uint64_t pass = 0; idlePasses < 2; ++pass) {
+  for (std::uint64_t pass = 0; idlePasses < 2 || detail::handOversInFlight() > 0; ++pass) {
+    if (idlePasses >= 2) {
+      if (!detail::waitForHandOvers(kHandOverLimit)) {
+        throw std::logic_error("VirtualScheduler: work handed to a worker thread did not end");
+      }
+      idlePasses = 0;
+    }
     if (pass == kMaxDrainPasses) {
       throw std::logic_error("VirtualScheduler: queued work never settles (something re-posts itself for ever)");
     }

@@ -2,6 +2,8 @@
 
 #include "platform/http/reply_operation.h"
 
+#include "platform/async/off_thread.h"
+
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -74,8 +76,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
   HttpResponse response;
   response.status = raw.status;
   response.headers = std::move(raw.headers);
-  response.decoded = DecodedBody::decode(raw.body);
   response.body = std::move(raw.body);
+  auto decode = [body = response.body] { return DecodedBody::decode(body); };
+  response.decoded = co_await runOffThreadIf(response.isLarge(), std::move(decode));
   co_return response;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -9,12 +10,32 @@ namespace platform {
 JsonBackedPreferenceStore::JsonBackedPreferenceStore(Json values) { replaceValues(std::move(values)); }
 
 void JsonBackedPreferenceStore::replaceValues(Json values) {
-  values_ = values.is_object() ? std::move(values) : Json::object();
+  members_.clear();
+  if (!values.is_object()) {
+    return;
+  }
+  members_.reserve(values.size());
+  for (auto& [key, value] : values.items()) {
+    members_.emplace_back(key, std::make_shared<const Json>(std::move(value)));
+  }
+}
+
+Json JsonBackedPreferenceStore::toObject(const Members& members) {
+  Json object = Json::object();
+  for (const auto& [key, value] : members) {
+    object[key] = *value;
+  }
+  return object;
 }
 
 const Json* JsonBackedPreferenceStore::find(const QString& key) const {
-  const auto it = values_.find(toUtf8(key));
-  return it == values_.end() ? nullptr : &*it;
+  const std::string name = toUtf8(key);
+  for (const auto& [memberKey, value] : members_) {
+    if (memberKey == name) {
+      return value.get();
+    }
+  }
+  return nullptr;
 }
 
 std::optional<QString> JsonBackedPreferenceStore::getString(const QString& key) const {
@@ -76,15 +97,23 @@ bool JsonBackedPreferenceStore::contains(const QString& key) const { return find
 
 QStringList JsonBackedPreferenceStore::keys() const {
   QStringList result;
-  result.reserve(static_cast<qsizetype>(values_.size()));
-  for (const auto& item : values_.items()) {
-    result << fromUtf8(item.key());
+  result.reserve(static_cast<qsizetype>(members_.size()));
+  for (const auto& member : members_) {
+    result << fromUtf8(member.first);
   }
   return result;
 }
 
 QCoro::Task<void> JsonBackedPreferenceStore::store(QString key, Json value) {
-  values_[toUtf8(key)] = std::move(value);
+  // A new shared value: snapshots taken before keep the old one.
+  auto shared = std::make_shared<const Json>(std::move(value));
+  std::string name = toUtf8(key);
+  const auto it = std::find_if(members_.begin(), members_.end(), [&name](const auto& m) { return m.first == name; });
+  if (it == members_.end()) {
+    members_.emplace_back(std::move(name), std::move(shared));
+  } else {
+    it->second = std::move(shared);
+  }
   co_await commit();
 }
 
@@ -112,8 +141,25 @@ QCoro::Task<void> JsonBackedPreferenceStore::setStringList(QString key, QStringL
   return store(std::move(key), jsonTextList(value));
 }
 
+std::shared_ptr<const std::string> JsonBackedPreferenceStore::getStringUtf8(const QString& key) const {
+  const std::string name = toUtf8(key);
+  for (const auto& [memberKey, value] : members_) {
+    if (memberKey == name) {
+      // Shares the member's value: the text itself, without a copy.
+      return value->is_string() ? std::shared_ptr<const std::string>(value, &value->get_ref<const std::string&>())
+                                : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+QCoro::Task<void> JsonBackedPreferenceStore::setStringUtf8(QString key, std::string value) {
+  return store(std::move(key), Json(std::move(value)));
+}
+
 QCoro::Task<void> JsonBackedPreferenceStore::remove(QString key) {
-  values_.erase(toUtf8(key));
+  const std::string name = toUtf8(key);
+  std::erase_if(members_, [&name](const auto& m) { return m.first == name; });
   co_await commit();
 }
 

@@ -3,11 +3,18 @@
 #include "platform/core/json.h"
 #include "platform/storage/preference_store.h"
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace platform {
 
-// The part every preference store shares: the values live in one JSON object (strings, booleans,
+// The part every preference store shares: the values form one JSON object (strings, booleans,
 // integers, doubles and arrays of strings, so each keeps its type), and each change is handed to
-// commit(), which makes the whole object durable.
+// commit(), which makes the whole object durable. Each member's value is kept shared and never
+// changed in place, so a snapshot of all values costs a pointer per member, however large the
+// values are.
 class JsonBackedPreferenceStore : public PreferenceStore {
  public:
   std::optional<QString> getString(const QString& key) const final;
@@ -24,13 +31,22 @@ class JsonBackedPreferenceStore : public PreferenceStore {
   QCoro::Task<void> setDouble(QString key, double value) final;
   QCoro::Task<void> setStringList(QString key, QStringList value) final;
   QCoro::Task<void> remove(QString key) final;
+  std::shared_ptr<const std::string> getStringUtf8(const QString& key) const final;
+  QCoro::Task<void> setStringUtf8(QString key, std::string value) final;
 
  protected:
   // `values` must be a JSON object; members of other types are kept and written back as they
   // are, but no getter answers them.
   explicit JsonBackedPreferenceStore(Json values);
 
-  const Json& values() const { return values_; }
+  // The members in first-write order.
+  using Members = std::vector<std::pair<std::string, std::shared_ptr<const Json>>>;
+
+  // A snapshot that later changes leave as it is; any thread may read it.
+  const Members& members() const { return members_; }
+  // The JSON object of a snapshot (a copy of every value).
+  static Json toObject(const Members& members);
+  Json values() const { return toObject(members_); }
   void replaceValues(Json values);
 
   // Called after every change of values(); completes when the current values are durable,
@@ -41,7 +57,7 @@ class JsonBackedPreferenceStore : public PreferenceStore {
   const Json* find(const QString& key) const;
   QCoro::Task<void> store(QString key, Json value);
 
-  Json values_;
+  Members members_;
 };
 
 }  // namespace platform

@@ -196,8 +196,9 @@ void JsonFilePreferenceStore::startWrite() {
   }
   inFlight_ = std::move(pending_);
   inFlightOutcome_ = std::make_shared<WriteOutcome>();
-  worker_.start([this, path = filePath_, snapshot = values(), outcome = inFlightOutcome_] {
-    outcome->error = writeFile(path, snapshot);
+  // The snapshot shares the values: the GUI thread copies no value, however large.
+  worker_.start([this, path = filePath_, snapshot = members(), outcome = inFlightOutcome_] {
+    outcome->error = writeFile(path, toObject(snapshot));
     outcome->done = true;
     QMetaObject::invokeMethod(this, &JsonFilePreferenceStore::finishWrite, Qt::QueuedConnection);
   });

@@ -12,7 +12,8 @@ namespace platform {
 // The preference store of the application: one JSON file, an object whose members keep their
 // types ("key": "text", "flag": true, "count": 3, "ratio": 0.5, "list": ["a"]).
 //
-// - The file is read and written on a worker thread; the GUI thread only copies the values.
+// - The file is read and written on a worker thread; the GUI thread only takes a snapshot of
+//   the shared values (a pointer per member).
 // - Writes are coalesced: every change made while no write has started yet joins the next
 //   write, and their tasks complete together when that write is done.
 // - Each write goes to a temporary file that is flushed to disk and renamed over the old one,

@@ -4,8 +4,13 @@
 #include <QStringList>
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "platform/core/text.h"
 
 namespace platform {
 
@@ -56,6 +61,19 @@ class PreferenceStore {
   virtual QCoro::Task<void> setStringList(QString key, QStringList value) = 0;
   // Removing a key that is not there succeeds.
   virtual QCoro::Task<void> remove(QString key) = 0;
+
+  // getString and setString with the text as UTF-8 bytes, for large texts (a cached answer of
+  // megabytes): the JSON-backed stores hand out the stored bytes themselves, shared and never
+  // changed (any thread may read them), and take a new text without converting it on the GUI
+  // thread. Null when no text is stored. `value` is UTF-8; invalid sequences read back as
+  // U+FFFD.
+  virtual std::shared_ptr<const std::string> getStringUtf8(const QString& key) const {
+    const std::optional<QString> text = getString(key);
+    return text ? std::make_shared<const std::string>(toUtf8(*text)) : nullptr;
+  }
+  virtual QCoro::Task<void> setStringUtf8(QString key, std::string value) {
+    return setString(std::move(key), fromUtf8(value));
+  }
 };
 
 }  // namespace platform

@@ -110,6 +110,25 @@ TEST_P(PreferenceStoreContract, AReadSeesAWriteBeforeItCompletes) {
   EXPECT_FALSE(store_->contains(QStringLiteral("app_locale_code")));
 }
 
+TEST_P(PreferenceStoreContract, TextAsUtf8IsTheSameValueAsText) {
+  const std::string utf8 = "{\"name\":\"东京-7\"} 🇯🇵";
+  waitForTask(store_->setStringUtf8(QStringLiteral("cache"), utf8));
+  EXPECT_EQ(store_->getString(QStringLiteral("cache")), QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+  ASSERT_TRUE(store_->getStringUtf8(QStringLiteral("cache")));
+  EXPECT_EQ(*store_->getStringUtf8(QStringLiteral("cache")), utf8);
+  // Text written as text reads back as its UTF-8 (a lone surrogate as U+FFFD); other types as none.
+  waitForTask(store_->setString(QStringLiteral("text"), QStringLiteral("节") + QChar(0xD800)));
+  const std::shared_ptr<const std::string> text = store_->getStringUtf8(QStringLiteral("text"));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, std::string("节\uFFFD"));
+  // A text handed out stays as it was when the value changes.
+  waitForTask(store_->setString(QStringLiteral("text"), QStringLiteral("later")));
+  EXPECT_EQ(*text, std::string("节\uFFFD"));
+  waitForTask(store_->setInt(QStringLiteral("int"), 7));
+  EXPECT_EQ(store_->getStringUtf8(QStringLiteral("int")), nullptr);
+  EXPECT_EQ(store_->getStringUtf8(QStringLiteral("missing")), nullptr);
+}
+
 TEST_P(PreferenceStoreContract, ReplacingAValueMayChangeItsType) {
   waitForTask(store_->setInt(QStringLiteral("k"), 7));
   waitForTask(store_->setString(QStringLiteral("k"), QStringLiteral("7")));

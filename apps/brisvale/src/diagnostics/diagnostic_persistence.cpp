@@ -2,21 +2,19 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFuture>
 #include <QLoggingCategory>
-#include <QPromise>
 #include <QTemporaryFile>
-#include <QThreadPool>
 
-#include <qcoro/qcorofuture.h>
-
+#include <algorithm>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "platform/async/off_thread.h"
 #include "platform/core/json.h"
 #include "platform/core/text.h"
 #include "platform/core/utc_time.h"
@@ -183,15 +181,93 @@ QStringList damageNotes(const StoredDiagnostics& stored, bool eventsPartly) {
   return notes;
 }
 
-QCoro::Task<StoredDiagnostics> readStoredDiagnosticsOffThread(QString folder, QString eventsPath, QString ringPath) {
-  auto promise = std::make_shared<QPromise<StoredDiagnostics>>();
-  QFuture<StoredDiagnostics> future = promise->future();
-  promise->start();
-  QThreadPool::globalInstance()->start([promise, folder, eventsPath, ringPath] {
-    promise->addResult(readStoredDiagnostics(folder, eventsPath, ringPath));
-    promise->finish();
-  });
-  co_return co_await future;
+// What a rewrite of the ring file came to.
+enum class RewriteOutcome { rewritten, unchanged, failed };
+
+// The part of the file a trim reads first: more than the kept lines take when they are short.
+constexpr qint64 kTailRead = 1024 * 1024;
+
+// Cuts the ring file back to its newest lines within the limits: one read of the file's end (as
+// far back as the kept lines reach; all of it with `wholeFile`), one write of the kept lines to a
+// temporary file, one rename. Reads and writes only the files.
+RewriteOutcome rewriteRingFile(const QString& ringPath, bool wholeFile) {
+  // The temporary file first: a folder that cannot take it fails before the read.
+  FileReplacement replacement(ringPath);
+  if (!replacement.open()) {
+    return RewriteOutcome::failed;
+  }
+  QFile current(ringPath);
+  if (!current.open(QIODevice::ReadOnly)) {
+    return current.exists() ? RewriteOutcome::failed : RewriteOutcome::unchanged;
+  }
+  // The file as it is: its bytes, split on LF, whatever they hold.
+  const qint64 size = current.size();
+  if (size <= DiagnosticPersistence::kMaxRingFileBytes) {
+    return RewriteOutcome::unchanged;
+  }
+  QByteArray bytes;  // the file from `offset` on
+  qint64 offset = 0;
+  std::vector<Piece> pieces;
+  std::size_t first = 0;  // the first piece known to be a whole line
+  std::size_t kept = 0;
+  qint64 joined = 0;
+  // The end of the file first; all of it when the kept lines reach further back.
+  for (qint64 want = wholeFile ? size : std::min(size, kTailRead);; want = size) {
+    offset = size - want;
+    // With the byte before the tail: it tells whether the tail's first piece is a whole line.
+    const qint64 from = offset > 0 ? offset - 1 : 0;
+    if (!current.seek(from)) {
+      return RewriteOutcome::failed;
+    }
+    bytes = current.read(size - from);
+    if (bytes.size() != size - from) {
+      return RewriteOutcome::failed;
+    }
+    const bool lineStart = offset == 0 || bytes.front() == '\n';
+    if (offset > 0) {
+      bytes.remove(0, 1);
+    }
+    pieces = nonEmptyPieces(bytes);
+    first = !lineStart && !pieces.empty() && pieces.front().start == 0 ? 1 : 0;
+    // The newest lines whose LF-joined size stays within the limit, at most kMaxLines of them.
+    kept = 0;
+    joined = 0;
+    bool limited = false;
+    while (kept < pieces.size() - first) {
+      if (kept == std::size_t(DiagnosticRingLog::kMaxLines)) {
+        limited = true;
+        break;
+      }
+      const Piece& piece = pieces[pieces.size() - 1 - kept];
+      const qint64 next = joined + piece.length + (kept > 0 ? 1 : 0);
+      if (next > DiagnosticPersistence::kMaxRingFileBytes) {
+        limited = true;
+        break;
+      }
+      joined = next;
+      ++kept;
+    }
+    if (limited || offset == 0) {
+      break;
+    }
+  }
+  current.close();
+  const qint64 outSize = kept > 0 ? joined + 1 : 0;
+  const qsizetype tailStart = kept > 0 ? pieces[pieces.size() - kept].start : bytes.size();
+  QByteArray out;
+  if (bytes.size() - tailStart == outSize && bytes.endsWith('\n')) {
+    // The usual case: the kept lines are the file's tail as it stands.
+    out = QByteArray::fromRawData(bytes.constData() + tailStart, outSize);
+  } else {
+    out.reserve(outSize);
+    for (std::size_t i = pieces.size() - kept; i < pieces.size(); ++i) {
+      out.append(bytes.constData() + pieces[i].start, pieces[i].length).append('\n');
+    }
+  }
+  if (!replacement.write(out.constData(), out.size()) || !replacement.commit()) {
+    return RewriteOutcome::failed;
+  }
+  return RewriteOutcome::rewritten;
 }
 
 }  // namespace
@@ -200,7 +276,10 @@ DiagnosticPersistence::DiagnosticPersistence(DiagnosticRingLog& ring, Diagnostic
                                              FolderResolver appSupportFolder)
     : ring_(ring), events_(events), appSupportFolder_(std::move(appSupportFolder)) {}
 
-DiagnosticPersistence::~DiagnosticPersistence() { uninstallHooks(); }
+DiagnosticPersistence::~DiagnosticPersistence() {
+  uninstallHooks();
+  finishRingRewrite();
+}
 
 DiagnosticPersistence::FolderResolver DiagnosticPersistence::defaultAppSupportFolder() {
   return [] { return platform::AppPaths::standard().applicationSupportDir(); };
@@ -232,7 +311,10 @@ QCoro::Task<void> DiagnosticPersistence::init() {
   ringPath_ = QDir(folder).filePath(kRingFileName);
   eventsPath_ = QDir(folder).filePath(kEventsFileName);
 
-  StoredDiagnostics stored = co_await readStoredDiagnosticsOffThread(folder, eventsPath_, ringPath_);
+  auto read = [folder, eventsPath = eventsPath_, ringPath = ringPath_] {
+    return readStoredDiagnostics(folder, eventsPath, ringPath);
+  };
+  StoredDiagnostics stored = co_await platform::runOffThread(std::move(read));
   // The journal first, then the ring log; neither writes, the hooks come last.
   bool eventsPartly = false;
   if (stored.events && stored.events->is_object()) {
@@ -266,6 +348,7 @@ void DiagnosticPersistence::lineOnceRestored(const QString& tag, const QString& 
 }
 
 QCoro::Task<void> DiagnosticPersistence::clearPersisted() {
+  finishRingRewrite();  // its file would come back after the delete
   ring_.clear();
   events_.clear();  // rewrites the events file through the hook, deleted below
   closeRingFile();
@@ -326,6 +409,7 @@ void DiagnosticPersistence::_syncAppendRingLine(const QString& line) {
   }
   std::string bytes = platform::toUtf8(line);
   bytes.push_back('\n');
+  finishRingRewrite();  // lines go into the file the rewrite leaves, in order
   if (!openRingFile()) {
     reportRing(false, "open");
     return;
@@ -351,59 +435,30 @@ void DiagnosticPersistence::_trimRingFileIfNeededSync() {
     --trimRetryCountdown_;
     return;
   }
-  closeRingFile();  // replaced below; reopened by the next append
-  if (!rewriteRingFile()) {
+  closeRingFile();  // replaced by the rewrite; reopened by the next append
+  auto done = std::make_shared<std::promise<int>>();
+  ringRewrite_ = done->get_future();
+  if (platform::detail::handOverRunsInline()) {
+    // The benchmarks' baseline: the rewrite as it was, inside the append, over the whole file.
+    done->set_value(int(rewriteRingFile(ringPath_, true)));
+    finishRingRewrite();
+    return;
+  }
+  // The next append, a clear and the destructor wait for it (finishRingRewrite).
+  ringWorker_.post([done, path = ringPath_] { done->set_value(int(rewriteRingFile(path, false))); });
+}
+
+void DiagnosticPersistence::finishRingRewrite() {
+  if (!ringRewrite_.valid()) {
+    return;
+  }
+  const auto outcome = RewriteOutcome(ringRewrite_.get());
+  if (outcome == RewriteOutcome::rewritten) {
+    ++ringRewrites_;
+  } else if (outcome == RewriteOutcome::failed) {
     qCWarning(lcPersistence) << "ring file trim failed; retrying after" << kTrimRetryAfterAppends << "lines";
     trimRetryCountdown_ = kTrimRetryAfterAppends;
   }
-}
-
-bool DiagnosticPersistence::rewriteRingFile() {
-  // The temporary file first: a folder that cannot take it fails before the read.
-  FileReplacement replacement(ringPath_);
-  if (!replacement.open()) {
-    return false;
-  }
-  QFile current(ringPath_);
-  if (!current.open(QIODevice::ReadOnly)) {
-    return !current.exists();
-  }
-  // The file as it is: its bytes, split on LF, whatever they hold.
-  const QByteArray bytes = current.readAll();
-  current.close();
-  if (bytes.size() <= kMaxRingFileBytes) {
-    return true;
-  }
-  const std::vector<Piece> pieces = nonEmptyPieces(bytes);
-  // The newest lines whose LF-joined size stays within the limit, at most kMaxLines of them.
-  std::size_t kept = 0;
-  qint64 joined = 0;
-  while (kept < pieces.size() && kept < std::size_t(DiagnosticRingLog::kMaxLines)) {
-    const Piece& piece = pieces[pieces.size() - 1 - kept];
-    const qint64 next = joined + piece.length + (kept > 0 ? 1 : 0);
-    if (next > kMaxRingFileBytes) {
-      break;
-    }
-    joined = next;
-    ++kept;
-  }
-  const qint64 outSize = kept > 0 ? joined + 1 : 0;
-  const qsizetype tailStart = kept > 0 ? pieces[pieces.size() - kept].start : bytes.size();
-  QByteArray out;
-  if (bytes.size() - tailStart == outSize && bytes.endsWith('\n')) {
-    // The usual case: the kept lines are the file's tail as it stands.
-    out = QByteArray::fromRawData(bytes.constData() + tailStart, outSize);
-  } else {
-    out.reserve(outSize);
-    for (std::size_t i = pieces.size() - kept; i < pieces.size(); ++i) {
-      out.append(bytes.constData() + pieces[i].start, pieces[i].length).append('\n');
-    }
-  }
-  if (!replacement.write(out.constData(), out.size()) || !replacement.commit()) {
-    return false;
-  }
-  ++ringRewrites_;
-  return true;
 }
 
 void DiagnosticPersistence::_syncWriteEventsFile() {

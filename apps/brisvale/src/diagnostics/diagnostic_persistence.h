@@ -6,12 +6,14 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <future>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "diagnostics/diagnostic_events.h"
 #include "diagnostics/diagnostic_ring_log.h"
+#include "platform/async/worker_queue.h"
 
 namespace brisvale {
 
@@ -24,8 +26,11 @@ class DiagnosticFolderError final : public std::runtime_error {
 // Keeps the ring log and the journal on disk, in the folder "diagnostics" of the
 // application-support folder:
 // - "diag_ring.log": UTF-8, one line plus LF per ring-log line, appended at once through a
-//   file kept open; when it grows past kMaxRingFileBytes it is cut back to the newest
-//   DiagnosticRingLog::kMaxLines lines within kMaxRingFileBytes by one rewrite.
+//   file kept open (in the file when the append returns); when it grows past
+//   kMaxRingFileBytes it is cut back to the newest DiagnosticRingLog::kMaxLines lines within
+//   kMaxRingFileBytes by one rewrite, which runs on a worker thread. The next append waits for
+//   a running rewrite, so lines keep their order and the file is cut exactly as if the rewrite
+//   had run inside the append that caused it.
 // - "diag_events.json": the journal as two-space JSON without a final newline, rewritten on
 //   every change.
 // Rewrites go to a temporary file renamed over the old one (flushed to the system, not forced
@@ -73,8 +78,12 @@ class DiagnosticPersistence final {
   bool isInitialized() const noexcept { return initialized_; }
   QString ringFilePath() const { return ringPath_; }
   QString eventsFilePath() const { return eventsPath_; }
-  // Full rewrites of the ring file so far (trims that wrote a new file).
+  // Full rewrites of the ring file so far (trims that wrote a new file), counted once they have
+  // ended (finishRingRewrite).
   qint64 ringRewrites() const noexcept { return ringRewrites_; }
+  // Waits for the running rewrite of the ring file, if any (the next append, a clear and the
+  // destructor do so themselves).
+  void finishRingRewrite();
 
  private:
   void _onRingLineAppended(const QString& line);
@@ -85,7 +94,6 @@ class DiagnosticPersistence final {
 
   bool openRingFile();
   void closeRingFile();
-  bool rewriteRingFile();
   void reportRing(bool ok, const char* what);
   void uninstallHooks();
 
@@ -103,6 +111,8 @@ class DiagnosticPersistence final {
   qint64 ringFileSize_ = 0;  // bytes of the open ring file, tracked per append
   int trimRetryCountdown_ = 0;
   qint64 ringRewrites_ = 0;
+  std::future<int> ringRewrite_;      // the RewriteOutcome of the running rewrite
+  platform::WorkerQueue ringWorker_;  // runs the rewrites; last member, joined first
   bool ringFailing_ = false;
   bool eventsFailing_ = false;
   std::vector<std::pair<QString, QString>> deferredLines_;  // tag, text

@@ -1,5 +1,7 @@
 #include "models/node_info.h"
 
+#include <algorithm>
+
 #include "models/endpoint_label.h"
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
@@ -109,23 +111,26 @@ NodeInfo NodeInfo::fromV2Candidate(const NodeCandidateV2& candidate, const Candi
 
 std::optional<NodeInfo> NodeInfo::pickDefault(const QList<NodeInfo>& nodes) {
   if (nodes.isEmpty()) return std::nullopt;
-  QList<NodeInfo> pool;
+  // The pool: the lines that are not domestic only, or all when every line is. Walked without
+  // copies: the list may hold tens of thousands of nodes.
+  const bool anyInternational =
+      std::any_of(nodes.begin(), nodes.end(), [](const NodeInfo& node) { return !node.isDomesticOnly(); });
+  const NodeInfo* firstInPool = nullptr;
+  const NodeInfo* hkInPool = nullptr;
+  const NodeInfo* firstRecommended = nullptr;
+  const NodeInfo* hkRecommended = nullptr;
   for (const NodeInfo& node : nodes) {
-    if (!node.isDomesticOnly()) pool.append(node);
-  }
-  if (pool.isEmpty()) pool = nodes;
-
-  QList<NodeInfo> recommended;
-  for (const NodeInfo& node : pool) {
+    if (anyInternational && node.isDomesticOnly()) continue;
+    const bool hk = node.id == u"hk-01";
+    if (!firstInPool) firstInPool = &node;
+    if (hk && !hkInPool) hkInPool = &node;
     if (node.presentationRecommended.value_or(false) && node.presentationSelectable.value_or(true)) {
-      recommended.append(node);
+      if (!firstRecommended) firstRecommended = &node;
+      if (hk && !hkRecommended) hkRecommended = &node;
     }
   }
-  const QList<NodeInfo>& choice = recommended.isEmpty() ? pool : recommended;
-  for (const NodeInfo& node : choice) {
-    if (node.id == u"hk-01") return node;
-  }
-  return choice.first();
+  if (firstRecommended) return hkRecommended ? *hkRecommended : *firstRecommended;
+  return hkInPool ? *hkInPool : *firstInPool;
 }
 
 std::optional<QString> NodeInfo::presentationEndpointLabel() const {
@@ -152,10 +157,21 @@ int NodeInfo::endpointPort() const {
   return wgPort;
 }
 
+namespace {
+
+// trimWs(tag).toLower() is `lower`, an ASCII word; without a copy when the tag is ASCII.
+bool tagIs(const QString& tag, QLatin1StringView lower) {
+  const QStringView trimmed = platform::trimWs(QStringView(tag));
+  const bool ascii = std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() < 0x80; });
+  if (!ascii) return trimmed.toString().toLower() == lower;
+  return trimmed.size() == lower.size() && trimmed.compare(lower, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
 bool NodeInfo::isDomesticOnly() const {
   for (const QString& tag : tags) {
-    const QString t = platform::trimWs(tag).toLower();
-    if (t == u"domestic" || t == u"china-mainland") return true;
+    if (tagIs(tag, QLatin1StringView("domestic")) || tagIs(tag, QLatin1StringView("china-mainland"))) return true;
   }
   return false;
 }

@@ -2,8 +2,11 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <exception>
+#include <string>
 
+#include "platform/async/off_thread.h"
 #include "platform/async/scheduler.h"
 #include "platform/async/spawn.h"
 #include "providers/account_providers.h"
@@ -23,6 +26,59 @@ using platform::AsyncValue;
 
 QString cacheKey() { return QString::fromLatin1(CacheKeys::nodes); }
 
+// Lists from this many nodes on are encoded for the cache on a worker thread.
+constexpr qsizetype kLargeListNodes = 64;
+
+bool isLargeList(const NodesLoadResult& result) { return result.nodes.size() >= kLargeListNodes; }
+
+// Every element of `fresh` that equals the one at its place in `previous` is taken from
+// `previous`, and the whole list when all are equal: the comparisons of the publish then meet
+// shared data. The list's value stays the same.
+template <typename T>
+void takeEqualElements(QList<T>& fresh, const QList<T>& previous) {
+  bool allEqual = fresh.size() == previous.size();
+  const qsizetype common = std::min(fresh.size(), previous.size());
+  for (qsizetype i = 0; i < common; ++i) {
+    if (fresh.at(i) == previous.at(i)) {
+      fresh[i] = previous.at(i);
+    } else {
+      allEqual = false;
+    }
+  }
+  if (allEqual) fresh = previous;
+}
+
+// The fresh list with the parts it shares with the list shown before taken from that one
+// (worker thread; both are only read). Equal to `fresh` in every case.
+NodesLoadResult shareUnchangedParts(NodesLoadResult fresh, const NodesLoadResult& previous) {
+  takeEqualElements(fresh.nodes, previous.nodes);
+  if (fresh.v2 && previous.v2) takeEqualElements(fresh.v2->lines, previous.v2->lines);
+  if (fresh.catalog && previous.catalog) takeEqualElements(fresh.catalog->items, previous.catalog->items);
+  return fresh;
+}
+
+// Nothing else holds the lists of `result` any more.
+bool soleHolder(const NodesLoadResult& result) {
+  const auto sole = [](const auto& list) { return list.isEmpty() || list.isDetached(); };
+  return sole(result.nodes) && (!result.v2 || sole(result.v2->lines)) &&
+         (!result.catalog || sole(result.catalog->items));
+}
+
+// A large list that a newer one replaced is released on the worker once the providers and
+// screens that showed it have let go of it.
+void releaseSuperseded(std::optional<NodesLoadState> superseded) {
+  if (!superseded || !isLargeList(superseded->result())) return;
+  NodesLoadResult result = superseded->result();
+  superseded.reset();
+  platform::releaseOffThreadWhenUnshared(std::move(result), soleHolder);
+}
+
+// What the worker hands back for a large fetched list: the list to publish and its cache text.
+struct EncodedList {
+  NodesLoadResult result;
+  std::string text;
+};
+
 }  // namespace
 
 QCoro::Task<NodesLoadNotifier::Session> NodesLoadNotifier::currentSession() {
@@ -38,8 +94,16 @@ QCoro::Task<NodesLoadNotifier::Session> NodesLoadNotifier::currentSession() {
   co_return session;
 }
 
+std::optional<NodesLoadResult> NodesLoadNotifier::previousResult() const {
+  const AsyncValue<NodesLoadState> current = state();
+  const NodesLoadState* shown = current.valueOrNull();
+  return shown ? std::optional<NodesLoadResult>(shown->result()) : std::nullopt;
+}
+
 QCoro::Task<NodesLoadState> NodesLoadNotifier::build() {
   const auto alive = lifetime();
+  std::optional<NodesLoadState> superseded;
+  if (const AsyncValue<NodesLoadState> current = state(); current.hasValue()) superseded = *current.valueOrNull();
   LocalCacheStore* cache = ref().read(localCacheStoreProvider);
   const Session session = co_await currentSession();
   const auto envelope = co_await cache->readEnvelope<NodesLoadResult>(cacheKey(), decodeNodesLoadResult);
@@ -47,12 +111,14 @@ QCoro::Task<NodesLoadState> NodesLoadNotifier::build() {
   if (envelope) {
     const NodesLoadState cached(envelope->data(), true, envelope->savedAt());
     platform::spawn(_refreshInBackground(cached, session), QStringLiteral("line list revalidation"));
+    releaseSuperseded(std::move(superseded));
     co_return cached;
   }
   // A fetch that outlived its session was not stored; the account refresh that ended the session
   // rebuilds the list, so this build's result is dropped then.
   Fetched fetched = co_await _fetchLatestNodes(session);
   NodesLoadState fresh(std::move(fetched.result), false, fetched.savedAt);
+  if (alive) releaseSuperseded(std::move(superseded));
   co_return fresh;
 }
 
@@ -90,6 +156,7 @@ QCoro::Task<void> NodesLoadNotifier::_refreshInBackground(std::optional<NodesLoa
   }
   if (fetched) {
     setState(AsyncValue<NodesLoadState>::data(NodesLoadState(fetched->result, false, fetched->savedAt)));
+    releaseSuperseded(std::move(previous));
   } else if (previous) {
     setState(AsyncValue<NodesLoadState>::data(
         previous->copyWith({.isFromCache = true, .lastError = QString::fromUtf16(kRefreshFailedText)})));
@@ -102,16 +169,35 @@ QCoro::Task<NodesLoadNotifier::Fetched> NodesLoadNotifier::_fetchLatestNodes(Ses
   const auto alive = lifetime();
   LocalCacheStore* cache = ref().read(localCacheStoreProvider);
   const std::shared_ptr<NodeApi> api = ref().read(nodeApiProvider);
+  std::optional<NodesLoadResult> shown = previousResult();
   Fetched fetched;
   fetched.result = co_await api->loadNodesWithFallback();
   fetched.savedAt = platform::Scheduler::instance().now();
+  if (!alive) co_return fetched;
+  // Encoded before the session check: no new wait comes between the check and the store. A
+  // large list is encoded on the worker, sharing what did not change with the list shown.
+  std::string text;
+  if (isLargeList(fetched.result)) {
+    auto encode = [fresh = std::move(fetched.result), shown = std::move(shown), savedAt = fetched.savedAt]() mutable {
+      EncodedList encoded;
+      encoded.result = shown ? shareUnchangedParts(std::move(fresh), *shown) : std::move(fresh);
+      encoded.text =
+          platform::dumpJson(CacheEnvelope<NodesLoadResult>(encoded.result, savedAt).toJson(encodeNodesLoadResult));
+      return encoded;
+    };
+    EncodedList encoded = co_await platform::runOffThread(std::move(encode));
+    fetched.result = std::move(encoded.result);
+    text = std::move(encoded.text);
+  } else {
+    CacheEnvelope<NodesLoadResult> envelope(fetched.result, fetched.savedAt);
+    text = co_await LocalCacheStore::encodeEnvelope<NodesLoadResult>(std::move(envelope), encodeNodesLoadResult, false);
+  }
   if (!alive) co_return fetched;
   if (co_await currentSession() != session || !alive) {
     qCDebug(lcNodesLoad) << "line list of an ended session not stored";
     co_return fetched;
   }
-  co_await cache->writeEnvelope<NodesLoadResult>(
-      cacheKey(), CacheEnvelope<NodesLoadResult>(fetched.result, fetched.savedAt), encodeNodesLoadResult);
+  co_await cache->writeTextUtf8(cacheKey(), std::move(text));
   fetched.stored = true;
   co_return fetched;
 }

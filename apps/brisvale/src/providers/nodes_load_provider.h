@@ -77,6 +77,8 @@ class NodesLoadNotifier final : public platform::AsyncNotifier<NodesLoadState> {
   };
 
   QCoro::Task<Session> currentSession();
+  // The list shown now (loaded, or kept while a reload runs).
+  std::optional<NodesLoadResult> previousResult() const;
   // Publishes the previous state as revalidating, then fetches in the session it started in
   // (the current one when none is given). Parameters by value: the refresh runs on after its
   // caller has returned.

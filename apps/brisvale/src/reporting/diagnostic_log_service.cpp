@@ -4,16 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
 #include <QLoggingCategory>
-#include <QPromise>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryFile>
-#include <QThreadPool>
 #include <QUrl>
-
-#include <QCoro/QCoroFuture>
 
 #include <cstdio>
 #include <stdexcept>
@@ -21,6 +16,7 @@
 #include "config/build_settings.h"
 #include "diagnostics/connect_diagnostic_privacy.h"
 #include "diagnostics/diagnostic_redaction.h"
+#include "platform/async/off_thread.h"
 #include "platform/core/text.h"
 #include "services/app_config.h"
 #include "services/cache/device_identity_service.h"
@@ -62,18 +58,6 @@ std::optional<QString> optionalTextMember(const Json& object, const char* key) {
 
 Json statusValue(const std::optional<Json>& status, const char* key) {
   return status ? member(*status, key) : Json(nullptr);
-}
-
-// Runs the rules on a worker thread; the text is an implicitly shared copy, read-only there.
-QCoro::Task<QString> redactOffThread(QString text) {
-  auto promise = std::make_shared<QPromise<QString>>();
-  QFuture<QString> future = promise->future();
-  promise->start();
-  QThreadPool::globalInstance()->start([promise, text] {
-    promise->addResult(applyDiagnosticRedactionRules(text));
-    promise->finish();
-  });
-  co_return co_await future;
 }
 
 // Replaces `target` by `source` without following a link at `target`.
@@ -304,34 +288,50 @@ Json DiagnosticLogService::_redactJson(const Json& value) {
   return value;
 }
 
-QCoro::Task<QString> DiagnosticLogService::buildText(std::optional<QString> currentNodeId,
-                                                     std::optional<QString> targetNodeId, VpnUiState state) {
-  const Json snapshot = co_await DiagnosticPackageBuilder::collectSnapshot(
-      std::move(currentNodeId), std::move(targetNodeId), std::move(state), sources_);
-  const std::optional<Json> profile = co_await sources_.cachedProfile();
-  const QStringList ring = sources_.ringLog->snapshotLines();
+QCoro::Task<DiagnosticReportParts> DiagnosticLogService::collectParts(std::optional<QString> currentNodeId,
+                                                                      std::optional<QString> targetNodeId,
+                                                                      VpnUiState state) {
+  DiagnosticReportParts parts;
+  parts.snapshot = co_await DiagnosticPackageBuilder::collectSnapshot(std::move(currentNodeId), std::move(targetNodeId),
+                                                                      std::move(state), sources_);
+  parts.cachedProfile = co_await sources_.cachedProfile();
+  parts.ringLines = sources_.ringLog->snapshotLines();  // shared, not copied
+  parts.generatedAt = sources_.clock();
+  parts.events = sources_.events->toJson();
+  co_return parts;
+}
 
+QString DiagnosticLogService::joinParts(const DiagnosticReportParts& parts) {
   QStringList lines;
-  lines.reserve(ring.size() + 16);
+  lines.reserve(parts.ringLines.size() + 16);
   lines.append(QStringLiteral("# VPN diagnostic log"));
-  lines.append(QStringLiteral("generated_at_utc=") + platform::formatIso(sources_.clock()));
+  lines.append(QStringLiteral("generated_at_utc=") + platform::formatIso(parts.generatedAt));
   lines.append(QString());
   lines.append(QStringLiteral("## snapshot.json"));
-  appendJson(lines, snapshot);
+  appendJson(lines, parts.snapshot);
   lines.append(QString());
   lines.append(QStringLiteral("## events.json"));
-  appendJson(lines, sources_.events->toJson());
+  appendJson(lines, parts.events);
   lines.append(QString());
   lines.append(QStringLiteral("## cached_profile_redacted.json"));
-  appendJson(lines, profile ? _redactJson(*profile) : Json(nullptr));
+  appendJson(lines, parts.cachedProfile ? _redactJson(*parts.cachedProfile) : Json(nullptr));
   lines.append(QString());
   lines.append(QStringLiteral("## recent_ring_log"));
-  if (ring.isEmpty()) {
+  if (parts.ringLines.isEmpty()) {
     lines.append(QStringLiteral("(empty)"));
   } else {
-    lines.append(ring);
+    lines.append(parts.ringLines);
   }
-  co_return co_await redactOffThread(lines.join(u'\n'));
+  return lines.join(u'\n');
+}
+
+QCoro::Task<QString> DiagnosticLogService::buildText(std::optional<QString> currentNodeId,
+                                                     std::optional<QString> targetNodeId, VpnUiState state) {
+  DiagnosticReportParts parts =
+      co_await collectParts(std::move(currentNodeId), std::move(targetNodeId), std::move(state));
+  // The parts move to the worker, and their memory is released there.
+  auto assemble = [parts = std::move(parts)] { return applyDiagnosticRedactionRules(joinParts(parts)); };
+  co_return co_await platform::runOffThread(std::move(assemble));
 }
 
 QString DiagnosticLogService::reportFileName(platform::UtcTime time) {

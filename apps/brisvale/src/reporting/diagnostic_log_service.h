@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -55,6 +56,16 @@ struct DiagnosticReportSources {
   static DiagnosticReportSources defaults();
 };
 
+// What the report is made of, read on the GUI thread at one moment; DiagnosticLogService::
+// joinParts turns it into text and reads nothing else, so it may run on any thread.
+struct DiagnosticReportParts {
+  platform::UtcTime generatedAt{};
+  platform::Json snapshot;
+  platform::Json events;
+  std::optional<platform::Json> cachedProfile;  // as stored; redacted when joined
+  QStringList ringLines;
+};
+
 // Puts one file in front of the user to hand on (the system share sheet where there is one).
 class ShareSheet {
  public:
@@ -93,9 +104,17 @@ class DiagnosticLogService final {
 
   static DiagnosticLogService& instance();
 
-  // The report; fails as collectSnapshot does. The final redaction pass runs off the GUI thread.
+  // The report; fails as collectParts does. Only the parts are read on the GUI thread: the
+  // join and the final redaction pass run on a worker.
   QCoro::Task<QString> buildText(std::optional<QString> currentNodeId, std::optional<QString> targetNodeId,
                                  VpnUiState state);
+  // The collected state, the cached profile, the ring log and the journal; fails as
+  // collectSnapshot does.
+  QCoro::Task<DiagnosticReportParts> collectParts(std::optional<QString> currentNodeId,
+                                                  std::optional<QString> targetNodeId, VpnUiState state);
+  // The report's sections before the final redaction pass: the headings, the snapshot, the
+  // journal and the redacted profile as two-space JSON, and the ring log's lines.
+  static QString joinParts(const DiagnosticReportParts& parts);
   // Writes the report file and opens the share sheet with it.
   QCoro::Task<void> shareText(QString text);
   // "vpn-diagnostics-<UTC time without ':' and '.'>.txt" in the report folder, written through

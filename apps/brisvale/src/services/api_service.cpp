@@ -8,6 +8,7 @@
 #include "config/app_release_metadata.h"
 #include "config/build_settings.h"
 #include "models/node_catalog_v2.h"
+#include "platform/async/off_thread.h"
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
 #include "services/app_config.h"
@@ -287,12 +288,18 @@ QCoro::Task<HttpRequest> ApiService::_profileAuthOptions(HttpRequest request) {
   co_return backend_request::withBearer(std::move(request), token);
 }
 
-QCoro::Task<NodeLinesResponse> ApiService::fetchNodesV2() {
+QCoro::Task<HttpResponse> ApiService::_fetchNodesV2Answer() {
   const platform::LifetimeToken alive = lifetime_.token();
   HttpRequest request = co_await _nodesRequestOptionsWithAuth(nodesRequest(timeouts_.nodes, true));
   if (!alive) throw cancelled();
-  const HttpResponse response = co_await send(std::move(request));
-  co_return readNodesV2(response.decoded);
+  co_return co_await send(std::move(request));
+}
+
+QCoro::Task<NodeLinesResponse> ApiService::fetchNodesV2() {
+  HttpResponse response = co_await _fetchNodesV2Answer();
+  const bool large = response.isLarge();
+  auto read = [body = std::move(response.decoded)] { return readNodesV2(body); };
+  co_return co_await platform::runOffThreadIf(large, std::move(read));
 }
 
 QCoro::Task<QList<NodeInfo>> ApiService::fetchNodes() {
@@ -300,15 +307,21 @@ QCoro::Task<QList<NodeInfo>> ApiService::fetchNodes() {
   HttpRequest request = co_await _nodesRequestOptionsWithAuth(nodesRequest(timeouts_.nodes, false));
   if (!alive) throw cancelled();
   const QString uri = requestUri(*http_, request);
-  const HttpResponse response = co_await send(std::move(request));
-  co_return readLegacyNodes(response, uri);
+  HttpResponse response = co_await send(std::move(request));
+  const bool large = response.isLarge();
+  auto read = [response = std::move(response), uri] { return readLegacyNodes(response, uri); };
+  co_return co_await platform::runOffThreadIf(large, std::move(read));
 }
 
 QCoro::Task<NodesLoadResult> ApiService::loadNodesWithFallback() {
   const platform::LifetimeToken alive = lifetime_.token();
   std::exception_ptr v2Failure;
   try {
-    co_return v2Result(co_await fetchNodesV2());
+    HttpResponse response = co_await _fetchNodesV2Answer();
+    const bool large = response.isLarge();
+    // The answer's tree goes to the worker with the build and is released there.
+    auto build = [body = std::move(response.decoded)] { return v2Result(readNodesV2(body)); };
+    co_return co_await platform::runOffThreadIf(large, std::move(build));
   } catch (...) {
     v2Failure = std::current_exception();
   }

@@ -65,7 +65,8 @@ class ApiService final {
   platform::HttpClient& httpClient() { return *http_; }
   const ApiTimeouts& timeouts() const { return timeouts_; }
 
-  // Parameters by value: the coroutines keep their own copies.
+  // Parameters by value: the coroutines keep their own copies. Large line-list answers are
+  // read into their models, and the catalogue built, on a worker thread.
   QCoro::Task<NodesLoadResult> loadNodesWithFallback();
   QCoro::Task<NodeLinesResponse> fetchNodesV2();
   QCoro::Task<QList<NodeInfo>> fetchNodes();
@@ -95,6 +96,8 @@ class ApiService final {
   static bool _isProfileRequest(const QString& uri);
   QCoro::Task<platform::HttpRequest> _nodesRequestOptionsWithAuth(platform::HttpRequest request);
   QCoro::Task<platform::HttpRequest> _profileAuthOptions(platform::HttpRequest request);
+  // The version-2 line list's answer as received.
+  QCoro::Task<platform::HttpResponse> _fetchNodesV2Answer();
   QCoro::Task<platform::HttpResponse> send(platform::HttpRequest request);
 
   std::unique_ptr<platform::HttpClient> http_;

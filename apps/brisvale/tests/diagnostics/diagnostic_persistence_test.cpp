@@ -9,6 +9,7 @@
 #include <csignal>
 #include <optional>
 
+#include "platform/async/off_thread.h"
 #include "platform/async/wait_for.h"
 #include "platform/core/json.h"
 #include "platform/core/text.h"
@@ -289,6 +290,7 @@ TEST_F(PersistenceTest, FileAtTheLimitStaysAndOneMoreLineTrimsToTheNewest2800) {
   EXPECT_EQ(persistence->ringRewrites(), 0);
 
   ring.line("t", "over");
+  persistence->finishRingRewrite();  // the rewrite runs on a worker
   const QByteArray expected = trimmedAsSpecified(file + appended + fileLine("over"));
   EXPECT_EQ(expected.count('\n'), DiagnosticRingLog::kMaxLines);
   EXPECT_EQ(readBytes(ringPath), expected);
@@ -315,6 +317,7 @@ TEST_F(PersistenceTest, LongMultiByteLinesTrimByBytesAndDamagedBytesStay) {
   int appends = 0;
   while (persistence->ringRewrites() == 0 && appends < 10) {
     ring.line("t", text);
+    persistence->finishRingRewrite();
     ++appends;
     file += fileLine(text);
   }
@@ -326,9 +329,49 @@ TEST_F(PersistenceTest, LongMultiByteLinesTrimByBytesAndDamagedBytesStay) {
 
   // At this line length every further append is over the limit again.
   ring.line("t", text);
+  persistence->finishRingRewrite();
   EXPECT_EQ(persistence->ringRewrites(), 2);
   EXPECT_EQ(readBytes(ringPath), trimmedAsSpecified(expected + fileLine(text)));
 }
+
+// The trim on the worker (reading the file's end) and inside the append (reading all of it,
+// as the benchmarks' baseline does).
+class TrimPlacementTest : public PersistenceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TrimPlacementTest, AppendsDuringRewritesLeaveTheFileAsATrimInsideEachAppendWould) {
+  std::optional<platform::ScopedInlineHandOver> inlineTrim;
+  if (GetParam()) inlineTrim.emplace();
+  // Every append of these lines passes the limit: each one waits for the rewrite the one before
+  // started, and the file ends as if each had trimmed it itself, lines in order.
+  QDir().mkpath(folder);
+  QByteArray file;
+  for (int i = 0; file.size() <= kLimit - 7000; ++i) {
+    file += fileLine(QString(2000, QChar(0x4E2D)) + QString::number(i));
+  }
+  writeBytes(ringPath, file);
+  init();
+  QByteArray expected = file;
+  for (int i = 0; i < 40; ++i) {
+    const QString text = QString(2000, QChar(0x56FD)) + QStringLiteral(" %1").arg(i);
+    ring.line("t", text);
+    expected += fileLine(text);
+    if (expected.size() > kLimit) expected = trimmedAsSpecified(expected);
+  }
+  persistence->finishRingRewrite();
+  EXPECT_EQ(readBytes(ringPath), expected);
+  EXPECT_GE(persistence->ringRewrites(), 39);
+
+  // A clear waits for a running rewrite, which cannot bring the file back.
+  ring.line("t", QString(2000, QChar(0x56FD)));
+  platform::waitForTask(persistence->clearPersisted());
+  EXPECT_FALSE(QFile::exists(ringPath));
+  ring.line("t", "fresh");
+  EXPECT_EQ(readBytes(ringPath), fileLine("fresh"));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"diag_ring.log"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, TrimPlacementTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "inside_the_append" : "on_the_worker"; });
 
 TEST_F(PersistenceTest, ClearPersistedDeletesBothFilesAndWritingStartsAnew) {
   init();

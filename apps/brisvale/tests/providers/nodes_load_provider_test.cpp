@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <vector>
 
 #include "nodes_test_fixture.h"
+#include "platform/async/worker_queue.h"
 #include "platform/core/utc_time.h"
 #include "platform/http/testing/gtest_support.h"
 #include "services/api_service.h"
@@ -184,6 +186,56 @@ TEST_P(NodesSessionChange, ALateRefreshOfTheEndedSessionIsDropped) {
   const NodesLoadState shown = *load().loadedValue();
   EXPECT_EQ(shown.result(), legacyList({"old-01"}));  // the revalidating state, not alice's list
   EXPECT_TRUE(shown.isFromCache());
+}
+
+// Holds the shared worker until released, so a test decides when handed-over work runs.
+class HeldWorker final {
+ public:
+  HeldWorker() {
+    platform::WorkerQueue::shared().post([gate = gate_.get_future().share()] { gate.wait(); });
+  }
+  ~HeldWorker() { release(); }
+  void release() {
+    if (!released_) gate_.set_value();
+    released_ = true;
+  }
+
+ private:
+  std::promise<void> gate_;
+  bool released_ = false;
+};
+
+// A list large enough to be encoded on the worker.
+NodesLoadResult largeList() {
+  NodesLoadResult result = legacyList({"big"});
+  const NodeInfo first = result.nodes.first();
+  for (int i = 1; i < 200; ++i) {
+    NodeInfo node = first;
+    node.id = QStringLiteral("big-%1").arg(i);
+    result.nodes.append(node);
+  }
+  return result;
+}
+
+TEST_P(NodesSessionChange, ALargeListOfASessionThatEndsWhileTheWorkerEncodesItIsDropped) {
+  credentials.signIn(QStringLiteral("tok-alice"));
+  seedNodes(legacyList({"old-01"}));
+  api->answers.answer(largeList());
+  HeldWorker worker;
+  record();
+  ASSERT_TRUE(spinUntil([&] { return platform::detail::handOversInFlight() > 0; }));  // queued behind the hold
+
+  GetParam().change(*this);
+  platform::waitForTask(cache.remove(QString::fromLatin1(CacheKeys::nodes)));
+  worker.release();
+  ASSERT_TRUE(spinUntil([&] { return platform::detail::handOversInFlight() == 0; }));
+  spinFor(50ms);
+
+  EXPECT_FALSE(stored(CacheKeys::nodes)) << "the ended session's list was stored again";
+  EXPECT_EQ(load().loadedValue()->result(), legacyList({"old-01"}));
+  for (const auto& s : published) {
+    if (const auto* v = s.valueOrNull()) EXPECT_NE(v->result(), largeList());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/core/json.h"
@@ -15,6 +16,8 @@ namespace brisvale {
 // The lenient reader of stored JSON objects: absent, empty or blank text, text that is not
 // JSON and JSON that is no object all give none.
 std::optional<platform::Json> tryDecodeJsonMap(const std::optional<QString>& text);
+// The same for a text as UTF-8 bytes.
+std::optional<platform::Json> tryDecodeJsonMapUtf8(std::optional<std::string_view> text);
 
 // The save time of a stored envelope: the text form of "saved_at" as an ISO-8601 date-time
 // (a time without a zone is local time), in UTC; none when it does not parse.

@@ -38,7 +38,11 @@ class CachedLoadState final {
                            change.clearLastError ? std::nullopt : std::move(change.lastError));
   }
 
-  bool operator==(const CachedLoadState&) const = default;
+  // The small members first: a large value is compared only when they agree.
+  bool operator==(const CachedLoadState& other) const {
+    return isFromCache_ == other.isFromCache_ && savedAt_ == other.savedAt_ && lastError_ == other.lastError_ &&
+           data_ == other.data_;
+  }
 
  private:
   T data_;

@@ -17,6 +17,16 @@ QCoro::Task<void> LocalCacheStore::writeText(QString key, QString text) const {
   co_await store->setString(std::move(key), std::move(text));
 }
 
+QCoro::Task<std::shared_ptr<const std::string>> LocalCacheStore::readTextUtf8(QString key) const {
+  platform::PreferenceStore* store = co_await preferences_.obtain();
+  co_return store->getStringUtf8(key);
+}
+
+QCoro::Task<void> LocalCacheStore::writeTextUtf8(QString key, std::string text) const {
+  platform::PreferenceStore* store = co_await preferences_.obtain();
+  co_await store->setStringUtf8(std::move(key), std::move(text));
+}
+
 QCoro::Task<void> LocalCacheStore::remove(QString key) const {
   platform::PreferenceStore* store = co_await preferences_.obtain();
   co_await store->remove(std::move(key));

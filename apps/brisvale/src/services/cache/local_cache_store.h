@@ -4,8 +4,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstddef>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
+#include "platform/async/off_thread.h"
 #include "platform/core/json.h"
 #include "platform/state/provider.h"
 #include "services/cache/cache_envelope.h"
@@ -36,11 +41,20 @@ class LocalCacheStore final {
   // The one instance of the process (over PreferenceStoreSource::process()).
   static LocalCacheStore& instance();
 
+  // Stored texts from this many bytes on are decoded on a worker thread.
+  static constexpr std::size_t kLargeTextBytes = 64 * 1024;
+
+  // `decode` runs on a worker thread for a large text: it reads only its argument.
   template <typename T>
   QCoro::Task<std::optional<CacheEnvelope<T>>> readEnvelope(QString key,
                                                             typename CacheEnvelope<T>::Decode decode) const {
-    const std::optional<QString> text = co_await readText(std::move(key));
-    co_return CacheEnvelope<T>::fromJson(tryDecodeJsonMap(text), decode);
+    std::shared_ptr<const std::string> text = co_await readTextUtf8(std::move(key));
+    const bool large = text && text->size() >= kLargeTextBytes;
+    auto read = [text = std::move(text), decode = std::move(decode)] {
+      return CacheEnvelope<T>::fromJson(
+          tryDecodeJsonMapUtf8(text ? std::optional<std::string_view>(*text) : std::nullopt), decode);
+    };
+    co_return co_await platform::runOffThreadIf(large, std::move(read));
   }
 
   // Completes when the store has taken the text (durably); throws PreferenceWriteError when it
@@ -48,8 +62,19 @@ class LocalCacheStore final {
   template <typename T>
   QCoro::Task<void> writeEnvelope(QString key, CacheEnvelope<T> envelope,
                                   typename CacheEnvelope<T>::Encode encode) const {
-    QString text = platform::jsonToQString(envelope.toJson(encode));
-    co_await writeText(std::move(key), std::move(text));
+    std::string text = co_await encodeEnvelope(std::move(envelope), std::move(encode), false);
+    co_await writeTextUtf8(std::move(key), std::move(text));
+  }
+
+  // The stored text of an envelope (UTF-8), made on a worker thread when `large`: `encode` then
+  // reads only its argument, and the envelope is released there.
+  template <typename T>
+  static QCoro::Task<std::string> encodeEnvelope(CacheEnvelope<T> envelope, typename CacheEnvelope<T>::Encode encode,
+                                                 bool large) {
+    auto write = [envelope = std::move(envelope), encode = std::move(encode)] {
+      return platform::dumpJson(envelope.toJson(encode));
+    };
+    co_return co_await platform::runOffThreadIf(large, std::move(write));
   }
 
   QCoro::Task<void> remove(QString key) const;
@@ -57,6 +82,10 @@ class LocalCacheStore final {
   // The stored text under `key`; none when nothing (or no text) is stored.
   QCoro::Task<std::optional<QString>> readText(QString key) const;
   QCoro::Task<void> writeText(QString key, QString text) const;
+  // The same as UTF-8 bytes: a large text passes without a copy or a conversion on the GUI
+  // thread (the text read is shared and never changed; null when none is stored).
+  QCoro::Task<std::shared_ptr<const std::string>> readTextUtf8(QString key) const;
+  QCoro::Task<void> writeTextUtf8(QString key, std::string text) const;
 
  private:
   PreferenceStoreSource& preferences_;

@@ -128,5 +128,13 @@ TEST(TryDecodeJsonMap, OnlyObjectsDecode) {
   EXPECT_EQ(platform::dumpJson(*object), R"({"b":1,"a":{"c":[]}})");
 }
 
+TEST(TryDecodeJsonMap, TheUtf8FormReadsAsTheTextForm) {
+  for (const char* text : {"", "  ", "1", "[]", "{", " {\"b\":1,\"a\":{\"c\":[\"东京\"]}} ", "\xEF\xBB\xBF{}"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(tryDecodeJsonMapUtf8(std::string_view(text)), tryDecodeJsonMap(QString::fromUtf8(text)));
+  }
+  EXPECT_FALSE(tryDecodeJsonMapUtf8(std::nullopt));
+}
+
 }  // namespace
 }  // namespace brisvale

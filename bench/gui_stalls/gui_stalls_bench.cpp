@@ -1,0 +1,398 @@
+// The longest stall of the GUI thread while the client's heavy work runs: a line list loaded
+// from the backend simulator over HTTPS and published through the real providers, the
+// diagnostic report built with a full ring log, and 10,000 ring-log lines appended with the
+// ring file on, one per event-loop turn. A 1 ms timer on the GUI thread records the longest gap
+// between its ticks. Every case runs twice in the same process: `handover:0` with the work
+// where it was before it moved to worker threads (the baseline), `handover:1` as the client
+// runs now.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "diagnostics/diagnostic_events.h"
+#include "diagnostics/diagnostic_persistence.h"
+#include "diagnostics/diagnostic_redaction.h"
+#include "diagnostics/diagnostic_ring_log.h"
+#include "platform/async/off_thread.h"
+#include "platform/async/wait_for.h"
+#include "platform/async/worker_queue.h"
+#include "platform/state/provider_container.h"
+#include "platform/storage/memory_secret_store.h"
+#include "providers/account_providers.h"
+#include "providers/nodes_load_provider.h"
+#include "providers/selected_node_provider.h"
+#include "reporting/diagnostic_log_service.h"
+#include "services/api_providers.h"
+#include "services/api_service.h"
+#include "services/cache/auth_token_store.h"
+#include "services/cache/local_cache_store.h"
+#include "services/cache/preference_store_source.h"
+#include "services/node_api.h"
+#include "tools/devstack/backend/backend_simulator.h"
+#include "tools/devstack/backend/vpn_area.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Json;
+
+// The longest gap between the ticks of a 1 ms timer on the GUI thread while it runs.
+class StallMeter final {
+ public:
+  StallMeter() {
+    ticker_.setTimerType(Qt::PreciseTimer);
+    ticker_.setInterval(1);
+    QObject::connect(&ticker_, &QTimer::timeout, &ticker_, [this] { tick(); });
+  }
+  void start() {
+    gap_.start();
+    ticker_.start();
+  }
+  void stop() {
+    tick();
+    ticker_.stop();
+  }
+  double longestGapMs() const { return double(longestNs_) / 1e6; }
+
+ private:
+  void tick() {
+    longestNs_ = std::max(longestNs_, gap_.nsecsElapsed());
+    gap_.restart();
+  }
+  QTimer ticker_;
+  QElapsedTimer gap_;
+  qint64 longestNs_ = 0;
+};
+
+// Spins the event loop until `done` holds.
+bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > limit.count()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  }
+  return true;
+}
+
+// Lets what a step left behind end (hand-overs, releases, preference writes) while the meter
+// still runs.
+void settle() {
+  spinUntil([] { return platform::detail::handOversInFlight() == 0; });
+  QElapsedTimer quiet;
+  quiet.start();
+  spinUntil([&quiet] { return quiet.elapsed() >= 30; });
+}
+
+// The backend simulator on a thread of its own, so that its work (it dumps 14 MB of JSON for a
+// 10,000-line answer) does not land on the GUI thread that is measured.
+class SimulatorThread final {
+ public:
+  SimulatorThread() {
+    thread_.start();
+    context_.moveToThread(&thread_);
+    run([this] { sim_ = std::make_unique<devstack::BackendSimulator>(); });
+  }
+  ~SimulatorThread() {
+    run([this] { sim_.reset(); });
+    thread_.quit();
+    thread_.wait();
+  }
+  void run(const std::function<void()>& work) {
+    QMetaObject::invokeMethod(&context_, work, Qt::BlockingQueuedConnection);
+  }
+  void serveLines(int lines) {
+    run([this, lines] { sim_->vpn().setNodesV2Body(devstack::generatedLinesAnswer(lines, 3)); });
+  }
+  QString origin() const { return sim_->origin(); }
+  QSslConfiguration clientConfiguration() const { return sim_->clientConfiguration(); }
+
+ private:
+  QThread thread_;
+  QObject context_;
+  std::unique_ptr<devstack::BackendSimulator> sim_;
+};
+
+SimulatorThread& simulator() {
+  static SimulatorThread* const sim = new SimulatorThread;  // lives until the process ends
+  return *sim;
+}
+
+// The client's side of the line list: the preference file in a temporary folder, a credential,
+// and the VPN API client against the simulator.
+struct LineListClient {
+  LineListClient() {
+    platform::waitForTask(tokens.saveToken(QStringLiteral("bench-token")));
+    auto service = std::make_shared<brisvale::ApiService>(
+        brisvale::ApiService::buildHttpClient(simulator().origin(), simulator().clientConfiguration(),
+                                              brisvale::ApiTimeouts().client),
+        tokens);
+    api = std::make_shared<brisvale::NodeApi>(service);
+  }
+
+  // A client start: a new container with the screens' subscriptions to the line providers.
+  std::unique_ptr<platform::ProviderContainer> start() {
+    auto c = std::make_unique<platform::ProviderContainer>();
+    c->overrideWithValue(brisvale::authTokenStoreProvider, &tokens);
+    c->overrideWithValue(brisvale::localCacheStoreProvider, &cache);
+    c->overrideWithValue(brisvale::nodeApiProvider, api);
+    subscriptions.clear();
+    subscriptions.push_back(c->listen(brisvale::nodeCatalogV2Provider, [](const auto&, const auto&) {}));
+    subscriptions.push_back(c->listen(brisvale::nodesProvider, [](const auto&, const auto&) {}));
+    subscriptions.push_back(c->listen(brisvale::selectedNodeProvider, [](const auto&, const auto&) {}));
+    return c;
+  }
+
+  // Until the list from the backend is published (not the cached one).
+  static bool freshListShown(platform::ProviderContainer& c) {
+    const auto load = c.read(brisvale::nodesLoadProvider);
+    return load.hasError() || (load.loadedValue() && !load.loadedValue()->isFromCache());
+  }
+
+  QTemporaryDir dir;
+  brisvale::FilePreferenceStoreSource preferences{[this] { return dir.filePath("preferences.json"); }};
+  platform::MemorySecretStore secrets;
+  brisvale::AuthTokenStore tokens{secrets, preferences};
+  brisvale::LocalCacheStore cache{preferences};
+  std::shared_ptr<brisvale::NodeApi> api;
+  std::vector<platform::ProviderSubscription> subscriptions;
+};
+
+// What a measured run reports.
+struct Figures {
+  double longestGapMs = 0;
+  double ownMsTotal = 0;
+  int runs = 0;
+  void report(benchmark::State& state) const {
+    state.counters["gap_max_ms"] = longestGapMs;
+    state.counters["own_ms"] = runs > 0 ? ownMsTotal / runs : 0;
+  }
+};
+
+// (a) state.range(0): lines; range(1): 1 with the hand-overs; range(2): 1 when a cached list is
+// shown first (a restart: the cached list decoded and shown, then replaced by the fresh one).
+void BM_LineListLoad(benchmark::State& state) {
+  const int lines = int(state.range(0));
+  const bool handOver = state.range(1) != 0;
+  const bool cached = state.range(2) != 0;
+  std::optional<platform::ScopedInlineHandOver> baseline;
+  if (!handOver) baseline.emplace();
+  simulator().serveLines(lines);
+  LineListClient client;
+  if (cached) {  // the list of a previous run in the cache
+    auto first = client.start();
+    spinUntil([&] { return LineListClient::freshListShown(*first); });
+    settle();
+  }
+  Figures figures;
+  for (auto _ : state) {
+    if (!cached) platform::waitForTask(client.cache.remove(QString::fromLatin1(brisvale::CacheKeys::nodes)));
+    StallMeter meter;
+    meter.start();
+    QElapsedTimer own;
+    own.start();
+    auto container = client.start();
+    container->read(brisvale::nodesLoadProvider);
+    if (!spinUntil([&] { return LineListClient::freshListShown(*container); })) {
+      state.SkipWithError("the line list did not load");
+      break;
+    }
+    const double ownMs = double(own.nsecsElapsed()) / 1e6;
+    if (container->read(brisvale::nodesLoadProvider).hasError()) {
+      state.SkipWithError("the line list failed");
+      break;
+    }
+    settle();
+    meter.stop();
+    state.SetIterationTime(ownMs / 1000.0);
+    figures.longestGapMs = std::max(figures.longestGapMs, meter.longestGapMs());
+    figures.ownMsTotal += ownMs;
+    ++figures.runs;
+    client.subscriptions.clear();
+    container.reset();  // the client's exit: not measured
+  }
+  figures.report(state);
+}
+BENCHMARK(BM_LineListLoad)
+    ->ArgNames({"lines", "handover", "cached"})
+    ->ArgsProduct({{1000, 5000, 10000}, {0, 1}, {0, 1}})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// (b) The report with a full ring log: 2,800 lines near the character limit, dense with text the
+// redaction rules rewrite. state.range(0): 1 with the hand-over. The baseline is the build as it
+// was: the parts joined on the GUI thread, only the final redaction pass on a worker.
+struct NoShare final : brisvale::ShareSheet {
+  QCoro::Task<void> shareFile(QString, QString, QString, QString) override { co_return; }
+};
+
+QCoro::Task<QString> buildReportAsBefore(brisvale::DiagnosticLogService& service) {
+  const brisvale::DiagnosticReportParts parts =
+      co_await service.collectParts(QStringLiteral("n"), QStringLiteral("n"), {});
+  const QString joined = brisvale::DiagnosticLogService::joinParts(parts);
+  auto redact = [joined] { return brisvale::applyDiagnosticRedactionRules(joined); };
+  co_return co_await platform::runOffThread(std::move(redact));
+}
+
+void BM_BuildReport(benchmark::State& state) {
+  const bool handOver = state.range(0) != 0;
+  brisvale::DiagnosticRingLog ring;
+  QStringList lines;
+  const QString body = QStringLiteral("status password=abc token ") + QStringLiteral("status-ok 东京-7 ").repeated(200);
+  for (qsizetype i = 0; i < brisvale::DiagnosticRingLog::kMaxLines; ++i) {
+    lines.append(QStringLiteral("2026-06-26T08:00:00.000Z [tick] %1 ").arg(i) + body);
+  }
+  ring.restoreLines(lines);
+  brisvale::DiagnosticEvents events;
+  brisvale::DiagnosticReportSources s;
+  s.packageInfo = []() -> QCoro::Task<brisvale::PackageInfo> { co_return brisvale::PackageInfo{"p", "1", "2"}; };
+  s.nativeStatus = []() -> QCoro::Task<std::optional<Json>> { co_return Json{{"unified_state", "idle"}}; };
+  s.invocationCounters = [] { return std::pair<qint64, qint64>(0, 0); };
+  s.runtimeCheck = []() -> QCoro::Task<brisvale::WindowsRuntimeCheckResult> {
+    co_return brisvale::WindowsRuntimeCheckResult{};
+  };
+  s.cachedProfile = []() -> QCoro::Task<std::optional<Json>> { co_return Json{{"client_private_key", "k"}}; };
+  s.windowsRecords = [](const std::optional<Json>&) { return std::vector<std::optional<Json>>{}; };
+  s.deviceId = [] { return QStringLiteral("d"); };
+  s.osVersion = [] { return QStringLiteral("Linux"); };
+  s.ringLog = &ring;
+  s.events = &events;
+  s.clock = platform::utcNow;
+  NoShare share;
+  brisvale::DiagnosticLogService service(s, share, QStringLiteral("/nonexistent"));
+
+  Figures figures;
+  for (auto _ : state) {
+    StallMeter meter;
+    meter.start();
+    QElapsedTimer own;
+    own.start();
+    const QString text = handOver
+                             ? platform::waitForTask(service.buildText(QStringLiteral("n"), QStringLiteral("n"), {}))
+                             : platform::waitForTask(buildReportAsBefore(service));
+    const double ownMs = double(own.nsecsElapsed()) / 1e6;
+    settle();
+    meter.stop();
+    benchmark::DoNotOptimize(text.size());
+    state.SetIterationTime(ownMs / 1000.0);
+    figures.longestGapMs = std::max(figures.longestGapMs, meter.longestGapMs());
+    figures.ownMsTotal += ownMs;
+    ++figures.runs;
+  }
+  figures.report(state);
+}
+BENCHMARK(BM_BuildReport)
+    ->ArgNames({"handover"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// (c) Ring-log lines appended at a full ring with the ring file on, one per event-loop turn.
+// state.range(0): 0 short ASCII lines (the status-poll line), 1 the longest lines (2,040 CJK
+// characters, about 6 KB of UTF-8 each); range(1): appends; range(2): 1 with the hand-over.
+QString lineText(bool longLines, int i) {
+  if (!longLines) {
+    return QStringLiteral("ready status=running pipe_ms=%1 installer=true session=3f2a9c node=hk-%2")
+        .arg(i % 997)
+        .arg(i % 31);
+  }
+  return QString(2040 - 8, QChar(0x7EBF)) + QStringLiteral(" n=%1").arg(i % 1000, 4, 10, QLatin1Char('0'));
+}
+
+void writeFullRingFile(const QString& path, bool longLines) {
+  QFile file(path);
+  file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  QByteArray bytes;
+  for (int i = 0;; ++i) {
+    const QByteArray line =
+        "2026-06-26T08:00:00.123456Z [windows_parent_service] " + lineText(longLines, i).toUtf8() + '\n';
+    if (bytes.size() + line.size() > brisvale::DiagnosticPersistence::kMaxRingFileBytes) break;
+    bytes += line;
+  }
+  file.write(bytes);
+}
+
+void BM_AppendRingLines(benchmark::State& state) {
+  const bool longLines = state.range(0) != 0;
+  const int appends = int(state.range(1));
+  const bool handOver = state.range(2) != 0;
+  std::optional<platform::ScopedInlineHandOver> baseline;
+  if (!handOver) baseline.emplace();
+  Figures figures;
+  double longestAppendMs = 0;
+  qint64 rewrites = 0;
+  for (auto _ : state) {
+    QTemporaryDir dir;
+    QDir().mkpath(QDir(dir.path()).filePath("diagnostics"));
+    writeFullRingFile(QDir(dir.path()).filePath("diagnostics/diag_ring.log"), longLines);
+    brisvale::DiagnosticRingLog ring;
+    brisvale::DiagnosticEvents events;
+    brisvale::DiagnosticPersistence persistence(ring, events, [&dir] { return dir.path(); });
+    platform::waitForTask(persistence.init());
+
+    StallMeter meter;
+    int written = 0;
+    QTimer turn;  // an interval of 0: once per event-loop turn
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, &turn, [&] {
+      QElapsedTimer one;
+      one.start();
+      ring.line(QStringLiteral("windows_parent_service"), lineText(longLines, written));
+      longestAppendMs = std::max(longestAppendMs, double(one.nsecsElapsed()) / 1e6);
+      if (++written == appends) turn.stop();
+    });
+    meter.start();
+    QElapsedTimer own;
+    own.start();
+    turn.start();
+    spinUntil([&] { return written == appends; }, 600s);
+    const double ownMs = double(own.nsecsElapsed()) / 1e6;
+    settle();
+    meter.stop();
+    rewrites = persistence.ringRewrites();
+    state.SetIterationTime(ownMs / 1000.0);
+    figures.longestGapMs = std::max(figures.longestGapMs, meter.longestGapMs());
+    figures.ownMsTotal += ownMs;
+    ++figures.runs;
+  }
+  figures.report(state);
+  state.counters["append_max_ms"] = longestAppendMs;
+  state.counters["rewrites"] = double(rewrites);
+}
+BENCHMARK(BM_AppendRingLines)
+    ->ArgNames({"long", "appends", "handover"})
+    ->Args({0, 10000, 0})
+    ->Args({0, 10000, 1})
+    ->Args({1, 1000, 0})
+    ->Args({1, 1000, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
