@@ -13,9 +13,20 @@ Q_LOGGING_CATEGORY(lcAsync, "brisvale.async", QtWarningMsg)
 
 QString nameOf(const QString& what) { return what.isEmpty() ? QStringLiteral("detached task") : what; }
 
+std::size_t running = 0;  // GUI thread
+
+// Counts a spawned task from its start to its end.
+struct RunningTask {
+  RunningTask() { ++running; }
+  ~RunningTask() { --running; }
+  RunningTask(const RunningTask&) = delete;
+  RunningTask& operator=(const RunningTask&) = delete;
+};
+
 // The frame owns `task`. Its own Task is dropped by spawn(); QCoro keeps a running frame
 // alive until it finishes and frees it then.
 QCoro::Task<void> runDetached(QCoro::Task<void> task, QString what) {
+  const RunningTask counted;
   try {
     co_await task;
   } catch (const std::exception& e) {
@@ -28,5 +39,7 @@ QCoro::Task<void> runDetached(QCoro::Task<void> task, QString what) {
 }  // namespace
 
 void spawn(QCoro::Task<void> task, QString what) { runDetached(std::move(task), std::move(what)); }
+
+std::size_t runningSpawnedTasks() { return running; }
 
 }  // namespace platform

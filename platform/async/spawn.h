@@ -4,6 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
@@ -13,6 +14,10 @@ namespace platform {
 // throws (category "brisvale.async", with `what` naming the work). Nothing escapes.
 // The task must come from a coroutine call (not a default-made Task).
 void spawn(QCoro::Task<void> task, QString what = {});
+
+// How many spawned tasks have not finished yet (GUI thread). A host that tears down lets
+// them end first (tests wait for the count to fall back before the process ends).
+std::size_t runningSpawnedTasks();
 
 namespace detail {
 template <typename T>

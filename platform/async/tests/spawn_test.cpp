@@ -104,6 +104,7 @@ TEST(Spawn, KeepsTheCoroutineAliveUntilItFinishes) {
   VirtualScheduler scheduler;
   WarningCapture capture;
   int steps = 0;
+  const std::size_t before = runningSpawnedTasks();
   spawn([](Scheduler& scheduler, int& steps) -> QCoro::Task<void> {
     for (int i = 0; i < 3; ++i) {
       co_await scheduler.delay(10s);
@@ -111,11 +112,14 @@ TEST(Spawn, KeepsTheCoroutineAliveUntilItFinishes) {
     }
   }(scheduler, steps));
   EXPECT_EQ(steps, 0);
+  EXPECT_EQ(runningSpawnedTasks(), before + 1);
   scheduler.advanceBy(25s);
   EXPECT_EQ(steps, 2);
   scheduler.advanceBy(5s);
   EXPECT_EQ(steps, 3);
   EXPECT_EQ(scheduler.pendingTimers(), 0u);
+  // Counted until it ended.
+  EXPECT_EQ(runningSpawnedTasks(), before);
   EXPECT_TRUE(capture.messages.isEmpty());
 }
 

@@ -38,75 +38,101 @@ std::unique_ptr<AppMethodChannel> installInterimCloseAnswer(DesktopEmbedding& em
 
 }  // namespace
 
+struct DesktopRunner::State {
+  RunnerOptions options;
+  // Declared first, released last: the mutex outlives the window and the embedding.
+  std::unique_ptr<SingleInstance> singleInstance;
+  std::unique_ptr<DesktopEmbedding> embedding;
+  std::unique_ptr<RunnerWindow> window;
+  std::unique_ptr<AppMethodChannel> interimClose;
+  bool primary = false;
+};
+
+DesktopRunner::DesktopRunner(RunnerOptions options) : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.options = std::move(options);
+  s.singleInstance = std::make_unique<SingleInstance>(s.options.singleInstanceMutexName, s.options.activateMessageName);
+  if (s.singleInstance->acquire() == SingleInstance::Role::secondary) {
+    if (!s.singleInstance->activateExisting()) {
+      qCWarning(lcRunner) << "another instance runs but did not take the activation";
+    }
+    return;
+  }
+  s.primary = true;
+
+  s.embedding = std::make_unique<DesktopEmbedding>();
+  for (const std::string& channel : s.options.workerChannels) {
+    s.embedding->setChannelThread(channel, BRISVALE_DESKTOP_THREAD_WORKER);
+  }
+  for (const auto& [name, value] : s.options.pluginSettings) {
+    s.embedding->setPluginSetting(name, value);
+  }
+
+  s.window = std::make_unique<RunnerWindow>(*s.embedding);
+  s.window->setWindowTitle(s.options.windowTitle);
+  s.window->resize(s.options.windowSize);
+  s.embedding->setWindowHandle(s.window->nativeHandle());
+  s.window->installBackend();
+
+  const std::wstring activateName = s.options.activateMessageName.toStdWString();
+  const UINT activateMessage = RegisterWindowMessageW(activateName.c_str());
+  RunnerWindow* windowPointer = s.window.get();
+  s.singleInstance->listen([windowPointer, activateMessage] {
+    if (activateMessage != 0) {
+      windowPointer->postWindowMessage(activateMessage, 0, 0);
+    }
+  });
+
+  for (const PluginRegistration& plugin : s.options.plugins) {
+    if (plugin.registerFunction != nullptr) {
+      s.embedding->registerPlugin(plugin.name, plugin.registerFunction);
+    }
+  }
+
+  if (s.options.interimCloseAnswer) {
+    s.interimClose = installInterimCloseAnswer(*s.embedding, *s.options.interimCloseAnswer);
+  }
+
+  if (s.options.onStarted) {
+    s.options.onStarted(*s.window, *s.embedding);
+  }
+  if (s.options.showWindow) {
+    s.window->show();
+  }
+}
+
+DesktopRunner::~DesktopRunner() {
+  State& s = *state_;
+  if (!s.primary) {
+    return;
+  }
+  // Plug-ins go first (their destruction handlers), the worker is joined, pending calls answered.
+  s.embedding->shutdown();
+  s.window->uninstallBackend();
+  s.interimClose.reset();
+  if (s.options.onShutdown) {
+    s.options.onShutdown();
+  }
+  s.window.reset();
+  s.embedding.reset();
+}
+
+bool DesktopRunner::isPrimary() const { return state_->primary; }
+
+QMainWindow* DesktopRunner::window() const { return state_->window.get(); }
+
+DesktopEmbedding* DesktopRunner::embedding() const { return state_->embedding.get(); }
+
 int runDesktopApplication(int argc, char** argv, const RunnerOptions& options) {
   std::unique_ptr<QApplication> ownApplication;
   if (QCoreApplication::instance() == nullptr) {
     ownApplication = std::make_unique<QApplication>(argc, argv);
   }
-
-  SingleInstance singleInstance(options.singleInstanceMutexName, options.activateMessageName);
-  if (singleInstance.acquire() == SingleInstance::Role::secondary) {
-    if (!singleInstance.activateExisting()) {
-      qCWarning(lcRunner) << "another instance runs but did not take the activation";
-    }
+  DesktopRunner runner(options);
+  if (!runner.isPrimary()) {
     return 0;
   }
-
-  int exitCode = 0;
-  {
-    DesktopEmbedding embedding;
-    for (const std::string& channel : options.workerChannels) {
-      embedding.setChannelThread(channel, BRISVALE_DESKTOP_THREAD_WORKER);
-    }
-    for (const auto& [name, value] : options.pluginSettings) {
-      embedding.setPluginSetting(name, value);
-    }
-
-    auto window = std::make_unique<RunnerWindow>(embedding);
-    window->setWindowTitle(options.windowTitle);
-    window->resize(options.windowSize);
-    embedding.setWindowHandle(window->nativeHandle());
-    window->installBackend();
-
-    const std::wstring activateName = options.activateMessageName.toStdWString();
-    const UINT activateMessage = RegisterWindowMessageW(activateName.c_str());
-    RunnerWindow* windowPointer = window.get();
-    singleInstance.listen([windowPointer, activateMessage] {
-      if (activateMessage != 0) {
-        windowPointer->postWindowMessage(activateMessage, 0, 0);
-      }
-    });
-
-    for (const PluginRegistration& plugin : options.plugins) {
-      if (plugin.registerFunction != nullptr) {
-        embedding.registerPlugin(plugin.name, plugin.registerFunction);
-      }
-    }
-
-    std::unique_ptr<AppMethodChannel> interimClose;
-    if (options.interimCloseAnswer) {
-      interimClose = installInterimCloseAnswer(embedding, *options.interimCloseAnswer);
-    }
-
-    if (options.onStarted) {
-      options.onStarted(*window, embedding);
-    }
-    if (options.showWindow) {
-      window->show();
-    }
-
-    exitCode = QCoreApplication::exec();
-
-    // Plug-ins go first (their destruction handlers), the worker is joined, pending calls answered.
-    embedding.shutdown();
-    window->uninstallBackend();
-    interimClose.reset();
-    if (options.onShutdown) {
-      options.onShutdown();
-    }
-    window.reset();
-  }
-  return exitCode;
+  return QCoreApplication::exec();
 }
 
 }  // namespace platform

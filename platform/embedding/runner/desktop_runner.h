@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,8 +63,30 @@ struct RunnerOptions {
   bool showWindow = true;
 };
 
-// Uses the running QApplication, or makes one from argc/argv. Returns the event loop's exit code
-// (0 for a second instance that handed over to the first).
+// The runner without its event loop, for a host that runs the loop itself (the program below;
+// end-to-end tests, which drive the loop while they act on the window). Construction does
+// steps 1 to 4 except the event loop; destruction does step 5. Needs the QApplication.
+class DesktopRunner final {
+ public:
+  explicit DesktopRunner(RunnerOptions options);
+  ~DesktopRunner();
+  DesktopRunner(const DesktopRunner&) = delete;
+  DesktopRunner& operator=(const DesktopRunner&) = delete;
+
+  // False for a second instance: it handed the activation to the first and made nothing else.
+  bool isPrimary() const;
+  // The main window and the embedding of a primary instance (null for a second one).
+  QMainWindow* window() const;
+  DesktopEmbedding* embedding() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Uses the running QApplication, or makes one from argc/argv; then DesktopRunner and the event
+// loop. Returns the event loop's exit code (0 for a second instance that handed over to the
+// first).
 int runDesktopApplication(int argc, char** argv, const RunnerOptions& options);
 
 }  // namespace platform

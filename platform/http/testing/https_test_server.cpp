@@ -147,6 +147,55 @@ TestResponse TestResponse::closeWithoutAnswer() {
   return response;
 }
 
+TestResponse TestResponse::heldUntilReleased(std::shared_ptr<HeldAnswer> gate) {
+  TestResponse response;
+  response.action = Action::held;
+  response.heldBy = std::move(gate);
+  return response;
+}
+
+HeldAnswer::HeldAnswer(std::optional<TestResponse> answer) {
+  if (answer) {
+    answer_ = std::make_unique<TestResponse>(std::move(*answer));
+  }
+}
+
+HeldAnswer::~HeldAnswer() = default;
+
+void HeldAnswer::setAnswer(TestResponse answer) { answer_ = std::make_unique<TestResponse>(std::move(answer)); }
+
+void HeldAnswer::release() {
+  if (released_) {
+    return;
+  }
+  released_ = true;
+  emit releasedNow();
+}
+
+void HeldAnswer::release(TestResponse answer) {
+  if (released_) {
+    return;
+  }
+  setAnswer(std::move(answer));
+  release();
+}
+
+void HeldAnswer::markArrived() {
+  if (arrived_) {
+    return;
+  }
+  arrived_ = true;
+  emit arrived();
+}
+
+TestResponse HeldAnswer::releasedAnswer() const {
+  TestResponse answer = answer_ ? *answer_ : TestResponse::empty(500);
+  if (answer.action == TestResponse::Action::held) {
+    return TestResponse::empty(500);  // a gate behind a gate is not served
+  }
+  return answer;
+}
+
 TestResponse TestResponse::withHeader(const QByteArray& name, const QByteArray& value) const {
   TestResponse copy = *this;
   copy.headers.append({name, value});
@@ -178,6 +227,7 @@ class HttpsTestServer::Impl {
   QList<RecordedRequest> log;
   QList<RecordedRequest> unexpected;
   int connections = 0;
+  bool offline = false;
 };
 
 namespace {
@@ -302,6 +352,9 @@ class Connection final : public QObject {
 
   void respond(const TestResponse& response, bool closeAfter) {
     switch (response.action) {
+      case TestResponse::Action::held:
+        hold(response.heldBy, closeAfter);
+        return;
       case TestResponse::Action::neverAnswer:
         stopped_ = true;
         return;
@@ -326,6 +379,28 @@ class Connection final : public QObject {
       stopped_ = true;
       socket_->disconnectFromHost();
     }
+  }
+
+  // Answers nothing on this connection until the gate is released.
+  void hold(const std::shared_ptr<HeldAnswer>& gate, bool closeAfter) {
+    if (!gate) {
+      answerAndClose(500);
+      return;
+    }
+    gate->markArrived();
+    if (gate->isReleased()) {
+      respond(gate->releasedAnswer(), closeAfter);
+      return;
+    }
+    busy_ = true;
+    connect(
+        gate.get(), &HeldAnswer::releasedNow, this,
+        [this, gate, closeAfter] {
+          busy_ = false;
+          respond(gate->releasedAnswer(), closeAfter);
+          processBuffer();
+        },
+        Qt::SingleShotConnection);
   }
 
   void trickle(QByteArray rest, qsizetype size, std::chrono::milliseconds interval, bool closeAfter) {
@@ -376,6 +451,13 @@ HttpsTestServer::Impl::Impl(HttpsTestServer& server, std::shared_ptr<const TestC
 HttpsTestServer::Impl::~Impl() { listener->close(); }
 
 void HttpsTestServer::Impl::accept(qintptr descriptor) {
+  if (offline) {
+    QTcpSocket refused;
+    if (refused.setSocketDescriptor(descriptor)) {
+      refused.abort();
+    }
+    return;
+  }
   const Mode mode = owner.mode_;
   const int number = ++connections;
   auto dispatchFn = [this](RecordedRequest& request) { return dispatch(request); };
@@ -527,6 +609,17 @@ void HttpsTestServer::clearLog() {
   impl_->log.clear();
   impl_->unexpected.clear();
 }
+
+void HttpsTestServer::setOffline(bool offline) {
+  impl_->offline = offline;
+  if (offline) {
+    for (QTcpSocket* socket : findChildren<QTcpSocket*>()) {
+      socket->abort();
+    }
+  }
+}
+
+bool HttpsTestServer::isOffline() const { return impl_->offline; }
 
 bool HttpsTestServer::waitForRequests(int count, std::chrono::milliseconds timeout) {
   QElapsedTimer elapsed;

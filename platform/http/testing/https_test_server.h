@@ -34,6 +34,8 @@ struct RecordedRequest {
   std::optional<Json> json() const;                       // the body, when it parses
 };
 
+class HeldAnswer;
+
 // What the server does with one request.
 struct TestResponse {
   enum class Action {
@@ -41,6 +43,7 @@ struct TestResponse {
     neverAnswer,         // keeps the connection open and never answers
     stallAfterHeaders,   // sends the head promising `promisedLength` bytes, then nothing
     closeWithoutAnswer,  // closes the connection
+    held,                // waits, unanswered, until the test releases `heldBy`
   };
 
   int status = 200;
@@ -52,6 +55,7 @@ struct TestResponse {
   // When set, the body goes out in pieces of `chunkSize` bytes, one every `chunkInterval`.
   qsizetype chunkSize = 0;
   std::chrono::milliseconds chunkInterval{0};
+  std::shared_ptr<HeldAnswer> heldBy{};  // held
 
   static TestResponse json(int status, const Json& body);
   static TestResponse text(int status, const QByteArray& body,
@@ -61,9 +65,49 @@ struct TestResponse {
   static TestResponse neverAnswer();
   static TestResponse stallAfterHeaders(int status = 200, qsizetype promisedLength = 1024);
   static TestResponse closeWithoutAnswer();
+  // The request waits, unanswered (its connection answers nothing else meanwhile), until
+  // `gate` is released; then it gets the gate's answer.
+  static TestResponse heldUntilReleased(std::shared_ptr<HeldAnswer> gate);
 
   TestResponse withHeader(const QByteArray& name, const QByteArray& value) const;
   TestResponse trickled(qsizetype chunkSize, std::chrono::milliseconds interval) const;
+};
+
+// An answer the test holds back, for a request that must stay open while the test looks
+// (a busy screen, a request that is still running when its screen closes). A request answered
+// TestResponse::heldUntilReleased(gate) waits until release(); a release before the request
+// arrives lets it through at once. One request per gate. GUI thread (the server's thread).
+class HeldAnswer final : public QObject {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(HeldAnswer)
+
+ public:
+  // `answer`: what release() without an answer sends (none: an empty 500).
+  explicit HeldAnswer(std::optional<TestResponse> answer = std::nullopt);
+  ~HeldAnswer() override;
+
+  // Sets what release() without an answer sends (a route's own answer, made on arrival).
+  void setAnswer(TestResponse answer);
+  bool hasAnswer() const { return answer_ != nullptr; }
+  // A request waits (or waited) on this gate.
+  bool hasArrived() const { return arrived_; }
+  bool isReleased() const { return released_; }
+  // Answers the held request with the answer set, or with `answer`. Later calls do nothing.
+  void release();
+  void release(TestResponse answer);
+
+  // For the server: marks the arrival; the answer once released.
+  void markArrived();
+  TestResponse releasedAnswer() const;
+
+ signals:
+  void arrived();
+  void releasedNow();
+
+ private:
+  std::unique_ptr<TestResponse> answer_;
+  bool arrived_ = false;
+  bool released_ = false;
 };
 
 using TestHandler = std::function<TestResponse(const RecordedRequest&)>;
@@ -111,6 +155,12 @@ class HttpsTestServer final : public QObject {
   const QList<RecordedRequest>& unexpectedRequests() const;
   int connectionCount() const;
   void clearLog();
+
+  // While offline the server is down for its clients: the connections it has are cut, and new
+  // ones are cut as they come (before TLS), so every request fails as on a host that is gone.
+  // Nothing is logged meanwhile. Back online, it serves again on the same port.
+  void setOffline(bool offline);
+  bool isOffline() const;
 
   // Runs the event loop until `count` requests are logged or `timeout` passes.
   bool waitForRequests(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -114,6 +114,38 @@ TEST(HttpsTestServerTest, HandlerSeesTheRequest) {
   EXPECT_EQ(response.decoded.json(), (Json{{"got", Json{{"a", 1}}}, {"auth", "Bearer z"}}));
 }
 
+TEST(HttpsTestServerTest, AHeldAnswerWaitsForItsReleaseAndAnEarlyReleaseLetsItThrough) {
+  HttpsTestServer server;
+  auto held = std::make_shared<HeldAnswer>(TestResponse::json(200, Json{{"n", 1}}));
+  server.route("GET", "/held", TestResponse::heldUntilReleased(held));
+  auto client = clientFor(server);
+
+  bool done = false;
+  std::optional<Json> body;
+  auto request = [](HttpClient& c, bool& finished, std::optional<Json>& into) -> QCoro::Task<void> {
+    const HttpResponse response = co_await c.send(HttpRequest::get("/held"));
+    into = response.decoded.json();
+    finished = true;
+  };
+  QCoro::Task<void> running = request(*client, done, body);
+  ASSERT_TRUE(server.waitForRequests(1));
+  EXPECT_TRUE(held->hasArrived());
+  // Nothing comes back while the answer is held.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_FALSE(done);
+
+  held->release(TestResponse::json(200, Json{{"n", 2}}));
+  waitForTask(std::move(running));
+  EXPECT_TRUE(done);
+  EXPECT_EQ(body, (Json{{"n", 2}}));
+
+  // Released before the request comes: served at once with the answer it was given.
+  auto early = std::make_shared<HeldAnswer>(TestResponse::json(200, Json{{"n", 3}}));
+  early->release();
+  server.route("GET", "/held", TestResponse::heldUntilReleased(early));
+  EXPECT_EQ(waitForTask(client->send(HttpRequest::get("/held"))).decoded.json().at("n"), 3);
+}
+
 TEST(TestCaTest, FilesInAFolderAreMadeOnceAndReused) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());

@@ -47,9 +47,20 @@ void BackendSimulator::add(const QByteArray& method, const QByteArray& target, c
                            Handler handler) {
   server_->route(method, target, [this, endpoint, handler = std::move(handler)](const RecordedRequest& request) {
     ++hits_[endpoint];
-    if (std::optional<TestResponse> scripted = takeFault(endpoint)) return *scripted;
-    return handler(request);
+    std::optional<TestResponse> answer = takeFault(endpoint);
+    if (!answer) answer = handler(request);
+    auto held = holds_.find(endpoint);
+    if (held == holds_.end() || held->isEmpty()) return *answer;
+    std::shared_ptr<platform::testing::HeldAnswer> gate = held->takeFirst();
+    if (!gate->hasAnswer()) gate->setAnswer(*answer);
+    return TestResponse::heldUntilReleased(std::move(gate));
   });
+}
+
+std::shared_ptr<platform::testing::HeldAnswer> BackendSimulator::holdNext(const QString& endpoint) {
+  auto gate = std::make_shared<platform::testing::HeldAnswer>();
+  holds_[endpoint].append(gate);
+  return gate;
 }
 
 std::optional<TestResponse> BackendSimulator::takeFault(const QString& endpoint) {

@@ -104,6 +104,14 @@ class BackendSimulator final : public QObject, private BackendRoutes {
   // Every request of the endpoint gets `response` until clearFaults.
   void setFault(const QString& endpoint, TestResponse response);
   void clearFaults();
+  // The next request of the endpoint waits, unanswered, until the test releases the gate:
+  // release() sends the answer the endpoint gave it on arrival (scripted faults included),
+  // release(response) another one. Holds queue up, one request each.
+  std::shared_ptr<platform::testing::HeldAnswer> holdNext(const QString& endpoint);
+  // The whole backend down (HttpsTestServer::setOffline): every request fails as on a host
+  // that is gone, until setDown(false).
+  void setDown(bool down) { server_->setOffline(down); }
+  bool isDown() const { return server_->isOffline(); }
 
   // Requests served by an endpoint so far (scripted failures included).
   int hits(const QString& endpoint) const;
@@ -125,6 +133,7 @@ class BackendSimulator final : public QObject, private BackendRoutes {
   std::vector<std::unique_ptr<BackendArea>> areas_;
   VpnArea* vpn_ = nullptr;
   QHash<QString, QList<Scripted>> faults_;
+  QHash<QString, QList<std::shared_ptr<platform::testing::HeldAnswer>>> holds_;
   QHash<QString, int> hits_;
 };
 

@@ -70,16 +70,19 @@ VpnRootHooks clientRootHooks() {
   return hooks;
 }
 
-int runApplication(int argc, char** argv, AppRunOptions options) {
-  // 1. The UI binding.
-  QApplication application(argc, argv);
+struct ClientApplication::Preferences {
+  // The process's preference store; goes after the window (pending writes are written).
+  FilePreferenceStoreSource source;
+  ScopedPreferenceStoreSource install{source};
+};
+
+ClientApplication::ClientApplication(AppRunOptions options)
+    : options_(std::move(options)), preferences_(std::make_unique<Preferences>()) {
+  // The rest of the UI binding.
   QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
   QCoreApplication::setApplicationName(QStringLiteral("brisvale"));
-  AppThemeTokens::darkTheme().applyTo(application);
+  AppThemeTokens::darkTheme().applyTo(*qApp);
 
-  // The process's preference store; goes after the window (pending writes are written).
-  FilePreferenceStoreSource preferences;
-  ScopedPreferenceStoreSource installPreferences(preferences);
   // The file is read on a worker while the window is made; the device identity step then
   // finds the store open.
   platform::spawn(
@@ -93,49 +96,69 @@ int runApplication(int argc, char** argv, AppRunOptions options) {
                              "start empty")
                   .arg(QFileInfo(store->setAsidePath()).fileName()));
         }
-      }(preferences),
+      }(preferences_->source),
       QStringLiteral("preference store open"));
-  // The one state container, made after the start-up steps; goes after the window.
-  std::unique_ptr<platform::ProviderContainer> container;
 
   platform::RunnerOptions runner;
   runner.windowTitle = appTitle(*lookupAppLocalizations(resolveAppLocale(std::nullopt, systemDisplayLocale())));
-  runner.plugins = options.plugins;
+  runner.plugins = options_.plugins;
   // The window appears with its first content: the root, or what made the start-up fail.
   runner.showWindow = false;
-  runner.onStarted = [&](QMainWindow& window, platform::DesktopEmbedding& embedding) {
+  runner.onStarted = [this](QMainWindow& window, platform::DesktopEmbedding& embedding) {
     warmUpTextRendering();
     // The plug-in's channels are reached through the application's end of the messenger.
     tarnwick_windows_vpn::TarnwickWindowsVpnPlatform::setDefaultMessenger(embedding.appMessenger());
     QPointer<QMainWindow> frame(&window);
-    auto runRoot = [&, frame] {
+    auto runRoot = [this, frame] {
       if (!frame) {
         return;
       }
-      container = std::make_unique<platform::ProviderContainer>();
-      auto* root = new VpnRoot(*container, options.rootHooks);
-      frame->setCentralWidget(root);
+      container_ = std::make_unique<platform::ProviderContainer>();
+      root_ = new VpnRoot(*container_, options_.rootHooks);
+      frame->setCentralWidget(root_);
       frame->show();
-      if (options.onRootShown) {
-        options.onRootShown(*root);
+      if (options_.onRootShown) {
+        options_.onRootShown(*root_);
       }
     };
-    auto onFailed = [frame, &options](const QString& error) {
-      if (frame) {
-        frame->setCentralWidget(makeStartupFailureView(error));
-        frame->show();
-        if (options.onStartupFailed) {
-          options.onStartupFailed(error);
-        }
+    // Both check the window first: it goes before this object does.
+    auto onFailed = [this, frame](const QString& error) {
+      if (!frame) {
+        return;
+      }
+      startupFailure_ = error;
+      frame->setCentralWidget(makeStartupFailureView(error));
+      frame->show();
+      if (options_.onStartupFailed) {
+        options_.onStartupFailed(error);
       }
     };
-    platform::spawn(runStartup(options.steps, runRoot, onFailed), QStringLiteral("start-up"));
+    platform::spawn(runStartup(options_.steps, runRoot, onFailed), QStringLiteral("start-up"));
   };
-  const int code = platform::runDesktopApplication(argc, argv, runner);
-  container.reset();
+  runner_ = std::make_unique<platform::DesktopRunner>(std::move(runner));
+}
+
+ClientApplication::~ClientApplication() {
+  runner_.reset();
+  root_ = nullptr;
+  container_.reset();
   // Workers end before the application they use.
   QThreadPool::globalInstance()->waitForDone();
-  return code;
+  preferences_.reset();
+}
+
+bool ClientApplication::isPrimary() const { return runner_->isPrimary(); }
+
+QMainWindow* ClientApplication::window() const { return runner_->window(); }
+
+int runApplication(int argc, char** argv, AppRunOptions options) {
+  // 1. The UI binding.
+  QApplication application(argc, argv);
+  ClientApplication client(std::move(options));
+  if (!client.isPrimary()) {
+    return 0;
+  }
+  return QCoreApplication::exec();
 }
 
 }  // namespace brisvale

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "pages/app_startup.h"
 #include "pages/vpn_root.h"
 #include "platform/embedding/runner/desktop_runner.h"
+
+class QMainWindow;
 
 namespace brisvale {
 
@@ -24,11 +30,47 @@ struct AppRunOptions {
 // window close coordinator answers the close button and a second start's activation.
 VpnRootHooks clientRootHooks();
 
-// The program: the UI binding (QApplication, theme, the application's names), the
-// preference store, then the runner (single instance, main window, plug-ins), then the
-// start-up steps awaited in order, then the root view inside the process's one state
-// container. A failed start-up step shows what failed in the window instead of the root.
+class ClientApplication;
+
+// The program: the UI binding (QApplication), then ClientApplication, then the event loop.
 // Returns the exit code.
 int runApplication(int argc, char** argv, AppRunOptions options);
+
+// The client without its event loop, on the running QApplication: the rest of the UI binding
+// (theme, the application's names), the preference store, then the runner (single instance,
+// main window, plug-ins), then the start-up steps awaited in order (on the event loop, which
+// the host runs), then the root view inside the process's one state container. A failed
+// start-up step shows what failed in the window instead of the root. runApplication is this
+// and QCoreApplication::exec(); end-to-end tests make one and drive the loop themselves.
+// Destruction tears down in the program's order: the runner (plug-ins, window), the state
+// container, the preference store (pending writes are written).
+class ClientApplication final {
+ public:
+  explicit ClientApplication(AppRunOptions options);
+  ~ClientApplication();
+  ClientApplication(const ClientApplication&) = delete;
+  ClientApplication& operator=(const ClientApplication&) = delete;
+
+  // False for a second start, which handed over to the running client and made no window.
+  bool isPrimary() const;
+  QMainWindow* window() const;
+  // Null until the start-up steps have run (and for good when one failed).
+  VpnRoot* root() const { return root_; }
+  platform::ProviderContainer* container() const { return container_.get(); }
+  // The start-up failure the window shows instead of the root; none while starting or after
+  // a good start.
+  const std::optional<QString>& startupFailure() const { return startupFailure_; }
+
+ private:
+  struct Preferences;
+
+  AppRunOptions options_;
+  std::unique_ptr<Preferences> preferences_;
+  // The one state container, made after the start-up steps; goes after the window.
+  std::unique_ptr<platform::ProviderContainer> container_;
+  std::unique_ptr<platform::DesktopRunner> runner_;
+  VpnRoot* root_ = nullptr;  // owned by the window
+  std::optional<QString> startupFailure_;
+};
 
 }  // namespace brisvale

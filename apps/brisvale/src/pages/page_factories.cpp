@@ -1,5 +1,6 @@
 #include "pages/page_factories.h"
 
+#include "pages/account/login_page.h"
 #include "pages/diagnostics/debug_diagnostics_page.h"
 #include "pages/diagnostics/help_diagnostics_page.h"
 #include "pages/diagnostics/windows_runtime_check_page.h"
@@ -26,7 +27,7 @@ PageFactories::Make<Args...> placeholder(const char* key, const char16_t* zh, co
 
 PageFactories appPageFactories() {
   PageFactories f;
-  f.loginPage = placeholder("loginPage", u"登录", u"Sign in");
+  f.loginPage = [](platform::ProviderContainer& container) -> QWidget* { return new LoginPage(container); };
   f.registerEmailPage = placeholder("registerEmailPage", u"邮箱注册", u"Register");
   f.registerVerifyPage = placeholder<const QString&, int>("registerVerifyPage", u"验证邮箱", u"Verify e-mail");
   f.forgotPasswordPage = placeholder("forgotPasswordPage", u"忘记密码", u"Forgot password");

@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QUrl>
 
+#include <utility>
+
 #include "config/build_settings.h"
 #include "platform/http/tls_configuration.h"
 
@@ -11,11 +13,21 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAppConfig, "brisvale.services.config", QtWarningMsg)
 
+const AppConfig::ScopedBackendOverride* activeOverride = nullptr;  // GUI thread
+
 }  // namespace
+
+AppConfig::ScopedBackendOverride::ScopedBackendOverride(QString baseUrl, std::optional<QSslConfiguration> tls)
+    : baseUrl_(std::move(baseUrl)), tls_(std::move(tls)), previous_(std::exchange(activeOverride, this)) {}
+
+AppConfig::ScopedBackendOverride::~ScopedBackendOverride() { activeOverride = previous_; }
 
 QString AppConfig::defaultBaseUrl() { return BuildSettings::text(BuildSettings::apiBaseUrlDefault); }
 
-QString AppConfig::resolveBaseUrl() { return resolveBaseUrl(BuildSettings::text(BuildSettings::apiBaseUrl)); }
+QString AppConfig::resolveBaseUrl() {
+  return resolveBaseUrl(activeOverride != nullptr ? activeOverride->baseUrl()
+                                                  : BuildSettings::text(BuildSettings::apiBaseUrl));
+}
 
 QString AppConfig::resolveBaseUrl(const QString& configured) {
   QString base = configured;
@@ -33,6 +45,7 @@ bool AppConfig::isAllowedBaseUrl(const QString& text) {
 QString AppConfig::healthUrl() { return resolveBaseUrl() + QStringLiteral("/health"); }
 
 std::optional<QSslConfiguration> AppConfig::tlsConfiguration() {
+  if (activeOverride != nullptr) return activeOverride->tls();
   const QString caFile = BuildSettings::text(BuildSettings::extraCaFile);
   if (caFile.isEmpty()) return std::nullopt;
   std::optional<QSslConfiguration> configuration = platform::tlsConfigurationWithExtraCa(caFile);

@@ -326,8 +326,22 @@ ConnectivityProbeService::ConnectivityProbeService(ConnectivityProbeEndpoints en
       scheduler_(scheduler),
       tls_(std::move(tls)) {}
 
+namespace {
+
+const ConnectivityProbeService::ScopedProcessProbeSetup* activeProbeSetup = nullptr;  // GUI thread
+
+}  // namespace
+
+ConnectivityProbeService::ScopedProcessProbeSetup::ScopedProcessProbeSetup(ConnectivityProbeEndpoints endpoints,
+                                                                           ConnectivityProbeTimings timings)
+    : endpoints_(std::move(endpoints)), timings_(timings), previous_(std::exchange(activeProbeSetup, this)) {}
+
+ConnectivityProbeService::ScopedProcessProbeSetup::~ScopedProcessProbeSetup() { activeProbeSetup = previous_; }
+
 ConnectivityProbeService& ConnectivityProbeService::instance() {
-  static ConnectivityProbeService service;
+  static ConnectivityProbeService service(
+      activeProbeSetup != nullptr ? activeProbeSetup->endpoints() : ConnectivityProbeEndpoints::fromBuildSettings(),
+      activeProbeSetup != nullptr ? activeProbeSetup->timings() : ConnectivityProbeTimings{});
   return service;
 }
 

@@ -80,7 +80,28 @@ class ConnectivityProbeService final {
       std::optional<QSslConfiguration> tls = buildTlsConfiguration());
   Q_DISABLE_COPY_MOVE(ConnectivityProbeService)
 
+  // The process's probe, made on first use with the build's targets and waits (or those of
+  // a ScopedProcessProbeSetup active then).
   static ConnectivityProbeService& instance();
+
+  // The targets and waits the process's probe is made with, in place of the build's, while
+  // this lives (the end-to-end harness points the real client's probe at the loopback
+  // stand-ins). It must be in place before the probe's first use.
+  class ScopedProcessProbeSetup final {
+   public:
+    ScopedProcessProbeSetup(ConnectivityProbeEndpoints endpoints, ConnectivityProbeTimings timings);
+    ~ScopedProcessProbeSetup();
+    ScopedProcessProbeSetup(const ScopedProcessProbeSetup&) = delete;
+    ScopedProcessProbeSetup& operator=(const ScopedProcessProbeSetup&) = delete;
+
+    const ConnectivityProbeEndpoints& endpoints() const { return endpoints_; }
+    const ConnectivityProbeTimings& timings() const { return timings_; }
+
+   private:
+    ConnectivityProbeEndpoints endpoints_;
+    ConnectivityProbeTimings timings_;
+    const ScopedProcessProbeSetup* previous_;
+  };
 
   // Probes the tunnel to `node`. Never throws: failures become kinds and log lines. The session
   // id only labels the developer trace. Parameters by value: the coroutine keeps its copies.

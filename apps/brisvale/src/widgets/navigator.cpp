@@ -71,6 +71,17 @@ QCoro::Task<QVariant> Navigator::pushAndRemoveUntilFirst(QWidget* page) {
   return result;
 }
 
+QCoro::Task<QVariant> Navigator::pushReplacement(QWidget* page, QVariant result) {
+  const bool isNew = page != nullptr && indexOf(page) < 0;
+  const int replaced = depth() - 1;
+  QCoro::Task<QVariant> pushed = push(page);
+  if (isNew && replaced > 0) {
+    removeAt(replaced, std::move(result));
+    emit routesChanged();
+  }
+  return pushed;
+}
+
 void Navigator::pushWithoutResult(QWidget* page) { platform::spawn(push(page), QStringLiteral("page push")); }
 
 bool Navigator::pop(QVariant result) {

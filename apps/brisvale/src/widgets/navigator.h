@@ -39,6 +39,10 @@ class Navigator final : public QWidget {
   QCoro::Task<QVariant> push(QWidget* page);
   // Pushes `page`, then removes every route below it except the first.
   QCoro::Task<QVariant> pushAndRemoveUntilFirst(QWidget* page);
+  // Pushes `page` in place of the top route, whose push completes with `result` (none by
+  // default): going back from `page` skips the page it replaced. On the first route it is a
+  // plain push (the first route stays).
+  QCoro::Task<QVariant> pushReplacement(QWidget* page, QVariant result = {});
   // Pushes `page` for a caller that does not wait for its result (the push goes through the
   // spawn boundary).
   void pushWithoutResult(QWidget* page);

@@ -8,6 +8,8 @@ PlainLabel::PlainLabel(const QString& text, QWidget* parent) : QLabel(parent) {
   QLabel::setTextFormat(Qt::PlainText);
   QLabel::setOpenExternalLinks(false);
   setTextInteractionFlags(Qt::NoTextInteraction);
+  // Its own text colour also inside a tappable card or row (whose role would be ButtonText).
+  setForegroundRole(QPalette::WindowText);
   setText(text);
 }
 

@@ -10,7 +10,8 @@ namespace brisvale {
 
 // The label of every screen for text from outside (backend, service, user input): always plain
 // text, so markup in the text is shown as it stands and links are never followed. Optionally in
-// one of the theme's text styles.
+// one of the theme's text styles. Its text is in its palette's WindowText, also inside a
+// tappable card or row.
 class PlainLabel final : public QLabel {
   Q_OBJECT
 

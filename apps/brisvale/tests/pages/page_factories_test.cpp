@@ -34,7 +34,6 @@ std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, plat
   using C = platform::ProviderContainer&;
   const LocationsPageArgs locations{NodesLoadState(NodesLoadResult{}, false)};
   return {
-      {"loginPage", [](F f, C c) { return f.loginPage(c); }},
       {"registerEmailPage", [](F f, C c) { return f.registerEmailPage(c); }},
       {"registerVerifyPage", [](F f, C c) { return f.registerVerifyPage(c, QStringLiteral("a@b.example"), 60); }},
       {"forgotPasswordPage", [](F f, C c) { return f.forgotPasswordPage(c); }},

@@ -133,6 +133,37 @@ TEST_F(NavigatorTest, PopUntilFirstAndPushAndRemoveKeepTheHome) {
   EXPECT_EQ(navigator_.depth(), 1);
 }
 
+TEST_F(NavigatorTest, PushReplacementEndsTheTopRouteAndBackSkipsIt) {
+  auto below = pushAndCollect(navigator_, new QWidget);
+  QPointer<QWidget> replaced = new QWidget;
+  auto awaitedReplaced = pushAndCollect(navigator_, replaced);
+  QPointer<QWidget> next = new QWidget;
+  auto awaitedNext = std::make_shared<Awaited>();
+  collect(navigator_.pushReplacement(next), awaitedNext);
+  EXPECT_EQ(navigator_.depth(), 3);
+  EXPECT_EQ(navigator_.top(), next.data());
+  EXPECT_FALSE(navigator_.isShown(replaced));
+  spin();
+  // The replaced page's waiter hears none, once; the page goes.
+  ASSERT_TRUE(awaitedReplaced->done());
+  EXPECT_FALSE(awaitedReplaced->value->isValid());
+  EXPECT_TRUE(replaced.isNull());
+
+  ASSERT_TRUE(navigator_.pop(QVariant(7)));
+  spin();
+  ASSERT_TRUE(awaitedNext->done());
+  EXPECT_EQ(awaitedNext->value->toInt(), 7);
+  EXPECT_FALSE(below->done());
+  EXPECT_EQ(navigator_.depth(), 2);
+
+  // Over the first route it pushes and keeps the home.
+  navigator_.popUntilFirst();
+  auto overHome = std::make_shared<Awaited>();
+  collect(navigator_.pushReplacement(new QWidget), overHome);
+  EXPECT_EQ(navigator_.depth(), 2);
+  EXPECT_EQ(navigator_.home(), home_);
+}
+
 TEST_F(NavigatorTest, APageDeletedFromOutsideEndsItsRoute) {
   QPointer<QWidget> page = new QWidget;
   auto awaited = pushAndCollect(navigator_, page);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "widgets/glass_card.h"
+
 namespace brisvale {
 namespace {
 
@@ -29,6 +31,12 @@ TEST(PlainLabel, TextStylesSetFontAndColour) {
   PlainLabel hint(QStringLiteral("hint"), AppTextStyle::bodySmall);
   EXPECT_EQ(hint.font().pixelSize(), 12);
   EXPECT_EQ(hint.palette().color(QPalette::WindowText), AppThemeTokens::mutedText());
+
+  // Inside a card (a button underneath) it still draws in its own colour, not ButtonText.
+  GlassCard card;
+  auto* inCard = new PlainLabel(QStringLiteral("hint"), AppTextStyle::bodySmall, &card);
+  EXPECT_EQ(inCard->foregroundRole(), QPalette::WindowText);
+  EXPECT_EQ(inCard->palette().color(inCard->foregroundRole()), AppThemeTokens::mutedText());
 }
 
 }  // namespace

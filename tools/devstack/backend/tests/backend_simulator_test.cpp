@@ -117,6 +117,35 @@ TEST_F(BackendSimulatorTest, ProfileChecksCredentialAndNode) {
   EXPECT_EQ(patched["dedicated_ip"], "yes");
 }
 
+TEST_F(BackendSimulatorTest, AHeldRequestGetsItsOwnAnswerOnReleaseAndADownBackendAnswersNothing) {
+  auto held = sim_.holdNext(VpnArea::kNodesLegacy);
+  std::optional<HttpResponse> answer;
+  auto fetch = [](HttpClient& client, std::optional<HttpResponse>& into) -> QCoro::Task<void> {
+    into = co_await client.send(HttpRequest::get(QStringLiteral("/api/nodes")));
+  };
+  QCoro::Task<void> running = fetch(client_, answer);
+  ASSERT_TRUE(sim_.server().waitForRequests(1));
+  EXPECT_TRUE(held->hasArrived());
+  EXPECT_FALSE(answer.has_value());
+  held->release();
+  platform::waitForTask(std::move(running), 10s);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_TRUE(answer->decoded.json().is_array());
+  // Only the next request was held.
+  EXPECT_TRUE(get(QStringLiteral("/api/nodes")).decoded.json().is_array());
+
+  sim_.setDown(true);
+  try {
+    get(QStringLiteral("/health"));
+    FAIL() << "expected a transport failure";
+  } catch (const TransportError& e) {
+    EXPECT_FALSE(e.statusCode().has_value());
+  }
+  EXPECT_EQ(sim_.hits(QString::fromLatin1(BackendSimulator::kHealth)), 0);
+  sim_.setDown(false);
+  EXPECT_EQ(get(QStringLiteral("/health")).status, 200);
+}
+
 // The executable as scripts/run starts it: CA in the state folder, listening on the given port.
 TEST(BackendSimExecutableTest, ServesHttpsOnTheGivenPortWithItsCa) {
   QTemporaryDir state;

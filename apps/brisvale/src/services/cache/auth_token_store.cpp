@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include <exception>
+#include <utility>
 
 #include "platform/core/text.h"
 #include "platform/storage/keychain_secret_store.h"
@@ -28,10 +29,38 @@ AuthTokenStore& AuthTokenStore::instance() {
   return store;
 }
 
+namespace {
+
+platform::SecretStore* installedSecretStore = nullptr;  // GUI thread
+
+// Forwards each operation to the installed store, else to the system's (made on first use).
+class ProcessSecretStore final : public platform::SecretStore {
+ public:
+  QCoro::Task<std::optional<QString>> read(QString name) override { return current().read(std::move(name)); }
+  QCoro::Task<void> write(QString name, QString value) override {
+    return current().write(std::move(name), std::move(value));
+  }
+  QCoro::Task<void> remove(QString name) override { return current().remove(std::move(name)); }
+
+ private:
+  static platform::SecretStore& current() {
+    if (installedSecretStore != nullptr) return *installedSecretStore;
+    static platform::KeychainSecretStore system(QStringLiteral("brisvale"));
+    return system;
+  }
+};
+
+}  // namespace
+
 platform::SecretStore& AuthTokenStore::processSecretStore() {
-  static platform::KeychainSecretStore store(QStringLiteral("brisvale"));
+  static ProcessSecretStore store;
   return store;
 }
+
+AuthTokenStore::ScopedProcessSecretStore::ScopedProcessSecretStore(platform::SecretStore& store)
+    : previous_(std::exchange(installedSecretStore, &store)) {}
+
+AuthTokenStore::ScopedProcessSecretStore::~ScopedProcessSecretStore() { installedSecretStore = previous_; }
 
 QCoro::Task<std::optional<QString>> AuthTokenStore::readToken() const {
   std::optional<QString> stored = co_await secrets_.read(credentialName());

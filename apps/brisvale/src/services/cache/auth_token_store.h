@@ -29,8 +29,22 @@ class AuthTokenStore final {
 
   static AuthTokenStore& instance();
   // Protected storage of the operating system (Credential Manager, Secret Service), without
-  // any plain-file fallback.
+  // any plain-file fallback; while a ScopedProcessSecretStore lives, the store it installed.
   static platform::SecretStore& processSecretStore();
+
+  // Puts `store` in place of the operating system's protected storage behind
+  // processSecretStore() for its scope (the end-to-end harness gives each test a memory
+  // store); scopes nest. Only code sets it.
+  class ScopedProcessSecretStore final {
+   public:
+    explicit ScopedProcessSecretStore(platform::SecretStore& store);
+    ~ScopedProcessSecretStore();
+    ScopedProcessSecretStore(const ScopedProcessSecretStore&) = delete;
+    ScopedProcessSecretStore& operator=(const ScopedProcessSecretStore&) = delete;
+
+   private:
+    platform::SecretStore* previous_;
+  };
 
   // The stored credential without surrounding whitespace; none when nothing is stored or it is
   // blank.

@@ -18,10 +18,10 @@
 #include <cstdio>
 #include <string>
 
+#include "client_run_options.h"
 #include "pages/app_main.h"
 #include "pages/window_close/windows_window_close_coordinator.h"
 #include "services/windows/windows_single_instance_diagnostics.h"
-#include "tarnwick_windows_vpn/windows/tarnwick_windows_vpn_plugin_c_api.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/elided_label.h"
 #include "widgets/overlay_host.h"
@@ -89,9 +89,7 @@ class Probe final : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-  brisvale::AppRunOptions options;
-  options.plugins = {{"tarnwick_windows_vpn", &TarnwickWindowsVpnPluginCApiRegisterWithRegistrar}};
-  options.rootHooks = brisvale::clientRootHooks();
+  brisvale::AppRunOptions options = brisvale::clientRunOptions();
   options.onRootShown = [](brisvale::VpnRoot& root) { new Probe(root); };
   const int code = brisvale::runApplication(argc, argv, std::move(options));
   say("exit " + std::to_string(code));

@@ -1,0 +1,13 @@
+#pragma once
+
+// What the client program passes to the start-up: the native plug-in whose export the runner
+// calls and the client's root hooks (clientRootHooks). main.cpp, the end-to-end test harness
+// and the activation test's client start the client with these same options.
+
+#include "pages/app_main.h"
+
+namespace brisvale {
+
+AppRunOptions clientRunOptions();
+
+}  // namespace brisvale

@@ -1,0 +1,84 @@
+#include "widgets/account_form_flow.h"
+
+#include <QLoggingCategory>
+
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcAccountForm, "brisvale.widgets.account_form", QtWarningMsg)
+
+namespace brisvale {
+
+AccountFormView accountFormView(const AccountFormState& state) {
+  AccountFormView view;
+  view.mainButtonShown = !state.busy;
+  view.linksEnabled = !state.busy;
+  view.errorBoxText = state.errorText;
+  return view;
+}
+
+AccountFormFlow::AccountFormFlow(Host host) : host_(std::move(host)) {}
+
+void AccountFormFlow::setState(AccountFormState state) {
+  state_ = std::move(state);
+  if (host_.show) {
+    host_.show(state_);
+  }
+}
+
+QCoro::Task<void> AccountFormFlow::submit(AccountFormSubmission submission) {
+  if (state_.busy) {
+    co_return;
+  }
+  if (host_.validate && !host_.validate()) {
+    co_return;
+  }
+  const platform::LifetimeToken alive = lifetime_.token();
+  const std::function<bool()> stillShown = host_.watchShown ? host_.watchShown() : std::function<bool()>();
+  const auto shown = [&stillShown] { return !stillShown || stillShown(); };
+  setState(AccountFormState{true, std::nullopt});
+
+  std::exception_ptr failure;
+  try {
+    if (submission.request) {
+      co_await submission.request();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!alive || !shown()) {
+    co_return;
+  }
+
+  AccountFormState done = state_;
+  done.busy = false;
+  if (failure) {
+    done.errorText = submission.errorText ? submission.errorText(failure) : QString();
+    setState(std::move(done));
+    co_return;
+  }
+  if (submission.onSuccess) {
+    std::exception_ptr stepFailure;
+    try {
+      co_await submission.onSuccess();
+    } catch (...) {
+      stepFailure = std::current_exception();
+    }
+    if (stepFailure) {
+      try {
+        std::rethrow_exception(stepFailure);
+      } catch (const std::exception& error) {
+        qCWarning(lcAccountForm) << "the step after a successful request failed:" << error.what();
+      } catch (...) {
+        qCWarning(lcAccountForm) << "the step after a successful request failed";
+      }
+    }
+    if (!alive || !shown()) {
+      co_return;
+    }
+    done = state_;
+    done.busy = false;
+  }
+  setState(std::move(done));
+}
+
+}  // namespace brisvale
