@@ -7,6 +7,7 @@
 #include "pages/account/account_deletion_page.h"
 #include "pages/account/account_security_page.h"
 #include "pages/account/device_management_page.h"
+#include "pages/account/email_code_flows.h"
 #include "pages/account/invite_page.h"
 #include "pages/placeholder_page.h"
 #include "platform/state/provider_container.h"
@@ -28,10 +29,14 @@ PageFactories::Make<Args...> placeholder(const char* key, const char16_t* zh, co
 PageFactories appPageFactories() {
   PageFactories f;
   f.loginPage = [](platform::ProviderContainer& container) -> QWidget* { return new LoginPage(container); };
-  f.registerEmailPage = placeholder("registerEmailPage", u"邮箱注册", u"Register");
-  f.registerVerifyPage = placeholder<const QString&, int>("registerVerifyPage", u"验证邮箱", u"Verify e-mail");
-  f.forgotPasswordPage = placeholder("forgotPasswordPage", u"忘记密码", u"Forgot password");
-  f.resetPasswordPage = placeholder<const QString&, int>("resetPasswordPage", u"重置密码", u"Reset password");
+  f.registerEmailPage = [](platform::ProviderContainer& c) -> QWidget* { return makeRegisterEmailPage(c); };
+  f.registerVerifyPage = [](platform::ProviderContainer& c, const QString& email, int retryAfter) -> QWidget* {
+    return makeRegisterVerifyPage(c, email, retryAfter);
+  };
+  f.forgotPasswordPage = [](platform::ProviderContainer& c) -> QWidget* { return makeForgotPasswordPage(c); };
+  f.resetPasswordPage = [](platform::ProviderContainer& c, const QString& email, int retryAfter) -> QWidget* {
+    return makeResetPasswordPage(c, email, retryAfter);
+  };
   f.accountPage = placeholder("accountPage", u"账户", u"Account");
   f.accountSecurityPage = [](platform::ProviderContainer& c) -> QWidget* { return new AccountSecurityPage(c); };
   f.deviceManagementPage = [](platform::ProviderContainer& c) -> QWidget* { return new DeviceManagementPage(c); };

@@ -3,6 +3,7 @@
 #include "pages/account/account_deletion_page.h"
 #include "pages/account/account_security_page.h"
 #include "pages/account/device_management_page.h"
+#include "pages/account/email_code_pages.h"
 #include "pages/account/invite_page.h"
 #include "providers/account_providers.h"
 
@@ -34,10 +35,6 @@ std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, plat
   using C = platform::ProviderContainer&;
   const LocationsPageArgs locations{NodesLoadState(NodesLoadResult{}, false)};
   return {
-      {"registerEmailPage", [](F f, C c) { return f.registerEmailPage(c); }},
-      {"registerVerifyPage", [](F f, C c) { return f.registerVerifyPage(c, QStringLiteral("a@b.example"), 60); }},
-      {"forgotPasswordPage", [](F f, C c) { return f.forgotPasswordPage(c); }},
-      {"resetPasswordPage", [](F f, C c) { return f.resetPasswordPage(c, QStringLiteral("a@b.example"), 0); }},
       {"accountPage", [](F f, C c) { return f.accountPage(c); }},
       {"locationsPage", [locations](F f, C c) { return f.locationsPage(c, locations); }},
       {"membershipPage", [](F f, C c) { return f.membershipPage(c); }},
@@ -110,6 +107,15 @@ TEST(PageFactoriesTest, TheAccountPagesAreTheRealScreens) {
   EXPECT_NE(qobject_cast<DeviceManagementPage*>(devices.get()), nullptr);
   EXPECT_NE(qobject_cast<AccountDeletionPage*>(deletion.get()), nullptr);
   EXPECT_NE(qobject_cast<InvitePage*>(invitations.get()), nullptr);
+  const std::unique_ptr<QWidget> registration(factories.registerEmailPage(screen.container()));
+  const std::unique_ptr<QWidget> verification(
+      factories.registerVerifyPage(screen.container(), QStringLiteral("a@b.example"), 60));
+  const std::unique_ptr<QWidget> forgot(factories.forgotPasswordPage(screen.container()));
+  const std::unique_ptr<QWidget> reset(factories.resetPasswordPage(screen.container(), QStringLiteral("a@b.example"), 0));
+  EXPECT_NE(qobject_cast<EmailStepPage*>(registration.get()), nullptr);
+  EXPECT_NE(qobject_cast<CodeStepPage*>(verification.get()), nullptr);
+  EXPECT_EQ(forgot->objectName(), QStringLiteral("forgotPasswordPage"));
+  EXPECT_EQ(reset->objectName(), QStringLiteral("resetPasswordPage"));
 }
 
 TEST(PageFactoriesTest, TestsReplaceTheFactoriesThroughTheContainer) {

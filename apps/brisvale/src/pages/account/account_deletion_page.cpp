@@ -160,7 +160,7 @@ QWidget* AccountDeletionPage::setupSubscription() {
   acknowledge_->setCursor(Qt::PointingHandCursor);
   setAutomationKey(*acknowledge_, u"deletion-ack-checkbox");
   connect(acknowledge_, &QCheckBox::toggled, this, [this](bool checked) { actions_.setAcknowledged(checked); });
-  column->addWidget(acknowledge_);
+  column->addWidget(acknowledge_, 0, Qt::AlignLeft);
   return new GlassCard(inner);
 }
 

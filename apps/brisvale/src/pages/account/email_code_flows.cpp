@@ -138,8 +138,7 @@ QWidget* makeForgotPasswordPage(Container& container) {
   EmailStepPage::Spec spec;
   spec.objectName = QStringLiteral("forgotPasswordPage");
   spec.title = QStringLiteral("忘记密码");
-  spec.intro =
-      QStringLiteral("输入注册邮箱，我们将发送重置验证码。为安全起见，无论邮箱是否已注册，提示信息均相同。");
+  spec.intro = QStringLiteral("输入注册邮箱，我们将发送重置验证码。为安全起见，无论邮箱是否已注册，提示信息均相同。");
   spec.sendLabel = QStringLiteral("发送重置验证码");
   spec.linkLabel = QStringLiteral("返回登录");
   spec.keyPrefix = QStringLiteral("forgot");

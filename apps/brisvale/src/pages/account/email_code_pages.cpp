@@ -131,7 +131,8 @@ CodeStepPage::CodeStepPage(Spec spec, QWidget* parent) : QWidget(parent), spec_(
   QVBoxLayout* column = setupFormFrame(*this, spec_.title, card);
   column->addWidget(smallText(spec_.intro));
   column->addSpacing(4);
-  code_ = new FormTextField(QStringLiteral("6 位验证码"), FormTextField::Options{false, FormTextField::EnterAction::next});
+  code_ =
+      new FormTextField(QStringLiteral("6 位验证码"), FormTextField::Options{false, FormTextField::EnterAction::next});
   code_->input().setInputMethodHints(Qt::ImhDigitsOnly);
   code_->setValidator(&validateCodeField);
   setAutomationKey(code_->input(), key(spec_.keyPrefix, "code-input"));
