@@ -83,7 +83,7 @@ void backToSignIn(Container& container, QWidget& page) {
 
 }  // namespace
 
-QWidget* makeRegisterEmailPage(Container& container) {
+EmailStepPage::Spec registerEmailSpec(Container& container) {
   EmailStepPage::Spec spec;
   spec.objectName = QStringLiteral("registerEmailPage");
   spec.title = QStringLiteral("邮箱注册");
@@ -102,10 +102,10 @@ QWidget* makeRegisterEmailPage(Container& container) {
     return pushAndWait(Navigator::of(&page), next);
   };
   spec.openLogin = [&container](EmailStepPage& page) { replaceWithSignIn(container, page); };
-  return new EmailStepPage(std::move(spec));
+  return spec;
 }
 
-QWidget* makeRegisterVerifyPage(Container& container, const QString& email, int retryAfterSeconds) {
+CodeStepPage::Spec registerVerifySpec(Container& container, const QString& email, int retryAfterSeconds) {
   CodeStepPage::Spec spec;
   spec.objectName = QStringLiteral("registerVerifyPage");
   spec.title = QStringLiteral("确认注册");
@@ -131,10 +131,10 @@ QWidget* makeRegisterVerifyPage(Container& container, const QString& email, int 
   spec.resendErrorText = &registerSendCodeErrorText;
   spec.sentText = QStringLiteral("验证码已发送，请查收邮箱");
   spec.openLogin = [&container](CodeStepPage& page) { replaceWithSignIn(container, page); };
-  return new CodeStepPage(std::move(spec));
+  return spec;
 }
 
-QWidget* makeForgotPasswordPage(Container& container) {
+EmailStepPage::Spec forgotPasswordSpec(Container& container) {
   EmailStepPage::Spec spec;
   spec.objectName = QStringLiteral("forgotPasswordPage");
   spec.title = QStringLiteral("忘记密码");
@@ -153,10 +153,10 @@ QWidget* makeForgotPasswordPage(Container& container) {
     return pushAndWait(Navigator::of(&page), next);
   };
   spec.openLogin = [&container](EmailStepPage& page) { backToSignIn(container, page); };
-  return new EmailStepPage(std::move(spec));
+  return spec;
 }
 
-QWidget* makeResetPasswordPage(Container& container, const QString& email, int retryAfterSeconds) {
+CodeStepPage::Spec resetPasswordSpec(Container& container, const QString& email, int retryAfterSeconds) {
   CodeStepPage::Spec spec;
   spec.objectName = QStringLiteral("resetPasswordPage");
   spec.title = QStringLiteral("重置密码");
@@ -185,7 +185,19 @@ QWidget* makeResetPasswordPage(Container& container, const QString& email, int r
   spec.resendErrorText = &resetSendCodeErrorText;
   spec.sentText = QStringLiteral("如果该邮箱已注册，我们会发送重置验证码");
   spec.openLogin = [&container](CodeStepPage& page) { backToSignIn(container, page); };
-  return new CodeStepPage(std::move(spec));
+  return spec;
+}
+
+QWidget* makeRegisterEmailPage(Container& container) { return new EmailStepPage(registerEmailSpec(container)); }
+
+QWidget* makeRegisterVerifyPage(Container& container, const QString& email, int retryAfterSeconds) {
+  return new CodeStepPage(registerVerifySpec(container, email, retryAfterSeconds));
+}
+
+QWidget* makeForgotPasswordPage(Container& container) { return new EmailStepPage(forgotPasswordSpec(container)); }
+
+QWidget* makeResetPasswordPage(Container& container, const QString& email, int retryAfterSeconds) {
+  return new CodeStepPage(resetPasswordSpec(container, email, retryAfterSeconds));
 }
 
 }  // namespace brisvale

@@ -3,6 +3,7 @@
 // the invitations with points and reviews, empty, failed and loading more; the security
 // screen signed in and out. Chinese-only screens in Chinese alone.
 
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -14,6 +15,8 @@
 #include "pages/account/account_deletion_page.h"
 #include "pages/account/account_security_page.h"
 #include "pages/account/device_management_page.h"
+#include "pages/account/email_code_flows.h"
+#include "widgets/form_text_field.h"
 #include "pages/account/invite_page.h"
 #include "platform/state/provider_container.h"
 #include "providers/account_providers.h"
@@ -247,6 +250,97 @@ TEST(AccountScreenshots, Invitations) {
         return scene;
       },
       expectPlainText);
+}
+
+// ----- Registration and password reset
+
+QCoro::Task<std::optional<qint64>> neverAnswers(QString) {
+  static const testing::Completer<std::optional<qint64>> never;
+  co_return co_await never.task();
+}
+QCoro::Task<std::optional<qint64>> refusedAsTooFrequent(QString) {
+  throw MembershipApiException(u"x"_s, u"err_email_rate_limited"_s, 429, 45);
+  co_return std::nullopt;
+}
+QCoro::Task<void> wrongCode(QString, QString, QString) {
+  throw MembershipApiException(u"x"_s, u"err_invalid_code"_s, 400);
+  co_return;
+}
+
+// Fills `key`'s field (a FormTextField's input) and submits with `submitKey`.
+void type(ScreenHarness& screen, QStringView key, const QString& text) {
+  testing::findByKey<QLineEdit>(screen.window(), key)->setText(text);
+}
+void press(ScreenHarness& screen, QStringView key) {
+  testing::click(testing::findByKey(screen.window(), key));
+  screen.settle();
+}
+
+TEST(AccountScreenshots, RegistrationAndReset) {
+  struct Scene {
+    const char* name;
+    std::function<QWidget*(platform::ProviderContainer&)> page;
+    std::function<void(ScreenHarness&)> act;
+  };
+  const Scene scenes[] = {
+      {"register-email", [](auto& c) -> QWidget* { return new EmailStepPage(registerEmailSpec(c)); }, {}},
+      {"register-email-error",
+       [](auto& c) -> QWidget* {
+         EmailStepPage::Spec spec = registerEmailSpec(c);
+         spec.sendCode = refusedAsTooFrequent;
+         return new EmailStepPage(spec);
+       },
+       [](ScreenHarness& s) {
+         type(s, u"register-email-input", u"new.user@example.com"_s);
+         press(s, u"register-send-code-button");
+       }},
+      {"register-email-busy",
+       [](auto& c) -> QWidget* {
+         EmailStepPage::Spec spec = registerEmailSpec(c);
+         spec.sendCode = neverAnswers;
+         return new EmailStepPage(spec);
+       },
+       [](ScreenHarness& s) {
+         type(s, u"register-email-input", u"new.user@example.com"_s);
+         press(s, u"register-send-code-button");
+       }},
+      {"register-verify-invalid",
+       [](auto& c) -> QWidget* { return new CodeStepPage(registerVerifySpec(c, u"new.user@example.com"_s, 0)); },
+       [](ScreenHarness& s) {
+         type(s, u"register-code-input", u"12345"_s);
+         type(s, u"register-password-input", u"short"_s);
+         type(s, u"register-confirm-input", u"shorter"_s);
+         press(s, u"register-submit-button");
+       }},
+      {"forgot-password", [](auto& c) -> QWidget* { return new EmailStepPage(forgotPasswordSpec(c)); }, {}},
+      {"reset-password-error",
+       [](auto& c) -> QWidget* {
+         CodeStepPage::Spec spec = resetPasswordSpec(c, u"alice@example.com"_s, 90);
+         spec.submit = wrongCode;
+         return new CodeStepPage(spec);
+       },
+       [](ScreenHarness& s) {
+         type(s, u"reset-code-input", u"123456"_s);
+         type(s, u"reset-password-input", u"alice-new-2"_s);
+         type(s, u"reset-confirm-input", u"alice-new-2"_s);
+         press(s, u"reset-submit-button");
+       }},
+  };
+  for (const Scene& scene : scenes) {
+    testing::captureScreens(
+        u"account"_s, QString::fromLatin1(scene.name), kChineseOnly,
+        [&](const ShotLanguage&) {
+          testing::ScreenshotScene shot = pushed(scene.page);
+          const auto open = shot.afterStart;
+          const auto act = scene.act;
+          shot.afterStart = [open, act](ScreenHarness& screen) {
+            open(screen);
+            if (act) act(screen);
+          };
+          return shot;
+        },
+        expectPlainText);
+  }
 }
 
 // ----- Security
