@@ -113,7 +113,9 @@ TEST(DeviceManagementTextsTest, BodyForListAndSignInStates) {
     const V view = buildDeviceManagementView(c.list, c.loggedIn, u"  device-0123456789  "_s);
     EXPECT_EQ(view.body, c.body) << c.name;
     EXPECT_EQ(view.tail, c.tail) << c.name;
-    if (c.body == V::Body::content) EXPECT_EQ(view.currentDeviceLabel, u"…23456789"_s) << c.name;
+    if (c.body == V::Body::content) {
+      EXPECT_EQ(view.currentDeviceLabel, u"…23456789"_s) << c.name;
+    }
   }
   const V listed = buildDeviceManagementView(AsyncValue<DeviceListSnapshot>::data(three), yes, u"d"_s);
   EXPECT_EQ(listed.remainingLine, u"30 天内还可解绑 2 次"_s);
