@@ -83,121 +83,121 @@ void backToSignIn(Container& container, QWidget& page) {
 
 }  // namespace
 
-EmailStepPage::Spec registerEmailSpec(Container& container) {
-  EmailStepPage::Spec spec;
-  spec.objectName = QStringLiteral("registerEmailPage");
-  spec.title = QStringLiteral("邮箱注册");
-  spec.intro = QStringLiteral("使用邮箱注册Orvanta账户。验证码将发送至您的邮箱，注册成功后自动登录。");
-  spec.sendLabel = QStringLiteral("发送验证码");
-  spec.linkLabel = QStringLiteral("已有账户？去登录");
-  spec.footnote = QStringLiteral("仍可使用原用户名登录已有账户。");
-  spec.keyPrefix = QStringLiteral("register");
-  spec.sendCode = [&container](QString email) {
+EmailStepPage::Setup registerEmailSetup(Container& container) {
+  EmailStepPage::Setup setup;
+  setup.objectName = QStringLiteral("registerEmailPage");
+  setup.title = QStringLiteral("邮箱注册");
+  setup.intro = QStringLiteral("使用邮箱注册Orvanta账户。验证码将发送至您的邮箱，注册成功后自动登录。");
+  setup.sendLabel = QStringLiteral("发送验证码");
+  setup.linkLabel = QStringLiteral("已有账户？去登录");
+  setup.footnote = QStringLiteral("仍可使用原用户名登录已有账户。");
+  setup.keyPrefix = QStringLiteral("register");
+  setup.sendCode = [&container](QString email) {
     return requestRegisterCode(container.read(authActionsProvider), std::move(email));
   };
-  spec.errorText = &registerSendCodeErrorText;
-  spec.onSent = [&container](EmailStepPage& page, QString email, std::optional<qint64> retryAfter) {
+  setup.errorText = &registerSendCodeErrorText;
+  setup.onSent = [&container](EmailStepPage& page, QString email, std::optional<qint64> retryAfter) {
     QWidget* next = container.read(pageFactoriesProvider)
                         .registerVerifyPage(container, email, static_cast<int>(retryAfter.value_or(0)));
     return pushAndWait(Navigator::of(&page), next);
   };
-  spec.openLogin = [&container](EmailStepPage& page) { replaceWithSignIn(container, page); };
-  return spec;
+  setup.openLogin = [&container](EmailStepPage& page) { replaceWithSignIn(container, page); };
+  return setup;
 }
 
-CodeStepPage::Spec registerVerifySpec(Container& container, const QString& email, int retryAfterSeconds) {
-  CodeStepPage::Spec spec;
-  spec.objectName = QStringLiteral("registerVerifyPage");
-  spec.title = QStringLiteral("确认注册");
-  spec.intro = QStringLiteral("验证码已发送至 ") + email;
-  spec.passwordLabel = QStringLiteral("密码");
-  spec.confirmationLabel = QStringLiteral("确认密码");
-  spec.submitLabel = QStringLiteral("完成注册");
-  spec.keyPrefix = QStringLiteral("register");
-  spec.email = email;
-  spec.retryAfterSeconds = retryAfterSeconds;
-  spec.submit = [&container](QString code, QString address, QString password) {
+CodeStepPage::Setup registerVerifySetup(Container& container, const QString& email, int retryAfterSeconds) {
+  CodeStepPage::Setup setup;
+  setup.objectName = QStringLiteral("registerVerifyPage");
+  setup.title = QStringLiteral("确认注册");
+  setup.intro = QStringLiteral("验证码已发送至 ") + email;
+  setup.passwordLabel = QStringLiteral("密码");
+  setup.confirmationLabel = QStringLiteral("确认密码");
+  setup.submitLabel = QStringLiteral("完成注册");
+  setup.keyPrefix = QStringLiteral("register");
+  setup.email = email;
+  setup.retryAfterSeconds = retryAfterSeconds;
+  setup.submit = [&container](QString code, QString address, QString password) {
     return verifyRegistration(container.read(authActionsProvider), std::move(code), std::move(address),
                               std::move(password));
   };
-  spec.errorText = &registerVerifyErrorText;
+  setup.errorText = &registerVerifyErrorText;
   // Signed in: both registration screens and whatever lay between close.
-  spec.onDone = [](CodeStepPage& page) {
+  setup.onDone = [](CodeStepPage& page) {
     if (Navigator* navigator = Navigator::of(&page)) navigator->popUntilFirst();
   };
-  spec.resendCode = [&container](QString address) {
+  setup.resendCode = [&container](QString address) {
     return requestRegisterCode(container.read(authActionsProvider), std::move(address));
   };
-  spec.resendErrorText = &registerSendCodeErrorText;
-  spec.sentText = QStringLiteral("验证码已发送，请查收邮箱");
-  spec.openLogin = [&container](CodeStepPage& page) { replaceWithSignIn(container, page); };
-  return spec;
+  setup.resendErrorText = &registerSendCodeErrorText;
+  setup.sentText = QStringLiteral("验证码已发送，请查收邮箱");
+  setup.openLogin = [&container](CodeStepPage& page) { replaceWithSignIn(container, page); };
+  return setup;
 }
 
-EmailStepPage::Spec forgotPasswordSpec(Container& container) {
-  EmailStepPage::Spec spec;
-  spec.objectName = QStringLiteral("forgotPasswordPage");
-  spec.title = QStringLiteral("忘记密码");
-  spec.intro = QStringLiteral("输入注册邮箱，我们将发送重置验证码。为安全起见，无论邮箱是否已注册，提示信息均相同。");
-  spec.sendLabel = QStringLiteral("发送重置验证码");
-  spec.linkLabel = QStringLiteral("返回登录");
-  spec.keyPrefix = QStringLiteral("forgot");
-  spec.sendCode = [&container](QString email) {
+EmailStepPage::Setup forgotPasswordSetup(Container& container) {
+  EmailStepPage::Setup setup;
+  setup.objectName = QStringLiteral("forgotPasswordPage");
+  setup.title = QStringLiteral("忘记密码");
+  setup.intro = QStringLiteral("输入注册邮箱，我们将发送重置验证码。为安全起见，无论邮箱是否已注册，提示信息均相同。");
+  setup.sendLabel = QStringLiteral("发送重置验证码");
+  setup.linkLabel = QStringLiteral("返回登录");
+  setup.keyPrefix = QStringLiteral("forgot");
+  setup.sendCode = [&container](QString email) {
     return requestResetCode(container.read(authActionsProvider), std::move(email));
   };
-  spec.errorText = &resetSendCodeErrorText;
-  spec.onSent = [&container](EmailStepPage& page, QString email, std::optional<qint64> retryAfter) {
+  setup.errorText = &resetSendCodeErrorText;
+  setup.onSent = [&container](EmailStepPage& page, QString email, std::optional<qint64> retryAfter) {
     snackBar(page, QStringLiteral("如果该邮箱已注册，我们会发送重置验证码"));
     QWidget* next = container.read(pageFactoriesProvider)
                         .resetPasswordPage(container, email, static_cast<int>(retryAfter.value_or(0)));
     return pushAndWait(Navigator::of(&page), next);
   };
-  spec.openLogin = [&container](EmailStepPage& page) { backToSignIn(container, page); };
-  return spec;
+  setup.openLogin = [&container](EmailStepPage& page) { backToSignIn(container, page); };
+  return setup;
 }
 
-CodeStepPage::Spec resetPasswordSpec(Container& container, const QString& email, int retryAfterSeconds) {
-  CodeStepPage::Spec spec;
-  spec.objectName = QStringLiteral("resetPasswordPage");
-  spec.title = QStringLiteral("重置密码");
-  spec.intro = QStringLiteral("为 ") + email + QStringLiteral(" 输入验证码和新密码。");
-  spec.passwordLabel = QStringLiteral("新密码");
-  spec.confirmationLabel = QStringLiteral("确认新密码");
-  spec.submitLabel = QStringLiteral("重置密码");
-  spec.keyPrefix = QStringLiteral("reset");
-  spec.email = email;
-  spec.retryAfterSeconds = retryAfterSeconds;
-  spec.submit = [&container](QString code, QString address, QString password) {
+CodeStepPage::Setup resetPasswordSetup(Container& container, const QString& email, int retryAfterSeconds) {
+  CodeStepPage::Setup setup;
+  setup.objectName = QStringLiteral("resetPasswordPage");
+  setup.title = QStringLiteral("重置密码");
+  setup.intro = QStringLiteral("为 ") + email + QStringLiteral(" 输入验证码和新密码。");
+  setup.passwordLabel = QStringLiteral("新密码");
+  setup.confirmationLabel = QStringLiteral("确认新密码");
+  setup.submitLabel = QStringLiteral("重置密码");
+  setup.keyPrefix = QStringLiteral("reset");
+  setup.email = email;
+  setup.retryAfterSeconds = retryAfterSeconds;
+  setup.submit = [&container](QString code, QString address, QString password) {
     return confirmReset(container.read(authActionsProvider), std::move(code), std::move(address), std::move(password));
   };
-  spec.errorText = &resetConfirmErrorText;
+  setup.errorText = &resetConfirmErrorText;
   // Not signed in: the sign-in page with only the first route below it.
-  spec.onDone = [&container](CodeStepPage& page) {
+  setup.onDone = [&container](CodeStepPage& page) {
     snackBar(page, QStringLiteral("密码已重置，请重新登录"));
     if (Navigator* navigator = Navigator::of(&page)) {
       platform::spawn(navigator->pushAndRemoveUntilFirst(container.read(pageFactoriesProvider).loginPage(container)),
                       QStringLiteral("sign-in after reset"));
     }
   };
-  spec.resendCode = [&container](QString address) {
+  setup.resendCode = [&container](QString address) {
     return requestResetCode(container.read(authActionsProvider), std::move(address));
   };
-  spec.resendErrorText = &resetSendCodeErrorText;
-  spec.sentText = QStringLiteral("如果该邮箱已注册，我们会发送重置验证码");
-  spec.openLogin = [&container](CodeStepPage& page) { backToSignIn(container, page); };
-  return spec;
+  setup.resendErrorText = &resetSendCodeErrorText;
+  setup.sentText = QStringLiteral("如果该邮箱已注册，我们会发送重置验证码");
+  setup.openLogin = [&container](CodeStepPage& page) { backToSignIn(container, page); };
+  return setup;
 }
 
-QWidget* makeRegisterEmailPage(Container& container) { return new EmailStepPage(registerEmailSpec(container)); }
+QWidget* makeRegisterEmailPage(Container& container) { return new EmailStepPage(registerEmailSetup(container)); }
 
 QWidget* makeRegisterVerifyPage(Container& container, const QString& email, int retryAfterSeconds) {
-  return new CodeStepPage(registerVerifySpec(container, email, retryAfterSeconds));
+  return new CodeStepPage(registerVerifySetup(container, email, retryAfterSeconds));
 }
 
-QWidget* makeForgotPasswordPage(Container& container) { return new EmailStepPage(forgotPasswordSpec(container)); }
+QWidget* makeForgotPasswordPage(Container& container) { return new EmailStepPage(forgotPasswordSetup(container)); }
 
 QWidget* makeResetPasswordPage(Container& container, const QString& email, int retryAfterSeconds) {
-  return new CodeStepPage(resetPasswordSpec(container, email, retryAfterSeconds));
+  return new CodeStepPage(resetPasswordSetup(container, email, retryAfterSeconds));
 }
 
 }  // namespace brisvale

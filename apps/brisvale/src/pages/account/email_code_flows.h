@@ -21,13 +21,13 @@ namespace brisvale {
 //   the sign-in page above the first route; "返回登录" goes back to a sign-in page below (both
 //   reset screens go), or, without one, replaces the screen with the sign-in page.
 QWidget* makeRegisterEmailPage(platform::ProviderContainer& container);
-// The specs those pages are made of (screenshots replace the requests).
-EmailStepPage::Spec registerEmailSpec(platform::ProviderContainer& container);
-CodeStepPage::Spec registerVerifySpec(platform::ProviderContainer& container, const QString& email,
-                                      int retryAfterSeconds);
-EmailStepPage::Spec forgotPasswordSpec(platform::ProviderContainer& container);
-CodeStepPage::Spec resetPasswordSpec(platform::ProviderContainer& container, const QString& email,
-                                     int retryAfterSeconds);
+// The setups those pages are made of (screenshots replace the requests).
+EmailStepPage::Setup registerEmailSetup(platform::ProviderContainer& container);
+CodeStepPage::Setup registerVerifySetup(platform::ProviderContainer& container, const QString& email,
+                                        int retryAfterSeconds);
+EmailStepPage::Setup forgotPasswordSetup(platform::ProviderContainer& container);
+CodeStepPage::Setup resetPasswordSetup(platform::ProviderContainer& container, const QString& email,
+                                       int retryAfterSeconds);
 QWidget* makeRegisterVerifyPage(platform::ProviderContainer& container, const QString& email, int retryAfterSeconds);
 QWidget* makeForgotPasswordPage(platform::ProviderContainer& container);
 QWidget* makeResetPasswordPage(platform::ProviderContainer& container, const QString& email, int retryAfterSeconds);

@@ -70,30 +70,30 @@ QString key(const QString& prefix, const char* name) { return prefix + QLatin1Ch
 
 }  // namespace
 
-EmailStepPage::EmailStepPage(Spec spec, QWidget* parent) : QWidget(parent), spec_(std::move(spec)) {
-  setObjectName(spec_.objectName);
+EmailStepPage::EmailStepPage(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
+  setObjectName(setup_.objectName);
   QWidget* card = nullptr;
-  QVBoxLayout* column = setupFormFrame(*this, spec_.title, card);
-  column->addWidget(smallText(spec_.intro));
+  QVBoxLayout* column = setupFormFrame(*this, setup_.title, card);
+  column->addWidget(smallText(setup_.intro));
   column->addSpacing(4);
   email_ = new FormTextField(QStringLiteral("邮箱"), FormTextField::Options{false, FormTextField::EnterAction::submit});
   email_->input().setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
   email_->setValidator(&validateEmailField);
-  setAutomationKey(email_->input(), key(spec_.keyPrefix, "email-input"));
+  setAutomationKey(email_->input(), key(setup_.keyPrefix, "email-input"));
   connect(email_, &FormTextField::submitted, this, [this] { submit(); });
   column->addWidget(email_);
   errorBox_ = new AuthErrorBox(QString(), [this] { submit(); });
   column->addWidget(errorBox_);
-  auto* button = new PrimaryActionButton(spec_.sendLabel, [this] { submit(); });
-  setAutomationKey(*button, key(spec_.keyPrefix, "send-code-button"));
+  auto* button = new PrimaryActionButton(setup_.sendLabel, [this] { submit(); });
+  setAutomationKey(*button, key(setup_.keyPrefix, "send-code-button"));
   slot_ = new BusyActionSlot(button);
   column->addWidget(slot_);
-  link_ = textButton(spec_.linkLabel, key(spec_.keyPrefix, "login-button"));
+  link_ = textButton(setup_.linkLabel, key(setup_.keyPrefix, "login-button"));
   connect(link_, &QPushButton::clicked, this, [this] {
-    if (!form_->isBusy() && spec_.openLogin) spec_.openLogin(*this);
+    if (!form_->isBusy() && setup_.openLogin) setup_.openLogin(*this);
   });
   column->addWidget(link_, 0, Qt::AlignHCenter);
-  if (!spec_.footnote.isEmpty()) column->addWidget(smallText(spec_.footnote));
+  if (!setup_.footnote.isEmpty()) column->addWidget(smallText(setup_.footnote));
 
   form_ = new AccountForm(*this);
   form_->addField(*email_);
@@ -106,8 +106,8 @@ void EmailStepPage::submit() {
   const QString email = normalizedEmail(email_->text());
   // The answer travels from the request to the next step (the submission outlives no page).
   auto retryAfter = std::make_shared<std::optional<qint64>>();
-  const auto send = spec_.sendCode;
-  const auto onSent = spec_.onSent;
+  const auto send = setup_.sendCode;
+  const auto onSent = setup_.onSent;
   QPointer<EmailStepPage> page(this);
   AccountFormSubmission submission;
   submission.request = [send, email, retryAfter]() -> QCoro::Task<void> {
@@ -121,50 +121,50 @@ void EmailStepPage::submit() {
       if (page && onSent) co_await onSent(*page, email, *after);
     }(onSent, email, retryAfter, page);
   };
-  submission.errorText = spec_.errorText;
+  submission.errorText = setup_.errorText;
   form_->start(std::move(submission), QStringLiteral("e-mail code"));
 }
 
-CodeStepPage::CodeStepPage(Spec spec, QWidget* parent) : QWidget(parent), spec_(std::move(spec)) {
-  setObjectName(spec_.objectName);
+CodeStepPage::CodeStepPage(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
+  setObjectName(setup_.objectName);
   QWidget* card = nullptr;
-  QVBoxLayout* column = setupFormFrame(*this, spec_.title, card);
-  column->addWidget(smallText(spec_.intro));
+  QVBoxLayout* column = setupFormFrame(*this, setup_.title, card);
+  column->addWidget(smallText(setup_.intro));
   column->addSpacing(4);
   code_ =
       new FormTextField(QStringLiteral("6 位验证码"), FormTextField::Options{false, FormTextField::EnterAction::next});
   code_->input().setInputMethodHints(Qt::ImhDigitsOnly);
   code_->setValidator(&validateCodeField);
-  setAutomationKey(code_->input(), key(spec_.keyPrefix, "code-input"));
+  setAutomationKey(code_->input(), key(setup_.keyPrefix, "code-input"));
   // Digits only, at most six, also when pasted.
   connect(&code_->input(), &QLineEdit::textEdited, this, [this](const QString& text) {
     const QString digits = filterCodeInput(text);
     if (digits != text) code_->input().setText(digits);
   });
   column->addWidget(code_);
-  password_ = new FormTextField(spec_.passwordLabel, FormTextField::Options{true, FormTextField::EnterAction::next});
+  password_ = new FormTextField(setup_.passwordLabel, FormTextField::Options{true, FormTextField::EnterAction::next});
   password_->setValidator(&validatePasswordField);
-  setAutomationKey(password_->input(), key(spec_.keyPrefix, "password-input"));
+  setAutomationKey(password_->input(), key(setup_.keyPrefix, "password-input"));
   column->addWidget(password_);
   confirmation_ =
-      new FormTextField(spec_.confirmationLabel, FormTextField::Options{true, FormTextField::EnterAction::submit});
+      new FormTextField(setup_.confirmationLabel, FormTextField::Options{true, FormTextField::EnterAction::submit});
   confirmation_->setValidator([this](const QString& text) { return validateConfirmation(text, password_->text()); });
-  setAutomationKey(confirmation_->input(), key(spec_.keyPrefix, "confirm-input"));
+  setAutomationKey(confirmation_->input(), key(setup_.keyPrefix, "confirm-input"));
   connect(confirmation_, &FormTextField::submitted, this, [this] { submit(); });
   column->addWidget(confirmation_);
   errorBox_ = new AuthErrorBox(QString(), [this] { submit(); });
   column->addWidget(errorBox_);
-  auto* button = new PrimaryActionButton(spec_.submitLabel, [this] { submit(); });
-  setAutomationKey(*button, key(spec_.keyPrefix, "submit-button"));
+  auto* button = new PrimaryActionButton(setup_.submitLabel, [this] { submit(); });
+  setAutomationKey(*button, key(setup_.keyPrefix, "submit-button"));
   slot_ = new BusyActionSlot(button);
   column->addWidget(slot_);
   resendButton_ = new SpinnerButton(QString(), "text");
-  setAutomationKey(resendButton_->button(), key(spec_.keyPrefix, "resend-button"));
+  setAutomationKey(resendButton_->button(), key(setup_.keyPrefix, "resend-button"));
   resendButton_->setAction([this] { platform::spawn(resend_->resend(), QStringLiteral("code resend")); });
   column->addWidget(resendButton_, 0, Qt::AlignHCenter);
-  link_ = textButton(QStringLiteral("返回登录"), key(spec_.keyPrefix, "login-button"));
+  link_ = textButton(QStringLiteral("返回登录"), key(setup_.keyPrefix, "login-button"));
   connect(link_, &QPushButton::clicked, this, [this] {
-    if (!form_->isBusy() && spec_.openLogin) spec_.openLogin(*this);
+    if (!form_->isBusy() && setup_.openLogin) setup_.openLogin(*this);
   });
   column->addWidget(link_, 0, Qt::AlignHCenter);
 
@@ -176,13 +176,13 @@ CodeStepPage::CodeStepPage(Spec spec, QWidget* parent) : QWidget(parent), spec_(
   form_->setErrorBox(*errorBox_);
   form_->setMainAction(*slot_);
 
-  const QString email = spec_.email;
-  const auto request = spec_.resendCode;
+  const QString email = setup_.email;
+  const auto request = setup_.resendCode;
   resend_ = std::make_unique<CodeResendActions>(
       CodeResendActions::Seams{
           .request = [request, email] { return request(email); },
-          .errorText = spec_.resendErrorText,
-          .sentText = spec_.sentText,
+          .errorText = setup_.resendErrorText,
+          .sentText = setup_.sentText,
           .showSnackBar =
               [this](QString text) {
                 if (OverlayHost* overlays = OverlayHost::of(this)) overlays->showSnackBar(text);
@@ -191,7 +191,7 @@ CodeStepPage::CodeStepPage(Spec spec, QWidget* parent) : QWidget(parent), spec_(
           .watchShown = [this] { return [guard = ShownGuard(this)] { return guard.isShown(); }; },
           .changed = [this] { showResend(); },
       },
-      spec_.retryAfterSeconds);
+      setup_.retryAfterSeconds);
   showResend();
 }
 
@@ -204,11 +204,11 @@ void CodeStepPage::showResend() {
 }
 
 void CodeStepPage::submit() {
-  const auto request = spec_.submit;
+  const auto request = setup_.submit;
   const QString code = code_->text().trimmed();
-  const QString email = spec_.email;
+  const QString email = setup_.email;
   const QString password = password_->text();
-  const auto onDone = spec_.onDone;
+  const auto onDone = setup_.onDone;
   QPointer<CodeStepPage> page(this);
   AccountFormSubmission submission;
   submission.request = [request, code, email, password] { return request(code, email, password); };
@@ -218,7 +218,7 @@ void CodeStepPage::submit() {
       co_return;
     }(onDone, page);
   };
-  submission.errorText = spec_.errorText;
+  submission.errorText = setup_.errorText;
   form_->start(std::move(submission), QStringLiteral("code step"));
 }
 

@@ -29,14 +29,14 @@ class SpinnerButton;
 // form conventions (widgets/account_form.h). The first step asks for the e-mail address and has
 // a code sent; it stays busy while the second step is open. The second takes the 6-digit code,
 // a password and its confirmation, with the resend button and its cool-down. What differs
-// between registration and reset is in the Spec of each step (email_code_flows.h makes them).
+// between registration and reset is in the Setup of each step (email_code_flows.h makes them).
 
 // The first step.
 class EmailStepPage final : public QWidget {
   Q_OBJECT
 
  public:
-  struct Spec {
+  struct Setup {
     QString objectName;
     QString title;
     QString intro;
@@ -53,7 +53,7 @@ class EmailStepPage final : public QWidget {
     std::function<void(EmailStepPage& page)> openLogin;
   };
 
-  explicit EmailStepPage(Spec spec, QWidget* parent = nullptr);
+  explicit EmailStepPage(Setup setup, QWidget* parent = nullptr);
   Q_DISABLE_COPY_MOVE(EmailStepPage)
 
   FormTextField& emailField() const { return *email_; }
@@ -62,7 +62,7 @@ class EmailStepPage final : public QWidget {
  private:
   void submit();
 
-  Spec spec_;
+  Setup setup_;
   FormTextField* email_ = nullptr;
   AuthErrorBox* errorBox_ = nullptr;
   BusyActionSlot* slot_ = nullptr;
@@ -75,7 +75,7 @@ class CodeStepPage final : public QWidget {
   Q_OBJECT
 
  public:
-  struct Spec {
+  struct Setup {
     QString objectName;
     QString title;
     QString intro;  // with the address
@@ -98,7 +98,7 @@ class CodeStepPage final : public QWidget {
     std::function<void(CodeStepPage& page)> openLogin;
   };
 
-  explicit CodeStepPage(Spec spec, QWidget* parent = nullptr);
+  explicit CodeStepPage(Setup setup, QWidget* parent = nullptr);
   Q_DISABLE_COPY_MOVE(CodeStepPage)
 
   FormTextField& codeField() const { return *code_; }
@@ -111,7 +111,7 @@ class CodeStepPage final : public QWidget {
   void submit();
   void showResend();
 
-  Spec spec_;
+  Setup setup_;
   FormTextField* code_ = nullptr;
   FormTextField* password_ = nullptr;
   FormTextField* confirmation_ = nullptr;

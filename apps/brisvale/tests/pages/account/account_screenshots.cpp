@@ -283,12 +283,12 @@ TEST(AccountScreenshots, RegistrationAndReset) {
     std::function<void(ScreenHarness&)> act;
   };
   const Scene scenes[] = {
-      {"register-email", [](auto& c) -> QWidget* { return new EmailStepPage(registerEmailSpec(c)); }, {}},
+      {"register-email", [](auto& c) -> QWidget* { return new EmailStepPage(registerEmailSetup(c)); }, {}},
       {"register-email-error",
        [](auto& c) -> QWidget* {
-         EmailStepPage::Spec spec = registerEmailSpec(c);
-         spec.sendCode = refusedAsTooFrequent;
-         return new EmailStepPage(spec);
+         EmailStepPage::Setup setup = registerEmailSetup(c);
+         setup.sendCode = refusedAsTooFrequent;
+         return new EmailStepPage(setup);
        },
        [](ScreenHarness& s) {
          type(s, u"register-email-input", u"new.user@example.com"_s);
@@ -296,28 +296,28 @@ TEST(AccountScreenshots, RegistrationAndReset) {
        }},
       {"register-email-busy",
        [](auto& c) -> QWidget* {
-         EmailStepPage::Spec spec = registerEmailSpec(c);
-         spec.sendCode = neverAnswers;
-         return new EmailStepPage(spec);
+         EmailStepPage::Setup setup = registerEmailSetup(c);
+         setup.sendCode = neverAnswers;
+         return new EmailStepPage(setup);
        },
        [](ScreenHarness& s) {
          type(s, u"register-email-input", u"new.user@example.com"_s);
          press(s, u"register-send-code-button");
        }},
       {"register-verify-invalid",
-       [](auto& c) -> QWidget* { return new CodeStepPage(registerVerifySpec(c, u"new.user@example.com"_s, 0)); },
+       [](auto& c) -> QWidget* { return new CodeStepPage(registerVerifySetup(c, u"new.user@example.com"_s, 0)); },
        [](ScreenHarness& s) {
          type(s, u"register-code-input", u"12345"_s);
          type(s, u"register-password-input", u"short"_s);
          type(s, u"register-confirm-input", u"shorter"_s);
          press(s, u"register-submit-button");
        }},
-      {"forgot-password", [](auto& c) -> QWidget* { return new EmailStepPage(forgotPasswordSpec(c)); }, {}},
+      {"forgot-password", [](auto& c) -> QWidget* { return new EmailStepPage(forgotPasswordSetup(c)); }, {}},
       {"reset-password-error",
        [](auto& c) -> QWidget* {
-         CodeStepPage::Spec spec = resetPasswordSpec(c, u"alice@example.com"_s, 90);
-         spec.submit = wrongCode;
-         return new CodeStepPage(spec);
+         CodeStepPage::Setup setup = resetPasswordSetup(c, u"alice@example.com"_s, 90);
+         setup.submit = wrongCode;
+         return new CodeStepPage(setup);
        },
        [](ScreenHarness& s) {
          type(s, u"reset-code-input", u"123456"_s);
