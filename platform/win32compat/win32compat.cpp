@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -525,18 +526,40 @@ std::unique_ptr<PipeListener> PipeListener::bind(std::string_view pipeName, std:
   const std::string path = pipeSocketPath(pipeName);
   if (path.empty()) return setError("not a pipe name or its path is too long");
   if (std::string dirError = ensurePipeDirectory(); !dirError.empty()) return setError(dirError);
-  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return setError(std::string("socket: ") + std::strerror(errno));
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(path.c_str());
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+  // A new socket bound at `at`, or -1 with errno set.
+  auto boundSocket = [](const std::string& at) {
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, at.c_str(), at.size() + 1);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) return fd;
     const int err = errno;
     ::close(fd);
-    return setError("bind " + path + ": " + std::strerror(err));
+    errno = err;
+    return -1;
+  };
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+    // A stale socket is replaced in one step (bound beside it, renamed over it): a client never
+    // finds the name missing, which reads as a pipe that does not exist.
+    static std::atomic<unsigned> counter{0};
+    const std::string beside = path.substr(0, path.rfind('/') + 1) + ".bind-" + std::to_string(::getpid()) + "-" +
+                               std::to_string(counter.fetch_add(1));
+    if (beside.size() < sizeof(sockaddr_un::sun_path)) {
+      const int fd = boundSocket(beside);
+      if (fd >= 0 && ::rename(beside.c_str(), path.c_str()) == 0) {
+        return std::unique_ptr<PipeListener>(new PipeListener(fd, path));
+      }
+      if (fd >= 0) {
+        ::unlink(beside.c_str());
+        ::close(fd);
+      }
+    }
+    ::unlink(path.c_str());
   }
+  const int fd = boundSocket(path);
+  if (fd < 0) return setError("bind " + path + ": " + std::strerror(errno));
   return std::unique_ptr<PipeListener>(new PipeListener(fd, path));
 }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,6 +92,49 @@ TEST_F(Win32CompatPipe, NamesCompareWithoutCase) {
   EXPECT_TRUE(CloseHandle(h));
   EXPECT_FALSE(CloseHandle(h));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// A server that ended without its clean-up leaves its socket file; the next one takes the name
+// over in one step, so a client never finds the name missing meanwhile.
+TEST_F(Win32CompatPipe, StaleSocketIsReplacedWithoutAGap) {
+  ASSERT_EQ(platform::win32compat::ensurePipeDirectory(), "");
+  const std::string path = platform::win32compat::pipeSocketPath("CompatTest");
+  auto leaveStale = [&path] {  // bound and closed: the file stays, as after a crash
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ::close(fd);
+  };
+  std::atomic<bool> replacing{false};
+  std::atomic<bool> done{false};
+  std::atomic<bool> missed{false};
+  std::thread watcher([&] {
+    struct stat st {};
+    while (!done) {
+      const bool before = replacing;
+      const bool gone = ::lstat(path.c_str(), &st) != 0;
+      if (before && replacing && gone) missed = true;
+    }
+  });
+  for (int i = 0; i < 200 && !missed; ++i) {
+    leaveStale();
+    replacing = true;
+    auto listener = listen();
+    replacing = false;
+    ASSERT_TRUE(listener);
+    HANDLE h = open();
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+    CloseHandle(h);
+  }
+  done = true;
+  watcher.join();
+  EXPECT_FALSE(missed);
+  // Nothing of the replacements is left in the folder.
+  EXPECT_TRUE(QDir(QString::fromStdString(platform::win32compat::pipeDirectory()))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .isEmpty());
 }
 
 TEST_F(Win32CompatPipe, FullQueueIsBusy) {

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -374,7 +375,9 @@ struct TunnelServiceSimulator::State {
         case ServiceState::NotInstalled:
           break;
       }
-      return {0, scStatusText(kServiceName, ScState::Running, false, static_cast<int>(::getpid()))};
+      // No process id: `sc query` prints none (`sc queryex` does), and a number such as
+      // 10601 would read as error 1060 to a client looking for that code.
+      return {0, scStatusText(kServiceName, ScState::Running)};
     }
     if (equalsNoCase(name, kActiveServiceName)) {
       switch (active) {
@@ -933,6 +936,12 @@ std::optional<std::string> sendControlCommand(std::string_view command, int time
   }
   ::close(fd);
   return reply;
+}
+
+bool controlSocketPresent() {
+  const std::string path = platform::win32compat::pipeSocketPath(kControlPipeName);
+  struct stat st {};
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 }  // namespace devstack

@@ -155,4 +155,8 @@ class TunnelServiceSimulator final {
 // no simulator answers within timeoutMs.
 std::optional<std::string> sendControlCommand(std::string_view command, int timeoutMs = 5000);
 
+// Whether a simulator's control socket is in the pipe folder, answering or not: one runs, or one
+// ended without its clean-up (a crash) and is started again. A clean stop removes it.
+bool controlSocketPresent();
+
 }  // namespace devstack

@@ -9,7 +9,11 @@
 #include "pages/account/device_management_page.h"
 #include "pages/account/email_code_flows.h"
 #include "pages/account/invite_page.h"
+#include "pages/locations/locations_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/plans/membership_page.h"
+#include "pages/plans/order_confirmation_page.h"
+#include "pages/plans/purchase_flow_page.h"
 #include "platform/state/provider_container.h"
 
 namespace brisvale {
@@ -42,11 +46,17 @@ PageFactories appPageFactories() {
   f.deviceManagementPage = [](platform::ProviderContainer& c) -> QWidget* { return new DeviceManagementPage(c); };
   f.accountDeletionPage = [](platform::ProviderContainer& c) -> QWidget* { return new AccountDeletionPage(c); };
   f.invitePage = [](platform::ProviderContainer& c) -> QWidget* { return new InvitePage(c); };
-  f.locationsPage = placeholder<const LocationsPageArgs&>("locationsPage", u"线路", u"Locations");
-  f.membershipPage = placeholder("membershipPage", u"会员套餐", u"Plans");
-  f.purchaseFlowPage = placeholder<const PurchaseFlowArgs&>("purchaseFlowPage", u"购买", u"Purchase");
-  f.orderConfirmationPage = placeholder<const PurchaseFlowContext&, const QList<DedicatedTeam>&>(
-      "orderConfirmationPage", u"确认订单", u"Confirm order");
+  f.locationsPage = [](platform::ProviderContainer& c, const LocationsPageArgs& args) -> QWidget* {
+    return new LocationsPage(c, args);
+  };
+  f.membershipPage = [](platform::ProviderContainer& c) -> QWidget* { return new MembershipPage(c); };
+  f.purchaseFlowPage = [](platform::ProviderContainer& c, const PurchaseFlowArgs& args) -> QWidget* {
+    return new PurchaseFlowPage(c, args);
+  };
+  f.orderConfirmationPage = [](platform::ProviderContainer& c, const PurchaseFlowContext& context,
+                               const QList<DedicatedTeam>& teams) -> QWidget* {
+    return new OrderConfirmationPage(c, context, teams);
+  };
   f.ordersPage = placeholder("ordersPage", u"我的订单", u"Orders");
   f.paymentPage = placeholder<const CommerceOrder&, bool, const std::optional<CryptoGatewayEligibility>&>(
       "paymentPage", u"支付", u"Payment");

@@ -42,8 +42,9 @@ void AppDialogBox::build(const QString& title, QWidget* body, const QList<AppDia
     auto* button = new QPushButton(action.label, actionsArea_);
     button->setObjectName(action.objectName);
     setStyleVariant(*button, action.variant, action.colour);
-    connect(button, &QPushButton::clicked, this, [this, result = action.result] {
+    connect(button, &QPushButton::clicked, this, [this, result = action.result, closes = action.closes] {
       emit actionTriggered(result);
+      if (!closes) return;
       if (OverlayHost* host = OverlayHost::of(this)) {
         host->close(this, result);
       }

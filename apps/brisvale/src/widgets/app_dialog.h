@@ -18,20 +18,23 @@ class ElidedLabel;
 
 // One button of a dialog: its label, the value the dialog closes with when it is pressed, its
 // look (a setStyleVariant name: "filled", "text", "outlined", "destructive"), an optional text
-// colour, and an object name for tests.
+// colour, an object name for tests, and whether a press closes the dialog (a form's confirm
+// button only reports the press: its owner checks the form and closes the dialog itself).
 struct AppDialogAction {
   QString label;
   QVariant result;
   const char* variant = "text";
   std::optional<QColor> colour;
   QString objectName;
+  bool closes = true;
 };
 
 // The box of every dialog: at most 420 wide, the surface with the hairline border and radius
 // 24, the title, then the message in the muted colour (or a content widget), then the buttons.
 // The buttons sit in a row aligned to the end that wraps when needed, or in a column stretched
 // to the full width; the order is the caller's, and Tab follows it. A press closes the dialog
-// holding the box with the button's result. Texts are plain text.
+// holding the box with the button's result (unless the action says it does not). Texts are
+// plain text.
 class AppDialogBox : public QWidget {
   Q_OBJECT
 
@@ -59,7 +62,7 @@ class AppDialogBox : public QWidget {
   ElidedLabel* messageLabel() const { return message_; }
 
  signals:
-  // After a press, before the dialog closes.
+  // After a press, before the dialog closes (if the action closes it).
   void actionTriggered(const QVariant& result);
 
  protected:

@@ -10,6 +10,7 @@
 #include <QResource>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPixmap>
 
 Q_LOGGING_CATEGORY(lcIcons, "brisvale.widgets.icons", QtWarningMsg)
 

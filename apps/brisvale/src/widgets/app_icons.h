@@ -63,6 +63,12 @@ inline constexpr char16_t devicesOther = 0xe337;
 inline constexpr char16_t lockReset = 0xeade;
 inline constexpr char16_t deleteForever = 0xe92b;
 inline constexpr char16_t link = 0xe157;
+// Plans and membership.
+inline constexpr char16_t cloudOff = 0xe2c1;
+inline constexpr char16_t person = 0xe7fd;
+inline constexpr char16_t group = 0xe7ef;
+inline constexpr char16_t verified = 0xef76;
+inline constexpr char16_t cardGiftcard = 0xe8f6;
 
 // Every glyph above, for the test that the embedded font has them all.
 inline constexpr char16_t kAll[] = {check,        home,        language,       arrowBack,        chevronRight,
@@ -74,7 +80,8 @@ inline constexpr char16_t kAll[] = {check,        home,        language,       a
                                     restartAlt,   sync,        swapHoriz,      linkOff,          errorFilled,
                                     warning,      publicOff,   radioChecked,   workspacePremium, personOutline,
                                     lock,         close,       phoneAndroid,   devicesOther,     lockReset,
-                                    deleteForever, link};
+                                    deleteForever, link,       cloudOff,       person,           group,
+                                    verified,     cardGiftcard};
 
 // The icon font at `pixelSize`, straight from the embedded data (not registered with the
 // font database, which would scan every glyph of it at start-up). Invalid when the data is

@@ -70,6 +70,7 @@ class AppThemeTokens final {
   static constexpr QRgb kMint = 0xFF34F5C5;    // badges
   static constexpr QRgb kAmber = 0xFFFFB347;   // degraded, warnings, sign-in
   static constexpr QRgb kRed = 0xFFFF5C7A;     // failed
+  static constexpr QRgb kTeal = 0xFF2EC4B6;    // free entitlements
 
   // Spacing the shared components use.
   static constexpr int kPagePadding = 20;  // around a page body

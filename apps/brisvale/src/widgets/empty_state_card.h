@@ -10,7 +10,7 @@ class ElidedLabel;
 class IconLabel;
 
 // The card shown for an empty list: a GlassCard with, centred, the icon in the muted colour,
-// the title and the message in the muted colour.
+// the title and the message in the muted colour (an empty one is left out).
 class EmptyStateCard final : public QWidget {
   Q_OBJECT
 

@@ -23,7 +23,7 @@ AppBar::AppBar(const QString& title, QWidget* parent)
   back_->setObjectName(QStringLiteral("appBar.back"));
   back_->setAction([this] {
     if (Navigator* navigator = Navigator::of(this)) {
-      navigator->removeRoute(navigator->routeOf(this));
+      navigator->goBack(this);
     }
   });
   back_->hide();

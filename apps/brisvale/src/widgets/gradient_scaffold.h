@@ -13,7 +13,8 @@ class IconButton;
 
 // The bar at the top of a page: transparent, the title (not centred, one line, cut with an
 // ellipsis) and trailing action widgets. A back button leads when the page is a route the
-// navigator can pop (not the first); it pops that page, the same as Escape.
+// navigator can pop (not the first); it goes back from that page, the same as Escape
+// (Navigator::goBack).
 class AppBar final : public QWidget {
   Q_OBJECT
 

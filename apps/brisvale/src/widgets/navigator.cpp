@@ -113,6 +113,18 @@ void Navigator::popUntilFirst() {
   emit routesChanged();
 }
 
+void Navigator::goBack(const QWidget* widget) {
+  QWidget* page = routeOf(widget);
+  if (page == nullptr || indexOf(page) <= 0) {
+    return;
+  }
+  if (auto* handler = dynamic_cast<RouteBackHandler*>(page)) {
+    handler->handleBack();
+    return;
+  }
+  removeRoute(page);
+}
+
 QWidget* Navigator::top() const { return routes_.empty() ? nullptr : routes_.back().page.data(); }
 
 QWidget* Navigator::home() const { return routes_.empty() ? nullptr : routes_.front().page.data(); }
@@ -152,7 +164,7 @@ Navigator* Navigator::of(const QWidget* widget) {
 
 void Navigator::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && canPop()) {
-    pop();
+    goBack(top());
     event->accept();
     return;
   }

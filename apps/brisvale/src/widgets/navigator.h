@@ -15,12 +15,22 @@ class QStackedLayout;
 
 namespace brisvale {
 
+// A page that decides itself what going back does (a wizard steps back before it leaves): the
+// app bar's back button and Escape call handleBack instead of removing the page. The page
+// removes itself when it is done (Navigator::removeRoute).
+class RouteBackHandler {
+ public:
+  virtual ~RouteBackHandler() = default;
+  virtual void handleBack() = 0;
+};
+
 // The page navigator: a stack of pages inside the main window, the first of which (the home
 // screen) is never popped. Pages are built once and kept while they are routes; a page that
 // is covered by another stays a route ("still shown"). A popped page is hidden at once and
 // deleted later, so a QPointer to it is the "still shown" test of code that awaited something.
 //
-// Escape pops the top page when nothing inside it took the key (the back action); Enter or
+// Escape goes back from the top page when nothing inside it took the key (the back action:
+// the page's RouteBackHandler when it is one, else the page is popped with none); Enter or
 // Return that no widget took presses the focused button of the top page (Qt's buttons take
 // only Space outside a dialog).
 class Navigator final : public QWidget {
@@ -54,6 +64,10 @@ class Navigator final : public QWidget {
   bool removeRoute(QWidget* page, QVariant result = {});
   // Pops every route above the first, each with none.
   void popUntilFirst();
+  // The back action of the route holding `widget` (the app bar's back button, Escape): its
+  // page's RouteBackHandler when it is one, else the route is removed with none. Nothing for
+  // the first route.
+  void goBack(const QWidget* widget);
 
   bool canPop() const { return routes_.size() > 1; }
   int depth() const { return static_cast<int>(routes_.size()); }

@@ -7,6 +7,7 @@
 
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
+#include "widgets/progress_indicator.h"
 #include "widgets/elided_label.h"
 
 namespace brisvale {
@@ -22,6 +23,7 @@ PrimaryActionButton::PrimaryActionButton(const QString& label, TapAction action,
     : Tappable(parent, WithoutAction::disabled),
       label_(new ElidedLabel(label, AppTextStyle::labelLarge, this)),
       icon_(new IconLabel(icon.value_or(AppIcons::check), 20, Qt::white, this)),
+      spinner_(new ProgressIndicator(this, 22)),
       glyph_(icon) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(kPillHeight + 2 * kGlow);
@@ -33,10 +35,13 @@ PrimaryActionButton::PrimaryActionButton(const QString& label, TapAction action,
   label_->setFont(font);
   label_->setMaxLines(1);
   icon_->setVisible(icon.has_value());
+  spinner_->setColour(Qt::white);
+  spinner_->hide();
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(24, kGlow, 24, kGlow);
   layout->setSpacing(8);
   layout->addStretch(1);
+  layout->addWidget(spinner_, 0, Qt::AlignVCenter);
   layout->addWidget(icon_, 0, Qt::AlignVCenter);
   layout->addWidget(label_, 0, Qt::AlignVCenter);
   layout->addStretch(1);
@@ -56,7 +61,15 @@ void PrimaryActionButton::setIcon(std::optional<char16_t> icon) {
   if (icon) {
     icon_->setGlyph(*icon);
   }
-  icon_->setVisible(icon.has_value());
+  icon_->setVisible(icon.has_value() && !busy_);
+}
+
+void PrimaryActionButton::setBusy(bool busy) {
+  busy_ = busy;
+  spinner_->setVisible(busy);
+  label_->setVisible(!busy);
+  icon_->setVisible(glyph_.has_value() && !busy);
+  setEnabled(!busy && hasAction());
 }
 
 QRectF PrimaryActionButton::pillRect() const { return QRectF(rect()).adjusted(0.5, kGlow + 0.5, -0.5, -kGlow - 0.5); }

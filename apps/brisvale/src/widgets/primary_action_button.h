@@ -12,6 +12,7 @@ namespace brisvale {
 
 class ElidedLabel;
 class IconLabel;
+class ProgressIndicator;
 
 // The main action of a screen: a full-width pill. Enabled exactly when it has an action:
 // then a gradient from the second accent through the main accent with a soft glow, and a tap
@@ -33,6 +34,11 @@ class PrimaryActionButton final : public Tappable {
   QString label() const;
   void setIcon(std::optional<char16_t> icon);
   std::optional<char16_t> icon() const { return glyph_; }
+  // While busy (a request runs) the button is disabled and a small spinner takes the place of
+  // its icon and label; afterwards it is enabled again when it has an action. Set it after
+  // setAction (which enables the button by itself).
+  void setBusy(bool busy);
+  bool isBusy() const { return busy_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -45,7 +51,9 @@ class PrimaryActionButton final : public Tappable {
 
   ElidedLabel* label_;
   IconLabel* icon_;
+  ProgressIndicator* spinner_;
   std::optional<char16_t> glyph_;
+  bool busy_ = false;
 };
 
 }  // namespace brisvale

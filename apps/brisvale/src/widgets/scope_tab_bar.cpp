@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "widgets/app_motion.h"
 #include "widgets/app_theme_tokens.h"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int kIndicatorHeight = 3;
 constexpr int kTabHeight = 44;
+constexpr int kTabPadding = 12;  // each side of a label
 
 }  // namespace
 
@@ -35,7 +38,7 @@ ScopeTabBar::ScopeTabBar(const QList<Tab>& tabs, int initialIndex, QWidget* pare
     auto* label = new FitTextLabel(tabs[i].label, tab);
     label->setTextStyle(AppTextStyle::labelLarge);
     auto* inner = new QHBoxLayout(tab);
-    inner->setContentsMargins(12, 0, 12, 0);
+    inner->setContentsMargins(kTabPadding, 0, kTabPadding, 0);
     inner->addWidget(label);
     tab->setAction([this, i] { choose(i); });
     row->addWidget(tab, 1);
@@ -64,6 +67,29 @@ void ScopeTabBar::setLabels(const QStringList& labels) {
   for (int i = 0; i < labels.size() && i < labels_.size(); ++i) {
     labels_[i]->setText(labels[i]);
   }
+  if (labelWidths_) applyLabelWidths();
+}
+
+void ScopeTabBar::useLabelWidths() {
+  if (labelWidths_) return;
+  labelWidths_ = true;
+  auto* row = static_cast<QHBoxLayout*>(layout());
+  for (Tappable* tab : tabs_) {
+    tab->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->setStretchFactor(tab, 0);
+  }
+  row->addStretch(1);
+  setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+  applyLabelWidths();
+}
+
+void ScopeTabBar::applyLabelWidths() {
+  const QFontMetrics metrics(appTextFont(AppTextStyle::labelLarge));
+  for (int i = 0; i < tabs_.size(); ++i) {
+    tabs_[i]->setFixedWidth(metrics.horizontalAdvance(labels_[i]->text()) + 2 * kTabPadding + 4);
+  }
+  updateGeometry();
+  update();
 }
 
 QString ScopeTabBar::label(int index) const {
@@ -72,7 +98,16 @@ QString ScopeTabBar::label(int index) const {
 
 Tappable* ScopeTabBar::tab(int index) const { return index >= 0 && index < tabs_.size() ? tabs_[index] : nullptr; }
 
-QSize ScopeTabBar::sizeHint() const { return QSize(120 * std::max(1, count()), kTabHeight + kIndicatorHeight); }
+QSize ScopeTabBar::sizeHint() const {
+  if (labelWidths_) {
+    int width = 0;
+    for (const Tappable* tab : tabs_) width += tab->minimumWidth();
+    return QSize(width, kTabHeight + kIndicatorHeight);
+  }
+  return QSize(120 * std::max(1, count()), kTabHeight + kIndicatorHeight);
+}
+
+QSize ScopeTabBar::minimumSizeHint() const { return labelWidths_ ? sizeHint() : QWidget::minimumSizeHint(); }
 
 void ScopeTabBar::choose(int index) {
   if (index == current_) return;
@@ -96,6 +131,17 @@ void ScopeTabBar::restyle() {
 
 QRectF ScopeTabBar::indicatorRect(qreal position) const {
   if (count() == 0) return {};
+  if (labelWidths_) {
+    // Between the two tabs the underline is sliding across.
+    const int low = std::clamp(static_cast<int>(std::floor(position)), 0, count() - 1);
+    const int high = std::min(low + 1, count() - 1);
+    const qreal t = position - low;
+    const QRect a = tabs_[low]->geometry();
+    const QRect b = tabs_[high]->geometry();
+    const qreal left = a.left() + (b.left() - a.left()) * t + kTabPadding;
+    const qreal width = a.width() + (b.width() - a.width()) * t - 2 * kTabPadding;
+    return QRectF(left, height() - kIndicatorHeight, std::max<qreal>(width, 8), kIndicatorHeight);
+  }
   const qreal width = static_cast<qreal>(this->width()) / count();
   const qreal inset = width * 0.18;
   return QRectF(position * width + inset, height() - kIndicatorHeight, width - 2 * inset, kIndicatorHeight);

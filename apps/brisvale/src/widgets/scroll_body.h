@@ -4,6 +4,8 @@
 
 class QVBoxLayout;
 
+class QScrollBar;
+
 namespace brisvale {
 
 // The scrolling body of a page: a frameless, transparent vertical scroll area whose content is
@@ -26,5 +28,9 @@ class ScrollBody final : public QScrollArea {
   QWidget* content_;
   QVBoxLayout* column_;
 };
+
+// The thin translucent scroll bar of the screens (ScrollBody's, and any other scrolling view),
+// in its own orientation.
+void styleThinScrollBar(QScrollBar& bar);
 
 }  // namespace brisvale

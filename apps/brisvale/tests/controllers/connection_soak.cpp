@@ -631,7 +631,9 @@ class SoakWorld final {
     // a "VPN" error.
     if (step.hasFault(SoakFault::serviceEcho)) add(Texts::vpnStartFailed);
     if (anyFault(step, isServiceDeath)) {
-      texts.insert(WindowsVpnIpcFailure::serviceMissing().userMessage());
+      // A service that died is installed while it is started again ("not installed" is never
+      // right): its restart may outlast the client's wait for it.
+      texts.insert(WindowsVpnIpcFailure::serviceStartFailed(QString()).userMessage());
       add(Texts::vpnStartFailed);  // the tunnel went with the service before it came up
     }
     return texts;

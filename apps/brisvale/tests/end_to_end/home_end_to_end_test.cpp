@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "home_test_support.h"
 #include "pages/home/current_node_card.h"
 #include "pages/home/home_page.h"
+#include "pages/locations/line_picker_list.h"
 #include "platform/async/spawn.h"
 #include "providers/nodes_load_codec.h"
 #include "providers/nodes_load_provider.h"
@@ -49,6 +51,20 @@ std::optional<CurrentNodeCardView> lineCard(ClientHarness& client) {
   const auto* card = qobject_cast<CurrentNodeCard*>(keyed);
   if (card == nullptr || !card->view().hasNode) return std::nullopt;
   return card->view();
+}
+
+// Clicks the line picker's card with that key as the mouse would, scrolled into view in the
+// shown list that holds it (the cards are rows of a list view, not widgets of their own).
+::testing::AssertionResult clickCard(ClientHarness& client, const QString& key) {
+  for (LinePickerList* list : client.window().findChildren<LinePickerList*>()) {
+    if (!list->isVisible()) continue;
+    const QRect rect = list->revealCard(key);
+    if (rect.isEmpty()) continue;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    client.settle();
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "no shown card " << key.toStdString();
 }
 
 // A client started signed in as Alice, its home showing the selected line.
@@ -191,6 +207,37 @@ TEST_F(HomeEndToEndTest, SwitchingTheLanguageRetranslatesTheOpenHomeInPlaceAndKe
   EXPECT_EQ(client.find(u"disconnect-button"), power.data());
   EXPECT_EQ(state().phase, VpnConnectionPhase::connected);
   EXPECT_TRUE(textOf(client, u"networkStatusCard.exitIp").contains(QLatin1String(devstack::kStandinExitAddress)));
+}
+
+TEST_F(HomeEndToEndTest, WhileConnectedAnotherLineChosenInThePickerIsConnected) {
+  ASSERT_TRUE(startSignedIn());
+  ASSERT_TRUE(connectByKey());
+  const std::optional<NodeInfo> first = client.read(selectedNodeProvider);
+  ASSERT_TRUE(first.has_value());
+  const QString next = first->id == u"jp-01" ? QStringLiteral("hk-02") : QStringLiteral("jp-01");
+
+  // The switch asks first while connected, then the picker opens on its Mainland China tab.
+  ASSERT_TRUE(client.click(u"switch-node-button"));
+  ASSERT_TRUE(client.waitForKey(u"appConfirmDialog.primary"));
+  ASSERT_TRUE(client.click(u"appConfirmDialog.primary"));
+  ASSERT_TRUE(client.waitForKey(u"node-tab-international"));
+  EXPECT_TRUE(client.isShown(u"locationsPage"));
+  ASSERT_TRUE(client.click(u"node-tab-international"));
+  ASSERT_TRUE(clickCard(client, QStringLiteral("node-card-") + next));
+
+  // The page closed with the line; the client reconnects on it and ends connected.
+  ASSERT_TRUE(client.waitUntil(
+      [&] {
+        const std::optional<NodeInfo> selected = client.read(selectedNodeProvider);
+        return selected && selected->id == next && state().phase == VpnConnectionPhase::connected &&
+               client.isShown(u"disconnect-button");
+      },
+      QStringLiteral("connected on the new line")));
+  EXPECT_EQ(client.navigator().depth(), 1);
+  const auto profiles = client.backend().server().requestsTo("POST", "/api/profile");
+  ASSERT_FALSE(profiles.empty());
+  EXPECT_EQ(profiles.back().json().value_or(platform::Json()).value("node_id", std::string()), next.toStdString());
+  ASSERT_TRUE(lineCard(client).has_value());
 }
 
 }  // namespace

@@ -16,7 +16,11 @@
 #include "pages/diagnostics/debug_diagnostics_page.h"
 #include "pages/diagnostics/help_diagnostics_page.h"
 #include "pages/diagnostics/windows_runtime_check_page.h"
+#include "pages/locations/locations_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/plans/membership_page.h"
+#include "pages/plans/order_confirmation_page.h"
+#include "pages/plans/purchase_flow_page.h"
 #include "screen_harness.h"
 #include "widget_finder.h"
 #include "widgets/gradient_scaffold.h"
@@ -33,11 +37,8 @@ using testing::ScreenHarness;
 std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, platform::ProviderContainer&)>>> makers() {
   using F = const PageFactories&;
   using C = platform::ProviderContainer&;
-  const LocationsPageArgs locations{NodesLoadState(NodesLoadResult{}, false)};
   return {
       {"accountPage", [](F f, C c) { return f.accountPage(c); }},
-      {"locationsPage", [locations](F f, C c) { return f.locationsPage(c, locations); }},
-      {"membershipPage", [](F f, C c) { return f.membershipPage(c); }},
       {"ordersPage", [](F f, C c) { return f.ordersPage(c); }},
       {"helpCenterPage", [](F f, C c) { return f.helpCenterPage(c); }},
       {"announcementsPage", [](F f, C c) { return f.announcementsPage(c); }},
@@ -72,26 +73,44 @@ TEST(PageFactoriesTest, EveryPageNotBuiltYetIsATitledPlaceholderWithABackAction)
 TEST(PageFactoriesTest, APlaceholderFollowsTheLanguageInPlace) {
   ScreenHarness screen;
   screen.start();
-  QWidget* page = screen.container().read(pageFactoriesProvider).membershipPage(screen.container());
+  QWidget* page = screen.container().read(pageFactoriesProvider).ordersPage(screen.container());
   screen.push(page);
   auto* placeholder = qobject_cast<PlaceholderPage*>(page);
-  EXPECT_EQ(placeholder->title(), QStringLiteral("会员套餐"));
+  EXPECT_EQ(placeholder->title(), QStringLiteral("我的订单"));
   EXPECT_TRUE(testing::visibleTexts(*page).contains(QStringLiteral("即将推出")));
   screen.chooseLanguage(QStringLiteral("en"));
-  EXPECT_EQ(placeholder->title(), QStringLiteral("Plans"));
+  EXPECT_EQ(placeholder->title(), QStringLiteral("Orders"));
   EXPECT_TRUE(testing::visibleTexts(*page).contains(QStringLiteral("Coming soon")));
 }
 
-TEST(PageFactoriesTest, TheDiagnosticsPagesAreTheRealScreens) {
+TEST(PageFactoriesTest, TheBuiltPagesAreTheRealScreens) {
   ScreenHarness screen;
   screen.start();
   const PageFactories factories = screen.container().read(pageFactoriesProvider);
   const std::unique_ptr<QWidget> help(factories.helpDiagnosticsPage(screen.container()));
   const std::unique_ptr<QWidget> details(factories.debugDiagnosticsPage(screen.container()));
   const std::unique_ptr<QWidget> selfCheck(factories.windowsRuntimeCheckPage(screen.container()));
+  const std::unique_ptr<QWidget> locations(
+      factories.locationsPage(screen.container(), LocationsPageArgs{NodesLoadState(NodesLoadResult{}, false)}));
   EXPECT_NE(qobject_cast<HelpDiagnosticsPage*>(help.get()), nullptr);
   EXPECT_NE(qobject_cast<DebugDiagnosticsPage*>(details.get()), nullptr);
   EXPECT_NE(qobject_cast<WindowsRuntimeCheckPage*>(selfCheck.get()), nullptr);
+  EXPECT_NE(qobject_cast<LocationsPage*>(locations.get()), nullptr);
+}
+
+TEST(PageFactoriesTest, ThePlansScreensAreTheRealScreens) {
+  ScreenHarness screen;
+  screen.start();
+  const PageFactories factories = screen.container().read(pageFactoriesProvider);
+  const std::unique_ptr<QWidget> plans(factories.membershipPage(screen.container()));
+  const std::unique_ptr<QWidget> wizard(factories.purchaseFlowPage(
+      screen.container(), PurchaseFlowArgs::regionFirst(PurchaseProductKind::personal, std::nullopt, std::nullopt)));
+  const std::unique_ptr<QWidget> confirmation(
+      factories.orderConfirmationPage(screen.container(), PurchaseFlowContext{}, {}));
+  EXPECT_NE(qobject_cast<MembershipPage*>(plans.get()), nullptr);
+  EXPECT_NE(qobject_cast<PurchaseFlowPage*>(wizard.get()), nullptr);
+  EXPECT_NE(qobject_cast<OrderConfirmationPage*>(confirmation.get()), nullptr);
+  screen.settle();
 }
 
 TEST(PageFactoriesTest, TheAccountPagesAreTheRealScreens) {
@@ -111,7 +130,8 @@ TEST(PageFactoriesTest, TheAccountPagesAreTheRealScreens) {
   const std::unique_ptr<QWidget> verification(
       factories.registerVerifyPage(screen.container(), QStringLiteral("a@b.example"), 60));
   const std::unique_ptr<QWidget> forgot(factories.forgotPasswordPage(screen.container()));
-  const std::unique_ptr<QWidget> reset(factories.resetPasswordPage(screen.container(), QStringLiteral("a@b.example"), 0));
+  const std::unique_ptr<QWidget> reset(
+      factories.resetPasswordPage(screen.container(), QStringLiteral("a@b.example"), 0));
   EXPECT_NE(qobject_cast<EmailStepPage*>(registration.get()), nullptr);
   EXPECT_NE(qobject_cast<CodeStepPage*>(verification.get()), nullptr);
   EXPECT_EQ(forgot->objectName(), QStringLiteral("forgotPasswordPage"));

@@ -41,5 +41,27 @@ TEST(ScopeTabBarTest, ATapMovesTheTabAndReportsItOnceCodeDoesNot) {
   EXPECT_EQ(testing::shownText(*bar.tab(0)->findChildren<QWidget*>().value(0)), QStringLiteral("Mainland China"));
 }
 
+TEST(ScopeTabBarTest, LabelWidthTabsSitSideBySideFromTheLeadingEdge) {
+  ScopeTabBar bar({{QStringLiteral("中国大陆"), QStringLiteral("a")},
+                   {QStringLiteral("国际线路"), QStringLiteral("b")},
+                   {QStringLiteral("测试线路"), QStringLiteral("c")},
+                   {QStringLiteral("维护"), QStringLiteral("d")}});
+  bar.useLabelWidths();
+  bar.resize(800, bar.sizeHint().height());
+  bar.show();
+  for (int i = 1; i < bar.count(); ++i) EXPECT_EQ(bar.tab(i)->x(), bar.tab(i - 1)->geometry().right() + 1);
+  EXPECT_EQ(bar.tab(0)->x(), 0);
+  EXPECT_LT(bar.tab(3)->width(), bar.tab(2)->width());  // as wide as its label
+  // Longer labels widen their tabs.
+  const int before = bar.tab(3)->width();
+  bar.setLabels({QStringLiteral("Mainland China"), QStringLiteral("International"), QStringLiteral("Test lines"),
+                 QStringLiteral("Maint.")});
+  EXPECT_GT(bar.tab(0)->width(), before);
+  for (int i = 0; i < bar.count(); ++i) {
+    click(bar.tab(i));
+    EXPECT_EQ(bar.currentIndex(), i);
+  }
+}
+
 }  // namespace
 }  // namespace brisvale

@@ -313,6 +313,8 @@ TEST_F(TunnelServiceSimTest, ServiceControlStartsThePipe) {
   EXPECT_EQ(scState(devstack::kServiceName), "RUNNING");
   EXPECT_EQ(askJson(kStatus)["ok"], true);
   EXPECT_EQ(sim_->scQueryCount(devstack::kServiceName), 4);
+  // As on Windows, `sc query` prints no process id (a PID such as 10601 reads as error 1060).
+  EXPECT_EQ(sim_->sc("query", devstack::kServiceName).output.find("PID"), std::string::npos);
 
   sim_->setQueryAccessDenied(true);
   const devstack::ScResult denied = sim_->sc("query", devstack::kServiceName);
@@ -431,6 +433,23 @@ TEST_F(TunnelServiceSimTest, ExecutablesServeScAndControlCommands) {
   EXPECT_TRUE(crashing.waitForFinished(10000));
   EXPECT_EQ(crashing.exitCode(), 137);
   EXPECT_EQ(ask(kStatus), kPipeUnavailableReply);
+  // Until it is started again the service is installed and under restart; the per-connection
+  // service went with it.
+  EXPECT_EQ(run(DEVSTACK_SC_EXE, {"query", "TarnwickVpnTunnel"}, &out), 0);
+  EXPECT_TRUE(out.contains("2  START_PENDING")) << out.toStdString();
+  EXPECT_EQ(run(DEVSTACK_SC_EXE, {"start", "tarnwickvpntunnel"}, &out), 1056 % 256);
+  EXPECT_TRUE(out.contains("FAILED 1056"));
+  EXPECT_EQ(run(DEVSTACK_SC_EXE, {"query", "TarnwickVpnTunnel$Active"}, &out), 1060 % 256);
+  // Started again over the socket it left behind.
+  QProcess restarted;
+  restarted.start(DEVSTACK_SIM_EXE, {});
+  ASSERT_TRUE(restarted.waitForReadyRead(10000));
+  EXPECT_EQ(run(DEVSTACK_SC_EXE, {"query", "TarnwickVpnTunnel"}, &out), 0);
+  EXPECT_TRUE(out.contains("4  RUNNING")) << out.toStdString();
+  restarted.terminate();
+  EXPECT_TRUE(restarted.waitForFinished(10000));
+  // A clean stop takes the service away again.
+  EXPECT_EQ(run(DEVSTACK_SC_EXE, {"query", "TarnwickVpnTunnel"}, &out), 1060 % 256);
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+#include "pages/plans/membership_page_actions.h"
+
+#include <exception>
+#include <utility>
+
+#include "platform/async/spawn.h"
+
+namespace brisvale {
+
+MembershipPageActions::MembershipPageActions(Environment environment)
+    : env_(std::move(environment)), store_(env_.makeStore()) {}
+
+MembershipPageActions::~MembershipPageActions() = default;
+
+void MembershipPageActions::changed() {
+  if (env_.hooks.changed) env_.hooks.changed();
+}
+
+QCoro::Task<void> MembershipPageActions::loadDedicated() {
+  const platform::LifetimeToken alive = lifetime_.token();
+  const std::function<bool()> shown = env_.hooks.shownGuard();
+  const quint64 generation = ++generation_;
+  dedicated_.loading = true;
+  dedicated_.loadError.reset();
+  changed();
+  std::optional<DedicatedLists> lists;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<DedicatedLists> loading = loadDedicatedLists(*store_, true);
+    lists = co_await std::move(loading);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!alive || !shown()) co_return;
+  if (generation != generation_) co_return;  // a newer load runs: its result counts
+  if (lists) {
+    dedicated_.products = std::move(lists->products);
+    dedicated_.instances = std::move(lists->instances);
+    dedicated_.teams = std::move(lists->teams);
+    dedicated_.orders = std::move(lists->orders);
+    dedicated_.loading = false;
+    if (env_.invalidateInstances) env_.invalidateInstances();
+  } else {
+    dedicated_.loadError = dedicatedLoadErrorText(failure);
+    dedicated_.loading = false;
+  }
+  changed();
+}
+
+QCoro::Task<void> MembershipPageActions::refreshStatus() {
+  if (env_.refreshAccount) env_.refreshAccount();
+  co_await loadDedicated();
+}
+
+void MembershipPageActions::retryMembership() {
+  if (env_.refreshMembership) env_.refreshMembership();
+}
+
+void MembershipPageActions::retrySharedPlans() {
+  if (env_.reloadSharedPlans) env_.reloadSharedPlans();
+}
+
+QCoro::Task<void> MembershipPageActions::browseLocations() {
+  const platform::LifetimeToken alive = lifetime_.token();
+  const std::function<bool()> shown = env_.hooks.shownGuard();
+  std::optional<NodesLoadState> state;
+  try {
+    QCoro::Task<NodesLoadState> loading = env_.nodesLoadState();
+    state = co_await std::move(loading);
+  } catch (...) {
+    // No line list: nothing opens.
+  }
+  if (!alive || !shown() || !state) co_return;
+  LocationsPageArgs args{*state};
+  args.pageType = LocationPageType::personal;
+  env_.openLocations(std::move(args));
+}
+
+void MembershipPageActions::viewOrders() { env_.openOrders(); }
+
+QCoro::Task<void> MembershipPageActions::purchasePublicPlan(PlanDisplayItem item) {
+  PurchaseFlowContext context;
+  context.kind = PurchaseProductKind::shared;
+  context.publicPlan = std::move(item.plan);
+  co_await purchase(std::move(context));
+}
+
+QCoro::Task<void> MembershipPageActions::purchaseDedicated(DedicatedProduct product) {
+  PurchaseFlowContext context;
+  context.kind = product.isTeam() ? PurchaseProductKind::team : PurchaseProductKind::personal;
+  context.regionScope = dedicatedProductScope(product);
+  context.dedicatedProduct = std::move(product);
+  co_await purchase(std::move(context));
+}
+
+QCoro::Task<void> MembershipPageActions::purchase(PurchaseFlowContext context) {
+  const platform::LifetimeToken alive = lifetime_.token();
+  PurchaseConfirmationOpener confirm = [this, alive](PurchaseFlowContext flow) -> QCoro::Task<void> {
+    if (!alive) co_return;
+    co_await openConfirmation(std::move(flow));
+  };
+  PurchaseFlowOpener wizard = [this, alive](PurchaseFlowArgs args) -> QCoro::Task<void> {
+    if (!alive) co_return;
+    QCoro::Task<PurchaseRouteResult> pushing = env_.pushWizard(std::move(args));
+    co_await std::move(pushing);
+  };
+  QCoro::Task<void> routing = routeMembershipPurchase(std::move(context), std::move(confirm), std::move(wizard));
+  co_await std::move(routing);
+}
+
+QCoro::Task<void> MembershipPageActions::openConfirmation(PurchaseFlowContext context) {
+  const platform::LifetimeToken alive = lifetime_.token();
+  const std::function<bool()> shown = env_.hooks.shownGuard();
+  if (!shown()) co_return;
+  const bool shared = context.kind == PurchaseProductKind::shared;
+  QCoro::Task<PurchaseRouteResult> pushing = env_.pushConfirmation(std::move(context), dedicated_.teams);
+  const PurchaseRouteResult result = co_await std::move(pushing);
+  if (!alive || !shown() || result != true) co_return;
+  co_await loadDedicated();
+  if (!alive || !shown()) co_return;
+  if (shared && env_.refreshAccount) env_.refreshAccount();
+}
+
+}  // namespace brisvale

@@ -1,0 +1,136 @@
+#include "pages/plans/purchase_flow_actions.h"
+
+#include <exception>
+#include <utility>
+
+#include "platform/async/spawn.h"
+
+namespace brisvale {
+
+PurchaseFlowActions::PurchaseFlowActions(PurchaseFlowArgs args, Environment environment)
+    : state_(std::move(args)), env_(std::move(environment)) {}
+
+PurchaseFlowActions::~PurchaseFlowActions() = default;
+
+void PurchaseFlowActions::changed() {
+  if (env_.hooks.changed) env_.hooks.changed();
+}
+
+void PurchaseFlowActions::start() {
+  store_ = env_.makeStore();
+  platform::spawn(loadDedicated(), "purchase wizard load");
+  if (state_.step == PurchaseFlowStep::confirmOrder) scheduleConfirmation();
+}
+
+QCoro::Task<void> PurchaseFlowActions::loadDedicated() {
+  const platform::LifetimeToken alive = lifetime_.token();
+  const std::function<bool()> shown = env_.hooks.shownGuard();
+  state_.loading = true;
+  state_.loadError.reset();
+  changed();
+  std::optional<DedicatedLists> lists;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<DedicatedLists> loading = loadDedicatedLists(*store_, false);
+    lists = co_await std::move(loading);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!alive || !shown()) co_return;
+  if (lists) {
+    state_.products = std::move(lists->products);
+    state_.teams = std::move(lists->teams);
+    state_.orders = std::move(lists->orders);
+  } else {
+    state_.loadError = dedicatedLoadErrorText(failure);
+  }
+  state_.loading = false;
+  changed();
+}
+
+void PurchaseFlowActions::scheduleConfirmation() {
+  const platform::LifetimeToken alive = lifetime_.token();
+  env_.afterFrame([this, alive] {
+    if (!alive) return;
+    platform::spawn(openOrderConfirmation(), "purchase wizard confirmation");
+  });
+}
+
+void PurchaseFlowActions::selectPublicPlan(const PlanDisplayItem& item) {
+  PurchaseFlowArgs::Change change;
+  change.kind = PurchaseProductKind::shared;
+  change.publicPlan = item.plan;
+  change.clearDedicatedProduct = true;
+  state_.args = state_.args.copyWith(change);
+  state_.step = PurchaseFlowStep::confirmOrder;
+  changed();
+  scheduleConfirmation();
+}
+
+void PurchaseFlowActions::selectDedicatedProduct(const DedicatedProduct& product) {
+  PurchaseFlowArgs::Change change;
+  change.kind = product.isTeam() ? PurchaseProductKind::team : PurchaseProductKind::personal;
+  change.dedicatedProduct = product;
+  change.regionScope = dedicatedProductScope(product);
+  state_.args = state_.args.copyWith(change);
+  state_.step = state_.args.nextStep();
+  changed();
+  if (state_.step == PurchaseFlowStep::confirmOrder) scheduleConfirmation();
+}
+
+void PurchaseFlowActions::selectRegion(const QString& code, DedicatedRegionGroup group) {
+  if (state_.step != PurchaseFlowStep::selectRegion) return;
+  // A product of one scope takes regions of that group only.
+  const std::optional<DedicatedProduct>& product = state_.args.dedicatedProduct();
+  if (product) {
+    const std::optional<DedicatedRegionGroup> scope = dedicatedProductScope(*product);
+    if (scope && *scope != group) return;
+  }
+  PurchaseFlowArgs::Change change;
+  change.regionCode = code;
+  change.regionScope = group;
+  state_.args = state_.args.copyWith(change);
+  state_.step = PurchaseFlowStep::confirmOrder;
+  changed();
+  scheduleConfirmation();
+}
+
+QCoro::Task<void> PurchaseFlowActions::openOrderConfirmation() {
+  if (state_.opening || !state_.args.canConfirmOrder()) co_return;
+  const platform::LifetimeToken alive = lifetime_.token();
+  const std::function<bool()> shown = env_.hooks.shownGuard();
+  state_.opening = true;
+  changed();
+  QCoro::Task<PurchaseRouteResult> opening =
+      env_.openConfirmation(state_.orders, state_.args.toFlowContext(), state_.teams);
+  const PurchaseRouteResult result = co_await std::move(opening);
+  if (!alive || !shown()) co_return;
+  state_.opening = false;
+  if (result == true) {
+    if (state_.args.kind() == PurchaseProductKind::shared && env_.refreshAccount) env_.refreshAccount();
+    env_.close(true);
+    co_return;
+  }
+  if (state_.step == PurchaseFlowStep::confirmOrder) {
+    stepBackFrom(PurchaseFlowStep::confirmOrder);
+    co_return;
+  }
+  changed();
+}
+
+void PurchaseFlowActions::stepBackFrom(PurchaseFlowStep step) {
+  const std::optional<PurchaseFlowStep> previous = state_.args.previousStep(step);
+  if (!previous) {
+    env_.close(std::nullopt);
+    return;
+  }
+  state_.step = *previous;
+  changed();
+}
+
+void PurchaseFlowActions::handleBack() {
+  if (state_.opening) return;
+  stepBackFrom(state_.step);
+}
+
+}  // namespace brisvale
