@@ -33,6 +33,20 @@ TestResponse accountError(int status, const QString& code, const QString& error,
   return TestResponse::json(status, body);
 }
 
+QList<Json> AccountArea::sampleInvitees(int count) {
+  QList<Json> list;
+  for (int i = 0; i < count; ++i) {
+    list.append(Json{{"masked_account", utf8(QStringLiteral("u%1***@example.com").arg(i + 1))},
+                     {"registered_at", "2026-05-01T08:00:00Z"},
+                     {"first_connect_at", i % 2 == 0 ? Json("2026-05-02T09:00:00Z") : Json(nullptr)},
+                     {"status", i % 2 == 0 ? "qualified" : "registered"},
+                     {"reward_status_summary", i % 2 == 0 ? "已发放" : "待首次连接"},
+                     {"total_points_from_this_invitee", 0},
+                     {"total_days_from_this_invitee", i % 2 == 0 ? 3 : 0}});
+  }
+  return list;
+}
+
 AccountArea::AccountArea() {
   const QDateTime now = QDateTime::currentDateTimeUtc();
   User alice;
@@ -288,16 +302,16 @@ TestResponse AccountArea::requestCode(const RecordedRequest& request, bool regis
   const Json body = bodyOf(request);
   const QString email = normalizedEmail(textOf(body, "email"));
   if (!email.contains(u'@'))
-    return accountError(400, QStringLiteral("err_email_invalid"), QStringLiteral("邮箱格式不正确"));
+    return accountError(400, QStringLiteral("err_invalid_email"), QStringLiteral("邮箱格式不正确"));
   if (registration && user(email) != nullptr) {
-    return accountError(409, QStringLiteral("err_email_taken"), QStringLiteral("该邮箱已注册"));
+    return accountError(409, QStringLiteral("err_email_exists"), QStringLiteral("该邮箱已注册"));
   }
   const QString kind = registration ? QStringLiteral("register:") : QStringLiteral("reset:");
   const QDateTime now = QDateTime::currentDateTimeUtc();
   if (const auto last = lastCodeAt_.find(kind + email); last != lastCodeAt_.end()) {
     const qint64 waited = last->secsTo(now);
     if (waited < kCodeCooldownSeconds) {
-      return accountError(429, QStringLiteral("err_code_rate_limited"), QStringLiteral("请求过于频繁"),
+      return accountError(429, QStringLiteral("err_email_rate_limited"), QStringLiteral("请求过于频繁"),
                           Json{{"retry_after", kCodeCooldownSeconds - waited},
                                {"next_allowed_at", utf8(isoOf(last->addSecs(kCodeCooldownSeconds)))}});
     }
@@ -317,12 +331,12 @@ TestResponse AccountArea::verifyRegistration(const RecordedRequest& request) {
   const QString email = normalizedEmail(textOf(body, "email"));
   const auto code = registrationCodes_.find(email);
   if (code == registrationCodes_.end() || *code != textOf(body, "code")) {
-    return accountError(400, QStringLiteral("err_code_invalid"), QStringLiteral("验证码不正确"));
+    return accountError(400, QStringLiteral("err_invalid_code"), QStringLiteral("验证码不正确"));
   }
   if (user(email) != nullptr)
-    return accountError(409, QStringLiteral("err_email_taken"), QStringLiteral("该邮箱已注册"));
+    return accountError(409, QStringLiteral("err_email_exists"), QStringLiteral("该邮箱已注册"));
   if (textOf(body, "password").size() < 8) {
-    return accountError(400, QStringLiteral("err_password_too_short"), QStringLiteral("密码至少 8 位"));
+    return accountError(400, QStringLiteral("err_weak_password"), QStringLiteral("密码至少 8 位"));
   }
   registrationCodes_.erase(code);
   User fresh;
@@ -340,10 +354,10 @@ TestResponse AccountArea::confirmReset(const RecordedRequest& request) {
   const auto code = resetCodes_.find(email);
   User* found = user(email);
   if (found == nullptr || code == resetCodes_.end() || *code != textOf(body, "code")) {
-    return accountError(400, QStringLiteral("err_code_invalid"), QStringLiteral("验证码不正确"));
+    return accountError(400, QStringLiteral("err_invalid_code"), QStringLiteral("验证码不正确"));
   }
   if (textOf(body, "new_password").size() < 8) {
-    return accountError(400, QStringLiteral("err_password_too_short"), QStringLiteral("密码至少 8 位"));
+    return accountError(400, QStringLiteral("err_weak_password"), QStringLiteral("密码至少 8 位"));
   }
   resetCodes_.erase(code);
   found->password = textOf(body, "new_password");
@@ -426,24 +440,37 @@ TestResponse AccountArea::deleteDevice(User& user, const QString& id) {
   if (device == user.devices.end()) {
     return accountError(404, QStringLiteral("err_device_not_found"), QStringLiteral("设备不存在"));
   }
+  // One unbind a day, three in 30 days.
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  std::optional<QDateTime> next;
   if (user.remainingUnbinds <= 0) {
-    const QDateTime next = user.nextUnbindAllowedAt.value_or(QDateTime::currentDateTimeUtc().addDays(30));
-    return accountError(429, QStringLiteral("err_unbind_limit_reached"), QStringLiteral("本月解绑次数已用完"),
-                        Json{{"next_allowed_at", utf8(isoOf(next))}, {"remaining_unbind_count", 0}});
+    next = user.nextUnbindAllowedAt.value_or(now.addDays(30));
+  } else if (user.lastUnbindAt && user.lastUnbindAt->secsTo(now) < kUnbindCooldownSeconds) {
+    next = user.lastUnbindAt->addSecs(kUnbindCooldownSeconds);
   }
-  device->revokedAt = QDateTime::currentDateTimeUtc();
+  if (next) {
+    return accountError(
+        429, QStringLiteral("err_device_unbind_cooldown"), QStringLiteral("解绑过于频繁"),
+        Json{{"next_allowed_at", utf8(isoOf(*next))}, {"remaining_unbind_count", user.remainingUnbinds}});
+  }
+  device->revokedAt = now;
+  user.lastUnbindAt = now;
   --user.remainingUnbinds;
   return ok(Json{{"ok", true}, {"remaining_unbind_count", user.remainingUnbinds}});
 }
 
 TestResponse AccountArea::deletionStatus(User& user) const {
+  if (!user.deletion.available) return accountError(404, QStringLiteral("err_not_found"), QStringLiteral("not found"));
+  Json methods = Json::array();
+  for (const QString& method : user.deletion.confirmationMethods) methods.push_back(utf8(method));
   return ok(Json{{"status", utf8(user.deletionStatus)},
                  {"deletion_available", true},
-                 {"confirmation_methods", Json::array({"password"})},
+                 {"confirmation_methods", methods},
                  {"has_active_subscription_hint", user.activeSubscription},
-                 {"subscription_manage_url_hint", user.activeSubscription ? "https://billing.example/manage" : "none"},
-                 {"email_bind_required", false},
-                 {"reauth_required", false}});
+                 {"subscription_manage_url_hint",
+                  utf8(user.activeSubscription ? user.deletion.manageHint : QStringLiteral("none"))},
+                 {"email_bind_required", user.deletion.emailBindRequired},
+                 {"reauth_required", user.deletion.reauthRequired}});
 }
 
 TestResponse AccountArea::requestDeletion(User& user) {
@@ -459,10 +486,10 @@ TestResponse AccountArea::requestDeletion(User& user) {
 TestResponse AccountArea::confirmDeletion(User& user, const RecordedRequest& request) {
   const Json body = bodyOf(request);
   if (user.deletionStatus != u"pending") {
-    return accountError(409, QStringLiteral("err_deletion_not_requested"), QStringLiteral("请先申请注销"));
+    return accountError(409, QStringLiteral("err_deletion_not_pending"), QStringLiteral("请先申请注销"));
   }
   if (textOf(body, "confirmation_type") != u"password" || textOf(body, "password") != user.password) {
-    return accountError(403, QStringLiteral("err_invalid_password"), QStringLiteral("密码不正确"));
+    return accountError(403, QStringLiteral("err_deletion_confirm_invalid"), QStringLiteral("密码不正确"));
   }
   if (user.activeSubscription && !platform::readFlag(platform::field(body, "ack_subscription_cancel"))) {
     return accountError(409, QStringLiteral("err_subscription_ack_required"), QStringLiteral("请先确认取消订阅"));
@@ -477,12 +504,12 @@ TestResponse AccountArea::confirmDeletion(User& user, const RecordedRequest& req
 TestResponse AccountArea::inviteProfile(User& user) const {
   return ok(Json{{"invite_code", utf8(user.inviteCode)},
                  {"invite_link", utf8(QStringLiteral("https://invite.example/") + user.inviteCode)},
-                 {"points_enabled", "1"},
+                 {"points_enabled", user.pointsEnabled ? "1" : "0"},
                  {"points_balance", 10 * user.inviteChildren.size()},
                  {"points_total_earned", 10 * user.inviteChildren.size()},
                  {"points_total_spent", 0},
                  {"total_invitees", user.inviteChildren.size()},
-                 {"pending_review_count", 0},
+                 {"pending_review_count", user.pendingReviewCount},
                  {"total_bonus_days_earned", 4},
                  {"reward_rules",
                   {{"register_invitee_days", 1},

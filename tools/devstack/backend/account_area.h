@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -48,6 +49,8 @@ class AccountArea final : public BackendArea {
   static constexpr char kBobPassword[] = "bob-pass-1";
   // Seconds between two codes to one address.
   static constexpr int kCodeCooldownSeconds = 60;
+  // Seconds between two unbinds of one user (at most 3 in 30 days: remainingUnbinds).
+  static constexpr int kUnbindCooldownSeconds = 24 * 3600;
 
   struct Device {
     QString id;        // the backend's id of the binding
@@ -73,9 +76,20 @@ class AccountArea final : public BackendArea {
     QList<Device> devices;
     int remainingUnbinds = 3;
     std::optional<QDateTime> nextUnbindAllowedAt;  // when no unbinds remain
+    std::optional<QDateTime> lastUnbindAt;         // the day's cool-down runs from it
     QString deletionStatus = QStringLiteral("none");
     bool activeSubscription = false;
+    // What the deletion status says besides the status (available false: 404 "err_not_found").
+    struct Deletion {
+      bool available = true;
+      QStringList confirmationMethods{QStringLiteral("password")};
+      QString manageHint = QStringLiteral("apple");  // sent while a subscription is active
+      bool emailBindRequired = false;
+      bool reauthRequired = false;
+    } deletion;
     QString inviteCode;
+    bool pointsEnabled = true;
+    int pendingReviewCount = 0;
     QList<platform::Json> inviteChildren;
     QList<platform::Json> inviteRewards;
   };
@@ -85,6 +99,9 @@ class AccountArea final : public BackendArea {
   AccountArea();
 
   void install(BackendRoutes& routes, BackendState& state) override;
+
+  // `count` invitees for a user's inviteChildren (every other one connected, 3 days each).
+  static QList<platform::Json> sampleInvitees(int count);
 
   // The user with this e-mail address (any case), or null.
   User* user(const QString& email);

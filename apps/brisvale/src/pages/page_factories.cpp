@@ -4,6 +4,11 @@
 #include "pages/diagnostics/debug_diagnostics_page.h"
 #include "pages/diagnostics/help_diagnostics_page.h"
 #include "pages/diagnostics/windows_runtime_check_page.h"
+#include "pages/account/account_deletion_page.h"
+#include "pages/account/account_security_page.h"
+#include "pages/account/device_management_page.h"
+#include "pages/account/email_code_flows.h"
+#include "pages/account/invite_page.h"
 #include "pages/locations/locations_page.h"
 #include "pages/placeholder_page.h"
 #include "pages/plans/membership_page.h"
@@ -34,15 +39,19 @@ PageFactories::Make<Args...> placeholder(const char* key, const char16_t* zh, co
 PageFactories appPageFactories() {
   PageFactories f;
   f.loginPage = [](platform::ProviderContainer& container) -> QWidget* { return new LoginPage(container); };
-  f.registerEmailPage = placeholder("registerEmailPage", u"邮箱注册", u"Register");
-  f.registerVerifyPage = placeholder<const QString&, int>("registerVerifyPage", u"验证邮箱", u"Verify e-mail");
-  f.forgotPasswordPage = placeholder("forgotPasswordPage", u"忘记密码", u"Forgot password");
-  f.resetPasswordPage = placeholder<const QString&, int>("resetPasswordPage", u"重置密码", u"Reset password");
+  f.registerEmailPage = [](platform::ProviderContainer& c) -> QWidget* { return makeRegisterEmailPage(c); };
+  f.registerVerifyPage = [](platform::ProviderContainer& c, const QString& email, int retryAfter) -> QWidget* {
+    return makeRegisterVerifyPage(c, email, retryAfter);
+  };
+  f.forgotPasswordPage = [](platform::ProviderContainer& c) -> QWidget* { return makeForgotPasswordPage(c); };
+  f.resetPasswordPage = [](platform::ProviderContainer& c, const QString& email, int retryAfter) -> QWidget* {
+    return makeResetPasswordPage(c, email, retryAfter);
+  };
   f.accountPage = placeholder("accountPage", u"账户", u"Account");
-  f.accountSecurityPage = placeholder("accountSecurityPage", u"账户安全", u"Account security");
-  f.deviceManagementPage = placeholder("deviceManagementPage", u"设备管理", u"Devices");
-  f.accountDeletionPage = placeholder("accountDeletionPage", u"删除账号", u"Delete account");
-  f.invitePage = placeholder("invitePage", u"邀请好友", u"Invite friends");
+  f.accountSecurityPage = [](platform::ProviderContainer& c) -> QWidget* { return new AccountSecurityPage(c); };
+  f.deviceManagementPage = [](platform::ProviderContainer& c) -> QWidget* { return new DeviceManagementPage(c); };
+  f.accountDeletionPage = [](platform::ProviderContainer& c) -> QWidget* { return new AccountDeletionPage(c); };
+  f.invitePage = [](platform::ProviderContainer& c) -> QWidget* { return new InvitePage(c); };
   f.locationsPage = [](platform::ProviderContainer& c, const LocationsPageArgs& args) -> QWidget* {
     return new LocationsPage(c, args);
   };

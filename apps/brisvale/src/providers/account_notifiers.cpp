@@ -97,6 +97,7 @@ QCoro::Task<typename AccountCachedNotifier<T>::Fetched> AccountCachedNotifier<T>
   const UtcTime now = platform::Scheduler::instance().now();
   if (sessionEnded) {
     co_await tokens->clearToken();
+    if (alive) ref.invalidate(isLoggedInProvider);  // the screens switch to their sign-in prompts
     co_await clearAccountCaches(*cache);
     co_return Fetched{FetchEnd::sessionEnded, std::nullopt, now};
   }

@@ -81,13 +81,15 @@ QCoro::Task<bool> isSessionCurrent(Ref& ref, AccountSession session) {
 namespace {
 
 // After an ended session found by a list load: clears the credential, unless the session has
-// moved on in the meantime (a new sign-in's credential stays).
+// moved on in the meantime (a new sign-in's credential stays), and has the sign-in state
+// computed again, so the screens switch to their sign-in prompts.
 QCoro::Task<void> clearCredentialOfEndedSession(Ref& ref, detail::AccountSession session) {
   const auto alive = ref.lifetime();
   AuthTokenStore* tokens = ref.read(authTokenStoreProvider);
   const bool current = co_await detail::isSessionCurrent(ref, session);
   if (!alive || !current) co_return;
   co_await tokens->clearToken();
+  if (alive) ref.invalidate(isLoggedInProvider);
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ class AccountForm final : public QObject {
   // Every field's validator; all messages shown at once. True when all pass.
   bool validate();
   const AccountFormState& state() const { return flow_.state(); }
+  // AccountFormFlow::setErrorText on these widgets.
+  void setErrorText(std::optional<QString> text) { flow_.setErrorText(std::move(text)); }
   bool isBusy() const { return flow_.isBusy(); }
 
   // The shared flow (account_form_flow.h) on these widgets.

@@ -25,6 +25,12 @@ void AccountFormFlow::setState(AccountFormState state) {
   }
 }
 
+void AccountFormFlow::setErrorText(std::optional<QString> text) {
+  AccountFormState next = state_;
+  next.errorText = std::move(text);
+  setState(std::move(next));
+}
+
 QCoro::Task<void> AccountFormFlow::submit(AccountFormSubmission submission) {
   if (state_.busy) {
     co_return;

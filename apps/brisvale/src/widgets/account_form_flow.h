@@ -69,6 +69,9 @@ class AccountFormFlow final {
 
   // The flow above. May outlive the flow object: it then stops at the next step.
   QCoro::Task<void> submit(AccountFormSubmission submission);
+  // The error text of another activity of the screen (a resent code), in the same box; none
+  // clears it. The busy flag stays as it is.
+  void setErrorText(std::optional<QString> text);
 
  private:
   void setState(AccountFormState state);

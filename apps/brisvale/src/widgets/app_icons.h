@@ -58,6 +58,11 @@ inline constexpr char16_t locationCity = 0xe7f1;
 inline constexpr char16_t publicGlobe = 0xe80b;
 inline constexpr char16_t travelExplore = 0xe2db;
 inline constexpr char16_t templeBuddhist = 0xeab3;
+inline constexpr char16_t phoneAndroid = 0xe324;
+inline constexpr char16_t devicesOther = 0xe337;
+inline constexpr char16_t lockReset = 0xeade;
+inline constexpr char16_t deleteForever = 0xe92b;
+inline constexpr char16_t link = 0xe157;
 // Plans and membership.
 inline constexpr char16_t cloudOff = 0xe2c1;
 inline constexpr char16_t person = 0xe7fd;
@@ -75,17 +80,65 @@ inline constexpr char16_t mailOutline = 0xe0e1;
 inline constexpr char16_t personRemove = 0xef66;
 
 // Every glyph above, for the test that the embedded font has them all.
-inline constexpr char16_t kAll[] = {check,        home,         language,       arrowBack,        chevronRight,
-                                    expandMore,   expandLess,   openInNew,      privacyTip,       description,
-                                    supportAgent, login,        shield,         headsetMic,       inbox,
-                                    info,         checkCircle,  errorOutline,   warningAmber,     construction,
-                                    contentCopy,  share,        desktopWindows, refresh,          flag,
-                                    locationCity, publicGlobe,  travelExplore,  templeBuddhist,   powerSettings,
-                                    restartAlt,   sync,         swapHoriz,      linkOff,          errorFilled,
-                                    warning,      publicOff,    radioChecked,   workspacePremium, personOutline,
-                                    lock,         close,        cloudOff,       person,           group,
-                                    verified,     cardGiftcard, campaign,       pushPin,          confirmationNumber,
-                                    listAlt,      troubleshoot, mailOutline,    personRemove};
+inline constexpr char16_t kAll[] = {check,
+                                    home,
+                                    language,
+                                    arrowBack,
+                                    chevronRight,
+                                    expandMore,
+                                    expandLess,
+                                    openInNew,
+                                    privacyTip,
+                                    description,
+                                    supportAgent,
+                                    login,
+                                    shield,
+                                    headsetMic,
+                                    inbox,
+                                    info,
+                                    checkCircle,
+                                    errorOutline,
+                                    warningAmber,
+                                    construction,
+                                    contentCopy,
+                                    share,
+                                    desktopWindows,
+                                    refresh,
+                                    flag,
+                                    locationCity,
+                                    publicGlobe,
+                                    travelExplore,
+                                    templeBuddhist,
+                                    powerSettings,
+                                    restartAlt,
+                                    sync,
+                                    swapHoriz,
+                                    linkOff,
+                                    errorFilled,
+                                    warning,
+                                    publicOff,
+                                    radioChecked,
+                                    workspacePremium,
+                                    personOutline,
+                                    lock,
+                                    close,
+                                    cloudOff,
+                                    person,
+                                    group,
+                                    verified,
+                                    cardGiftcard,
+                                    campaign,
+                                    pushPin,
+                                    confirmationNumber,
+                                    listAlt,
+                                    troubleshoot,
+                                    mailOutline,
+                                    personRemove,
+                                    phoneAndroid,
+                                    devicesOther,
+                                    lockReset,
+                                    deleteForever,
+                                    link};
 
 // The icon font at `pixelSize`, straight from the embedded data (not registered with the
 // font database, which would scan every glyph of it at start-up). Invalid when the data is

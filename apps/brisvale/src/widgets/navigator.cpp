@@ -129,6 +129,14 @@ QWidget* Navigator::top() const { return routes_.empty() ? nullptr : routes_.bac
 
 QWidget* Navigator::home() const { return routes_.empty() ? nullptr : routes_.front().page.data(); }
 
+QList<QWidget*> Navigator::routes() const {
+  QList<QWidget*> pages;
+  for (const Route& route : routes_) {
+    if (route.page) pages.append(route.page.data());
+  }
+  return pages;
+}
+
 bool Navigator::isShown(const QWidget* page) const { return page != nullptr && indexOf(page) >= 0; }
 
 QWidget* Navigator::routeOf(const QWidget* widget) const {

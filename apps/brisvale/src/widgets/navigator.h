@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -72,6 +73,8 @@ class Navigator final : public QWidget {
   int depth() const { return static_cast<int>(routes_.size()); }
   QWidget* top() const;
   QWidget* home() const;
+  // The routes' pages, the first route first.
+  QList<QWidget*> routes() const;
   // True while `page` is a route of this navigator (not popped), covered or not.
   bool isShown(const QWidget* page) const;
   // The route (page) of this navigator that holds `widget`, or null.

@@ -174,7 +174,7 @@ TEST_F(AuthActionsTest, RegistrationByEmailCodeSignsIn) {
   // Asked again at once: the server's cool-down comes back with its seconds and time.
   const auto again = failureOf<MembershipApiException>(
       [&]() -> QCoro::Task<void> { co_await actions().requestRegisterEmailCode(QStringLiteral("new@example.com")); }());
-  EXPECT_EQ(again.code(), "err_code_rate_limited");
+  EXPECT_EQ(again.code(), "err_email_rate_limited");
   EXPECT_EQ(again.statusCode(), 429);
   ASSERT_TRUE(again.retryAfter().has_value());
   EXPECT_GT(*again.retryAfter(), 0);
@@ -182,7 +182,7 @@ TEST_F(AuthActionsTest, RegistrationByEmailCodeSignsIn) {
 
   const auto wrong = failureOf<MembershipApiException>(actions().verifyRegisterEmailCode(
       QStringLiteral("000000x"), QStringLiteral("new@example.com"), QStringLiteral("password-1")));
-  EXPECT_EQ(wrong.code(), "err_code_invalid");
+  EXPECT_EQ(wrong.code(), "err_invalid_code");
   EXPECT_EQ(storedCredential(), std::nullopt);
 
   const int version = sessionVersion();
@@ -262,7 +262,7 @@ TEST_F(AuthActionsTest, AccountDeletionRequestsConfirmsAndWipes) {
   const int version = sessionVersion();
   const auto refused = failureOf<MembershipApiException>(
       [&]() -> QCoro::Task<void> { co_await actions().deleteAccount(true, QStringLiteral("wrong")); }());
-  EXPECT_EQ(refused.code(), "err_invalid_password");
+  EXPECT_EQ(refused.code(), "err_deletion_confirm_invalid");
   EXPECT_TRUE(storedCredential().has_value());
   EXPECT_TRUE(store().contains(QString::fromLatin1(CacheKeys::user)));
   EXPECT_TRUE(store().contains(QString::fromLatin1(CacheKeys::nodes)));
@@ -315,7 +315,7 @@ TEST_F(AuthActionsTest, RemovingADeviceReloadsOnlyTheDeviceList) {
   const auto limited = failureOf<MembershipApiException>([&]() -> QCoro::Task<void> {
     co_await actions().deleteDevice(container.read(deviceListProvider).loadedValue()->devices.front().id);
   }());
-  EXPECT_EQ(limited.code(), "err_unbind_limit_reached");
+  EXPECT_EQ(limited.code(), "err_device_unbind_cooldown");
   EXPECT_EQ(limited.statusCode(), 429);
   EXPECT_EQ(limited.remainingUnbindCount(), 0);
   EXPECT_TRUE(limited.nextAllowedAt().has_value());
@@ -338,7 +338,7 @@ TEST_F(AuthActionsTest, ASessionEndedByTheServerShowsTheEndedValuesWithoutANewVe
     EXPECT_FALSE(store().contains(QString::fromLatin1(key))) << key;
   }
   EXPECT_EQ(sessionVersion(), version);
-  EXPECT_TRUE(waitForTask(container.future(isLoggedInProvider)));  // until the version changes
+  EXPECT_FALSE(waitForTask(container.future(isLoggedInProvider)));  // follows without a new version
 }
 
 }  // namespace

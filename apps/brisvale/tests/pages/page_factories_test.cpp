@@ -1,5 +1,12 @@
 #include "pages/page_factories.h"
 
+#include "pages/account/account_deletion_page.h"
+#include "pages/account/account_security_page.h"
+#include "pages/account/device_management_page.h"
+#include "pages/account/email_code_pages.h"
+#include "pages/account/invite_page.h"
+#include "providers/account_providers.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -31,15 +38,7 @@ std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, plat
   using F = const PageFactories&;
   using C = platform::ProviderContainer&;
   return {
-      {"registerEmailPage", [](F f, C c) { return f.registerEmailPage(c); }},
-      {"registerVerifyPage", [](F f, C c) { return f.registerVerifyPage(c, QStringLiteral("a@b.example"), 60); }},
-      {"forgotPasswordPage", [](F f, C c) { return f.forgotPasswordPage(c); }},
-      {"resetPasswordPage", [](F f, C c) { return f.resetPasswordPage(c, QStringLiteral("a@b.example"), 0); }},
       {"accountPage", [](F f, C c) { return f.accountPage(c); }},
-      {"accountSecurityPage", [](F f, C c) { return f.accountSecurityPage(c); }},
-      {"deviceManagementPage", [](F f, C c) { return f.deviceManagementPage(c); }},
-      {"accountDeletionPage", [](F f, C c) { return f.accountDeletionPage(c); }},
-      {"invitePage", [](F f, C c) { return f.invitePage(c); }},
       {"ordersPage", [](F f, C c) { return f.ordersPage(c); }},
   };
 }
@@ -106,6 +105,31 @@ TEST(PageFactoriesTest, ThePlansScreensAreTheRealScreens) {
   EXPECT_NE(qobject_cast<PurchaseFlowPage*>(wizard.get()), nullptr);
   EXPECT_NE(qobject_cast<OrderConfirmationPage*>(confirmation.get()), nullptr);
   screen.settle();
+}
+
+TEST(PageFactoriesTest, TheAccountPagesAreTheRealScreens) {
+  ScreenHarness screen;
+  screen.container().overrideWithValue(currentDeviceIdProvider, QStringLiteral("test-device"));
+  screen.start();
+  const PageFactories factories = screen.container().read(pageFactoriesProvider);
+  const std::unique_ptr<QWidget> security(factories.accountSecurityPage(screen.container()));
+  const std::unique_ptr<QWidget> devices(factories.deviceManagementPage(screen.container()));
+  const std::unique_ptr<QWidget> deletion(factories.accountDeletionPage(screen.container()));
+  const std::unique_ptr<QWidget> invitations(factories.invitePage(screen.container()));
+  EXPECT_NE(qobject_cast<AccountSecurityPage*>(security.get()), nullptr);
+  EXPECT_NE(qobject_cast<DeviceManagementPage*>(devices.get()), nullptr);
+  EXPECT_NE(qobject_cast<AccountDeletionPage*>(deletion.get()), nullptr);
+  EXPECT_NE(qobject_cast<InvitePage*>(invitations.get()), nullptr);
+  const std::unique_ptr<QWidget> registration(factories.registerEmailPage(screen.container()));
+  const std::unique_ptr<QWidget> verification(
+      factories.registerVerifyPage(screen.container(), QStringLiteral("a@b.example"), 60));
+  const std::unique_ptr<QWidget> forgot(factories.forgotPasswordPage(screen.container()));
+  const std::unique_ptr<QWidget> reset(
+      factories.resetPasswordPage(screen.container(), QStringLiteral("a@b.example"), 0));
+  EXPECT_NE(qobject_cast<EmailStepPage*>(registration.get()), nullptr);
+  EXPECT_NE(qobject_cast<CodeStepPage*>(verification.get()), nullptr);
+  EXPECT_EQ(forgot->objectName(), QStringLiteral("forgotPasswordPage"));
+  EXPECT_EQ(reset->objectName(), QStringLiteral("resetPasswordPage"));
 }
 
 TEST(PageFactoriesTest, TestsReplaceTheFactoriesThroughTheContainer) {

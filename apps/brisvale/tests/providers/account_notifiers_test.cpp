@@ -149,9 +149,11 @@ TEST_F(AccountNotifiersTest, AnEndedSessionClearsTheCredentialAndCachesWithoutAN
   server.route("GET", "/api/billing/membership",
                TestResponse::json(401, parseJson(R"({"error": "expired", "code": "err_invalid_token"})")));
   const int version = sessionVersion();
+  ASSERT_TRUE(waitForTask(container.future(isLoggedInProvider)));
 
   const auto state = waitForTask(container.future(membershipInfoProvider));
   EXPECT_EQ(state.data(), MembershipInfo::sessionEnded());
+  EXPECT_FALSE(waitForTask(container.future(isLoggedInProvider)));  // follows without a new version
   EXPECT_EQ(state.data().planName, "登录已失效");
   EXPECT_FALSE(state.isFromCache());
   EXPECT_EQ(credentials.stored(), std::nullopt);

@@ -84,10 +84,13 @@ TEST_F(AccountProvidersTest, AnEndedSessionInTheDeviceListClearsOnlyTheCredentia
   seedAccountCaches();
   server.route("GET", "/api/devices", TestResponse::json(400, parseJson(R"({"code": "err_invalid_token"})")));
   const int version = sessionVersion();
+  ASSERT_TRUE(waitForTask(container.future(isLoggedInProvider)));
   EXPECT_EQ(waitForTask(container.future(deviceListProvider)), DeviceListSnapshot{});
   EXPECT_EQ(credentials.stored(), std::nullopt);
   EXPECT_TRUE(accountCachesPresent());
   EXPECT_EQ(sessionVersion(), version);
+  // The sign-in state follows without a new session version.
+  EXPECT_FALSE(waitForTask(container.future(isLoggedInProvider)));
 }
 
 TEST_F(AccountProvidersTest, InvitationSummary) {
@@ -107,8 +110,11 @@ TEST_F(AccountProvidersTest, InvitationSummary) {
     seedAccountCaches();
     server.route("GET", "/api/invite/profile", c.answer);
     container.invalidate(inviteProfileSummaryProvider);
+    container.invalidate(isLoggedInProvider);
+    ASSERT_TRUE(waitForTask(container.future(isLoggedInProvider)));
     EXPECT_EQ(waitForTask(container.future(inviteProfileSummaryProvider)), std::nullopt);
     EXPECT_EQ(credentials.stored().has_value(), c.credentialKept);
+    EXPECT_EQ(waitForTask(container.future(isLoggedInProvider)), c.credentialKept);
     EXPECT_TRUE(accountCachesPresent());
   }
   credentials.signIn(kToken);

@@ -78,7 +78,7 @@ TEST_F(MembershipApiSimulatorTest, ErrorMappingTable) {
        [](MembershipApiService& api) -> QCoro::Task<void> {
          co_await api.requestRegisterEmailCode(QString(), QStringLiteral("C@example.com"));
        },
-       "请求过于频繁", QStringLiteral("err_code_rate_limited"), 429, true, true},
+       "请求过于频繁", QStringLiteral("err_email_rate_limited"), 429, true, true},
       {"no unbinds left",
        [](auto& t) {
          t.signIn(kAlice, AccountArea::kAlicePassword);
@@ -88,7 +88,7 @@ TEST_F(MembershipApiSimulatorTest, ErrorMappingTable) {
          const DeviceListResult list = co_await api.devices(QStringLiteral("pc-1"));
          co_await api.deleteDevice(list.devices.front().id);
        },
-       "本月解绑次数已用完", QStringLiteral("err_unbind_limit_reached"), 429, false, true, 0},
+       "解绑过于频繁", QStringLiteral("err_device_unbind_cooldown"), 429, false, true, 0},
       {"revoked session",
        [](auto& t) {
          t.signIn(kAlice, AccountArea::kAlicePassword);

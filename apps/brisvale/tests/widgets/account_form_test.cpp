@@ -125,6 +125,19 @@ TEST_F(AccountFormFlowTest, AFailureShowsItsTextUntilTheNextSubmitClearsItWithTh
   scheduler.runPending();
 }
 
+TEST_F(AccountFormFlowTest, AnotherActivitySetsTheErrorTextAndKeepsTheBusyFlag) {
+  HeldRequest held;
+  platform::spawn(flow.submit(held.submission()));
+  scheduler.runPending();
+  flow.setErrorText(QStringLiteral("发送太频繁，请稍后再试"));  // a resend failing meanwhile
+  EXPECT_EQ(states.back(), (AccountFormState{true, QStringLiteral("发送太频繁，请稍后再试")}));
+  held.answer.complete(1);
+  scheduler.runPending();
+  EXPECT_EQ(flow.state(), (AccountFormState{false, QStringLiteral("发送太频繁，请稍后再试")}));
+  flow.setErrorText(std::nullopt);
+  EXPECT_EQ(flow.state(), (AccountFormState{false, std::nullopt}));
+}
+
 TEST_F(AccountFormFlowTest, AfterTheWaitAFormNoLongerShownOrGoneIsLeftAlone) {
   HeldRequest held;
   int successSteps = 0;

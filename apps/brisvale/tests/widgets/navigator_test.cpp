@@ -118,8 +118,7 @@ TEST_F(NavigatorTest, PopUntilFirstAndPushAndRemoveKeepTheHome) {
   auto c = pushAndCollect(navigator_, new QWidget);
   auto awaitedLogin = std::make_shared<Awaited>();
   collect(navigator_.pushAndRemoveUntilFirst(login), awaitedLogin);
-  EXPECT_EQ(navigator_.depth(), 2);
-  EXPECT_EQ(navigator_.home(), home_);
+  EXPECT_EQ(navigator_.routes(), (QList<QWidget*>{home_, login.data()}));
   EXPECT_EQ(navigator_.top(), login.data());
   spin();
   for (const auto& removed : {a, b, c}) {
