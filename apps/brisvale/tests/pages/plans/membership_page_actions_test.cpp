@@ -89,9 +89,23 @@ class MembershipPageActionsTest : public ::testing::Test {
     };
     env.pushWizard = [this](PurchaseFlowArgs args) {
       wizards.append(args);
-      return Completer<PurchaseRouteResult>().task();
+      return wizardAnswer.task();
     };
     actions = std::make_unique<MembershipPageActions>(std::move(env));
+  }
+
+  // Every wait a test left open ends, so no flow stays suspended past the test.
+  ~MembershipPageActionsTest() override {
+    for (const auto& round : rounds) {
+      round->products.complete({});
+      round->orders.complete({});
+      round->instances.complete({});
+      round->teams.complete({});
+    }
+    nodes.complete(NodesLoadState(NodesLoadResult{}, false));
+    confirmationAnswer.complete(std::nullopt);
+    wizardAnswer.complete(std::nullopt);
+    settle();
   }
 
   // Starts a load and lets its four requests start.
@@ -112,6 +126,7 @@ class MembershipPageActionsTest : public ::testing::Test {
   std::unique_ptr<MembershipPageActions> actions;
   Completer<NodesLoadState> nodes;
   Completer<PurchaseRouteResult> confirmationAnswer;
+  Completer<PurchaseRouteResult> wizardAnswer;
   std::vector<LocationsPageArgs> openedLocations;
   QList<PurchaseFlowContext> confirmations;
   QList<PurchaseFlowArgs> wizards;

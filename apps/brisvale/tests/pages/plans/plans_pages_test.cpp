@@ -100,6 +100,9 @@ TEST_F(PlansPagesTest, APendingCardIgnoresTapsAndASharedPlanIsNotOrdered) {
   EXPECT_EQ(screen.overlays().currentSnackBarText(), u"This purchase option is not available right now."_s);
   EXPECT_EQ(screen.navigator().top(), confirmation);
   EXPECT_EQ(testing::findByKey<ElidedLabel>(*confirmation, u"orderDetail.activation")->text(), u"—"_s);
+  // Let the catalogue the confirmation asked for land before the window goes.
+  screen.scheduler().advanceBy(std::chrono::seconds(1));
+  screen.settle();
 }
 
 }  // namespace
