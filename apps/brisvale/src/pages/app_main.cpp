@@ -1,12 +1,15 @@
 #include "pages/app_main.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QThreadPool>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -19,6 +22,7 @@
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
 #include "platform/storage/json_file_preference_store.h"
+#include "services/cache/auth_token_store.h"
 #include "services/cache/preference_store_source.h"
 #include "tarnwick_windows_vpn/src/tarnwick_windows_vpn_platform.h"
 #include "widgets/app_theme_tokens.h"
@@ -58,8 +62,38 @@ QWidget* makeStartupFailureView(const QString& error) {
 // under its own lock.) Only a running client warms up: a second start that hands over and ends
 // must not leave a worker reading the font database while the application goes away.
 void warmUpTextRendering() {
-  QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+  QThreadPool::globalInstance()->start([] {
+    QFontDatabase::families();
+    // Measuring Latin and Chinese text fills the database's fallback lists of the text face
+    // (shared between threads; the font engines themselves are made per thread).
+    QFontMetricsF(appTextFont(AppTextStyle::bodyMedium)).horizontalAdvance(QStringLiteral("Aa 中文"));
+  });
 }
+
+// Releases the process secret store on the event-loop turn after a widget of `window` first
+// painted (whichever widget paints: opaque children leave their parents unpainted), then goes.
+class ReleaseSecretsAfterFirstPaint final : public QObject {
+ public:
+  explicit ReleaseSecretsAfterFirstPaint(QWidget& window) : QObject(&window), window_(window) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == &window_) {
+      qApp->removeEventFilter(this);
+      QTimer::singleShot(0, this, [this] {
+        AuthTokenStore::releaseProcessSecretStore();
+        deleteLater();
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget& window_;
+};
 
 }  // namespace
 
@@ -82,6 +116,8 @@ ClientApplication::ClientApplication(AppRunOptions options)
   QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
   QCoreApplication::setApplicationName(QStringLiteral("brisvale"));
   AppThemeTokens::darkTheme().applyTo(*qApp);
+  // Nothing of the first frame needs the stored credential: its store opens after that frame.
+  AuthTokenStore::holdProcessSecretStore();
 
   // The file is read on a worker while the window is made; the device identity step then
   // finds the store open.
@@ -116,6 +152,7 @@ ClientApplication::ClientApplication(AppRunOptions options)
       container_ = std::make_unique<platform::ProviderContainer>();
       root_ = new VpnRoot(*container_, options_.rootHooks);
       frame->setCentralWidget(root_);
+      new ReleaseSecretsAfterFirstPaint(*frame);
       frame->show();
       if (options_.onRootShown) {
         options_.onRootShown(*root_);
@@ -127,6 +164,7 @@ ClientApplication::ClientApplication(AppRunOptions options)
         return;
       }
       startupFailure_ = error;
+      AuthTokenStore::releaseProcessSecretStore();
       frame->setCentralWidget(makeStartupFailureView(error));
       frame->show();
       if (options_.onStartupFailed) {
@@ -145,6 +183,8 @@ ClientApplication::~ClientApplication() {
   // Workers end before the application they use.
   QThreadPool::globalInstance()->waitForDone();
   preferences_.reset();
+  // A window that went before its first frame leaves the store to whatever comes next.
+  AuthTokenStore::releaseProcessSecretStore();
 }
 
 bool ClientApplication::isPrimary() const { return runner_->isPrimary(); }

@@ -1,8 +1,13 @@
 #include "services/cache/auth_token_store.h"
 
+#include <QFuture>
 #include <QLoggingCategory>
+#include <QPromise>
+
+#include <qcoro/qcorofuture.h>
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "platform/core/text.h"
@@ -33,16 +38,35 @@ namespace {
 
 platform::SecretStore* installedSecretStore = nullptr;  // GUI thread
 
-// Forwards each operation to the installed store, else to the system's (made on first use).
+// Set while the store is held back; its future finishes on the release.
+std::unique_ptr<QPromise<void>> storeHold;  // GUI thread
+
+// Forwards each operation to the installed store, else to the system's (made on first use),
+// once the store is released.
 class ProcessSecretStore final : public platform::SecretStore {
  public:
-  QCoro::Task<std::optional<QString>> read(QString name) override { return current().read(std::move(name)); }
-  QCoro::Task<void> write(QString name, QString value) override {
-    return current().write(std::move(name), std::move(value));
+  QCoro::Task<std::optional<QString>> read(QString name) override {
+    co_await released();
+    std::optional<QString> value = co_await current().read(std::move(name));
+    co_return value;
   }
-  QCoro::Task<void> remove(QString name) override { return current().remove(std::move(name)); }
+  QCoro::Task<void> write(QString name, QString value) override {
+    co_await released();
+    co_await current().write(std::move(name), std::move(value));
+  }
+  QCoro::Task<void> remove(QString name) override {
+    co_await released();
+    co_await current().remove(std::move(name));
+  }
 
  private:
+  static QCoro::Task<void> released() {
+    if (storeHold) {
+      QFuture<void> release = storeHold->future();
+      co_await release;
+    }
+  }
+
   static platform::SecretStore& current() {
     if (installedSecretStore != nullptr) return *installedSecretStore;
     static platform::KeychainSecretStore system(QStringLiteral("brisvale"));
@@ -61,6 +85,19 @@ AuthTokenStore::ScopedProcessSecretStore::ScopedProcessSecretStore(platform::Sec
     : previous_(std::exchange(installedSecretStore, &store)) {}
 
 AuthTokenStore::ScopedProcessSecretStore::~ScopedProcessSecretStore() { installedSecretStore = previous_; }
+
+void AuthTokenStore::holdProcessSecretStore() {
+  if (!storeHold) {
+    storeHold = std::make_unique<QPromise<void>>();
+    storeHold->start();
+  }
+}
+
+void AuthTokenStore::releaseProcessSecretStore() {
+  if (std::unique_ptr<QPromise<void>> hold = std::move(storeHold)) {
+    hold->finish();
+  }
+}
 
 QCoro::Task<std::optional<QString>> AuthTokenStore::readToken() const {
   std::optional<QString> stored = co_await secrets_.read(credentialName());

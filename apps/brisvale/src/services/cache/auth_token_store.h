@@ -46,6 +46,13 @@ class AuthTokenStore final {
     platform::SecretStore* previous_;
   };
 
+  // Opening the operating system's protected storage loads its libraries and starts a request;
+  // the client holds back every operation of processSecretStore() until its first frame is
+  // painted (the home shows the signed-out state until the credential is read either way).
+  // Operations meanwhile wait for the release. Released unless held. GUI thread only.
+  static void holdProcessSecretStore();
+  static void releaseProcessSecretStore();
+
   // The stored credential without surrounding whitespace; none when nothing is stored or it is
   // blank.
   QCoro::Task<std::optional<QString>> readToken() const;

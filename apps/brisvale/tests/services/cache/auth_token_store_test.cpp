@@ -1,5 +1,6 @@
 #include "services/cache/auth_token_store.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -147,6 +148,32 @@ TEST_F(AuthTokenStoreTest, ProtectedStorageFailuresReachTheCaller) {
   }
   secrets_.setFailure(Operation::remove, platform::SecretStoreError::Code::failed);
   EXPECT_THROW(waitForTask(tokens_->clearToken()), platform::SecretStoreError);
+}
+
+// The client holds the process store back until its first frame is painted.
+TEST_F(AuthTokenStoreTest, AHeldProcessStoreAnswersOnlyAfterItsRelease) {
+  secrets_.seed(kName, QStringLiteral("held-bearer"));
+  AuthTokenStore::ScopedProcessSecretStore useSecrets{secrets_};
+  AuthTokenStore tokens(AuthTokenStore::processSecretStore(), *source_);
+  auto turns = [] {
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  };
+
+  AuthTokenStore::holdProcessSecretStore();
+  QCoro::Task<std::optional<QString>> read = tokens.readToken();
+  turns();
+  EXPECT_FALSE(read.isReady());
+  AuthTokenStore::releaseProcessSecretStore();
+  EXPECT_EQ(waitForTask(read), QStringLiteral("held-bearer"));
+
+  AuthTokenStore::holdProcessSecretStore();
+  QCoro::Task<void> save = tokens.saveToken(QStringLiteral("new-bearer"));
+  turns();
+  EXPECT_FALSE(save.isReady());
+  EXPECT_EQ(secrets_.stored(kName), QStringLiteral("held-bearer"));
+  AuthTokenStore::releaseProcessSecretStore();
+  waitForTask(save);
+  EXPECT_EQ(waitForTask(tokens.readToken()), QStringLiteral("new-bearer"));
 }
 
 }  // namespace
