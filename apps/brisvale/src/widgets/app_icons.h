@@ -64,18 +64,24 @@ inline constexpr char16_t person = 0xe7fd;
 inline constexpr char16_t group = 0xe7ef;
 inline constexpr char16_t verified = 0xef76;
 inline constexpr char16_t cardGiftcard = 0xe8f6;
+// Orders.
+inline constexpr char16_t shoppingBag = 0xf1cc;
+inline constexpr char16_t receipt = 0xe8b0;
+inline constexpr char16_t dns = 0xe875;
+inline constexpr char16_t dot = 0xe061;
 
 // Every glyph above, for the test that the embedded font has them all.
-inline constexpr char16_t kAll[] = {check,        home,        language,       arrowBack,        chevronRight,
-                                    expandMore,   expandLess,  openInNew,      privacyTip,       description,
-                                    supportAgent, login,       shield,         headsetMic,       inbox,
-                                    info,         checkCircle, errorOutline,   warningAmber,     construction,
-                                    contentCopy,  share,       desktopWindows, refresh,          flag,
-                                    locationCity, publicGlobe, travelExplore,  templeBuddhist,   powerSettings,
-                                    restartAlt,   sync,        swapHoriz,      linkOff,          errorFilled,
-                                    warning,      publicOff,   radioChecked,   workspacePremium, personOutline,
-                                    lock,         close,
-                                    cloudOff,     person,      group,          verified,         cardGiftcard};
+inline constexpr char16_t kAll[] = {check,        home,         language,       arrowBack,        chevronRight,
+                                    expandMore,   expandLess,   openInNew,      privacyTip,       description,
+                                    supportAgent, login,        shield,         headsetMic,       inbox,
+                                    info,         checkCircle,  errorOutline,   warningAmber,     construction,
+                                    contentCopy,  share,        desktopWindows, refresh,          flag,
+                                    locationCity, publicGlobe,  travelExplore,  templeBuddhist,   powerSettings,
+                                    restartAlt,   sync,         swapHoriz,      linkOff,          errorFilled,
+                                    warning,      publicOff,    radioChecked,   workspacePremium, personOutline,
+                                    lock,         close,        cloudOff,       person,           group,
+                                    verified,     cardGiftcard, shoppingBag,    receipt,          dns,
+                                    dot};
 
 // The icon font at `pixelSize`, straight from the embedded data (not registered with the
 // font database, which would scan every glyph of it at start-up). Invalid when the data is

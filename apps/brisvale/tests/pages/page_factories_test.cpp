@@ -12,6 +12,7 @@
 #include "pages/placeholder_page.h"
 #include "pages/plans/membership_page.h"
 #include "pages/plans/order_confirmation_page.h"
+#include "pages/plans/orders_page.h"
 #include "pages/plans/purchase_flow_page.h"
 #include "screen_harness.h"
 #include "widget_finder.h"
@@ -41,7 +42,6 @@ std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, plat
       {"accountDeletionPage", [](F f, C c) { return f.accountDeletionPage(c); }},
       {"invitePage", [](F f, C c) { return f.invitePage(c); }},
       {"locationsPage", [locations](F f, C c) { return f.locationsPage(c, locations); }},
-      {"ordersPage", [](F f, C c) { return f.ordersPage(c); }},
       {"helpCenterPage", [](F f, C c) { return f.helpCenterPage(c); }},
       {"announcementsPage", [](F f, C c) { return f.announcementsPage(c); }},
       {"supportTicketsPage", [](F f, C c) { return f.supportTicketsPage(c); }},
@@ -75,9 +75,10 @@ TEST(PageFactoriesTest, EveryPageNotBuiltYetIsATitledPlaceholderWithABackAction)
 TEST(PageFactoriesTest, APlaceholderFollowsTheLanguageInPlace) {
   ScreenHarness screen;
   screen.start();
-  QWidget* page = screen.container().read(pageFactoriesProvider).ordersPage(screen.container());
+  auto* placeholder = new PlaceholderPage(screen.container(), QStringLiteral("ordersPage"), QStringLiteral("我的订单"),
+                                          QStringLiteral("Orders"));
+  QWidget* page = placeholder;
   screen.push(page);
-  auto* placeholder = qobject_cast<PlaceholderPage*>(page);
   EXPECT_EQ(placeholder->title(), QStringLiteral("我的订单"));
   EXPECT_TRUE(testing::visibleTexts(*page).contains(QStringLiteral("即将推出")));
   screen.chooseLanguage(QStringLiteral("en"));
@@ -109,6 +110,8 @@ TEST(PageFactoriesTest, ThePlansScreensAreTheRealScreens) {
   EXPECT_NE(qobject_cast<MembershipPage*>(plans.get()), nullptr);
   EXPECT_NE(qobject_cast<PurchaseFlowPage*>(wizard.get()), nullptr);
   EXPECT_NE(qobject_cast<OrderConfirmationPage*>(confirmation.get()), nullptr);
+  const std::unique_ptr<QWidget> orders(factories.ordersPage(screen.container()));
+  EXPECT_NE(qobject_cast<OrdersPage*>(orders.get()), nullptr);
   screen.settle();
 }
 
