@@ -17,6 +17,7 @@
 #include "tools/devstack/backend/backend_simulator.h"
 #include "tools/devstack/backend/dedicated_store_area.h"
 #include "tools/devstack/backend/loopback_relay.h"
+#include "tools/devstack/backend/commerce_area.h"
 #include "tools/devstack/backend/support_area.h"
 
 namespace {
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
         [&accounts](const QString& token) { return accounts.emailOfToken(token); }));
     store.seedSampleAccount(QString::fromLatin1(devstack::AccountArea::kAliceEmail));
     simulator.addArea(std::make_unique<devstack::SupportArea>());
+    simulator.addArea(std::make_unique<devstack::CommerceArea>());
     devstack::LoopbackRelay relay(simulator.port());
     if (!relay.listen(port)) {
       std::fprintf(stderr, "backend-sim: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(relay.errorString()));

@@ -13,6 +13,7 @@
 #include "pages/placeholder_page.h"
 #include "pages/plans/membership_page.h"
 #include "pages/plans/order_confirmation_page.h"
+#include "pages/plans/orders_page.h"
 #include "pages/plans/purchase_flow_page.h"
 #include "pages/support/about_page.h"
 #include "pages/support/announcement_list_page.h"
@@ -63,7 +64,7 @@ PageFactories appPageFactories() {
                                const QList<DedicatedTeam>& teams) -> QWidget* {
     return new OrderConfirmationPage(c, context, teams);
   };
-  f.ordersPage = placeholder("ordersPage", u"我的订单", u"Orders");
+  f.ordersPage = [](platform::ProviderContainer& c) -> QWidget* { return new OrdersPage(c); };
   f.paymentPage = placeholder<const CommerceOrder&, bool, const std::optional<CryptoGatewayEligibility>&>(
       "paymentPage", u"支付", u"Payment");
   f.helpCenterPage = [](platform::ProviderContainer& c) -> QWidget* { return new HelpCenterPage(c); };

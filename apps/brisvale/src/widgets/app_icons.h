@@ -69,6 +69,11 @@ inline constexpr char16_t person = 0xe7fd;
 inline constexpr char16_t group = 0xe7ef;
 inline constexpr char16_t verified = 0xef76;
 inline constexpr char16_t cardGiftcard = 0xe8f6;
+// Orders.
+inline constexpr char16_t shoppingBag = 0xf1cc;
+inline constexpr char16_t receipt = 0xe8b0;
+inline constexpr char16_t dns = 0xe875;
+inline constexpr char16_t dot = 0xe061;
 
 // Support screens.
 inline constexpr char16_t campaign = 0xef49;            // announcements
@@ -138,7 +143,11 @@ inline constexpr char16_t kAll[] = {check,
                                     devicesOther,
                                     lockReset,
                                     deleteForever,
-                                    link};
+                                    link,
+                                    shoppingBag,
+                                    receipt,
+                                    dns,
+                                    dot};
 
 // The icon font at `pixelSize`, straight from the embedded data (not registered with the
 // font database, which would scan every glyph of it at start-up). Invalid when the data is

@@ -20,6 +20,7 @@
 #include "pages/placeholder_page.h"
 #include "pages/plans/membership_page.h"
 #include "pages/plans/order_confirmation_page.h"
+#include "pages/plans/orders_page.h"
 #include "pages/plans/purchase_flow_page.h"
 #include "screen_harness.h"
 #include "widget_finder.h"
@@ -39,7 +40,6 @@ std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, plat
   using C = platform::ProviderContainer&;
   return {
       {"accountPage", [](F f, C c) { return f.accountPage(c); }},
-      {"ordersPage", [](F f, C c) { return f.ordersPage(c); }},
   };
 }
 
@@ -67,9 +67,10 @@ TEST(PageFactoriesTest, EveryPageNotBuiltYetIsATitledPlaceholderWithABackAction)
 TEST(PageFactoriesTest, APlaceholderFollowsTheLanguageInPlace) {
   ScreenHarness screen;
   screen.start();
-  QWidget* page = screen.container().read(pageFactoriesProvider).ordersPage(screen.container());
+  auto* placeholder = new PlaceholderPage(screen.container(), QStringLiteral("ordersPage"), QStringLiteral("我的订单"),
+                                          QStringLiteral("Orders"));
+  QWidget* page = placeholder;
   screen.push(page);
-  auto* placeholder = qobject_cast<PlaceholderPage*>(page);
   EXPECT_EQ(placeholder->title(), QStringLiteral("我的订单"));
   EXPECT_TRUE(testing::visibleTexts(*page).contains(QStringLiteral("即将推出")));
   screen.chooseLanguage(QStringLiteral("en"));
@@ -104,6 +105,8 @@ TEST(PageFactoriesTest, ThePlansScreensAreTheRealScreens) {
   EXPECT_NE(qobject_cast<MembershipPage*>(plans.get()), nullptr);
   EXPECT_NE(qobject_cast<PurchaseFlowPage*>(wizard.get()), nullptr);
   EXPECT_NE(qobject_cast<OrderConfirmationPage*>(confirmation.get()), nullptr);
+  const std::unique_ptr<QWidget> orders(factories.ordersPage(screen.container()));
+  EXPECT_NE(qobject_cast<OrdersPage*>(orders.get()), nullptr);
   screen.settle();
 }
 

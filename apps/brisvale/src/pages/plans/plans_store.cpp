@@ -55,6 +55,20 @@ QCoro::Task<DedicatedLists> loadDedicatedLists(PlansStore& store, bool withInsta
   co_return loaded;
 }
 
+QCoro::Task<DedicatedLists> loadOrdersAndLines(PlansStore& orders, PlansStore& lines) {
+  auto lists = std::make_shared<DedicatedLists>();
+  auto first = std::make_shared<FirstError>();
+  std::vector<QCoro::Task<void>> running;
+  running.push_back(collect(orders.listOrders(), lists, &DedicatedLists::orders, first));
+  running.push_back(collect(lines.listInstances(), lists, &DedicatedLists::instances, first));
+  for (QCoro::Task<void>& request : running) {
+    co_await std::move(request);
+  }
+  if (first->error) std::rethrow_exception(first->error);
+  DedicatedLists loaded = *lists;
+  co_return loaded;
+}
+
 QString dedicatedLoadErrorText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);

@@ -65,6 +65,10 @@ struct DedicatedLists {
 // store must outlive the requests it starts (it may go while they run: they end with an error).
 QCoro::Task<DedicatedLists> loadDedicatedLists(PlansStore& store, bool withInstances);
 
+// The orders of `orders` and the lines of `lines` side by side (the other lists stay empty),
+// failing as loadDedicatedLists does. Both stores must outlive the requests.
+QCoro::Task<DedicatedLists> loadOrdersAndLines(PlansStore& orders, PlansStore& lines);
+
 // The text a failed load shows: a store error as "[code] message" (the message alone without a
 // code; "未登录" without a credential), any other error its what().
 QString dedicatedLoadErrorText(const std::exception_ptr& error);
