@@ -132,7 +132,7 @@ OrdersPanelView buildOrdersPanelView(const OrdersPanelInput& input, const AppLoc
         .key = QStringLiteral("orders.lines"), .title = pick(l10n, u"我的线路", u"My lines"), .icon = AppIcons::dns};
     for (const DedicatedInstance& line : input.instances) {
       const bool team = line.dedicatedType == u"team";
-      LineCardView card{.icon = team ? AppIcons::group : AppIcons::person,
+      DedicatedLineCardView card{.icon = team ? AppIcons::group : AppIcons::person,
                         .title = team ? l10n.productTeamLine() : l10n.productPersonalLine(),
                         .pillLabel = friendlyInstanceStatusLabel(l10n, line.status),
                         .scope = localizedInstanceScopeLabel(l10n, line.regionScope),

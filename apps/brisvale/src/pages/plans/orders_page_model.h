@@ -55,14 +55,14 @@ struct OrderCardView {
   bool operator==(const OrderCardView&) const = default;
 };
 
-struct LineCardView {
+struct DedicatedLineCardView {
   char16_t icon = 0;
   QString title;
   QString pillLabel;
   QString scope;       // empty: not shown
   QString validUntil;  // empty: not shown
 
-  bool operator==(const LineCardView&) const = default;
+  bool operator==(const DedicatedLineCardView&) const = default;
 };
 
 struct OrdersSectionView {
@@ -70,7 +70,7 @@ struct OrdersSectionView {
   QString title;
   char16_t icon = 0;
   QList<OrderCardView> cards;
-  QList<LineCardView> lines;
+  QList<DedicatedLineCardView> lines;
   bool hasToggle = false;
   QString toggleLabel;
 

@@ -92,7 +92,7 @@ LineCard::LineCard(QWidget* parent) : QWidget(parent) {
   layout->addWidget(new GlassCard(content));
 }
 
-void LineCard::setView(const LineCardView& view) {
+void LineCard::setView(const DedicatedLineCardView& view) {
   icon_->setGlyph(view.icon);
   title_->setText(view.title);
   pill_->setLabel(view.pillLabel);

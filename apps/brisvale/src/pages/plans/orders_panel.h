@@ -44,7 +44,7 @@ class LineCard final : public QWidget {
   explicit LineCard(QWidget* parent = nullptr);
   Q_DISABLE_COPY_MOVE(LineCard)
 
-  void setView(const LineCardView& view);
+  void setView(const DedicatedLineCardView& view);
 
  private:
   IconLabel* icon_;
