@@ -25,11 +25,10 @@ using namespace Qt::Literals::StringLiterals;
 using testing::findByKey;
 
 // 0 signed out, 1 signed in, 2 failed, 3 still loading.
-QCoro::Task<bool> signInAnswer(const int* kind) {
+QCoro::Task<bool> signInAnswer(const int* kind, testing::Completer<bool> pending) {
   if (*kind == 2) throw std::runtime_error("unreadable");
   if (*kind == 3) {
-    testing::Completer<bool> never;
-    const bool value = co_await never.task();
+    const bool value = co_await pending.task();
     co_return value;
   }
   co_return *kind == 1;
@@ -38,10 +37,17 @@ QCoro::Task<bool> signInAnswer(const int* kind) {
 class HelpCenterPageTest : public ::testing::Test {
  protected:
   explicit HelpCenterPageTest(testing::ScreenHarness::Options options = {}) : screen(options) {}
+  // The waits a test leaves open end while the screen is still there.
+  ~HelpCenterPageTest() override {
+    calls.failPending();
+    signInPending.complete(false);
+    screen.settle();
+  }
 
   HelpCenterPage* open() {
-    screen.container().overrideWith(isLoggedInProvider,
-                                    [kind = &signIn](platform::Ref&) { return signInAnswer(kind); });
+    screen.container().overrideWith(isLoggedInProvider, [kind = &signIn, pending = signInPending](platform::Ref&) {
+      return signInAnswer(kind, pending);
+    });
     calls.install(screen);
     screen.start();
     auto* page = new HelpCenterPage(screen.container());
@@ -55,6 +61,7 @@ class HelpCenterPageTest : public ::testing::Test {
   testing::ScreenHarness screen;
   testing::FakeHelpCenterCalls calls;
   int signIn = 1;
+  testing::Completer<bool> signInPending;  // the answer of "still loading"
 };
 
 struct SignInCase {

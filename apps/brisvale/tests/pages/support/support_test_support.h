@@ -4,6 +4,7 @@
 // an in-memory credential, a wait that lets real network I/O run under the harness's virtual
 // time, and help-centre calls whose answers the test holds open.
 
+#include <stdexcept>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QList>
@@ -124,6 +125,18 @@ struct FakeHelpCenterCalls {
     };
   }
   void install(ScreenHarness& screen) { screen.container().overrideWithValue(helpCenterCallsProvider, calls()); }
+
+  // Fails every call still unanswered, so no screen's load stays suspended past a test.
+  void failPending() {
+    const auto fail = [](auto& list) {
+      for (auto& completer : list) completer.fail(std::runtime_error("the test ended"));
+    };
+    fail(announcements);
+    fail(tickets);
+    fail(details);
+    fail(replies);
+    fail(creations);
+  }
 };
 
 }  // namespace brisvale::testing
