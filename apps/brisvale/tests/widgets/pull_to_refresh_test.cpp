@@ -32,6 +32,10 @@ class PullToRefreshTest : public ::testing::Test {
     body.show();
     scheduler.runPending();
   }
+  ~PullToRefreshTest() override {
+    for (testing::Completer<bool>& done : pending) done.complete(true);
+    scheduler.runPending();
+  }
 
   QCoro::Task<void> refresh() {
     ++runs;

@@ -66,6 +66,19 @@ class InviteActionsTest : public ::testing::Test {
       .show = {},
   }};
 
+  // The waits a test leaves open end, with the screen gone, before the fixture goes.
+  ~InviteActionsTest() override {
+    shown = false;
+    const auto fail = [](auto& queue) {
+      for (auto& completer : queue) completer.fail(MembershipApiException(u"x"_s, u"err_test_ended"_s, 500));
+    };
+    fail(profiles);
+    fail(children);
+    fail(rewards);
+    shareClosed.complete(0);
+    drain();
+  }
+
   // Each call waits on a completer of its own, released by the test in any order.
   template <typename T>
   static QCoro::Task<T> hold(std::deque<Completer<T>>& queue) {

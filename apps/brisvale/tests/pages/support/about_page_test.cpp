@@ -54,6 +54,10 @@ QCoro::Task<AppUpdateCheckResult> checkAt(QString origin, QSslConfiguration tls)
 class AboutPageTest : public ::testing::Test {
  protected:
   explicit AboutPageTest(testing::ScreenHarness::Options options = {}) : screen(options) {}
+  ~AboutPageTest() override {
+    package.answer.complete(PackageInfo{});
+    screen.settle();
+  }
 
   AboutPage* open() {
     screen.start();
@@ -127,6 +131,11 @@ class HeldCheckTest : public AboutPageTest {
   HeldCheckTest() {
     screen.container().overrideWithValue(aboutUpdateCheckProvider,
                                          AboutUpdateCheck([this] { return checks.emplace_back().task(); }));
+  }
+  ~HeldCheckTest() override {
+    for (testing::Completer<AppUpdateCheckResult>& check : checks)
+      check.complete(AppUpdateCheckResult::unavailableResult());
+    screen.settle();
   }
   QList<testing::Completer<AppUpdateCheckResult>> checks;
 };
@@ -218,21 +227,28 @@ TEST_F(AboutPageTest, DiagnosticsOpensTheHelpDiagnosticsScreen) {
   EXPECT_EQ(screen.navigator().top()->objectName(), u"helpDiagnosticsPage"_s);
 }
 
-QCoro::Task<bool> signInAnswer(int kind) {
+QCoro::Task<bool> signInAnswer(int kind, testing::Completer<bool> pending) {
   if (kind == 2) throw std::runtime_error("unreadable");
   if (kind == 3) {
-    testing::Completer<bool> never;
-    const bool value = co_await never.task();
+    const bool value = co_await pending.task();
     co_return value;
   }
   co_return kind == 1;
 }
 
-class AccountDeletionTest : public AboutPageTest, public ::testing::WithParamInterface<int> {};
+class AccountDeletionTest : public AboutPageTest, public ::testing::WithParamInterface<int> {
+ protected:
+  ~AccountDeletionTest() override {
+    signInPending.complete(false);
+    screen.settle();
+  }
+  testing::Completer<bool> signInPending;  // the answer of "still loading"
+};
 
 TEST_P(AccountDeletionTest, OnlyASignedInUserReachesIt) {
   const int kind = GetParam();  // 0 signed out, 1 signed in, 2 failed, 3 still loading
-  screen.container().overrideWith(isLoggedInProvider, [kind](platform::Ref&) { return signInAnswer(kind); });
+  screen.container().overrideWith(
+      isLoggedInProvider, [kind, pending = signInPending](platform::Ref&) { return signInAnswer(kind, pending); });
   AboutPage* page = open();
   testing::scrollAndClick(findByKey<QWidget>(*page, u"about.accountDeletion"));
   screen.settle();
@@ -257,7 +273,7 @@ TEST_F(AboutPageEnglishTest, TheBilingualPartsFollowTheLanguage) {
         co_return AppUpdateCheckResult::fromJson(platform::parseJson(
             R"({"status":"force_update","update_url":"https://downloads.tarnwick.example/windows/latest"})"));
       }));
-  screen.container().overrideWith(isLoggedInProvider, [](platform::Ref&) { return signInAnswer(0); });
+  screen.container().overrideWith(isLoggedInProvider, [](platform::Ref&) { return signInAnswer(0, {}); });
   AboutPage* page = open();
   testing::scrollAndClick(findByKey<VariantButton>(*page, u"about.checkUpdate"));
   screen.settle();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QTimeZone>
 
 #include "pages/login_required_hint.h"
@@ -29,14 +31,17 @@ QCoro::Task<bool> readFlag(const std::optional<bool>* flag) {
   co_return **flag;
 }
 
-QCoro::Task<bool> never() {
-  testing::Completer<bool> pending;
-  const bool value = co_await pending.task();
-  co_return value;
-}
-
 class MyTicketsPageTest : public ::testing::Test {
  protected:
+  // The loads a test leaves running (the list, an opened ticket) end while the screen is there.
+  ~MyTicketsPageTest() override {
+    testing::settleUntil(screen, [this] {
+      const QList<LoadStateBody*> bodies = screen.window().findChildren<LoadStateBody*>();
+      return std::none_of(bodies.begin(), bodies.end(),
+                          [](const LoadStateBody* body) { return body->mode() == LoadBodyMode::progress; });
+    });
+  }
+
   // `loggedIn` none: the sign-in state fails.
   MyTicketsPage* open() {
     backend.install(screen, signedIn.value_or(false));
@@ -136,7 +141,8 @@ TEST_F(MyTicketsPageTest, AnUnknownSignInStateAsksToSignInAgain) {
 
 TEST(SignInGateTest, ProgressWhileTheStateLoads) {
   testing::ScreenHarness screen;
-  screen.container().overrideWith(isLoggedInProvider, [](platform::Ref&) { return never(); });
+  testing::Completer<bool> pending;
+  screen.container().overrideWith(isLoggedInProvider, [pending](platform::Ref&) { return pending.task(); });
   screen.start();
   auto* content = new QWidget;
   auto* gate = new SignInGate(screen.container(), {u"错误"_s, u"未登录"_s}, content);
@@ -144,6 +150,8 @@ TEST(SignInGateTest, ProgressWhileTheStateLoads) {
   EXPECT_EQ(gate->state(), SignInState::loading);
   EXPECT_FALSE(gate->hint().isVisibleTo(gate));
   EXPECT_FALSE(content->isVisibleTo(gate));
+  pending.complete(false);
+  screen.settle();
 }
 
 }  // namespace
