@@ -29,8 +29,7 @@ QCoro::Task<bool> readFlag(const std::optional<bool>* flag) {
   co_return **flag;
 }
 
-QCoro::Task<bool> never() {
-  testing::Completer<bool> pending;
+QCoro::Task<bool> awaitAnswer(testing::Completer<bool> pending) {
   const bool value = co_await pending.task();
   co_return value;
 }
@@ -86,6 +85,8 @@ TEST_F(MyTicketsPageTest, TappingATicketOpensItsDetail) {
   auto* detail = qobject_cast<TicketDetailPage*>(screen.navigator().top());
   ASSERT_NE(detail, nullptr);
   EXPECT_EQ(detail->ticketId(), 101);
+  // Its load ends before the test does.
+  EXPECT_TRUE(testing::settleUntil(screen, [detail] { return detail->body().mode() != LoadBodyMode::progress; }));
 }
 
 TEST_F(MyTicketsPageTest, NoTicketsShowTheEmptyCard) {
@@ -132,11 +133,13 @@ TEST_F(MyTicketsPageTest, AnUnknownSignInStateAsksToSignInAgain) {
   MyTicketsPage* page = open();
   EXPECT_EQ(page->gate().state(), SignInState::error);
   EXPECT_EQ(page->gate().hint().message(), u"无法确认登录状态，请重新登录后再试。"_s);
+  EXPECT_TRUE(loaded(page));  // the list's load ends before the test does
 }
 
 TEST(SignInGateTest, ProgressWhileTheStateLoads) {
   testing::ScreenHarness screen;
-  screen.container().overrideWith(isLoggedInProvider, [](platform::Ref&) { return never(); });
+  testing::Completer<bool> pending;  // answered only as the test ends
+  screen.container().overrideWith(isLoggedInProvider, [pending](platform::Ref&) { return awaitAnswer(pending); });
   screen.start();
   auto* content = new QWidget;
   auto* gate = new SignInGate(screen.container(), {u"错误"_s, u"未登录"_s}, content);
@@ -144,6 +147,8 @@ TEST(SignInGateTest, ProgressWhileTheStateLoads) {
   EXPECT_EQ(gate->state(), SignInState::loading);
   EXPECT_FALSE(gate->hint().isVisibleTo(gate));
   EXPECT_FALSE(content->isVisibleTo(gate));
+  pending.complete(false);
+  screen.settle();
 }
 
 }  // namespace
