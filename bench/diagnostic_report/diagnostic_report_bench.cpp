@@ -12,12 +12,10 @@
 
 #include <algorithm>
 
-#include "reporting/diagnostic_log_service.h"
+#include "bench/support/full_ring_report.h"
 #include "platform/async/wait_for.h"
 
 namespace {
-
-using platform::Json;
 
 long peakRssKb() {
   rusage usage{};
@@ -25,36 +23,9 @@ long peakRssKb() {
   return usage.ru_maxrss;
 }
 
-struct NoShare final : brisvale::ShareSheet {
-  QCoro::Task<void> shareFile(QString, QString, QString, QString) override { co_return; }
-};
-
 void BM_BuildReportFullRing(benchmark::State& state) {
-  brisvale::DiagnosticRingLog ring;
-  QStringList lines;
-  const QString body = QStringLiteral("status password=abc token ") + QStringLiteral("status-ok 东京-7 ").repeated(200);
-  for (qsizetype i = 0; i < brisvale::DiagnosticRingLog::kMaxLines; ++i) {
-    lines.append(QStringLiteral("2026-06-26T08:00:00.000Z [tick] %1 ").arg(i) + body);
-  }
-  ring.restoreLines(lines);
-  brisvale::DiagnosticEvents events;
-
-  brisvale::DiagnosticReportSources s;
-  s.packageInfo = []() -> QCoro::Task<brisvale::PackageInfo> { co_return brisvale::PackageInfo{"p", "1", "2"}; };
-  s.nativeStatus = []() -> QCoro::Task<std::optional<Json>> { co_return Json{{"unified_state", "idle"}}; };
-  s.invocationCounters = [] { return std::pair<qint64, qint64>(0, 0); };
-  s.runtimeCheck = []() -> QCoro::Task<brisvale::WindowsRuntimeCheckResult> {
-    co_return brisvale::WindowsRuntimeCheckResult{};
-  };
-  s.cachedProfile = []() -> QCoro::Task<std::optional<Json>> { co_return Json{{"client_private_key", "k"}}; };
-  s.windowsRecords = [](const std::optional<Json>&) { return std::vector<std::optional<Json>>{}; };
-  s.deviceId = [] { return QStringLiteral("d"); };
-  s.osVersion = [] { return QStringLiteral("Linux"); };
-  s.ringLog = &ring;
-  s.events = &events;
-  s.clock = platform::utcNow;
-  NoShare share;
-  brisvale::DiagnosticLogService service(s, share, QStringLiteral("/nonexistent"));
+  bench::FullRingReport report;
+  brisvale::DiagnosticLogService& service = report.service();
 
   const long rssBefore = peakRssKb();
   qint64 worstStallUs = 0;

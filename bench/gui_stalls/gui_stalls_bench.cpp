@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+#include "bench/support/full_ring_report.h"
 #include "diagnostics/diagnostic_events.h"
 #include "diagnostics/diagnostic_persistence.h"
 #include "diagnostics/diagnostic_redaction.h"
@@ -48,7 +49,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using platform::Json;
 
 // The longest gap between the ticks of a 1 ms timer on the GUI thread while it runs.
 class StallMeter final {
@@ -237,10 +237,6 @@ BENCHMARK(BM_LineListLoad)
 // (b) The report with a full ring log: 2,800 lines near the character limit, dense with text the
 // redaction rules rewrite. state.range(0): 1 with the hand-over. The baseline is the build as it
 // was: the parts joined on the GUI thread, only the final redaction pass on a worker.
-struct NoShare final : brisvale::ShareSheet {
-  QCoro::Task<void> shareFile(QString, QString, QString, QString) override { co_return; }
-};
-
 QCoro::Task<QString> buildReportAsBefore(brisvale::DiagnosticLogService& service) {
   const brisvale::DiagnosticReportParts parts =
       co_await service.collectParts(QStringLiteral("n"), QStringLiteral("n"), {});
@@ -251,30 +247,8 @@ QCoro::Task<QString> buildReportAsBefore(brisvale::DiagnosticLogService& service
 
 void BM_BuildReport(benchmark::State& state) {
   const bool handOver = state.range(0) != 0;
-  brisvale::DiagnosticRingLog ring;
-  QStringList lines;
-  const QString body = QStringLiteral("status password=abc token ") + QStringLiteral("status-ok 东京-7 ").repeated(200);
-  for (qsizetype i = 0; i < brisvale::DiagnosticRingLog::kMaxLines; ++i) {
-    lines.append(QStringLiteral("2026-06-26T08:00:00.000Z [tick] %1 ").arg(i) + body);
-  }
-  ring.restoreLines(lines);
-  brisvale::DiagnosticEvents events;
-  brisvale::DiagnosticReportSources s;
-  s.packageInfo = []() -> QCoro::Task<brisvale::PackageInfo> { co_return brisvale::PackageInfo{"p", "1", "2"}; };
-  s.nativeStatus = []() -> QCoro::Task<std::optional<Json>> { co_return Json{{"unified_state", "idle"}}; };
-  s.invocationCounters = [] { return std::pair<qint64, qint64>(0, 0); };
-  s.runtimeCheck = []() -> QCoro::Task<brisvale::WindowsRuntimeCheckResult> {
-    co_return brisvale::WindowsRuntimeCheckResult{};
-  };
-  s.cachedProfile = []() -> QCoro::Task<std::optional<Json>> { co_return Json{{"client_private_key", "k"}}; };
-  s.windowsRecords = [](const std::optional<Json>&) { return std::vector<std::optional<Json>>{}; };
-  s.deviceId = [] { return QStringLiteral("d"); };
-  s.osVersion = [] { return QStringLiteral("Linux"); };
-  s.ringLog = &ring;
-  s.events = &events;
-  s.clock = platform::utcNow;
-  NoShare share;
-  brisvale::DiagnosticLogService service(s, share, QStringLiteral("/nonexistent"));
+  bench::FullRingReport report;
+  brisvale::DiagnosticLogService& service = report.service();
 
   Figures figures;
   for (auto _ : state) {

@@ -1,6 +1,6 @@
 #include "pages/plans/membership_page_actions.h"
 
-#include <exception>
+#include <optional>
 #include <utility>
 
 #include "platform/async/spawn.h"
@@ -8,7 +8,7 @@
 namespace brisvale {
 
 MembershipPageActions::MembershipPageActions(Environment environment)
-    : env_(std::move(environment)), store_(env_.makeStore()) {}
+    : env_(std::move(environment)), store_(env_.makeStore()), loads_(env_.hooks.shownGuard) {}
 
 MembershipPageActions::~MembershipPageActions() = default;
 
@@ -17,23 +17,15 @@ void MembershipPageActions::changed() {
 }
 
 QCoro::Task<void> MembershipPageActions::loadDedicated() {
-  const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = env_.hooks.shownGuard();
-  const quint64 generation = ++generation_;
+  const LoadTicket ticket = loads_.begin();
   dedicated_.loading = true;
   dedicated_.loadError.reset();
   changed();
-  std::optional<DedicatedLists> lists;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<DedicatedLists> loading = loadDedicatedLists(*store_, true);
-    lists = co_await std::move(loading);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!alive || !shown()) co_return;
-  if (generation != generation_) co_return;  // a newer load runs: its result counts
-  if (lists) {
+  QCoro::Task<std::optional<platform::Attempt<DedicatedLists>>> settling =
+      settleLoad(ticket, [this] { return loadDedicatedLists(*store_, true); });
+  std::optional<platform::Attempt<DedicatedLists>> outcome = co_await std::move(settling);
+  if (!outcome) co_return;  // gone, hidden, or a newer load runs: its result counts
+  if (std::optional<DedicatedLists>& lists = outcome->value) {
     dedicated_.products = std::move(lists->products);
     dedicated_.instances = std::move(lists->instances);
     dedicated_.teams = std::move(lists->teams);
@@ -41,7 +33,7 @@ QCoro::Task<void> MembershipPageActions::loadDedicated() {
     dedicated_.loading = false;
     if (env_.invalidateInstances) env_.invalidateInstances();
   } else {
-    dedicated_.loadError = dedicatedLoadErrorText(failure);
+    dedicated_.loadError = dedicatedLoadErrorText(outcome->error);
     dedicated_.loading = false;
   }
   changed();

@@ -12,6 +12,7 @@
 #include "pages/plans/plans_store.h"
 #include "pages/plans/purchase_flow_navigation.h"
 #include "platform/async/lifetime.h"
+#include "widgets/page_loader.h"
 
 namespace brisvale {
 
@@ -62,7 +63,7 @@ class MembershipPageActions final {
   Environment env_;
   std::unique_ptr<PlansStore> store_;
   MembershipDedicatedState dedicated_;
-  quint64 generation_ = 0;
+  LatestLoads loads_;
   platform::Lifetime lifetime_;
 };
 

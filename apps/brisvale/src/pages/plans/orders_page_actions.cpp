@@ -1,11 +1,13 @@
 #include "pages/plans/orders_page_actions.h"
 
-#include <exception>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace brisvale {
 
-OrdersPageActions::OrdersPageActions(Environment environment) : env_(std::move(environment)) {}
+OrdersPageActions::OrdersPageActions(Environment environment)
+    : env_(std::move(environment)), loads_(env_.hooks.shownGuard) {}
 
 OrdersPageActions::~OrdersPageActions() = default;
 
@@ -14,9 +16,7 @@ void OrdersPageActions::changed() {
 }
 
 QCoro::Task<void> OrdersPageActions::load() {
-  const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = env_.hooks.shownGuard();
-  const quint64 generation = ++generation_;
+  const LoadTicket ticket = loads_.begin();
   state_.loading = true;
   state_.error.reset();
   state_.requestsExpanded = false;
@@ -25,22 +25,16 @@ QCoro::Task<void> OrdersPageActions::load() {
   // Each request its own store; the frame keeps them alive until both ended.
   const std::shared_ptr<PlansStore> orders = env_.makeStore();
   const std::shared_ptr<PlansStore> lines = env_.makeStore();
-  std::optional<DedicatedLists> lists;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<DedicatedLists> loading = loadOrdersAndLines(*orders, *lines);
-    lists = co_await std::move(loading);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!alive || !shown()) co_return;
-  if (generation != generation_) co_return;  // a newer load runs: its result counts
-  if (lists) {
+  QCoro::Task<std::optional<platform::Attempt<DedicatedLists>>> settling =
+      settleLoad(ticket, [orders, lines] { return loadOrdersAndLines(*orders, *lines); });
+  std::optional<platform::Attempt<DedicatedLists>> outcome = co_await std::move(settling);
+  if (!outcome) co_return;  // gone, hidden, or a newer load runs: its result counts
+  if (std::optional<DedicatedLists>& lists = outcome->value) {
     state_.orders = std::move(lists->orders);
     state_.instances = std::move(lists->instances);
     state_.commerceOrders = {};
   } else {
-    state_.error = dedicatedLoadErrorText(failure);
+    state_.error = dedicatedLoadErrorText(outcome->error);
   }
   state_.loading = false;
   changed();

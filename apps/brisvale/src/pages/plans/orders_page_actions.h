@@ -15,7 +15,7 @@
 #include "models/plan_info.h"
 #include "pages/plans/plans_screen_hooks.h"
 #include "pages/plans/plans_store.h"
-#include "platform/async/lifetime.h"
+#include "widgets/page_loader.h"
 
 namespace brisvale {
 
@@ -62,8 +62,7 @@ class OrdersPageActions final {
 
   Environment env_;
   OrdersState state_;
-  quint64 generation_ = 0;
-  platform::Lifetime lifetime_;
+  LatestLoads loads_;
 };
 
 }  // namespace brisvale

@@ -4,17 +4,14 @@
 #include <QWidget>
 
 #include "widgets/overlay_host.h"
-#include "widgets/shown_guard.h"
+#include "widgets/page_loader.h"
 
 namespace brisvale {
 
 ScreenHooks pageScreenHooks(QWidget* page, std::function<void()> changed) {
   const QPointer<QWidget> guarded(page);
   ScreenHooks hooks;
-  hooks.shownGuard = [guarded]() -> std::function<bool()> {
-    auto shown = std::make_shared<ShownGuard>(guarded.data());
-    return [shown] { return shown->isShown(); };
-  };
+  hooks.shownGuard = shownGuardsOf(page);
   hooks.changed = std::move(changed);
   hooks.showSnackBar = [guarded](const QString& text) {
     if (OverlayHost* overlays = OverlayHost::of(guarded.data())) overlays->showSnackBar(text);

@@ -4,6 +4,7 @@
 
 #include "pages/support/announcement_list_view.h"
 #include "pages/support/help_center_calls.h"
+#include "pages/support/help_center_labels.h"
 #include "pages/support/support_page_parts.h"
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
@@ -48,7 +49,7 @@ AnnouncementListPage::AnnouncementListPage(platform::ProviderContainer& containe
     : QWidget(parent),
       container_(container),
       list_(new QWidget),
-      loader_(this, QStringLiteral("加载公告失败，请稍后重试"), [this] { apply(); }) {
+      loader_(this, helpCenterErrorText(QStringLiteral("加载公告失败，请稍后重试")), [this] { apply(); }) {
   setObjectName(QStringLiteral("announcementListPage"));
   auto* listLayout = new QVBoxLayout(list_);
   listLayout->setContentsMargins(0, 0, 0, 0);

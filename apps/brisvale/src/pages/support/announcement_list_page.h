@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "models/help_center_models.h"
-#include "pages/support/help_center_loader.h"
+#include "widgets/page_loader.h"
 
 namespace platform {
 class ProviderContainer;
@@ -42,7 +42,7 @@ class AnnouncementListPage final : public QWidget {
   PullToRefresh* pull_ = nullptr;
   QWidget* list_;
   QList<QWidget*> cards_;
-  HelpCenterLoader<QList<AnnouncementItem>> loader_;
+  PageLoader<QList<AnnouncementItem>> loader_;
 };
 
 }  // namespace brisvale

@@ -1,5 +1,7 @@
 #include "pages/support/help_center_labels.h"
 
+#include <utility>
+
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
 
@@ -54,6 +56,18 @@ QString helpCenterApiErrorMessage(const HelpCenterApiException& error) {
   if (code == u"err_help_center_html_forbidden") return QStringLiteral("内容不能包含 HTML 标签");
   if (code == u"err_auth_required") return QStringLiteral("请先登录");
   return error.message();
+}
+
+std::function<QString(const std::exception_ptr&)> helpCenterErrorText(QString fallback) {
+  return [fallback = std::move(fallback)](const std::exception_ptr& failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const HelpCenterApiException& error) {
+      return helpCenterApiErrorMessage(error);
+    } catch (...) {
+      return fallback;
+    }
+  };
 }
 
 QString ticketCategoryLabel(const QString& category) {

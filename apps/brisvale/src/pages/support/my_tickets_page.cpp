@@ -5,6 +5,7 @@
 
 #include "pages/page_factories.h"
 #include "pages/support/help_center_calls.h"
+#include "pages/support/help_center_labels.h"
 #include "pages/support/my_tickets_view.h"
 #include "pages/support/sign_in_gate.h"
 #include "pages/support/support_page_parts.h"
@@ -58,7 +59,7 @@ MyTicketsPage::MyTicketsPage(platform::ProviderContainer& container, QWidget* pa
     : QWidget(parent),
       container_(container),
       list_(new QWidget),
-      loader_(this, QStringLiteral("加载工单失败，请稍后重试"), [this] { apply(); }) {
+      loader_(this, helpCenterErrorText(QStringLiteral("加载工单失败，请稍后重试")), [this] { apply(); }) {
   setObjectName(QStringLiteral("myTicketsPage"));
   auto* listLayout = new QVBoxLayout(list_);
   listLayout->setContentsMargins(0, 0, 0, 0);

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "models/help_center_models.h"
-#include "pages/support/help_center_loader.h"
+#include "widgets/page_loader.h"
 
 namespace platform {
 class ProviderContainer;
@@ -46,7 +46,7 @@ class MyTicketsPage final : public QWidget {
   QWidget* list_;
   SignInGate* gate_;
   QList<QWidget*> cards_;
-  HelpCenterLoader<QList<SupportTicketSummary>> loader_;
+  PageLoader<QList<SupportTicketSummary>> loader_;
 };
 
 }  // namespace brisvale

@@ -159,15 +159,7 @@ void SubmitTicketPage::submit() {
     }
     co_return;
   };
-  submission.errorText = [](std::exception_ptr failure) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const HelpCenterApiException& error) {
-      return helpCenterApiErrorMessage(error);
-    } catch (...) {
-      return QStringLiteral("提交失败，请稍后重试");
-    }
-  };
+  submission.errorText = helpCenterErrorText(QStringLiteral("提交失败，请稍后重试"));
   platform::spawn(flow_.submit(std::move(submission)), QStringLiteral("submit the ticket"));
 }
 

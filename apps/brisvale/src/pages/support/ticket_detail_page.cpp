@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "pages/support/help_center_calls.h"
+#include "pages/support/help_center_labels.h"
 #include "pages/support/support_page_parts.h"
 #include "pages/support/ticket_detail_view.h"
 #include "platform/async/spawn.h"
@@ -73,7 +74,7 @@ TicketDetailPage::TicketDetailPage(platform::ProviderContainer& container, qint6
       replyField_(new LimitedTextArea(QStringLiteral("补充说明"), kReplyLimit, 3, 6)),
       sendButton_(new PrimaryActionButton(QStringLiteral("发送回复"))),
       closedNote_(mutedSmall(QStringLiteral("工单已关闭，如需继续反馈请提交新工单。"))),
-      loader_(this, QStringLiteral("加载工单失败"), [this] { apply(); }),
+      loader_(this, helpCenterErrorText(QStringLiteral("加载工单失败")), [this] { apply(); }),
       replyFlow_({.validate = [this] { return !replyField_->text().trimmed().isEmpty(); },
                   .watchShown =
                       [this] {
@@ -171,15 +172,7 @@ void TicketDetailPage::reply() {
     replyField_->clear();
     return reload();
   };
-  submission.errorText = [](std::exception_ptr failure) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const HelpCenterApiException& error) {
-      return helpCenterApiErrorMessage(error);
-    } catch (...) {
-      return QStringLiteral("回复失败，请稍后重试");
-    }
-  };
+  submission.errorText = helpCenterErrorText(QStringLiteral("回复失败，请稍后重试"));
   platform::spawn(replyFlow_.submit(std::move(submission)), QStringLiteral("reply to the ticket"));
 }
 

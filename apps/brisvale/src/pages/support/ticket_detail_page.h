@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "models/help_center_models.h"
-#include "pages/support/help_center_loader.h"
+#include "widgets/page_loader.h"
 #include "widgets/account_form_flow.h"
 
 namespace platform {
@@ -66,7 +66,7 @@ class TicketDetailPage final : public QWidget {
   PrimaryActionButton* sendButton_;
   ElidedLabel* closedNote_;
   QList<GlassCard*> replyCards_;
-  HelpCenterLoader<std::optional<SupportTicketDetail>> loader_;
+  PageLoader<std::optional<SupportTicketDetail>> loader_;
   AccountFormFlow replyFlow_;
 };
 

@@ -16,6 +16,7 @@
 #include "pages/support/ticket_detail_page.h"
 #include "platform/state/provider_container.h"
 #include "providers/account_providers.h"
+#include "services/help_center_api_exception.h"
 #include "screen_capture.h"
 #include "widget_finder.h"
 #include "widgets/compact_faq.h"
