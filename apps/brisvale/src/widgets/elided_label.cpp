@@ -191,9 +191,20 @@ int ElidedLabel::lineBoxHeight() const {
   return static_cast<int>(std::ceil(QFontMetricsF(font()).lineSpacing()));
 }
 
+bool ElidedLabel::fitsOneLine(int width) const {
+  return naturalTextWidth() <= width && !text_.contains(QChar(u'\n')) && !text_.contains(QChar(u'\r'));
+}
+
 const TextLines& ElidedLabel::linesAt(int width) const {
   if (width != cachedWidth_) {
-    cached_ = text_.isEmpty() ? TextLines{} : layoutTextLines(text_, font(), width, maxLines_);
+    if (text_.isEmpty()) {
+      cached_ = TextLines{};
+    } else if (fitsOneLine(std::max(width, 1))) {
+      // The whole text on one line, as the layout would break it, without laying it out again.
+      cached_ = TextLines{QStringList{rightTrimmed(text_)}, false};
+    } else {
+      cached_ = layoutTextLines(text_, font(), width, maxLines_);
+    }
     cachedWidth_ = width;
   }
   return cached_;
@@ -212,8 +223,7 @@ int ElidedLabel::heightForWidth(int width) const {
   qsizetype lines = 0;
   if (text_.isEmpty()) {
     lines = keepsEmptyLine_ ? 1 : 0;
-  } else if (maxLines_ == 1 ||
-             (naturalTextWidth() <= inner && !text_.contains(QChar(u'\n')) && !text_.contains(QChar(u'\r')))) {
+  } else if (maxLines_ == 1 || fitsOneLine(inner)) {
     // One line (cut with the ellipsis, or fitting whole): no layout needed to count it.
     lines = 1;
   } else {
@@ -253,13 +263,13 @@ void ElidedLabel::paintEvent(QPaintEvent* /*event*/) {
   // The glyphs centred in each line box.
   const qreal baseline = (box - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
   qreal top = area.top();
+  const bool leftAligned = !(alignment_ & (Qt::AlignHCenter | Qt::AlignRight));
   for (const QString& line : lines.lines) {
-    const qreal advance = metrics.horizontalAdvance(line);
     qreal x = area.left();
-    if (alignment_ & Qt::AlignHCenter) {
-      x += (area.width() - advance) / 2;
-    } else if (alignment_ & Qt::AlignRight) {
-      x += area.width() - advance;
+    if (!leftAligned) {
+      // Only a centred or right-aligned line needs its width.
+      const qreal advance = metrics.horizontalAdvance(line);
+      x += (alignment_ & Qt::AlignHCenter) ? (area.width() - advance) / 2 : area.width() - advance;
     }
     painter.drawText(QPointF(x, top + baseline), line);
     top += box;

@@ -70,6 +70,8 @@ class ElidedLabel final : public QWidget {
   const TextLines& linesAt(int width) const;
   // The widest paragraph on one line; measured once per text and font.
   qreal naturalTextWidth() const;
+  // The text has one paragraph and takes no more than `width` on one line.
+  bool fitsOneLine(int width) const;
   void textChanged();
 
   QString text_;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace brisvale {
@@ -74,6 +76,31 @@ TEST(ElidedLabelTest, HeightFollowsTheLinesAndAnEmptyTextCanKeepItsLine) {
   EXPECT_EQ(label.heightForWidth(100), 0);
   label.setKeepsEmptyLine(true);
   EXPECT_EQ(label.heightForWidth(100), box);
+}
+
+// The label shows the lines the layout makes at its width, whether the text fits on one line
+// (where it skips the layout) or wraps.
+TEST(ElidedLabelTest, ShownLinesAreTheLayoutsAtEveryWidth) {
+  const std::vector<QString> texts = {
+      QStringLiteral("short"),
+      QStringLiteral("trailing spaces   "),
+      QStringLiteral("  leading and inner  spaces"),
+      QStringLiteral("已连接 Tokyo 02"),
+      QStringLiteral("alpha beta gamma delta epsilon zeta eta theta"),
+      QStringLiteral("a\nb"),
+  };
+  for (const QString& text : texts) {
+    ElidedLabel label(text, AppTextStyle::bodySmall);
+    label.setMaxLines(2);
+    const int natural = static_cast<int>(std::ceil(QFontMetricsF(label.font()).horizontalAdvance(text)));
+    for (const int width : {natural + 40, natural + 1, natural, natural - 1, 60, 1}) {
+      label.resize(std::max(width, 1), 200);
+      const TextLines expected = layoutTextLines(text, label.font(), label.contentsRect().width(), 2);
+      const TextLines shown = label.displayedLines();
+      EXPECT_EQ(shown.lines, expected.lines) << text.toStdString() << " at " << width;
+      EXPECT_EQ(shown.elided, expected.elided) << text.toStdString() << " at " << width;
+    }
+  }
 }
 
 TEST(ElidedLabelTest, MarkupIsShownAsItStands) {
