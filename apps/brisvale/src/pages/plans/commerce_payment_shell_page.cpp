@@ -127,13 +127,12 @@ void CommercePaymentShellPage::build() {
 
   ScrollBody& body = frame_->body();
   pull_ = new PullToRefresh(body, [this] { return actions_->_refreshOrder(); });
-  setupOrderCard(body.contentLayout());
-  setupPaymentCard(body.contentLayout());
-  setupStartCard(body.contentLayout());
-  body.contentLayout().addStretch(1);
+  setupOrderCard(body);
+  setupPaymentCard(body);
+  setupStartCard(body);
 }
 
-void CommercePaymentShellPage::setupOrderCard(QBoxLayout& outer) {
+void CommercePaymentShellPage::setupOrderCard(ScrollBody& body) {
   auto* content = new QWidget;
   QVBoxLayout* col = column(content, 6);
   productName_ = line(*col, AppTextStyle::titleMedium);
@@ -143,7 +142,7 @@ void CommercePaymentShellPage::setupOrderCard(QBoxLayout& outer) {
   statusLine_ = line(*col, AppTextStyle::labelLarge, paymentAccentColour());
   auto* card = new GlassCard(content);
   setAutomationKey(*card, u"payment.order");
-  outer.addWidget(card);
+  body.addWidget(card);
 
   auto* unavailable = new QWidget;
   QVBoxLayout* unavailableColumn = column(unavailable);
@@ -151,10 +150,10 @@ void CommercePaymentShellPage::setupOrderCard(QBoxLayout& outer) {
   unavailableCard_ = new GlassCard(unavailable);
   unavailableCard_->setBorderColour(AppThemeTokens::withOpacity(paymentWarningColour(), 45));
   setAutomationKey(*unavailableCard_, u"payment.unavailable");
-  outer.addWidget(unavailableCard_);
+  body.addWidget(unavailableCard_);
 }
 
-void CommercePaymentShellPage::setupPaymentCard(QBoxLayout& outer) {
+void CommercePaymentShellPage::setupPaymentCard(ScrollBody& body) {
   auto* content = new QWidget;
   QVBoxLayout* col = column(content, 10);
   notDirectText_ = line(*col, AppTextStyle::bodyMedium, paymentWarningColour());
@@ -168,7 +167,7 @@ void CommercePaymentShellPage::setupPaymentCard(QBoxLayout& outer) {
   rejectedText_ = line(*col, AppTextStyle::labelLarge, paymentWarningColour());
   paymentCard_ = new GlassCard(content);
   setAutomationKey(*paymentCard_, u"payment.card");
-  outer.addWidget(paymentCard_);
+  body.addWidget(paymentCard_);
 }
 
 void CommercePaymentShellPage::setupDetails(QBoxLayout& outer) {
@@ -225,7 +224,7 @@ void CommercePaymentShellPage::setupDetails(QBoxLayout& outer) {
   outer.addWidget(details_);
 }
 
-void CommercePaymentShellPage::setupStartCard(QBoxLayout& outer) {
+void CommercePaymentShellPage::setupStartCard(ScrollBody& body) {
   auto* content = new QWidget;
   QVBoxLayout* col = column(content);
   startButton_ = new PrimaryActionButton(QString());
@@ -238,7 +237,7 @@ void CommercePaymentShellPage::setupStartCard(QBoxLayout& outer) {
   col->addWidget(startProgress_, 0, Qt::AlignHCenter);
   startCard_ = new GlassCard(content);
   setAutomationKey(*startCard_, u"payment.start");
-  outer.addWidget(startCard_);
+  body.addWidget(startCard_);
 }
 
 void CommercePaymentShellPage::refresh() {

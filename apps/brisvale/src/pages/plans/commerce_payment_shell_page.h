@@ -12,7 +12,6 @@
 #include "platform/state/provider_watcher.h"
 
 class QBoxLayout;
-class QLayout;
 
 namespace platform {
 class ProviderContainer;
@@ -29,6 +28,7 @@ class PlansPageFrame;
 class PrimaryActionButton;
 class ProgressIndicator;
 class PullToRefresh;
+class ScrollBody;
 class SelectableTextBlock;
 class VariantButton;
 
@@ -62,10 +62,10 @@ class CommercePaymentShellPage final : public QWidget {
 
  private:
   void build();
-  void setupOrderCard(QBoxLayout& column);
-  void setupPaymentCard(QBoxLayout& column);
+  void setupOrderCard(ScrollBody& body);
+  void setupPaymentCard(ScrollBody& body);
   void setupDetails(QBoxLayout& column);
-  void setupStartCard(QBoxLayout& column);
+  void setupStartCard(ScrollBody& body);
   void refresh();
   void applyDetails(const PaymentDetailsView& details);
 

@@ -102,10 +102,13 @@ class CommercePaymentShellPageTest : public ::testing::Test {
  protected:
   ~CommercePaymentShellPageTest() override {
     calls.endAll();
-    screen->settle();
+    if (screen) screen->settle();
   }
 
   CommercePaymentShellPage* open(const char* language, const CommerceOrder& order) {
+    calls.endAll();
+    if (screen) screen->settle();
+    screen.reset();  // one harness at a time: each installs its own scheduler and opener
     screen = std::make_unique<ScreenHarness>(inLanguage(language));
     screen->start();
     auto* page = new CommercePaymentShellPage(screen->container(), order, true, std::nullopt, calls.environment());
