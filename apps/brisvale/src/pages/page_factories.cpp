@@ -11,6 +11,7 @@
 #include "pages/account/invite_page.h"
 #include "pages/locations/locations_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/plans/commerce_payment_shell_page.h"
 #include "pages/plans/membership_page.h"
 #include "pages/plans/order_confirmation_page.h"
 #include "pages/plans/orders_page.h"
@@ -65,8 +66,10 @@ PageFactories appPageFactories() {
     return new OrderConfirmationPage(c, context, teams);
   };
   f.ordersPage = [](platform::ProviderContainer& c) -> QWidget* { return new OrdersPage(c); };
-  f.paymentPage = placeholder<const CommerceOrder&, bool, const std::optional<CryptoGatewayEligibility>&>(
-      "paymentPage", u"支付", u"Payment");
+  f.paymentPage = [](platform::ProviderContainer& c, const CommerceOrder& order, bool directUsdt,
+                     const std::optional<CryptoGatewayEligibility>& eligibility) -> QWidget* {
+    return new CommercePaymentShellPage(c, order, directUsdt, eligibility);
+  };
   f.helpCenterPage = [](platform::ProviderContainer& c) -> QWidget* { return new HelpCenterPage(c); };
   f.announcementsPage = [](platform::ProviderContainer& c) -> QWidget* { return new AnnouncementListPage(c); };
   f.supportTicketsPage = [](platform::ProviderContainer& c) -> QWidget* { return new MyTicketsPage(c); };
