@@ -1,6 +1,7 @@
 #include "pages/page_factories.h"
 
 #include "pages/account/account_deletion_page.h"
+#include "pages/account/account_hub_page.h"
 #include "pages/account/account_security_page.h"
 #include "pages/account/device_management_page.h"
 #include "pages/account/email_code_pages.h"
@@ -33,35 +34,21 @@ namespace {
 
 using testing::ScreenHarness;
 
-// Every factory with arguments of its page (the arguments of pages not built yet are passed
-// as references to nothing: the placeholders do not read them).
-std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, platform::ProviderContainer&)>>> makers() {
-  using F = const PageFactories&;
-  using C = platform::ProviderContainer&;
-  return {
-      {"accountPage", [](F f, C c) { return f.accountPage(c); }},
-  };
-}
-
-TEST(PageFactoriesTest, EveryPageNotBuiltYetIsATitledPlaceholderWithABackAction) {
+TEST(PageFactoriesTest, APlaceholderIsTitledAndHasABackAction) {
   ScreenHarness screen;
   screen.start();
-  const PageFactories factories = screen.container().read(pageFactoriesProvider);
-  for (const auto& [name, make] : makers()) {
-    QWidget* page = make(factories, screen.container());
-    ASSERT_NE(page, nullptr) << name.toStdString();
-    screen.push(page);
-    EXPECT_EQ(page->objectName(), name);
-    auto* placeholder = qobject_cast<PlaceholderPage*>(page);
-    ASSERT_NE(placeholder, nullptr) << name.toStdString();
-    EXPECT_FALSE(placeholder->title().isEmpty()) << name.toStdString();
-    auto* back = testing::findByKey<IconButton>(*page, u"appBar.back");
-    ASSERT_NE(back, nullptr);
-    EXPECT_TRUE(back->isVisible());
-    testing::click(back);
-    screen.settle();
-    EXPECT_EQ(screen.navigator().depth(), 1) << name.toStdString();
-  }
+  auto* placeholder = new PlaceholderPage(screen.container(), QStringLiteral("paymentPage"), QStringLiteral("支付"),
+                                          QStringLiteral("Payment"));
+  QWidget* page = placeholder;
+  screen.push(page);
+  EXPECT_EQ(page->objectName(), QStringLiteral("paymentPage"));
+  EXPECT_EQ(placeholder->title(), QStringLiteral("支付"));
+  auto* back = testing::findByKey<IconButton>(*page, u"appBar.back");
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->isVisible());
+  testing::click(back);
+  screen.settle();
+  EXPECT_EQ(screen.navigator().depth(), 1);
 }
 
 TEST(PageFactoriesTest, APlaceholderFollowsTheLanguageInPlace) {
@@ -119,6 +106,8 @@ TEST(PageFactoriesTest, TheAccountPagesAreTheRealScreens) {
   const std::unique_ptr<QWidget> devices(factories.deviceManagementPage(screen.container()));
   const std::unique_ptr<QWidget> deletion(factories.accountDeletionPage(screen.container()));
   const std::unique_ptr<QWidget> invitations(factories.invitePage(screen.container()));
+  const std::unique_ptr<QWidget> hub(factories.accountPage(screen.container()));
+  EXPECT_NE(qobject_cast<AccountPage*>(hub.get()), nullptr);
   EXPECT_NE(qobject_cast<AccountSecurityPage*>(security.get()), nullptr);
   EXPECT_NE(qobject_cast<DeviceManagementPage*>(devices.get()), nullptr);
   EXPECT_NE(qobject_cast<AccountDeletionPage*>(deletion.get()), nullptr);
