@@ -124,6 +124,58 @@ TEST(PageFactoriesTest, TheAccountPagesAreTheRealScreens) {
   EXPECT_EQ(reset->objectName(), QStringLiteral("resetPasswordPage"));
 }
 
+// Every factory a screen uses but the payment page's, each with arguments of its page.
+std::vector<std::pair<const char*, std::function<QWidget*(const PageFactories&, platform::ProviderContainer&)>>>
+everyPage() {
+  using F = const PageFactories&;
+  using C = platform::ProviderContainer&;
+  const QString email = QStringLiteral("a@b.example");
+  return {
+      {"loginPage", [](F f, C c) { return f.loginPage(c); }},
+      {"registerEmailPage", [](F f, C c) { return f.registerEmailPage(c); }},
+      {"registerVerifyPage", [email](F f, C c) { return f.registerVerifyPage(c, email, 60); }},
+      {"forgotPasswordPage", [](F f, C c) { return f.forgotPasswordPage(c); }},
+      {"resetPasswordPage", [email](F f, C c) { return f.resetPasswordPage(c, email, 0); }},
+      {"accountPage", [](F f, C c) { return f.accountPage(c); }},
+      {"accountSecurityPage", [](F f, C c) { return f.accountSecurityPage(c); }},
+      {"deviceManagementPage", [](F f, C c) { return f.deviceManagementPage(c); }},
+      {"accountDeletionPage", [](F f, C c) { return f.accountDeletionPage(c); }},
+      {"invitePage", [](F f, C c) { return f.invitePage(c); }},
+      {"locationsPage",
+       [](F f, C c) { return f.locationsPage(c, LocationsPageArgs{NodesLoadState(NodesLoadResult{}, false)}); }},
+      {"membershipPage", [](F f, C c) { return f.membershipPage(c); }},
+      {"purchaseFlowPage",
+       [](F f, C c) {
+         return f.purchaseFlowPage(
+             c, PurchaseFlowArgs::regionFirst(PurchaseProductKind::personal, std::nullopt, std::nullopt));
+       }},
+      {"orderConfirmationPage", [](F f, C c) { return f.orderConfirmationPage(c, PurchaseFlowContext{}, {}); }},
+      {"ordersPage", [](F f, C c) { return f.ordersPage(c); }},
+      {"helpCenterPage", [](F f, C c) { return f.helpCenterPage(c); }},
+      {"announcementsPage", [](F f, C c) { return f.announcementsPage(c); }},
+      {"supportTicketsPage", [](F f, C c) { return f.supportTicketsPage(c); }},
+      {"submitTicketPage", [](F f, C c) { return f.submitTicketPage(c, nullptr); }},
+      {"ticketDetailPage", [](F f, C c) { return f.ticketDetailPage(c, 7); }},
+      {"aboutPage", [](F f, C c) { return f.aboutPage(c); }},
+      {"helpDiagnosticsPage", [](F f, C c) { return f.helpDiagnosticsPage(c); }},
+      {"debugDiagnosticsPage", [](F f, C c) { return f.debugDiagnosticsPage(c); }},
+      {"windowsRuntimeCheckPage", [](F f, C c) { return f.windowsRuntimeCheckPage(c); }},
+  };
+}
+
+TEST(PageFactoriesTest, EveryFactoryMakesARealPage) {
+  ScreenHarness screen;
+  screen.container().overrideWithValue(currentDeviceIdProvider, QStringLiteral("test-device"));
+  screen.start();
+  const PageFactories factories = screen.container().read(pageFactoriesProvider);
+  for (const auto& [name, make] : everyPage()) {
+    const std::unique_ptr<QWidget> page(make(factories, screen.container()));
+    ASSERT_NE(page, nullptr) << name;
+    EXPECT_EQ(qobject_cast<PlaceholderPage*>(page.get()), nullptr) << name;
+  }
+  screen.settle();
+}
+
 TEST(PageFactoriesTest, TestsReplaceTheFactoriesThroughTheContainer) {
   ScreenHarness screen;
   PageFactories fakes = appPageFactories();
