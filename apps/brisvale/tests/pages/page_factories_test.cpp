@@ -2,6 +2,7 @@
 
 #include "pages/account/account_deletion_page.h"
 #include "pages/account/account_hub_page.h"
+#include "pages/account/account_hub_sources.h"
 #include "pages/account/account_security_page.h"
 #include "pages/account/device_management_page.h"
 #include "pages/account/email_code_pages.h"
@@ -100,6 +101,8 @@ TEST(PageFactoriesTest, ThePlansScreensAreTheRealScreens) {
 TEST(PageFactoriesTest, TheAccountPagesAreTheRealScreens) {
   ScreenHarness screen;
   screen.container().overrideWithValue(currentDeviceIdProvider, QStringLiteral("test-device"));
+  // The hub's account values fixed: nothing it follows waits on a backend.
+  screen.container().overrideWithValue(accountHubSourcesProvider, AccountHubInputs{});
   screen.start();
   const PageFactories factories = screen.container().read(pageFactoriesProvider);
   const std::unique_ptr<QWidget> security(factories.accountSecurityPage(screen.container()));
@@ -166,6 +169,8 @@ everyPage() {
 TEST(PageFactoriesTest, EveryFactoryMakesARealPage) {
   ScreenHarness screen;
   screen.container().overrideWithValue(currentDeviceIdProvider, QStringLiteral("test-device"));
+  // The hub's account values fixed: nothing it follows waits on a backend.
+  screen.container().overrideWithValue(accountHubSourcesProvider, AccountHubInputs{});
   screen.start();
   const PageFactories factories = screen.container().read(pageFactoriesProvider);
   for (const auto& [name, make] : everyPage()) {

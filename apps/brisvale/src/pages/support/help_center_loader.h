@@ -58,15 +58,17 @@ class HelpCenterLoader final {
     changed_();
     std::optional<T> value;
     std::optional<QString> error;
+    bool otherFailure = false;
     try {
       QCoro::Task<T> request = fetch();
       value = co_await request;
     } catch (const HelpCenterApiException& failure) {
       error = helpCenterApiErrorMessage(failure);
     } catch (...) {
-      error = fallbackError_;
+      otherFailure = true;  // the fallback text is the loader's: read only while the screen lives
     }
     if (!shown || generation != generation_) co_return;
+    if (otherFailure) error = fallbackError_;
     if (value) state_.value = std::move(*value);
     state_.errorText = std::move(error);
     state_.loading = false;
