@@ -36,20 +36,28 @@ class AccountHubPageTest : public ::testing::Test {
   void open(bool signedIn = true) {
     if (signedIn) ASSERT_TRUE(client.signInBeforeStart(kAlice, QString::fromLatin1(AccountArea::kAlicePassword)));
     ASSERT_TRUE(client.start());
+    // Every snack bar shown, however briefly (their time runs scaled down).
+    OverlayHost* overlays = OverlayHost::of(client.root());
+    QObject::connect(overlays, &OverlayHost::snackBarChanged, overlays, [this, overlays] {
+      if (!overlays->currentSnackBarText().isEmpty()) snacks.append(overlays->currentSnackBarText());
+    });
     client.navigator().pushWithoutResult(client.pages().accountPage(client.container()));
     ASSERT_TRUE(client.waitForKey(u"accountHub.security"));
   }
-  QString text(QStringView key) { return client.find<ElidedLabel>(key)->text(); }
-  QString subtitle(QStringView key) { return client.find<CompactRow>(key)->subtitle(); }
+  // Empty while no shown widget has the key (a section still loading).
+  QString text(QStringView key) { return client.isShown(key) ? client.find<ElidedLabel>(key)->text() : QString(); }
+  QString subtitle(QStringView key) {
+    return client.isShown(key) ? client.find<CompactRow>(key)->subtitle() : QString();
+  }
   bool waitForText(QStringView key, const QString& expected) {
-    return client.waitUntil([&] { return client.isShown(key) && text(key) == expected; }, expected);
+    return client.waitUntil([&] { return text(key) == expected; }, expected);
   }
   bool waitForSnackBar(const QString& expected) {
-    return client.waitUntil(
-        [&] { return client.root() && OverlayHost::of(client.root())->currentSnackBarText() == expected; }, expected);
+    return client.waitUntil([&] { return snacks.contains(expected); }, expected);
   }
 
   ClientHarness client;
+  QStringList snacks;
 };
 
 TEST_F(AccountHubPageTest, ASignedInUserCopiesTheIdAndSignsOut) {
