@@ -5,6 +5,7 @@
 #include "pages/diagnostics/help_diagnostics_page.h"
 #include "pages/diagnostics/windows_runtime_check_page.h"
 #include "pages/account/account_deletion_page.h"
+#include "pages/account/account_hub_page.h"
 #include "pages/account/account_security_page.h"
 #include "pages/account/device_management_page.h"
 #include "pages/account/email_code_flows.h"
@@ -49,7 +50,7 @@ PageFactories appPageFactories() {
   f.resetPasswordPage = [](platform::ProviderContainer& c, const QString& email, int retryAfter) -> QWidget* {
     return makeResetPasswordPage(c, email, retryAfter);
   };
-  f.accountPage = placeholder("accountPage", u"账户", u"Account");
+  f.accountPage = [](platform::ProviderContainer& c) -> QWidget* { return new AccountPage(c); };
   f.accountSecurityPage = [](platform::ProviderContainer& c) -> QWidget* { return new AccountSecurityPage(c); };
   f.deviceManagementPage = [](platform::ProviderContainer& c) -> QWidget* { return new DeviceManagementPage(c); };
   f.accountDeletionPage = [](platform::ProviderContainer& c) -> QWidget* { return new AccountDeletionPage(c); };

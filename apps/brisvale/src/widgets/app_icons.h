@@ -69,6 +69,10 @@ inline constexpr char16_t person = 0xe7fd;
 inline constexpr char16_t group = 0xe7ef;
 inline constexpr char16_t verified = 0xef76;
 inline constexpr char16_t cardGiftcard = 0xe8f6;
+// Account hub.
+inline constexpr char16_t devices = 0xe1b1;
+inline constexpr char16_t personAdd = 0xe7fe;
+inline constexpr char16_t badge = 0xea67;
 // Orders.
 inline constexpr char16_t shoppingBag = 0xf1cc;
 inline constexpr char16_t receipt = 0xe8b0;
@@ -132,6 +136,9 @@ inline constexpr char16_t kAll[] = {check,
                                     group,
                                     verified,
                                     cardGiftcard,
+                                    devices,
+                                    personAdd,
+                                    badge,
                                     campaign,
                                     pushPin,
                                     confirmationNumber,

@@ -1,6 +1,8 @@
 #include "pages/page_factories.h"
 
 #include "pages/account/account_deletion_page.h"
+#include "pages/account/account_hub_page.h"
+#include "pages/account/account_hub_sources.h"
 #include "pages/account/account_security_page.h"
 #include "pages/account/device_management_page.h"
 #include "pages/account/email_code_pages.h"
@@ -33,35 +35,21 @@ namespace {
 
 using testing::ScreenHarness;
 
-// Every factory with arguments of its page (the arguments of pages not built yet are passed
-// as references to nothing: the placeholders do not read them).
-std::vector<std::pair<QString, std::function<QWidget*(const PageFactories&, platform::ProviderContainer&)>>> makers() {
-  using F = const PageFactories&;
-  using C = platform::ProviderContainer&;
-  return {
-      {"accountPage", [](F f, C c) { return f.accountPage(c); }},
-  };
-}
-
-TEST(PageFactoriesTest, EveryPageNotBuiltYetIsATitledPlaceholderWithABackAction) {
+TEST(PageFactoriesTest, APlaceholderIsTitledAndHasABackAction) {
   ScreenHarness screen;
   screen.start();
-  const PageFactories factories = screen.container().read(pageFactoriesProvider);
-  for (const auto& [name, make] : makers()) {
-    QWidget* page = make(factories, screen.container());
-    ASSERT_NE(page, nullptr) << name.toStdString();
-    screen.push(page);
-    EXPECT_EQ(page->objectName(), name);
-    auto* placeholder = qobject_cast<PlaceholderPage*>(page);
-    ASSERT_NE(placeholder, nullptr) << name.toStdString();
-    EXPECT_FALSE(placeholder->title().isEmpty()) << name.toStdString();
-    auto* back = testing::findByKey<IconButton>(*page, u"appBar.back");
-    ASSERT_NE(back, nullptr);
-    EXPECT_TRUE(back->isVisible());
-    testing::click(back);
-    screen.settle();
-    EXPECT_EQ(screen.navigator().depth(), 1) << name.toStdString();
-  }
+  auto* placeholder = new PlaceholderPage(screen.container(), QStringLiteral("paymentPage"), QStringLiteral("支付"),
+                                          QStringLiteral("Payment"));
+  QWidget* page = placeholder;
+  screen.push(page);
+  EXPECT_EQ(page->objectName(), QStringLiteral("paymentPage"));
+  EXPECT_EQ(placeholder->title(), QStringLiteral("支付"));
+  auto* back = testing::findByKey<IconButton>(*page, u"appBar.back");
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->isVisible());
+  testing::click(back);
+  screen.settle();
+  EXPECT_EQ(screen.navigator().depth(), 1);
 }
 
 TEST(PageFactoriesTest, APlaceholderFollowsTheLanguageInPlace) {
@@ -113,12 +101,16 @@ TEST(PageFactoriesTest, ThePlansScreensAreTheRealScreens) {
 TEST(PageFactoriesTest, TheAccountPagesAreTheRealScreens) {
   ScreenHarness screen;
   screen.container().overrideWithValue(currentDeviceIdProvider, QStringLiteral("test-device"));
+  // The hub's account values fixed: nothing it follows waits on a backend.
+  screen.container().overrideWithValue(accountHubSourcesProvider, AccountHubInputs{});
   screen.start();
   const PageFactories factories = screen.container().read(pageFactoriesProvider);
   const std::unique_ptr<QWidget> security(factories.accountSecurityPage(screen.container()));
   const std::unique_ptr<QWidget> devices(factories.deviceManagementPage(screen.container()));
   const std::unique_ptr<QWidget> deletion(factories.accountDeletionPage(screen.container()));
   const std::unique_ptr<QWidget> invitations(factories.invitePage(screen.container()));
+  const std::unique_ptr<QWidget> hub(factories.accountPage(screen.container()));
+  EXPECT_NE(qobject_cast<AccountPage*>(hub.get()), nullptr);
   EXPECT_NE(qobject_cast<AccountSecurityPage*>(security.get()), nullptr);
   EXPECT_NE(qobject_cast<DeviceManagementPage*>(devices.get()), nullptr);
   EXPECT_NE(qobject_cast<AccountDeletionPage*>(deletion.get()), nullptr);
@@ -133,6 +125,60 @@ TEST(PageFactoriesTest, TheAccountPagesAreTheRealScreens) {
   EXPECT_NE(qobject_cast<CodeStepPage*>(verification.get()), nullptr);
   EXPECT_EQ(forgot->objectName(), QStringLiteral("forgotPasswordPage"));
   EXPECT_EQ(reset->objectName(), QStringLiteral("resetPasswordPage"));
+}
+
+// Every factory a screen uses but the payment page's, each with arguments of its page.
+std::vector<std::pair<const char*, std::function<QWidget*(const PageFactories&, platform::ProviderContainer&)>>>
+everyPage() {
+  using F = const PageFactories&;
+  using C = platform::ProviderContainer&;
+  const QString email = QStringLiteral("a@b.example");
+  return {
+      {"loginPage", [](F f, C c) { return f.loginPage(c); }},
+      {"registerEmailPage", [](F f, C c) { return f.registerEmailPage(c); }},
+      {"registerVerifyPage", [email](F f, C c) { return f.registerVerifyPage(c, email, 60); }},
+      {"forgotPasswordPage", [](F f, C c) { return f.forgotPasswordPage(c); }},
+      {"resetPasswordPage", [email](F f, C c) { return f.resetPasswordPage(c, email, 0); }},
+      {"accountPage", [](F f, C c) { return f.accountPage(c); }},
+      {"accountSecurityPage", [](F f, C c) { return f.accountSecurityPage(c); }},
+      {"deviceManagementPage", [](F f, C c) { return f.deviceManagementPage(c); }},
+      {"accountDeletionPage", [](F f, C c) { return f.accountDeletionPage(c); }},
+      {"invitePage", [](F f, C c) { return f.invitePage(c); }},
+      {"locationsPage",
+       [](F f, C c) { return f.locationsPage(c, LocationsPageArgs{NodesLoadState(NodesLoadResult{}, false)}); }},
+      {"membershipPage", [](F f, C c) { return f.membershipPage(c); }},
+      {"purchaseFlowPage",
+       [](F f, C c) {
+         return f.purchaseFlowPage(
+             c, PurchaseFlowArgs::regionFirst(PurchaseProductKind::personal, std::nullopt, std::nullopt));
+       }},
+      {"orderConfirmationPage", [](F f, C c) { return f.orderConfirmationPage(c, PurchaseFlowContext{}, {}); }},
+      {"ordersPage", [](F f, C c) { return f.ordersPage(c); }},
+      {"helpCenterPage", [](F f, C c) { return f.helpCenterPage(c); }},
+      {"announcementsPage", [](F f, C c) { return f.announcementsPage(c); }},
+      {"supportTicketsPage", [](F f, C c) { return f.supportTicketsPage(c); }},
+      {"submitTicketPage", [](F f, C c) { return f.submitTicketPage(c, nullptr); }},
+      {"ticketDetailPage", [](F f, C c) { return f.ticketDetailPage(c, 7); }},
+      {"aboutPage", [](F f, C c) { return f.aboutPage(c); }},
+      {"helpDiagnosticsPage", [](F f, C c) { return f.helpDiagnosticsPage(c); }},
+      {"debugDiagnosticsPage", [](F f, C c) { return f.debugDiagnosticsPage(c); }},
+      {"windowsRuntimeCheckPage", [](F f, C c) { return f.windowsRuntimeCheckPage(c); }},
+  };
+}
+
+TEST(PageFactoriesTest, EveryFactoryMakesARealPage) {
+  ScreenHarness screen;
+  screen.container().overrideWithValue(currentDeviceIdProvider, QStringLiteral("test-device"));
+  // The hub's account values fixed: nothing it follows waits on a backend.
+  screen.container().overrideWithValue(accountHubSourcesProvider, AccountHubInputs{});
+  screen.start();
+  const PageFactories factories = screen.container().read(pageFactoriesProvider);
+  for (const auto& [name, make] : everyPage()) {
+    const std::unique_ptr<QWidget> page(make(factories, screen.container()));
+    ASSERT_NE(page, nullptr) << name;
+    EXPECT_EQ(qobject_cast<PlaceholderPage*>(page.get()), nullptr) << name;
+  }
+  screen.settle();
 }
 
 TEST(PageFactoriesTest, TestsReplaceTheFactoriesThroughTheContainer) {
