@@ -11,7 +11,6 @@
 #include "pages/account/email_code_flows.h"
 #include "pages/account/invite_page.h"
 #include "pages/locations/locations_page.h"
-#include "pages/placeholder_page.h"
 #include "pages/plans/commerce_payment_shell_page.h"
 #include "pages/plans/membership_page.h"
 #include "pages/plans/order_confirmation_page.h"
@@ -26,18 +25,6 @@
 #include "platform/state/provider_container.h"
 
 namespace brisvale {
-
-namespace {
-
-// A factory of a placeholder page titled `zh` / `en`, whatever the page's arguments.
-template <typename... Args>
-PageFactories::Make<Args...> placeholder(const char* key, const char16_t* zh, const char16_t* en) {
-  return [key, zh, en](platform::ProviderContainer& container, Args...) -> QWidget* {
-    return new PlaceholderPage(container, QString::fromLatin1(key), QString::fromUtf16(zh), QString::fromUtf16(en));
-  };
-}
-
-}  // namespace
 
 PageFactories appPageFactories() {
   PageFactories f;

@@ -49,8 +49,7 @@ struct LocationsPageArgs {
 // One factory per page that a screen pushes: a screen asks the factory for the page and pushes
 // what it gets (Navigator::of(this)->push(...)), so it is built and tested before the page it
 // opens exists. Each factory makes a new page (the navigator takes ownership) for the
-// container it is given. Until a page's own issue lands its factory makes a PlaceholderPage
-// (its title and a back action); that issue replaces the one line in page_factories.cpp.
+// container it is given.
 // Tests override pageFactoriesProvider with their own factories (e.g. pages that record how
 // they were made).
 struct PageFactories {

@@ -8,7 +8,6 @@
 
 #include "client_harness.h"
 #include "pages/account/account_hub_page.h"
-#include "pages/placeholder_page.h"
 #include "providers/account_providers.h"
 #include "tools/devstack/backend/account_area.h"
 #include "widget_finder.h"
@@ -37,9 +36,6 @@ class AccountHubWalk {
         },
         pageName + u" with its content"_s);
     if (!opened) return opened << " (top: " << (page ? page->objectName().toStdString() : "none") << ")";
-    if (qobject_cast<PlaceholderPage*>(page) != nullptr) {
-      return ::testing::AssertionFailure() << pageName.toStdString() << " is a placeholder";
-    }
     const ::testing::AssertionResult back = client_.click(u"appBar.back");
     if (!back) return back;
     return client_.waitUntil([&] { return qobject_cast<AccountPage*>(client_.navigator().top()) != nullptr; },

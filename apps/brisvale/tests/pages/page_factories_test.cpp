@@ -19,7 +19,7 @@
 #include "pages/diagnostics/help_diagnostics_page.h"
 #include "pages/diagnostics/windows_runtime_check_page.h"
 #include "pages/locations/locations_page.h"
-#include "pages/placeholder_page.h"
+#include "models/commerce_models.h"
 #include "pages/plans/membership_page.h"
 #include "pages/plans/order_confirmation_page.h"
 #include "pages/plans/orders_page.h"
@@ -34,37 +34,6 @@ namespace brisvale {
 namespace {
 
 using testing::ScreenHarness;
-
-TEST(PageFactoriesTest, APlaceholderIsTitledAndHasABackAction) {
-  ScreenHarness screen;
-  screen.start();
-  auto* placeholder = new PlaceholderPage(screen.container(), QStringLiteral("paymentPage"), QStringLiteral("支付"),
-                                          QStringLiteral("Payment"));
-  QWidget* page = placeholder;
-  screen.push(page);
-  EXPECT_EQ(page->objectName(), QStringLiteral("paymentPage"));
-  EXPECT_EQ(placeholder->title(), QStringLiteral("支付"));
-  auto* back = testing::findByKey<IconButton>(*page, u"appBar.back");
-  ASSERT_NE(back, nullptr);
-  EXPECT_TRUE(back->isVisible());
-  testing::click(back);
-  screen.settle();
-  EXPECT_EQ(screen.navigator().depth(), 1);
-}
-
-TEST(PageFactoriesTest, APlaceholderFollowsTheLanguageInPlace) {
-  ScreenHarness screen;
-  screen.start();
-  auto* placeholder = new PlaceholderPage(screen.container(), QStringLiteral("ordersPage"), QStringLiteral("我的订单"),
-                                          QStringLiteral("Orders"));
-  QWidget* page = placeholder;
-  screen.push(page);
-  EXPECT_EQ(placeholder->title(), QStringLiteral("我的订单"));
-  EXPECT_TRUE(testing::visibleTexts(*page).contains(QStringLiteral("即将推出")));
-  screen.chooseLanguage(QStringLiteral("en"));
-  EXPECT_EQ(placeholder->title(), QStringLiteral("Orders"));
-  EXPECT_TRUE(testing::visibleTexts(*page).contains(QStringLiteral("Coming soon")));
-}
 
 TEST(PageFactoriesTest, TheBuiltPagesAreTheRealScreens) {
   ScreenHarness screen;
@@ -127,7 +96,7 @@ TEST(PageFactoriesTest, TheAccountPagesAreTheRealScreens) {
   EXPECT_EQ(reset->objectName(), QStringLiteral("resetPasswordPage"));
 }
 
-// Every factory a screen uses but the payment page's, each with arguments of its page.
+// Every factory a screen uses, each with arguments of its page.
 std::vector<std::pair<const char*, std::function<QWidget*(const PageFactories&, platform::ProviderContainer&)>>>
 everyPage() {
   using F = const PageFactories&;
@@ -154,6 +123,7 @@ everyPage() {
        }},
       {"orderConfirmationPage", [](F f, C c) { return f.orderConfirmationPage(c, PurchaseFlowContext{}, {}); }},
       {"ordersPage", [](F f, C c) { return f.ordersPage(c); }},
+      {"paymentPage", [](F f, C c) { return f.paymentPage(c, CommerceOrder{}, false, std::nullopt); }},
       {"helpCenterPage", [](F f, C c) { return f.helpCenterPage(c); }},
       {"announcementsPage", [](F f, C c) { return f.announcementsPage(c); }},
       {"supportTicketsPage", [](F f, C c) { return f.supportTicketsPage(c); }},
@@ -176,7 +146,9 @@ TEST(PageFactoriesTest, EveryFactoryMakesARealPage) {
   for (const auto& [name, make] : everyPage()) {
     const std::unique_ptr<QWidget> page(make(factories, screen.container()));
     ASSERT_NE(page, nullptr) << name;
-    EXPECT_EQ(qobject_cast<PlaceholderPage*>(page.get()), nullptr) << name;
+    EXPECT_NE(page->metaObject(), &QWidget::staticMetaObject) << name;
+    EXPECT_FALSE(page->objectName().isEmpty()) << name;
+    EXPECT_FALSE(page->findChildren<QWidget*>().isEmpty()) << name;
   }
   screen.settle();
 }

@@ -5,7 +5,6 @@
 
 #include "pages/legal_compliance_entries.h"
 #include "pages/login_required_hint.h"
-#include "pages/placeholder_page.h"
 #include "screen_capture.h"
 #include "widget_finder.h"
 #include "widgets/gradient_scaffold.h"
@@ -34,21 +33,6 @@ TEST(SharedPagesScreenshots, SignInHintAndLegalSection) {
       QStringLiteral("pages"), QStringLiteral("hint-and-legal"),
       [](const ShotLanguage& l) {
         return testing::ScreenshotScene{[l](platform::ProviderContainer& c) { return helpLikePage(c, l); }, {}, {}};
-      },
-      expectPlainText);
-}
-
-TEST(SharedPagesScreenshots, PlaceholderPage) {
-  testing::captureScreens(
-      QStringLiteral("pages"), QStringLiteral("placeholder"),
-      [](const ShotLanguage& l) {
-        testing::ScreenshotScene scene;
-        scene.home = [l](platform::ProviderContainer& c) { return helpLikePage(c, l); };
-        scene.afterStart = [](testing::ScreenHarness& screen) {
-          screen.push(new PlaceholderPage(screen.container(), QStringLiteral("placeholderPage"),
-                                          QStringLiteral("会员套餐"), QStringLiteral("Plans")));
-        };
-        return scene;
       },
       expectPlainText);
 }
