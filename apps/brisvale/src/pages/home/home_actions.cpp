@@ -6,6 +6,7 @@
 #include "platform/async/spawn.h"
 #include "utils/home_surface_l10n.h"
 #include "utils/node_display_helpers.h"
+#include "widgets/running_mark.h"
 
 Q_LOGGING_CATEGORY(lcHomeActions, "brisvale.pages.home", QtWarningMsg)
 
@@ -39,18 +40,6 @@ QString describe(const std::exception_ptr& error) {
     return QStringLiteral("unknown error");
   }
 }
-
-// While alive, marks an opening of the picker as running.
-class OpeningMark final {
- public:
-  explicit OpeningMark(std::shared_ptr<bool> flag) : flag_(std::move(flag)) { *flag_ = true; }
-  ~OpeningMark() { *flag_ = false; }
-  OpeningMark(const OpeningMark&) = delete;
-  OpeningMark& operator=(const OpeningMark&) = delete;
-
- private:
-  std::shared_ptr<bool> flag_;
-};
 
 }  // namespace
 
@@ -95,7 +84,7 @@ QCoro::Task<void> HomeActions::onPrimary() {
 
 QCoro::Task<void> HomeActions::openNodes() {
   if (!env_.isShown() || *openingNodes_) co_return;
-  const OpeningMark mark(openingNodes_);
+  const RunningMark mark(openingNodes_);
   co_await openNodesOnce();
 }
 

@@ -1,23 +1,9 @@
 #include "pages/locations/locations_actions.h"
 
 #include "models/dedicated_region_rules.h"
+#include "widgets/running_mark.h"
 
 namespace brisvale {
-
-namespace {
-
-class OpeningMark final {
- public:
-  explicit OpeningMark(std::shared_ptr<bool> flag) : flag_(std::move(flag)) { *flag_ = true; }
-  ~OpeningMark() { *flag_ = false; }
-  OpeningMark(const OpeningMark&) = delete;
-  OpeningMark& operator=(const OpeningMark&) = delete;
-
- private:
-  std::shared_ptr<bool> flag_;
-};
-
-}  // namespace
 
 LocationsActions::LocationsActions(LocationsEnvironment& environment) : env_(environment) {}
 
@@ -43,7 +29,7 @@ QCoro::Task<void> LocationsActions::openPlans(PurchaseProductKind kind, Dedicate
   if (*opening_ || !env_.isShown()) co_return;
   const DedicatedCatalog catalog = env_.currentCatalog();
   if (!canOpenDedicatedPlans(group, &catalog, code)) co_return;
-  const OpeningMark mark(opening_);
+  const RunningMark mark(opening_);
   QCoro::Task<void> opened = env_.openRegionFirstPurchase(kind, std::move(code), group);
   co_await std::move(opened);
 }
