@@ -7,6 +7,7 @@
 #include "widgets/busy_action_slot.h"
 #include "widgets/form_text_field.h"
 #include "widgets/shown_guard.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -65,7 +66,7 @@ void AccountForm::show(const AccountFormState& state) {
   }
   if (errorBox_) {
     errorBox_->setMessage(view.errorBoxText.value_or(QString()));
-    errorBox_->setVisible(view.errorBoxText.has_value());
+    setShown(*errorBox_, view.errorBoxText.has_value());
   }
 }
 

@@ -17,6 +17,7 @@
 #include "widgets/app_theme_tokens.h"
 #include "widgets/overlay_host.h"
 #include "widgets/plain_label.h"
+#include "widgets/visibility.h"
 
 Q_LOGGING_CATEGORY(lcLanguagePicker, "brisvale.l10n.picker", QtWarningMsg)
 
@@ -49,7 +50,7 @@ QPushButton* makeRow(const RowSpec& spec, QWidget* parent) {
   layout->addWidget(label, 1);
   auto* check = new IconLabel(AppIcons::check, 22, AppThemeTokens::accent(), row);
   check->setObjectName(QString::fromLatin1(spec.name) + QStringLiteral(".check"));
-  check->setVisible(spec.checked);
+  setShown(*check, spec.checked);
   layout->addWidget(check);
   return row;
 }

@@ -8,6 +8,7 @@
 #include "widgets/divider.h"
 #include "widgets/elided_label.h"
 #include "widgets/glass_card.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -64,8 +65,8 @@ QString CompactRow::subtitle() const { return subtitle_->text(); }
 
 void CompactRow::applySubtitleRule() {
   const bool shown = emptySubtitle_ == EmptySubtitle::kept || !subtitle_->text().isEmpty();
-  gap_->setVisible(shown);
-  subtitle_->setVisible(shown);
+  setShown(*gap_, shown);
+  setShown(*subtitle_, shown);
 }
 
 CompactActionRow::CompactActionRow(char16_t icon, const QString& title, const QString& subtitle, TapAction action,

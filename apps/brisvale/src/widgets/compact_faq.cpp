@@ -8,6 +8,7 @@
 #include "widgets/divider.h"
 #include "widgets/elided_label.h"
 #include "widgets/glass_card.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -60,7 +61,7 @@ void CompactFaqTile::setExpanded(bool expanded) {
     return;
   }
   expanded_ = expanded;
-  answerBox_->setVisible(expanded);
+  setShown(*answerBox_, expanded);
   arrow_->setGlyph(expanded ? kExpandLess : AppIcons::expandMore);
   emit expandedChanged(expanded);
 }

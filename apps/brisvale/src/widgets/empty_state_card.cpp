@@ -4,6 +4,7 @@
 
 #include "widgets/app_icons.h"
 #include "widgets/elided_label.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -19,8 +20,8 @@ EmptyStateCard::EmptyStateCard(const QString& title, const QString& message, cha
   message_ = new ElidedLabel(message, AppTextStyle::bodySmall, content);
   message_->setAlignment(Qt::AlignHCenter);
   message_->setLineHeight(1.4);
-  title_->setVisible(!title.isEmpty());
-  message_->setVisible(!message.isEmpty());
+  setShown(*title_, !title.isEmpty());
+  setShown(*message_, !message.isEmpty());
   column->addWidget(icon_, 0, Qt::AlignHCenter);
   column->addWidget(title_);
   column->addWidget(message_);
@@ -33,8 +34,8 @@ EmptyStateCard::EmptyStateCard(const QString& title, const QString& message, cha
 void EmptyStateCard::setTexts(const QString& title, const QString& message) {
   title_->setText(title);
   message_->setText(message);
-  title_->setVisible(!title.isEmpty());
-  message_->setVisible(!message.isEmpty());
+  setShown(*title_, !title.isEmpty());
+  setShown(*message_, !message.isEmpty());
 }
 
 QString EmptyStateCard::title() const { return title_->text(); }

@@ -7,6 +7,7 @@
 
 #include "widgets/app_theme_tokens.h"
 #include "widgets/elided_label.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -39,8 +40,8 @@ void FactList::setFacts(const QList<Fact>& facts) {
       rows_[i].label->setText(facts_[static_cast<qsizetype>(i)].label);
       rows_[i].value->setText(facts_[static_cast<qsizetype>(i)].value);
     }
-    rows_[i].label->setVisible(shown);
-    rows_[i].value->setVisible(shown);
+    setShown(*rows_[i].label, shown);
+    setShown(*rows_[i].value, shown);
   }
   updateGeometry();
   place();

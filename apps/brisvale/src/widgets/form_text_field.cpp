@@ -7,6 +7,7 @@
 #include "widgets/app_theme_tokens.h"
 #include "widgets/limited_text_area.h"
 #include "widgets/plain_label.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -110,7 +111,7 @@ bool FormTextField::validate() {
 void FormTextField::setErrorText(std::optional<QString> message) {
   error_ = std::move(message);
   errorLabel_->setText(error_.value_or(QString()));
-  errorLabel_->setVisible(error_.has_value());
+  setShown(*errorLabel_, error_.has_value());
   if (input_->property("invalid").toBool() != error_.has_value()) {
     input_->setProperty("invalid", error_.has_value());
     input_->style()->unpolish(input_);

@@ -10,6 +10,7 @@
 #include "widgets/gradient_background.h"
 #include "widgets/icon_button.h"
 #include "widgets/navigator.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -65,7 +66,7 @@ void AppBar::showEvent(QShowEvent* event) {
 
 void AppBar::updateBack() {
   const Navigator* navigator = Navigator::of(this);
-  back_->setVisible(navigator != nullptr && navigator->canPopRouteOf(this));
+  setShown(*back_, navigator != nullptr && navigator->canPopRouteOf(this));
 }
 
 GradientScaffold::GradientScaffold(AppBar* appBar, QWidget* body, QMargins padding, QWidget* parent)

@@ -8,6 +8,7 @@
 #include "widgets/progress_indicator.h"
 #include "widgets/status_cards.h"
 #include "widgets/variant_button.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -45,10 +46,10 @@ LoadStateBody::LoadStateBody(QWidget* content, QWidget* empty, const QString& re
 void LoadStateBody::setMode(LoadBodyMode mode, const QString& errorText) {
   mode_ = mode;
   if (mode == LoadBodyMode::error) errorCard_->setTexts(QString(), errorText, errorCard_->retryButton().text());
-  progress_->setVisible(mode == LoadBodyMode::progress);
-  errorCard_->setVisible(mode == LoadBodyMode::error);
-  if (content_ != nullptr) content_->setVisible(mode == LoadBodyMode::content);
-  if (empty_ != nullptr) empty_->setVisible(mode == LoadBodyMode::empty);
+  setShown(*progress_, mode == LoadBodyMode::progress);
+  setShown(*errorCard_, mode == LoadBodyMode::error);
+  if (content_ != nullptr) setShown(*content_, mode == LoadBodyMode::content);
+  if (empty_ != nullptr) setShown(*empty_, mode == LoadBodyMode::empty);
 }
 
 QString LoadStateBody::errorText() const { return mode_ == LoadBodyMode::error ? errorCard_->message() : QString(); }

@@ -13,6 +13,7 @@
 #include "platform/core/text.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/plain_label.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -86,7 +87,7 @@ void PaymentQrPanel::setContent(const QString& payload, const QString& caption) 
   code_->setMatrix(std::move(matrix));
   const QString shownCaption = platform::trimWs(caption).isEmpty() ? QString() : caption;
   caption_->setText(shownCaption);
-  caption_->setVisible(!shownCaption.isEmpty());
+  setShown(*caption_, !shownCaption.isEmpty());
   // A panel not placed yet stays hidden: showing it would make it a window of its own.
   if (parentWidget() != nullptr || !shown) setVisible(shown);
 }

@@ -9,6 +9,7 @@
 #include "widgets/app_theme_tokens.h"
 #include "widgets/progress_indicator.h"
 #include "widgets/elided_label.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -34,7 +35,7 @@ PrimaryActionButton::PrimaryActionButton(const QString& label, TapAction action,
   font.setWeight(QFont::Black);
   label_->setFont(font);
   label_->setMaxLines(1);
-  icon_->setVisible(icon.has_value());
+  setShown(*icon_, icon.has_value());
   spinner_->setColour(Qt::white);
   spinner_->hide();
   auto* layout = new QHBoxLayout(this);
@@ -61,14 +62,14 @@ void PrimaryActionButton::setIcon(std::optional<char16_t> icon) {
   if (icon) {
     icon_->setGlyph(*icon);
   }
-  icon_->setVisible(icon.has_value() && !busy_);
+  setShown(*icon_, icon.has_value() && !busy_);
 }
 
 void PrimaryActionButton::setBusy(bool busy) {
   busy_ = busy;
-  spinner_->setVisible(busy);
-  label_->setVisible(!busy);
-  icon_->setVisible(glyph_.has_value() && !busy);
+  setShown(*spinner_, busy);
+  setShown(*label_, !busy);
+  setShown(*icon_, glyph_.has_value() && !busy);
   setEnabled(!busy && hasAction());
 }
 

@@ -8,6 +8,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/glass_card.h"
 #include "widgets/variant_button.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -57,7 +58,7 @@ RetryCard::RetryCard(const QString& title, const QString& message, const QString
   column->addWidget(message_);
   column->addSpacing(4);
   column->addWidget(button_, 0, Qt::AlignLeft);
-  title_->setVisible(!title.isEmpty());
+  setShown(*title_, !title.isEmpty());
   cardIn(this, content);
 }
 
@@ -65,7 +66,7 @@ void RetryCard::setMessageColour(const QColor& colour) { message_->setColour(col
 
 void RetryCard::setTexts(const QString& title, const QString& message, const QString& retryLabel) {
   title_->setText(title);
-  title_->setVisible(!title.isEmpty());
+  setShown(*title_, !title.isEmpty());
   message_->setText(message);
   button_->setLabel(retryLabel);
 }

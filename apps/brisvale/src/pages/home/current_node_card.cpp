@@ -13,6 +13,7 @@
 #include "widgets/glass_card.h"
 #include "widgets/icon_disc.h"
 #include "widgets/status_pill.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -112,14 +113,14 @@ void CurrentNodeCard::setView(const CurrentNodeCardView& view) {
   disc_->setGlyph(view.hasNode ? AppIcons::publicGlobe : AppIcons::publicOff);
   title_->setText(view.title);
   subtitle_->setText(view.subtitle);
-  pills_->setVisible(view.showPills);
-  labelPill_->setVisible(view.labelPill.has_value());
+  setShown(*pills_, view.showPills);
+  setShown(*labelPill_, view.labelPill.has_value());
   if (view.labelPill) {
     labelPill_->setLabel(view.labelPill->text);
     labelPill_->setColour(view.labelPill->colour);
   }
   currentPill_->setLabel(view.currentPill.text);
-  status_->setVisible(view.showPills && view.shortStatus.has_value());
+  setShown(*status_, view.showPills && view.shortStatus.has_value());
   status_->setText(view.shortStatus.value_or(QString()));
 }
 

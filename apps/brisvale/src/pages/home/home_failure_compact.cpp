@@ -10,6 +10,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/glass_card.h"
 #include "widgets/variant_button.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -76,11 +77,11 @@ void HomeFailureCompact::setView(const HomeFailureCompactView& view) {
   view_ = view;
   title_->setText(view.title);
   text_->setText(view.text);
-  text_->setVisible(!view.tunnelActive);
+  setShown(*text_, !view.tunnelActive);
   disconnect_->setLabel(view.disconnect);
-  disconnect_->setVisible(view.tunnelActive);
+  setShown(*disconnect_, view.tunnelActive);
   retry_->setLabel(view.retry);
-  retry_->setVisible(!view.tunnelActive);
+  setShown(*retry_, !view.tunnelActive);
   switchLine_->setLabel(view.switchLine);
   submitTicket_->setLabel(view.submitTicket);
   export_->setLabel(view.exportDiagnostics);

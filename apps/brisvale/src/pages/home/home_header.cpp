@@ -9,6 +9,7 @@
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
 #include "widgets/status_pill_button.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -55,7 +56,7 @@ void HomeHeader::setView(const HomeHeaderView& view) {
   title_->setText(view.title);
   tagline_->setText(view.tagline);
   warning_->setText(view.warning.value_or(QString()));
-  warning_->setVisible(view.warning.has_value());
+  setShown(*warning_, view.warning.has_value());
   pill_->setLabel(view.accountLabel);
 }
 

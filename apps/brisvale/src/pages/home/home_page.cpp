@@ -27,6 +27,7 @@
 #include "widgets/gradient_background.h"
 #include "widgets/scroll_body.h"
 #include "widgets/variant_button.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -199,11 +200,11 @@ void HomePage::apply(const HomeViewModel& vm) {
     power_->setAction(vm.power.tappable ? primaryAction_ : TapAction{});
   }
 
-  loadingCard_->setVisible(vm.lineArea == HomeLineArea::loading);
+  setShown(*loadingCard_, vm.lineArea == HomeLineArea::loading);
   loadingCard_->setTexts(vm.loading);
-  errorCard_->setVisible(vm.loadError.has_value());
+  setShown(*errorCard_, vm.loadError.has_value());
   if (vm.loadError) errorCard_->setTexts(*vm.loadError);
-  nodeCard_->setVisible(vm.lineArea == HomeLineArea::data);
+  setShown(*nodeCard_, vm.lineArea == HomeLineArea::data);
   nodeCard_->setView(vm.nodeCard);
 
   switchButton_->setLabel(vm.switchButton.label);
@@ -213,13 +214,13 @@ void HomePage::apply(const HomeViewModel& vm) {
   network_->setView(vm.network);
   statusLine_->setView(vm.statusLine);
 
-  loginCard_->setVisible(vm.loginCard.has_value());
+  setShown(*loginCard_, vm.loginCard.has_value());
   if (vm.loginCard) loginCard_->setTexts(*vm.loginCard);
-  noticeCard_->setVisible(vm.notice.has_value());
+  setShown(*noticeCard_, vm.notice.has_value());
   if (vm.notice) noticeCard_->setView(*vm.notice);
-  lineIssue_->setVisible(vm.lineIssue.has_value());
+  setShown(*lineIssue_, vm.lineIssue.has_value());
   if (vm.lineIssue) lineIssue_->setTexts(*vm.lineIssue);
-  failure_->setVisible(vm.failure.visible);
+  setShown(*failure_, vm.failure.visible);
   failure_->setView(vm.failure);
   quickEntries_->setLabels(vm.quickEntries);
 }
