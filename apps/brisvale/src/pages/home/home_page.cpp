@@ -118,9 +118,13 @@ void HomePage::setupBody(QWidget& page) {
   cards->addWidget(power_, 0, Qt::AlignHCenter);
   loadingCard_ = new HomeNodeLoadingCard(column);
   cards->addWidget(loadingCard_);
-  errorCard_ = new HomeNodeLoadErrorCard(column);
-  errorCard_->setRetryAction([this] { actions_->retryNodes(); });
-  cards->addWidget(errorCard_);
+  // The error card, the notice and the two failure panels are built when they first show.
+  errorCard_ = LazyPart<HomeNodeLoadErrorCard>(column, [this](QWidget& slot) {
+    auto* card = new HomeNodeLoadErrorCard(&slot);
+    card->setRetryAction([this] { actions_->retryNodes(); });
+    return card;
+  });
+  cards->addWidget(errorCard_.slot());
   nodeCard_ = new CurrentNodeCard(column);
   nodeCard_->setAction(openNodesAction_);
   cards->addWidget(nodeCard_);
@@ -134,24 +138,29 @@ void HomePage::setupBody(QWidget& page) {
   cards->addWidget(statusLine_);
   loginCard_ = new LoginRequiredCard(run(&HomeActions::promptLoginRequired, "home: sign in"), column);
   cards->addWidget(loginCard_);
-  noticeCard_ = new UserNoticeCard([this] { actions_->dismissUserNotice(); }, column);
-  cards->addWidget(noticeCard_);
-  lineIssue_ = new RuntimeLineIssuePanel(
-      RuntimeLineIssueActions{run(&HomeActions::reconnectCurrentNode, "home: reconnect"), openNodesAction_,
-                              run(&HomeActions::disconnect, "home: disconnect"),
-                              run(&HomeActions::showProtectionSheet, "home: protection sheet")},
-      column);
-  cards->addWidget(lineIssue_);
-  failure_ = new HomeFailureCompact(
-      HomeFailureCompactActions{
-          primaryAction_, openNodesAction_, run(&HomeActions::openSubmitTicket, "home: submit ticket"),
-          asyncTapAction([this] { return actions_->forceDisconnect(QStringLiteral("failure_panel")); },
-                         QStringLiteral("home: force disconnect")),
-          asyncTapAction([this] { return actions_->showFailureDetails(snapshot_.connection); },
-                         QStringLiteral("home: failure details")),
-          run(&HomeActions::shareDiagnostics, "home: export diagnostics")},
-      column);
-  cards->addWidget(failure_);
+  noticeCard_ = LazyPart<UserNoticeCard>(
+      column, [this](QWidget& slot) { return new UserNoticeCard([this] { actions_->dismissUserNotice(); }, &slot); });
+  cards->addWidget(noticeCard_.slot());
+  lineIssue_ = LazyPart<RuntimeLineIssuePanel>(column, [this](QWidget& slot) {
+    return new RuntimeLineIssuePanel(
+        RuntimeLineIssueActions{run(&HomeActions::reconnectCurrentNode, "home: reconnect"), openNodesAction_,
+                                run(&HomeActions::disconnect, "home: disconnect"),
+                                run(&HomeActions::showProtectionSheet, "home: protection sheet")},
+        &slot);
+  });
+  cards->addWidget(lineIssue_.slot());
+  failure_ = LazyPart<HomeFailureCompact>(column, [this](QWidget& slot) {
+    return new HomeFailureCompact(
+        HomeFailureCompactActions{
+            primaryAction_, openNodesAction_, run(&HomeActions::openSubmitTicket, "home: submit ticket"),
+            asyncTapAction([this] { return actions_->forceDisconnect(QStringLiteral("failure_panel")); },
+                           QStringLiteral("home: force disconnect")),
+            asyncTapAction([this] { return actions_->showFailureDetails(snapshot_.connection); },
+                           QStringLiteral("home: failure details")),
+            run(&HomeActions::shareDiagnostics, "home: export diagnostics")},
+        &slot);
+  });
+  cards->addWidget(failure_.slot());
 }
 
 void HomePage::setupQuickEntries(QWidget& column) {
@@ -202,8 +211,9 @@ void HomePage::apply(const HomeViewModel& vm) {
 
   setShown(*loadingCard_, vm.lineArea == HomeLineArea::loading);
   loadingCard_->setTexts(vm.loading);
-  setShown(*errorCard_, vm.loadError.has_value());
-  if (vm.loadError) errorCard_->setTexts(*vm.loadError);
+  errorCard_.apply(vm.loadError.has_value(), [&](HomeNodeLoadErrorCard& card) {
+    if (vm.loadError) card.setTexts(*vm.loadError);
+  });
   setShown(*nodeCard_, vm.lineArea == HomeLineArea::data);
   nodeCard_->setView(vm.nodeCard);
 
@@ -216,12 +226,13 @@ void HomePage::apply(const HomeViewModel& vm) {
 
   setShown(*loginCard_, vm.loginCard.has_value());
   if (vm.loginCard) loginCard_->setTexts(*vm.loginCard);
-  setShown(*noticeCard_, vm.notice.has_value());
-  if (vm.notice) noticeCard_->setView(*vm.notice);
-  setShown(*lineIssue_, vm.lineIssue.has_value());
-  if (vm.lineIssue) lineIssue_->setTexts(*vm.lineIssue);
-  setShown(*failure_, vm.failure.visible);
-  failure_->setView(vm.failure);
+  noticeCard_.apply(vm.notice.has_value(), [&](UserNoticeCard& card) {
+    if (vm.notice) card.setView(*vm.notice);
+  });
+  lineIssue_.apply(vm.lineIssue.has_value(), [&](RuntimeLineIssuePanel& panel) {
+    if (vm.lineIssue) panel.setTexts(*vm.lineIssue);
+  });
+  failure_.apply(vm.failure.visible, [&](HomeFailureCompact& panel) { panel.setView(vm.failure); });
   quickEntries_->setLabels(vm.quickEntries);
 }
 

@@ -10,6 +10,7 @@
 #include "pages/home/home_view_model.h"
 #include "platform/state/provider_watcher.h"
 #include "services/local_node_rtt_service.h"
+#include "widgets/lazy_part.h"
 #include "widgets/tappable.h"
 
 namespace brisvale {
@@ -79,15 +80,15 @@ class HomePage final : public QWidget {
   ScrollBody* body_ = nullptr;
   ConnectionPowerButton* power_ = nullptr;
   HomeNodeLoadingCard* loadingCard_ = nullptr;
-  HomeNodeLoadErrorCard* errorCard_ = nullptr;
+  LazyPart<HomeNodeLoadErrorCard> errorCard_;
   CurrentNodeCard* nodeCard_ = nullptr;
   VariantButton* switchButton_ = nullptr;
   NetworkInsightCard* network_ = nullptr;
   HomeStatusLine* statusLine_ = nullptr;
   LoginRequiredCard* loginCard_ = nullptr;
-  UserNoticeCard* noticeCard_ = nullptr;
-  RuntimeLineIssuePanel* lineIssue_ = nullptr;
-  HomeFailureCompact* failure_ = nullptr;
+  LazyPart<UserNoticeCard> noticeCard_;
+  LazyPart<RuntimeLineIssuePanel> lineIssue_;
+  LazyPart<HomeFailureCompact> failure_;
   QuickEntryRow* quickEntries_ = nullptr;
   TapAction primaryAction_;
   TapAction openNodesAction_;
