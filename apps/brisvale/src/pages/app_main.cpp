@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QThread>
 #include <QThreadPool>
 #include <QMainWindow>
 #include <QPointer>
@@ -57,17 +58,22 @@ QWidget* makeStartupFailureView(const QString& error) {
   return view;
 }
 
-// Loads the font database and the text faces on a worker while the start-up waits on storage,
-// so the first frame does not wait for them. (Qt's font database is shared between threads
-// under its own lock.) Only a running client warms up: a second start that hands over and ends
-// must not leave a worker reading the font database while the application goes away.
-void warmUpTextRendering() {
-  QThreadPool::globalInstance()->start([] {
+// Loads the font database and the text faces on a thread of its own while the start-up waits
+// on storage, so the first frame does not wait for them. (Qt's font database is shared between
+// threads under its own lock.) The thread ends when done: Qt keeps font engines and faces per
+// thread, and a pool thread would keep the face it opened (some 2.5 MiB) through its idle time.
+// Only a running client warms up: a second start that hands over and ends must not leave a
+// thread reading the font database while the application goes away.
+std::unique_ptr<QThread> warmUpTextRendering() {
+  std::unique_ptr<QThread> thread(QThread::create([] {
     QFontDatabase::families();
     // Measuring Latin and Chinese text fills the database's fallback lists of the text face
     // (shared between threads; the font engines themselves are made per thread).
     QFontMetricsF(appTextFont(AppTextStyle::bodyMedium)).horizontalAdvance(QStringLiteral("Aa 中文"));
-  });
+  }));
+  thread->setObjectName(QStringLiteral("text warm-up"));
+  thread->start();
+  return thread;
 }
 
 // Releases the process secret store on the event-loop turn after a widget of `window` first
@@ -141,7 +147,7 @@ ClientApplication::ClientApplication(AppRunOptions options)
   // The window appears with its first content: the root, or what made the start-up fail.
   runner.showWindow = false;
   runner.onStarted = [this](QMainWindow& window, platform::DesktopEmbedding& embedding) {
-    warmUpTextRendering();
+    textWarmUp_ = warmUpTextRendering();
     // The plug-in's channels are reached through the application's end of the messenger.
     tarnwick_windows_vpn::TarnwickWindowsVpnPlatform::setDefaultMessenger(embedding.appMessenger());
     QPointer<QMainWindow> frame(&window);
@@ -181,6 +187,9 @@ ClientApplication::~ClientApplication() {
   root_ = nullptr;
   container_.reset();
   // Workers end before the application they use.
+  if (textWarmUp_) {
+    textWarmUp_->wait();
+  }
   QThreadPool::globalInstance()->waitForDone();
   preferences_.reset();
   // A window that went before its first frame leaves the store to whatever comes next.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -71,6 +72,7 @@ class ClientApplication final {
   std::unique_ptr<platform::DesktopRunner> runner_;
   VpnRoot* root_ = nullptr;  // owned by the window
   std::optional<QString> startupFailure_;
+  std::unique_ptr<QThread> textWarmUp_;  // ends on its own; waited for at the end
 };
 
 }  // namespace brisvale
