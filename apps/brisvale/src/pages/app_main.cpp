@@ -15,6 +15,10 @@
 
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "controllers/app_lifecycle_refresh_provider.h"
 #include "diagnostics/diagnostic_persistence.h"
 #include "l10n/app_locale.h"
@@ -201,6 +205,11 @@ bool ClientApplication::isPrimary() const { return runner_->isPrimary(); }
 QMainWindow* ClientApplication::window() const { return runner_->window(); }
 
 int runApplication(int argc, char** argv, AppRunOptions options) {
+#ifdef __GLIBC__
+  // The client's few worker threads share two allocator arenas: by default each new thread
+  // gets one of its own, and what a thread frees there stays resident for it alone.
+  mallopt(M_ARENA_MAX, 2);
+#endif
   // 1. The UI binding.
   QApplication application(argc, argv);
   ClientApplication client(std::move(options));
