@@ -1,5 +1,6 @@
 #include "widgets/visibility.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -54,6 +55,17 @@ TEST(SetShownTest, APartThatShowsWithItsWindowIsNotLaidOutBeforeTheWindowShows) 
   window.resize(300, 200);
   window.show();
   EXPECT_TRUE(label->isVisible());
+}
+
+TEST(SetShownTest, ANewPartHiddenInAShownPageStaysHidden) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  window.show();
+  auto* part = new QWidget(&window);
+  layout->addWidget(part);
+  setShown(*part, false);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(part->isVisible()) << "the layout shows a new part that was not hidden explicitly";
 }
 
 TEST(SetShownTest, AWindowOfItsOwnShowsAndHides) {
