@@ -22,6 +22,7 @@
 #include "widgets/progress_indicator.h"
 #include "widgets/scroll_body.h"
 #include "widgets/shown_guard.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -195,15 +196,15 @@ void AccountDeletionPage::showEvent(QShowEvent* event) {
 
 void AccountDeletionPage::show(const AccountDeletionState& state) {
   const AccountDeletionView view = accountDeletionView(state);
-  progress_->setVisible(view.loading);
-  content_->setVisible(!view.loading);
+  setShown(*progress_, view.loading);
+  setShown(*content_, !view.loading);
   hint_->setText(view.subscriptionHint);
-  acknowledge_->setVisible(view.acknowledgeShown);
+  setShown(*acknowledge_, view.acknowledgeShown);
   if (acknowledge_->isChecked() != state.acknowledged) acknowledge_->setChecked(state.acknowledged);
-  messageCard_->setVisible(view.message.has_value());
+  setShown(*messageCard_, view.message.has_value());
   message_->setText(view.message.value_or(QString()));
-  confirmation_->setVisible(view.confirmationShown);
-  pendingNotice_->setVisible(view.pendingNoticeShown);
+  setShown(*confirmation_, view.confirmationShown);
+  setShown(*pendingNotice_, view.pendingNoticeShown);
   if (view.submitEnabled) {
     submit_->setAction(
         [this] { platform::spawn(actions_.submit(password_->text()), QStringLiteral("account deletion")); });

@@ -31,6 +31,7 @@
 #include "widgets/status_cards.h"
 #include "widgets/status_pill.h"
 #include "widgets/variant_button.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -243,17 +244,17 @@ void AccountPage::refresh() {
   appBar_->setTitle(v.title);
   appBar_->setBackLabel(v.backLabel);
 
-  userLoading_->setVisible(v.userPhase == AccountHubPhase::loading);
-  userRetry_->setVisible(v.userPhase == AccountHubPhase::error);
+  setShown(*userLoading_, v.userPhase == AccountHubPhase::loading);
+  setShown(*userRetry_, v.userPhase == AccountHubPhase::error);
   userRetry_->setTexts(v.userErrorTitle, v.userErrorText, v.retryLabel);
-  userStale_->setVisible(v.userPhase == AccountHubPhase::value && v.userStaleText.has_value());
+  setShown(*userStale_, v.userPhase == AccountHubPhase::value && v.userStaleText.has_value());
   userStale_->setText(v.userStaleText.value_or(QString()));
-  userCard_->setVisible(v.userPhase == AccountHubPhase::value);
+  setShown(*userCard_, v.userPhase == AccountHubPhase::value);
   const AccountHubUserCard& user = v.user;
   avatar_->setGlyph(user.avatarIcon);
   name_->setText(user.name);
   detail_->setText(user.detail);
-  idStrip_->setVisible(user.authenticated);
+  setShown(*idStrip_, user.authenticated);
   idLine_->setText(user.idLine);
   copy_->setLabel(user.copyLabel);
   setAutomationKey(*primary_, user.primary.key);
@@ -265,16 +266,16 @@ void AccountPage::refresh() {
   secondary_->setAction(tapOf(user.secondary.action));
 
   membershipHeading_->setTitle(v.membershipHeading);
-  membershipLoading_->setVisible(v.membershipPhase == AccountHubPhase::loading);
-  membershipRetry_->setVisible(v.membershipPhase == AccountHubPhase::error);
+  setShown(*membershipLoading_, v.membershipPhase == AccountHubPhase::loading);
+  setShown(*membershipRetry_, v.membershipPhase == AccountHubPhase::error);
   membershipRetry_->setTexts(v.membershipErrorTitle, v.membershipErrorText, v.retryLabel);
-  membershipStale_->setVisible(v.membershipPhase == AccountHubPhase::value && v.membershipStaleText.has_value());
+  setShown(*membershipStale_, v.membershipPhase == AccountHubPhase::value && v.membershipStaleText.has_value());
   membershipStale_->setText(v.membershipStaleText.value_or(QString()));
-  membershipCard_->setVisible(v.membershipPhase == AccountHubPhase::value);
+  setShown(*membershipCard_, v.membershipPhase == AccountHubPhase::value);
   membershipTitle_->setText(v.membershipTitle);
   membershipSubtitle_->setText(v.membershipSubtitle);
 
-  inviteCard_->setVisible(v.invite.has_value());
+  setShown(*inviteCard_, v.invite.has_value());
   if (v.invite) applyEntry(*invite_, *v.invite);
 
   accountHeading_->setTitle(v.accountHeading);

@@ -12,6 +12,7 @@
 #include "widgets/progress_indicator.h"
 #include "widgets/scroll_body.h"
 #include "widgets/variant_button.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -69,7 +70,7 @@ void SpinnerButton::setBusy(bool busy) {
 void SpinnerButton::apply() {
   button_->setLabel(busy_ ? QString() : label_);
   button_->setAction(busy_ ? TapAction() : action_);
-  spinner_->setVisible(busy_);
+  setShown(*spinner_, busy_);
   if (busy_) button_->setMinimumWidth(std::max(button_->minimumWidth(), 64));
 }
 

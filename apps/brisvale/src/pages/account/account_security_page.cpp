@@ -19,6 +19,7 @@
 #include "widgets/progress_indicator.h"
 #include "widgets/scroll_body.h"
 #include "widgets/variant_button.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -114,11 +115,11 @@ void AccountSecurityPage::update() {
 
   const platform::AsyncValue<bool> loggedIn = container_.read(isLoggedInProvider);
   const AccountSecurityBody state = accountSecurityBody(loggedIn);
-  progress_->setVisible(state == AccountSecurityBody::loading);
-  errorCard_->setVisible(state == AccountSecurityBody::error);
+  setShown(*progress_, state == AccountSecurityBody::loading);
+  setShown(*errorCard_, state == AccountSecurityBody::error);
   errorText_->setText(state == AccountSecurityBody::error ? loggedIn.errorText() : QString());
-  signIn_->setVisible(state == AccountSecurityBody::signedOut);
-  cards_->setVisible(state == AccountSecurityBody::signedIn);
+  setShown(*signIn_, state == AccountSecurityBody::signedOut);
+  setShown(*cards_, state == AccountSecurityBody::signedIn);
 }
 
 void AccountSecurityPage::push(QWidget* page) {

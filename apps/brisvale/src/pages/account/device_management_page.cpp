@@ -20,6 +20,7 @@
 #include "widgets/shown_guard.h"
 #include "widgets/status_pill.h"
 #include "widgets/variant_button.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -135,16 +136,16 @@ void DeviceManagementPage::update() {
                                     container_.read(currentDeviceIdProvider));
   using Body = DeviceManagementView::Body;
   using Tail = DeviceManagementView::Tail;
-  progress_->setVisible(view_.body == Body::loading);
-  retryCard_->setVisible(view_.body == Body::retry);
+  setShown(*progress_, view_.body == Body::loading);
+  setShown(*retryCard_, view_.body == Body::retry);
   retry_->setMessage(view_.retryMessage);
-  content_->setVisible(view_.body == Body::content);
-  remaining_->setVisible(view_.remainingLine.has_value());
+  setShown(*content_, view_.body == Body::content);
+  setShown(*remaining_, view_.remainingLine.has_value());
   remaining_->setText(view_.remainingLine.value_or(QString()));
   thisDevice_->setText(view_.currentDeviceLabel);
-  rows_->setVisible(view_.tail == Tail::devices);
-  empty_->setVisible(view_.tail == Tail::empty);
-  signedOut_->setVisible(view_.tail == Tail::signedOut);
+  setShown(*rows_, view_.tail == Tail::devices);
+  setShown(*empty_, view_.tail == Tail::empty);
+  setShown(*signedOut_, view_.tail == Tail::signedOut);
   showRows(view_.rows);
 }
 

@@ -27,6 +27,7 @@
 #include "widgets/selectable_text_block.h"
 #include "widgets/shown_guard.h"
 #include "widgets/variant_button.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -264,14 +265,14 @@ void InvitePage::show(const InviteState& state) {
   view_ = buildInviteView(state);
   using B = InviteSectionBody;
 
-  refresh_->setVisible(!view_.refreshing);
-  refreshing_->setVisible(view_.refreshing);
+  setShown(*refresh_, !view_.refreshing);
+  setShown(*refreshing_, view_.refreshing);
 
-  profileCard_->setVisible(view_.profileShown);
-  profileProgress_->setVisible(view_.profileBody == B::loading);
-  profileRetry_->setVisible(view_.profileBody == B::error);
+  setShown(*profileCard_, view_.profileShown);
+  setShown(*profileProgress_, view_.profileBody == B::loading);
+  setShown(*profileRetry_, view_.profileBody == B::error);
   profileRetry_->setMessage(view_.profileError);
-  profileContent_->setVisible(view_.profileBody == B::content);
+  setShown(*profileContent_, view_.profileBody == B::content);
   code_->setText(view_.code);
   link_->setText(view_.link);
   const QString code = view_.code;
@@ -307,11 +308,11 @@ void InvitePage::show(const InviteState& state) {
     }
   }
 
-  inviteesLoading_->setVisible(view_.inviteesBody == B::loading);
-  inviteesErrorCard_->setVisible(view_.inviteesBody == B::error);
+  setShown(*inviteesLoading_, view_.inviteesBody == B::loading);
+  setShown(*inviteesErrorCard_, view_.inviteesBody == B::error);
   inviteesRetry_->setMessage(view_.inviteesError);
-  inviteesEmpty_->setVisible(view_.inviteesBody == B::empty);
-  inviteeCards_->setVisible(view_.inviteesBody == B::content);
+  setShown(*inviteesEmpty_, view_.inviteesBody == B::empty);
+  setShown(*inviteeCards_, view_.inviteesBody == B::content);
   if (view_.invitees != previous.invitees) {
     clear(inviteeCards_);
     for (qsizetype i = 0; i < view_.invitees.size(); ++i) {
@@ -327,14 +328,14 @@ void InvitePage::show(const InviteState& state) {
       inviteeCards_->layout()->addWidget(card);
     }
   }
-  loadMore_->setVisible(view_.loadMoreShown);
+  setShown(*loadMore_, view_.loadMoreShown);
   loadMore_->setBusy(view_.loadingMore);
 
-  rewardsLoading_->setVisible(view_.rewardsBody == B::loading);
-  rewardsErrorCard_->setVisible(view_.rewardsBody == B::error);
+  setShown(*rewardsLoading_, view_.rewardsBody == B::loading);
+  setShown(*rewardsErrorCard_, view_.rewardsBody == B::error);
   rewardsRetry_->setMessage(view_.rewardsError);
-  rewardsEmpty_->setVisible(view_.rewardsBody == B::empty);
-  rewardCards_->setVisible(view_.rewardsBody == B::content);
+  setShown(*rewardsEmpty_, view_.rewardsBody == B::empty);
+  setShown(*rewardCards_, view_.rewardsBody == B::content);
   if (view_.rewards != previous.rewards) {
     clear(rewardCards_);
     for (qsizetype i = 0; i < view_.rewards.size(); ++i) {

@@ -21,6 +21,7 @@
 #include "widgets/progress_indicator.h"
 #include "widgets/scroll_body.h"
 #include "widgets/shown_guard.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -158,13 +159,13 @@ void WindowsRuntimeCheckPage::apply() {
   refresh_->setAction(run);
   rerun_->setAction(run);
 
-  progressRow_->setVisible(view_.showsProgress);
-  errorCard_->setVisible(view_.errorText.has_value());
+  setShown(*progressRow_, view_.showsProgress);
+  setShown(*errorCard_, view_.errorText.has_value());
   errorText_->setText(view_.errorText.value_or(QString()));
 
-  summary_->setVisible(view_.showsResult);
-  messagesBox_->setVisible(view_.showsResult && !view_.messages.isEmpty());
-  itemsCard_->setVisible(view_.showsResult);
+  setShown(*summary_, view_.showsResult);
+  setShown(*messagesBox_, view_.showsResult && !view_.messages.isEmpty());
+  setShown(*itemsCard_, view_.showsResult);
   if (!view_.showsResult) return;
 
   overall_->setText(view_.overall);

@@ -5,6 +5,7 @@
 #include "widgets/automation_key.h"
 #include "widgets/plain_label.h"
 #include "widgets/variant_button.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -53,11 +54,11 @@ DedicatedScopedRegionPanel::Fields DedicatedLocationsTab::fieldsFor(const Locati
 void DedicatedLocationsTab::setView(const DedicatedTabView& view, const LocationsSelection& selection) {
   title_->setText(view.title);
   sellCopy_->setText(view.sellCopy);
-  sellCopy_->setVisible(!view.sellCopy.isEmpty());
+  setShown(*sellCopy_, !view.sellCopy.isEmpty());
   selected_->setText(view.selectedText.value_or(QString()));
-  selected_->setVisible(view.selectedText.has_value());
+  setShown(*selected_, view.selectedText.has_value());
   scope_->setText(view.scopeText.value_or(QString()));
-  scope_->setVisible(view.scopeText.has_value());
+  setShown(*scope_, view.scopeText.has_value());
   viewPlans_->setLabel(view.viewPlansLabel);
   viewPlans_->setAction(view.viewPlansEnabled ? actions_.viewPlans : TapAction{});
   panel_->setFields(fieldsFor(selection));

@@ -18,6 +18,7 @@
 #include "widgets/scope_tab_bar.h"
 #include "widgets/scroll_body.h"
 #include "widgets/shown_guard.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -122,7 +123,7 @@ SharedConnectionPickerBody::TabPage SharedConnectionPickerBody::makeTabPage() {
 }
 
 void SharedConnectionPickerBody::apply() {
-  noticeCard_->setVisible(view_.notice.has_value());
+  setShown(*noticeCard_, view_.notice.has_value());
   notice_->setText(view_.notice.value_or(QString()));
   QStringList labels;
   for (const LinePickerTab& tab : view_.tabs) labels.append(tab.label);
@@ -131,8 +132,8 @@ void SharedConnectionPickerBody::apply() {
     const TabPage& page = tabPages_[i];
     const bool empty = view_.tabs[i].rows.isEmpty();
     page.emptyText->setText(view_.tabs[i].emptyText);
-    page.empty->setVisible(empty);
-    page.list->setVisible(!empty);
+    setShown(*page.empty, empty);
+    setShown(*page.list, !empty);
     page.list->rows().setTab(view_.tabs[i]);
   }
 }

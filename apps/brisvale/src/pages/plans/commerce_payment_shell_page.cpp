@@ -31,6 +31,7 @@
 #include "widgets/scroll_body.h"
 #include "widgets/selectable_text_block.h"
 #include "widgets/variant_button.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 namespace {
@@ -45,7 +46,7 @@ ElidedLabel* line(QBoxLayout& layout, AppTextStyle style, std::optional<QColor> 
 // The text, shown only when there is one.
 void setLine(ElidedLabel* label, const QString& text) {
   label->setText(text);
-  label->setVisible(!text.isEmpty());
+  setShown(*label, !text.isEmpty());
 }
 
 QVBoxLayout* column(QWidget* owner, int spacing = 8) {
@@ -255,25 +256,25 @@ void CommercePaymentShellPage::refresh() {
   setLine(statusLine_, view_.statusLabel);
   statusLine_->setColour(view_.statusColour);
 
-  unavailableCard_->setVisible(view_.unavailable);
+  setShown(*unavailableCard_, view_.unavailable);
   setLine(unavailableText_, view_.unavailableText);
-  paymentCard_->setVisible(!view_.unavailable);
+  setShown(*paymentCard_, !view_.unavailable);
 
   const bool direct = view_.body != PaymentBody::notDirect;
   setLine(notDirectText_, direct ? QString() : view_.notDirectText);
   setLine(heading_, direct ? view_.heading : QString());
   setLine(providerNote_, view_.providerNote);
   setLine(providerSteps_, view_.providerSteps);
-  progress_->setVisible(view_.body == PaymentBody::waiting && view_.progressShown);
+  setShown(*progress_, view_.body == PaymentBody::waiting && view_.progressShown);
   setLine(incompleteText_, view_.body == PaymentBody::incomplete ? view_.incompleteText : QString());
-  details_->setVisible(view_.body == PaymentBody::details);
+  setShown(*details_, view_.body == PaymentBody::details);
   if (view_.body == PaymentBody::details) applyDetails(view_.details);
   setLine(rejectedText_, view_.rejectedText);
 
-  startCard_->setVisible(view_.start == StartPaymentSlot::button || view_.start == StartPaymentSlot::progress);
+  setShown(*startCard_, view_.start == StartPaymentSlot::button || view_.start == StartPaymentSlot::progress);
   startButton_->setLabel(view_.startLabel);
-  startButton_->setVisible(view_.start == StartPaymentSlot::button);
-  startProgress_->setVisible(view_.start == StartPaymentSlot::progress);
+  setShown(*startButton_, view_.start == StartPaymentSlot::button);
+  setShown(*startProgress_, view_.start == StartPaymentSlot::progress);
 }
 
 void CommercePaymentShellPage::applyDetails(const PaymentDetailsView& d) {
@@ -287,13 +288,13 @@ void CommercePaymentShellPage::applyDetails(const PaymentDetailsView& d) {
   setLine(networkWarning_, d.networkWarning);
   setLine(addressLabel_, d.addressLabel);
   address_->setText(d.address);
-  address_->setVisible(!d.address.isEmpty());
+  setShown(*address_, !d.address.isEmpty());
   setLine(receivedLine_, d.receivedLine);
   setLine(deltaLine_, d.deltaLine);
 
   const auto bindCopy = [this, &d](VariantButton* button, const PaymentCopyButtonView& copy) {
     button->setLabel(copy.label);
-    button->setVisible(copy.shown);
+    setShown(*button, copy.shown);
     if (d.buttonsEnabled) {
       button->setAction(
           [this, value = copy.value, message = copy.copiedMessage] { actions_->_copyToClipboard(value, message); });
@@ -304,7 +305,7 @@ void CommercePaymentShellPage::applyDetails(const PaymentDetailsView& d) {
   bindCopy(copyAmount_, d.copyAmount);
   bindCopy(copyAddress_, d.copyAddress);
   openPage_->setLabel(d.openPageLabel);
-  openPage_->setVisible(d.openPageShown);
+  setShown(*openPage_, d.openPageShown);
   if (d.buttonsEnabled && d.openPageShown) {
     openPage_->setAction(asyncTapAction([this, url = d.openPageUrl] { return actions_->_openPaymentPage(url); },
                                         QStringLiteral("payment page")));
@@ -312,7 +313,7 @@ void CommercePaymentShellPage::applyDetails(const PaymentDetailsView& d) {
     openPage_->setAction({});
   }
 
-  hashForm_->setVisible(d.hashFormShown);
+  setShown(*hashForm_, d.hashFormShown);
   hashField_->setLabel(d.hashLabel);
   hashField_->input().setPlaceholderText(d.hashHint);
   setLine(hashNote_, d.hashNote);

@@ -10,6 +10,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/glass_card.h"
 #include "widgets/tappable.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -52,7 +53,7 @@ LocationRegionPanel::LocationRegionPanel(const LocationRegionModel& model, Regio
   reviewBox_ = new QWidget(expandedBox_);
   reviewFlow_ = new FlowLayout(reviewBox_, FlowLayout::Alignment::start, 8, 8);
   expandedColumn->addWidget(reviewBox_);
-  expandedBox_->setVisible(false);
+  setShown(*expandedBox_, false);
   column->addWidget(expandedBox_);
 
   auto* layout = new QVBoxLayout(this);
@@ -99,7 +100,7 @@ void LocationRegionPanel::setChips(QList<RegionChip*>& chips, FlowLayout& flow, 
 
 void LocationRegionPanel::toggle() {
   expanded_ = !expanded_;
-  expandedBox_->setVisible(expanded_);
+  setShown(*expandedBox_, expanded_);
   moreArrow_->setGlyph(expanded_ ? AppIcons::expandLess : AppIcons::expandMore);
 }
 

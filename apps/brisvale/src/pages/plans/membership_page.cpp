@@ -29,6 +29,7 @@
 #include "widgets/scroll_body.h"
 #include "widgets/status_cards.h"
 #include "widgets/variant_button.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -207,7 +208,7 @@ void MembershipPage::showSection(Section& section, const ProductSectionView& vie
   section.title->setText(view.title);
   section.subtitle->setText(view.subtitle);
   const bool grid = view.phase == AreaPhase::ready && !view.emptyText && !view.cards.isEmpty();
-  section.grid->setVisible(grid);
+  setShown(*section.grid, grid);
   section.grid->setWideWindow(frame_->isWide());
   const QPointer<MembershipPage> page(this);
   const QString key = view.key;
@@ -224,7 +225,7 @@ void MembershipPage::showSection(Section& section, const ProductSectionView& vie
       platform::spawn(page->actions_->purchaseDedicated(section.dedicatedItems[index]), "dedicated purchase");
     }
   });
-  section.empty->setVisible(view.phase == AreaPhase::ready && view.emptyText.has_value());
+  setShown(*section.empty, view.phase == AreaPhase::ready && view.emptyText.has_value());
   section.empty->setTexts(QString(), view.emptyText.value_or(QString()));
 }
 
@@ -236,12 +237,12 @@ void MembershipPage::refresh() {
   frame_->appBar().setBackLabel(zhOrEn(*l10n_, QStringLiteral("返回"), QStringLiteral("Back")));
 
   const MembershipAreaView& membership = view_.membership;
-  membershipLoading_->setVisible(membership.phase == AreaPhase::loading);
-  membershipRetry_->setVisible(membership.phase == AreaPhase::failed);
+  setShown(*membershipLoading_, membership.phase == AreaPhase::loading);
+  setShown(*membershipRetry_, membership.phase == AreaPhase::failed);
   membershipRetry_->setTexts(membership.retryTitle, membership.errorText, view_.retryLabel);
-  stale_->setVisible(membership.phase == AreaPhase::ready && membership.staleText.has_value());
+  setShown(*stale_, membership.phase == AreaPhase::ready && membership.staleText.has_value());
   stale_->setText(membership.staleText.value_or(QString()));
-  statusCard_->setVisible(membership.phase == AreaPhase::ready);
+  setShown(*statusCard_, membership.phase == AreaPhase::ready);
   if (membership.phase == AreaPhase::ready) statusCard_->setModel(membership.card);
 
   hint_->setText(view_.hintText);
@@ -249,12 +250,12 @@ void MembershipPage::refresh() {
   orders_->setLabel(view_.ordersLabel);
 
   showSection(shared_, view_.shared);
-  sharedLoading_->setVisible(view_.shared.phase == AreaPhase::loading);
-  sharedRetry_->setVisible(view_.shared.phase == AreaPhase::failed);
+  setShown(*sharedLoading_, view_.shared.phase == AreaPhase::loading);
+  setShown(*sharedRetry_, view_.shared.phase == AreaPhase::failed);
   sharedRetry_->setTexts(view_.shared.retryTitle, view_.shared.errorText, view_.retryLabel);
 
-  dedicatedLoading_->setVisible(view_.dedicatedPhase == AreaPhase::loading);
-  dedicatedRetry_->setVisible(view_.dedicatedPhase == AreaPhase::failed);
+  setShown(*dedicatedLoading_, view_.dedicatedPhase == AreaPhase::loading);
+  setShown(*dedicatedRetry_, view_.dedicatedPhase == AreaPhase::failed);
   dedicatedRetry_->setTexts(view_.dedicatedRetryTitle, view_.dedicatedErrorText, view_.retryLabel);
   const auto sectionOf = [this](const QString& key) -> const ProductSectionView* {
     for (const ProductSectionView& section : view_.dedicated) {
@@ -265,7 +266,7 @@ void MembershipPage::refresh() {
   for (auto [section, key] :
        {std::pair{&personal_, u"plansSection.personal"}, std::pair{&team_, u"plansSection.team"}}) {
     const ProductSectionView* shown = sectionOf(QString::fromUtf16(key));
-    section->root->setVisible(shown != nullptr);
+    setShown(*section->root, shown != nullptr);
     if (shown) showSection(*section, *shown);
   }
 }

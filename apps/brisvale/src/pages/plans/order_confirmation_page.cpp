@@ -21,6 +21,7 @@
 #include "widgets/plain_label.h"
 #include "widgets/primary_action_button.h"
 #include "widgets/scroll_body.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -163,10 +164,10 @@ void OrderConfirmationPage::refresh() {
                                      actions_->isSubmitting(), actions_->createdOrderId());
   frame_->appBar().setTitle(view_.title);
   frame_->appBar().setBackLabel(zhOrEn(*l10n_, QStringLiteral("返回"), QStringLiteral("Back")));
-  region_->setVisible(view_.regionLabel.has_value());
+  setShown(*region_, view_.regionLabel.has_value());
   region_->setText(view_.regionLabel.value_or(QString()));
-  scopeRow_->setVisible(view_.scopeLabel.has_value());
-  flag_->setVisible(view_.flag.has_value());
+  setShown(*scopeRow_, view_.scopeLabel.has_value());
+  setShown(*flag_, view_.flag.has_value());
   flag_->setText(view_.flag.value_or(QString()));
   scopePill_->setText(view_.scopeLabel.value_or(QString()));
   price_->setText(view_.price);

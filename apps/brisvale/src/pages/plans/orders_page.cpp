@@ -21,6 +21,7 @@
 #include "widgets/scroll_body.h"
 #include "utils/commerce_order_rules.h"
 #include "widgets/status_cards.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -132,10 +133,10 @@ void OrdersPage::refresh() {
   frame_->appBar().setTitle(view_.title);
   frame_->appBar().setBackLabel(view_.backLabel);
   refreshButton_->setToolTip(view_.refreshLabel);
-  loading_->setVisible(view_.phase == OrdersPhase::loading);
-  retry_->setVisible(view_.phase == OrdersPhase::failed);
+  setShown(*loading_, view_.phase == OrdersPhase::loading);
+  setShown(*retry_, view_.phase == OrdersPhase::failed);
   retry_->setTexts(QString(), view_.errorText, view_.retryLabel);
-  panel_->setVisible(view_.phase == OrdersPhase::ready);
+  setShown(*panel_, view_.phase == OrdersPhase::ready);
   if (view_.phase == OrdersPhase::ready) panel_->setView(view_.panel);
 }
 

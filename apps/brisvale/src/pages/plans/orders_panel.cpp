@@ -11,6 +11,7 @@
 #include "widgets/glass_card.h"
 #include "widgets/status_pill.h"
 #include "widgets/variant_button.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -24,7 +25,7 @@ ElidedLabel* line(AppTextStyle style, QWidget* parent, int maxLines = 1) {
 
 void setShownText(ElidedLabel* label, const QString& text) {
   label->setText(text);
-  label->setVisible(!text.isEmpty());
+  setShown(*label, !text.isEmpty());
 }
 
 }  // namespace
@@ -145,7 +146,7 @@ OrdersPanel::Section OrdersPanel::makeSection(const QString& key, std::function<
 }
 
 void OrdersPanel::showSection(Section& section, const OrdersSectionView* view) {
-  section.root->setVisible(view != nullptr);
+  setShown(*section.root, view != nullptr);
   if (view == nullptr) return;
   section.icon->setGlyph(view->icon);
   section.title->setText(view->title);
@@ -156,7 +157,7 @@ void OrdersPanel::showSection(Section& section, const OrdersSectionView* view) {
   }
   for (qsizetype i = 0; i < section.orderCards.size(); ++i) {
     OrderCard* card = section.orderCards[i];
-    card->setVisible(i < view->cards.size());
+    setShown(*card, i < view->cards.size());
     if (i >= view->cards.size()) continue;
     const OrderCardView cardView = view->cards[i];
     std::function<void()> tap;
@@ -172,15 +173,15 @@ void OrdersPanel::showSection(Section& section, const OrdersSectionView* view) {
     cards->addWidget(section.lineCards.last());
   }
   for (qsizetype i = 0; i < section.lineCards.size(); ++i) {
-    section.lineCards[i]->setVisible(i < view->lines.size());
+    setShown(*section.lineCards[i], i < view->lines.size());
     if (i < view->lines.size()) section.lineCards[i]->setView(view->lines[i]);
   }
-  section.toggle->setVisible(view->hasToggle);
+  setShown(*section.toggle, view->hasToggle);
   section.toggle->setLabel(view->toggleLabel);
 }
 
 void OrdersPanel::setView(const OrdersPanelView& view) {
-  empty_->setVisible(view.empty);
+  setShown(*empty_, view.empty);
   empty_->setTexts(view.emptyTitle, view.emptyText);
   const auto find = [&view](const char* key) -> const OrdersSectionView* {
     for (const OrdersSectionView& section : view.sections) {

@@ -13,6 +13,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/glass_card.h"
 #include "widgets/status_pill.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -105,7 +106,7 @@ void ProductMatrixCard::setModel(const ProductMatrixCardModel& model) {
   setAutomationKey(*card_, model.key);
   title_->setText(model.title);
   valueBadge_->setText(model.valueBadgeLabel.value_or(QString()));
-  valueBadge_->setVisible(model.valueBadgeLabel.has_value());
+  setShown(*valueBadge_, model.valueBadgeLabel.has_value());
   price_->setText(model.priceLine);
   while (featureLabels_.size() > model.featureLines.size()) delete featureLabels_.takeLast();
   for (qsizetype i = 0; i < model.featureLines.size(); ++i) {

@@ -26,6 +26,7 @@
 #include "widgets/plain_label.h"
 #include "widgets/progress_indicator.h"
 #include "widgets/scroll_body.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -158,28 +159,28 @@ void PurchaseFlowPage::refresh() {
   frame_->appBar().setTitle(view_.title);
   frame_->appBar().setBackLabel(zhOrEn(*l10n_, QStringLiteral("返回"), QStringLiteral("Back")));
 
-  regionCard_->setVisible(view_.region.has_value());
+  setShown(*regionCard_, view_.region.has_value());
   if (view_.region) {
-    regionFlag_->setVisible(view_.region->flag.has_value());
+    setShown(*regionFlag_, view_.region->flag.has_value());
     regionFlag_->setText(view_.region->flag.value_or(QString()));
     regionLocation_->setText(view_.region->location);
     regionType_->setText(view_.region->type);
     regionType_->setColour(view_.region->typeInAccent ? AppThemeTokens::accent() : AppThemeTokens::text());
   }
-  summaryCard_->setVisible(!view_.summary.isEmpty());
+  setShown(*summaryCard_, !view_.summary.isEmpty());
   QList<SummaryRows::Row> rows;
   for (const PurchaseSummaryLine& line : view_.summary)
     rows.append({line.key, line.label, line.value, line.emphasised});
   summaryRows_->setRows(rows);
-  hintCard_->setVisible(view_.hint.has_value());
+  setShown(*hintCard_, view_.hint.has_value());
   hint_->setText(view_.hint.value_or(QString()));
-  hintBusy_->setVisible(view_.hintBusy);
+  setShown(*hintBusy_, view_.hintBusy);
 
-  loading_->setVisible(view_.body == PurchaseFlowBody::loading);
-  messageCard_->setVisible(view_.body == PurchaseFlowBody::message);
+  setShown(*loading_, view_.body == PurchaseFlowBody::loading);
+  setShown(*messageCard_, view_.body == PurchaseFlowBody::message);
   message_->setText(view_.bodyText);
   const bool grid = view_.body == PurchaseFlowBody::sharedPlans || view_.body == PurchaseFlowBody::dedicatedPlans;
-  grid_->setVisible(grid);
+  setShown(*grid_, grid);
   if (grid) {
     grid_->setWideWindow(frame_->isWide());
     const QPointer<PurchaseFlowPage> page(this);
@@ -194,7 +195,7 @@ void PurchaseFlowPage::refresh() {
     });
   }
   const bool regionStep = view_.body == PurchaseFlowBody::regionPanel;
-  regionHost_->setVisible(regionStep);
+  setShown(*regionHost_, regionStep);
   if (regionStep) {
     DedicatedScopedRegionPanel::Fields fields;
     fields.kind = state.args.kind();

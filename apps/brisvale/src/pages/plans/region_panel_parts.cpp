@@ -12,6 +12,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/fit_text_label.h"
 #include "widgets/plain_label.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -150,11 +151,11 @@ void RegionTile::setModel(const RegionTileModel& model, const QString& reviewLab
   const bool review = model.reviewMarked;
   if (reviewText_ != nullptr) {
     reviewText_->setText(reviewLabel);
-    reviewText_->setVisible(review);
+    setShown(*reviewText_, review);
   }
   if (reviewTag_ != nullptr) {
     reviewTag_->setLabel(reviewLabel);
-    reviewTag_->setVisible(review);
+    setShown(*reviewTag_, review);
   }
   trailing_->setGlyph(model.selected ? AppIcons::checkCircle : AppIcons::chevronRight);
   trailing_->setColour(model.selected ? AppThemeTokens::accent() : AppThemeTokens::mutedText());

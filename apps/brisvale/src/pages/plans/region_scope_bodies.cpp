@@ -6,6 +6,7 @@
 #include "widgets/automation_key.h"
 #include "widgets/elided_label.h"
 #include "widgets/glass_card.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -42,8 +43,8 @@ DomesticDedicatedScopeBody::DomesticDedicatedScopeBody(const DomesticScopeModel&
 
 void DomesticDedicatedScopeBody::setModel(const DomesticScopeModel& model) {
   model_ = model;
-  comingSoon_->setVisible(model.comingSoon);
-  choices_->setVisible(!model.comingSoon);
+  setShown(*comingSoon_, model.comingSoon);
+  setShown(*choices_, !model.comingSoon);
   comingSoonTitle_->setText(model.title);
   comingSoonMessage_->setText(model.message);
   hint_->setText(model.hint);
@@ -90,13 +91,13 @@ void CatalogInternationalRegionPanel::setModel(const CatalogInternationalModel& 
   const RegionTap tap = [this](const QString& code) {
     if (onTap_) onTap_(code);
   };
-  featuredBox_->setVisible(!model.featured.isEmpty());
+  setShown(*featuredBox_, !model.featured.isEmpty());
   featuredHeader_->setTexts(model.featuredEmoji, model.featuredTitle);
   featured_->setTiles(model.featured, model.reviewLabel, tap);
   featuredHint_->setText(model.featuredHint);
   setSections(model.sections);
   reviewHint_->setText(model.reviewHint.value_or(QString()));
-  reviewHint_->setVisible(model.reviewHint.has_value());
+  setShown(*reviewHint_, model.reviewHint.has_value());
 }
 
 void CatalogInternationalRegionPanel::setSections(const QList<RegionSectionModel>& sections) {

@@ -7,6 +7,7 @@
 #include "widgets/automation_key.h"
 #include "widgets/divider.h"
 #include "widgets/elided_label.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -21,7 +22,7 @@ void SummaryRows::setRows(const QList<Row>& rows) {
   while (lines_.size() < rows.size()) {
     Line line;
     line.divider = new Divider(0, AppThemeTokens::divider(), this);
-    line.divider->setVisible(!lines_.isEmpty());
+    setShown(*line.divider, !lines_.isEmpty());
     column->addWidget(line.divider);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
@@ -39,9 +40,9 @@ void SummaryRows::setRows(const QList<Row>& rows) {
   for (qsizetype i = 0; i < lines_.size(); ++i) {
     Line& line = lines_[i];
     const bool used = i < rows.size();
-    line.divider->setVisible(used && i > 0);
-    line.label->setVisible(used);
-    line.value->setVisible(used);
+    setShown(*line.divider, used && i > 0);
+    setShown(*line.label, used);
+    setShown(*line.value, used);
     if (!used) continue;
     const Row& row = rows[i];
     line.label->setText(row.label);

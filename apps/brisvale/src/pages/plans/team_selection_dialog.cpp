@@ -10,6 +10,7 @@
 #include "widgets/form_text_field.h"
 #include "widgets/overlay_host.h"
 #include "widgets/plain_label.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -116,7 +117,7 @@ void TeamSelectionDialog::chosen(int index) {
 }
 
 void TeamSelectionDialog::showForm() {
-  nameRow_->setVisible(form_.showsNameField());
+  setShown(*nameRow_, form_.showsNameField());
   if (dropDown_ == nullptr) return;
   const std::optional<qint64> shown = form_.shownValue();
   dropDown_->setCurrentIndex(shown ? dropDown_->findData(QVariant::fromValue(*shown)) : -1);

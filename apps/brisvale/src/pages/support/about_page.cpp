@@ -36,6 +36,7 @@
 #include "widgets/shown_guard.h"
 #include "widgets/tappable.h"
 #include "widgets/variant_button.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -93,7 +94,7 @@ class CollapsibleCard final : public QWidget {
   }
 
   void setExpanded(bool expanded) {
-    body_->setVisible(expanded);
+    setShown(*body_, expanded);
     arrow_->setGlyph(expanded ? AppIcons::expandLess : AppIcons::expandMore);
   }
 
@@ -266,19 +267,19 @@ QCoro::Task<void> AboutPage::checkForUpdate() {
 void AboutPage::applyUpdateSection() {
   checkButton_->setLabel(checking_ ? QStringLiteral("检查中…") : QStringLiteral("检查更新"));
   checkButton_->setEnabled(!checking_);
-  resultBox_->setVisible(updateResult_.has_value());
+  setShown(*resultBox_, updateResult_.has_value());
   if (!updateResult_) return;
   const UpdateResultView view = updateResultView(*updateResult_, zh_);
   const auto show = [](ElidedLabel* target, const std::optional<QString>& text) {
     target->setText(text.value_or(QString()));
-    target->setVisible(text.has_value());
+    setShown(*target, text.has_value());
   };
   headline_->setText(view.headline);
   show(message_, view.message);
   show(latest_, view.latestLine);
   show(notes_, view.releaseNotes);
   show(expiry_, view.expiryLine);
-  openUpdate_->setVisible(view.updateUrl.has_value());
+  setShown(*openUpdate_, view.updateUrl.has_value());
   if (view.updateUrl) {
     const QString failure = zh_ ? QStringLiteral("无法打开更新页面，请稍后重试")
                                 : QStringLiteral("Could not open update page. Try again later.");

@@ -24,6 +24,7 @@
 #include "widgets/navigator.h"
 #include "widgets/scroll_body.h"
 #include "widgets/support_cards.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -100,7 +101,7 @@ void HelpCenterPage::applySignIn(SignInState state) {
   const HelpCenterSignInView view = helpCenterSignInView(state);
   submitTicket_->trailingIcon().setGlyph(view.ticketRowsTrailingIcon);
   myTickets_->trailingIcon().setGlyph(view.ticketRowsTrailingIcon);
-  hint_->setVisible(view.showsSignInHint);
+  setShown(*hint_, view.showsSignInHint);
 }
 
 void HelpCenterPage::open(Target target) {

@@ -7,6 +7,7 @@
 #include "providers/account_providers.h"
 #include "widgets/progress_indicator.h"
 #include "widgets/scroll_body.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -46,9 +47,9 @@ void SignInGate::apply(SignInState state) {
   state_ = state;
   if (state == SignInState::error) hint_->setMessage(messages_.error);
   if (state == SignInState::signedOut) hint_->setMessage(messages_.signedOut);
-  progress_->setVisible(state == SignInState::loading);
-  hintBox_->setVisible(state == SignInState::error || state == SignInState::signedOut);
-  content_->setVisible(state == SignInState::signedIn);
+  setShown(*progress_, state == SignInState::loading);
+  setShown(*hintBox_, state == SignInState::error || state == SignInState::signedOut);
+  setShown(*content_, state == SignInState::signedIn);
   if (changed_) changed_(state);
 }
 

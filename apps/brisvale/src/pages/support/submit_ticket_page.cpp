@@ -27,6 +27,7 @@
 #include "widgets/primary_action_button.h"
 #include "widgets/scroll_body.h"
 #include "widgets/shown_guard.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -171,9 +172,9 @@ void SubmitTicketPage::applyState() {
   description_->setEnabled(!state.busy);
   const QStringList lines = ticketContextLines(prefill_);
   contextLines_->setText(lines.join(u'\n'));
-  contextCard_->setVisible(!lines.isEmpty());
+  setShown(*contextCard_, !lines.isEmpty());
   errorLabel_->setText(state.errorText.value_or(QString()));
-  errorLabel_->setVisible(state.errorText.has_value());
+  setShown(*errorLabel_, state.errorText.has_value());
   submitButton_->setLabel(state.busy ? QStringLiteral("提交中…") : QStringLiteral("提交工单"));
   submitButton_->setAction(state.busy || !prefill_ ? TapAction() : TapAction([this] { submit(); }));
 }

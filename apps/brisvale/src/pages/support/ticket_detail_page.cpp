@@ -22,6 +22,7 @@
 #include "widgets/gradient_scaffold.h"
 #include "widgets/scroll_body.h"
 #include "widgets/status_pill.h"
+#include "widgets/visibility.h"
 
 namespace brisvale {
 
@@ -143,7 +144,7 @@ void TicketDetailPage::apply() {
     ticketNo_->setText(view.ticketNo);
     category_->setText(view.category);
     lastError_->setText(view.lastErrorLine.value_or(QString()));
-    lastError_->setVisible(view.lastErrorLine.has_value());
+    setShown(*lastError_, view.lastErrorLine.has_value());
     qDeleteAll(replyCards_);
     replyCards_.clear();
     for (const TicketReplyView& reply : view.replies) {
@@ -151,10 +152,10 @@ void TicketDetailPage::apply() {
       replies_->layout()->addWidget(card);
       replyCards_.append(card);
     }
-    replies_->setVisible(!view.replies.isEmpty());
-    noReplies_->setVisible(view.replies.isEmpty());
-    replyBox_->setVisible(view.canReply);
-    closedNote_->setVisible(!view.canReply);
+    setShown(*replies_, !view.replies.isEmpty());
+    setShown(*noReplies_, view.replies.isEmpty());
+    setShown(*replyBox_, view.canReply);
+    setShown(*closedNote_, !view.canReply);
   }
   body_->setMode(mode, state.errorText.value_or(QString()));
 }
