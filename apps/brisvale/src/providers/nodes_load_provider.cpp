@@ -11,6 +11,7 @@
 #include "platform/async/spawn.h"
 #include "providers/account_providers.h"
 #include "providers/nodes_load_codec.h"
+#include "providers/nodes_load_writer.h"
 #include "services/api_providers.h"
 #include "services/cache/auth_token_store.h"
 #include "services/cache/local_cache_store.h"
@@ -181,16 +182,14 @@ QCoro::Task<NodesLoadNotifier::Fetched> NodesLoadNotifier::_fetchLatestNodes(Ses
     auto encode = [fresh = std::move(fetched.result), shown = std::move(shown), savedAt = fetched.savedAt]() mutable {
       EncodedList encoded;
       encoded.result = shown ? shareUnchangedParts(std::move(fresh), *shown) : std::move(fresh);
-      encoded.text =
-          platform::dumpJson(CacheEnvelope<NodesLoadResult>(encoded.result, savedAt).toJson(encodeNodesLoadResult));
+      encoded.text = writeNodesLoadEnvelopeText(encoded.result, savedAt);
       return encoded;
     };
     EncodedList encoded = co_await platform::runOffThread(std::move(encode));
     fetched.result = std::move(encoded.result);
     text = std::move(encoded.text);
   } else {
-    CacheEnvelope<NodesLoadResult> envelope(fetched.result, fetched.savedAt);
-    text = co_await LocalCacheStore::encodeEnvelope<NodesLoadResult>(std::move(envelope), encodeNodesLoadResult, false);
+    text = writeNodesLoadEnvelopeText(fetched.result, fetched.savedAt);
   }
   if (!alive) co_return fetched;
   if (co_await currentSession() != session || !alive) {

@@ -61,17 +61,21 @@ inline NodesLoadResult legacyList(std::initializer_list<const char*> ids) {
   }
   return result;
 }
-inline NodesLoadResult sampleList() {
+// The load result of a version-2 answer, as the client builds it.
+inline NodesLoadResult listOfAnswer(const platform::Json& answer) {
   NodesLoadResult result;
   result.usedV2 = true;
-  platform::Json answer = platform::Json::object();
-  answer["api_version"] = 2;
-  answer["generated_at"] = "2026-06-26T08:00:00Z";
-  answer["lines"] = devstack::sampleLines();
   result.v2 = NodeLinesResponse::fromJson(answer);
   result.catalog = NodeCatalogV2::fromResponse(*result.v2);
   for (const NodePickerItem& item : result.catalog->items) result.nodes.append(item.node);
   return result;
+}
+inline NodesLoadResult sampleList() {
+  platform::Json answer = platform::Json::object();
+  answer["api_version"] = 2;
+  answer["generated_at"] = "2026-06-26T08:00:00Z";
+  answer["lines"] = devstack::sampleLines();
+  return listOfAnswer(answer);
 }
 
 class NodesFixture : public ::testing::Test {
