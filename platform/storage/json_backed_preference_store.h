@@ -4,6 +4,7 @@
 #include "platform/storage/preference_store.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,13 +40,30 @@ class JsonBackedPreferenceStore : public PreferenceStore {
   // are, but no getter answers them.
   explicit JsonBackedPreferenceStore(Json values);
 
+  // One stored value, shared and never changed. Its text in the file is made the first time a
+  // write needs it (on any thread) and kept: a write escapes only the values that changed.
+  class Value final {
+   public:
+    explicit Value(Json json) : json_(std::move(json)) {}
+    const Json& json() const { return json_; }
+    // The value as the file's object writes it: dumpJson(…, 2) of it as a first-level member.
+    const std::string& fileText() const;
+
+   private:
+    Json json_;
+    mutable std::once_flag made_;
+    mutable std::string fileText_;
+  };
+
   // The members in first-write order.
-  using Members = std::vector<std::pair<std::string, std::shared_ptr<const Json>>>;
+  using Members = std::vector<std::pair<std::string, std::shared_ptr<const Value>>>;
 
   // A snapshot that later changes leave as it is; any thread may read it.
   const Members& members() const { return members_; }
   // The JSON object of a snapshot (a copy of every value).
   static Json toObject(const Members& members);
+  // The file's text of a snapshot: byte for byte dumpJson(toObject(members), 2).
+  static std::string fileText(const Members& members);
   Json values() const { return toObject(members_); }
   void replaceValues(Json values);
 

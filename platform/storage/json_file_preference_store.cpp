@@ -67,7 +67,7 @@ struct LoadOutcome {
   QString setAsidePath;
 };
 
-QString writeFile(const QString& path, const Json& values) {
+QString writeFile(const QString& path, const std::string& text) {
   const QString folder = QFileInfo(path).absolutePath();
   if (!makePrivateFolder(folder)) {
     return QStringLiteral("cannot create the folder %1").arg(folder);
@@ -76,8 +76,7 @@ QString writeFile(const QString& path, const Json& values) {
   if (!file.open(QIODevice::WriteOnly) || !makeOwnerOnly(file)) {
     return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
   }
-  const QByteArray bytes = toJsonBytes(values, 2);
-  if (file.write(bytes) != bytes.size()) {
+  if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
     return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
   }
   // Flushes the temporary file to disk and renames it over the old one.
@@ -162,7 +161,7 @@ JsonFilePreferenceStore::~JsonFilePreferenceStore() {
     finishWrite();
   }
   if (pending_) {
-    const QString error = writeFile(filePath_, values());
+    const QString error = writeFile(filePath_, fileText(members()));
     if (!error.isEmpty()) {
       qCWarning(lcPreferences) << "final preference write failed:" << error;
     }
@@ -198,7 +197,8 @@ void JsonFilePreferenceStore::startWrite() {
   inFlightOutcome_ = std::make_shared<WriteOutcome>();
   // The snapshot shares the values: the GUI thread copies no value, however large.
   worker_.start([this, path = filePath_, snapshot = members(), outcome = inFlightOutcome_] {
-    outcome->error = writeFile(path, toObject(snapshot));
+    // Only the values that changed since the last write are escaped again.
+    outcome->error = writeFile(path, fileText(snapshot));
     outcome->done = true;
     QMetaObject::invokeMethod(this, &JsonFilePreferenceStore::finishWrite, Qt::QueuedConnection);
   });
