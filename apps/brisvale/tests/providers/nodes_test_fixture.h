@@ -122,4 +122,32 @@ class NodesFixture : public ::testing::Test {
   platform::ProviderContainer container;
 };
 
+// A preference store source whose first obtain waits until the test opens it.
+class HeldSource final : public PreferenceStoreSource {
+ public:
+  explicit HeldSource(platform::PreferenceStore& store) : store_(store) {}
+  QCoro::Task<platform::PreferenceStore*> obtain() override {
+    if (!gate_.isOpen()) co_await gate_.wait();
+    co_return &store_;
+  }
+  void open() { gate_.open(0); }
+
+ private:
+  platform::PreferenceStore& store_;
+  platform::testing::Gate<int> gate_;
+};
+
+// A container of the fixture's credential and line-list call whose cache reads wait until the
+// test opens the store.
+struct HeldRestore {
+  explicit HeldRestore(NodesFixture& test) : source(test.credentials.preferences) {
+    container.overrideWithValue(authTokenStoreProvider, &test.credentials.tokens);
+    container.overrideWithValue(localCacheStoreProvider, &cache);
+    container.overrideWithValue(nodeApiProvider, std::shared_ptr<NodeApi>(test.api));
+  }
+  HeldSource source;
+  LocalCacheStore cache{source};
+  platform::ProviderContainer container;
+};
+
 }  // namespace brisvale::testing
