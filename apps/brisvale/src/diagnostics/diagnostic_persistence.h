@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -89,6 +90,10 @@ class DiagnosticPersistence final {
   // Waits for the running rewrite of the ring file, if any (a clear and the destructor do so
   // themselves).
   void finishRingRewrite();
+  // Whether a rewrite of the ring file is still running; never waits.
+  bool ringRewriteRunning() const {
+    return ringRewrite_.valid() && ringRewrite_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  }
   // The most lines appended during one rewrite so far (counted once it has ended).
   int largestRingBacklog() const noexcept { return largestRingBacklog_; }
   // Runs on the worker in each later rewrite, after it has read the file and before it copies
