@@ -99,7 +99,7 @@ void writeLinesResponse(JsonWriter& w, const NodeLinesResponse& response) {
 
 // Room for the text of a list this long, so the buffer grows once.
 std::size_t expectedBytes(const NodesLoadResult& result) {
-  constexpr std::size_t kPerNode = 2600;
+  constexpr std::size_t kPerNode = 3500;
   return static_cast<std::size_t>(result.nodes.size()) * kPerNode;
 }
 
