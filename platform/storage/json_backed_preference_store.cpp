@@ -47,22 +47,31 @@ Json JsonBackedPreferenceStore::toObject(const Members& members) {
   return object;
 }
 
+bool JsonBackedPreferenceStore::writeFileText(const Members& members,
+                                              const std::function<bool(std::string_view)>& put) {
+  if (members.empty()) return put("{}");
+  if (!put("{\n")) return false;
+  bool first = true;
+  std::string head;
+  for (const auto& [key, value] : members) {
+    head.assign(first ? "  " : ",\n  ");
+    first = false;
+    appendJsonString(head, std::string_view(key));
+    head.append(": ");
+    if (!put(head) || !put(value->fileText())) return false;
+  }
+  return put("\n}");
+}
+
 std::string JsonBackedPreferenceStore::fileText(const Members& members) {
-  if (members.empty()) return "{}";
   std::size_t size = 4;
   for (const auto& [key, value] : members) size += key.size() + value->fileText().size() + 16;
   std::string text;
   text.reserve(size);
-  text.append("{\n");
-  bool first = true;
-  for (const auto& [key, value] : members) {
-    text.append(first ? "  " : ",\n  ");
-    first = false;
-    appendJsonString(text, std::string_view(key));
-    text.append(": ");
-    text.append(value->fileText());
-  }
-  text.append("\n}");
+  writeFileText(members, [&text](std::string_view piece) {
+    text.append(piece);
+    return true;
+  });
   return text;
 }
 

@@ -3,9 +3,11 @@
 #include "platform/core/json.h"
 #include "platform/storage/preference_store.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,6 +66,9 @@ class JsonBackedPreferenceStore : public PreferenceStore {
   static Json toObject(const Members& members);
   // The file's text of a snapshot: byte for byte dumpJson(toObject(members), 2).
   static std::string fileText(const Members& members);
+  // The same text handed to `put` piece by piece (each value's kept text whole, no copy of the
+  // file in memory); stops at the first piece `put` refuses and gives false then.
+  static bool writeFileText(const Members& members, const std::function<bool(std::string_view)>& put);
   Json values() const { return toObject(members_); }
   void replaceValues(Json values);
 

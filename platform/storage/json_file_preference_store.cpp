@@ -67,25 +67,6 @@ struct LoadOutcome {
   QString setAsidePath;
 };
 
-QString writeFile(const QString& path, const std::string& text) {
-  const QString folder = QFileInfo(path).absolutePath();
-  if (!makePrivateFolder(folder)) {
-    return QStringLiteral("cannot create the folder %1").arg(folder);
-  }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || !makeOwnerOnly(file)) {
-    return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-  }
-  if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-    return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-  }
-  // Flushes the temporary file to disk and renames it over the old one.
-  if (!file.commit()) {
-    return QStringLiteral("cannot replace %1: %2").arg(path, file.errorString());
-  }
-  return {};
-}
-
 QString setAsideName(const QString& path) {
   QString stamp = formatIso(utcNow());
   stamp.remove(QLatin1Char('-')).remove(QLatin1Char(':')).remove(QLatin1Char('.'));
@@ -132,6 +113,28 @@ LoadOutcome loadFile(const QString& path) {
 
 }  // namespace
 
+QString JsonFilePreferenceStore::writeFile(const QString& path, const Members& members) {
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!makePrivateFolder(folder)) {
+    return QStringLiteral("cannot create the folder %1").arg(folder);
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || !makeOwnerOnly(file)) {
+    return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+  }
+  const auto put = [&file](std::string_view piece) {
+    return file.write(piece.data(), static_cast<qint64>(piece.size())) == static_cast<qint64>(piece.size());
+  };
+  if (!writeFileText(members, put)) {
+    return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+  }
+  // Flushes the temporary file to disk and renames it over the old one.
+  if (!file.commit()) {
+    return QStringLiteral("cannot replace %1: %2").arg(path, file.errorString());
+  }
+  return {};
+}
+
 JsonFilePreferenceStore::JsonFilePreferenceStore(QString filePath)
     : JsonBackedPreferenceStore(Json::object()), filePath_(std::move(filePath)) {
   worker_.setMaxThreadCount(1);
@@ -161,7 +164,7 @@ JsonFilePreferenceStore::~JsonFilePreferenceStore() {
     finishWrite();
   }
   if (pending_) {
-    const QString error = writeFile(filePath_, fileText(members()));
+    const QString error = writeFile(filePath_, members());
     if (!error.isEmpty()) {
       qCWarning(lcPreferences) << "final preference write failed:" << error;
     }
@@ -198,7 +201,7 @@ void JsonFilePreferenceStore::startWrite() {
   // The snapshot shares the values: the GUI thread copies no value, however large.
   worker_.start([this, path = filePath_, snapshot = members(), outcome = inFlightOutcome_] {
     // Only the values that changed since the last write are escaped again.
-    outcome->error = writeFile(path, fileText(snapshot));
+    outcome->error = writeFile(path, snapshot);
     outcome->done = true;
     QMetaObject::invokeMethod(this, &JsonFilePreferenceStore::finishWrite, Qt::QueuedConnection);
   });
