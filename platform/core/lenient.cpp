@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/lenient_rules.h"
 #include "platform/core/text.h"
 
 namespace platform {
@@ -20,6 +21,36 @@ const Json& deref(const Json* value) { return value ? *value : nullJson(); }
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 std::string typeMessage(std::string_view expected, std::string_view what, const Json& got) {
+  return lenient_rules::typeMessage(expected, what, jsonTypeName(got));
+}
+
+}  // namespace
+
+namespace lenient_rules {
+
+std::optional<qint64> truncateToInt(double value) {
+  const double truncated = std::trunc(value);
+  // 2^63 is exact as a double; every double in [-2^63, 2^63) converts without loss of range.
+  constexpr double kLimit = 9223372036854775808.0;
+  if (!std::isfinite(truncated) || truncated >= kLimit || truncated < -kLimit) return std::nullopt;
+  return static_cast<qint64>(truncated);
+}
+
+std::optional<bool> boolFromText(QString text, BoolText blanks) {
+  if (blanks == BoolText::trimmed) {
+    text = trimWs(text);
+  }
+  text = text.toLower();
+  if (text == u"true" || text == u"1") {
+    return true;
+  }
+  if (text == u"false" || text == u"0") {
+    return false;
+  }
+  return std::nullopt;
+}
+
+std::string typeMessage(std::string_view expected, std::string_view what, std::string_view got) {
   std::string message = "expected ";
   message += expected;
   if (!what.empty()) {
@@ -28,11 +59,11 @@ std::string typeMessage(std::string_view expected, std::string_view what, const 
     message += '"';
   }
   message += ", got ";
-  message += jsonTypeName(got);
+  message += got;
   return message;
 }
 
-}  // namespace
+}  // namespace lenient_rules
 
 const char* jsonTypeName(const Json& value) noexcept { return value.type_name(); }
 
@@ -175,11 +206,7 @@ std::optional<qint64> readIntRejectingFraction(const Json* value) { return readI
 
 std::optional<qint64> readIntTruncatingFraction(const Json& value) {
   if (!value.is_number_float()) return readInt(value);
-  const double truncated = std::trunc(value.get<double>());
-  // 2^63 is exact as a double; every double in [-2^63, 2^63) converts without loss of range.
-  constexpr double kLimit = 9223372036854775808.0;
-  if (!std::isfinite(truncated) || truncated >= kLimit || truncated < -kLimit) return std::nullopt;
-  return static_cast<qint64>(truncated);
+  return lenient_rules::truncateToInt(value.get<double>());
 }
 
 std::optional<qint64> readIntTruncatingFraction(const Json* value) { return readIntTruncatingFraction(deref(value)); }
@@ -203,18 +230,7 @@ std::optional<bool> readBool(const Json& value, BoolText blanks) {
   if (value.is_null()) {
     return std::nullopt;
   }
-  QString text = textForm(value);
-  if (blanks == BoolText::trimmed) {
-    text = trimWs(text);
-  }
-  text = text.toLower();
-  if (text == u"true" || text == u"1") {
-    return true;
-  }
-  if (text == u"false" || text == u"0") {
-    return false;
-  }
-  return std::nullopt;
+  return lenient_rules::boolFromText(textForm(value), blanks);
 }
 
 std::optional<bool> readBool(const Json* value, BoolText blanks) { return readBool(deref(value), blanks); }

@@ -1,31 +1,36 @@
 #include "models/node_candidate_v2.h"
 
 #include "platform/core/lenient.h"
+#include "platform/core/simd_lenient.h"
 #include "platform/core/text.h"
 
 namespace brisvale {
 namespace {
 
 using platform::Json;
+using platform::SimdValue;
 
-QString text(const Json& map, std::initializer_list<std::string_view> keys) {
+template <typename Value>
+QString text(const Value& map, std::initializer_list<std::string_view> keys) {
   return platform::readText(platform::field(map, keys)).value_or(QString());
 }
 
-std::optional<QString> optionalText(const Json& map, std::initializer_list<std::string_view> keys) {
+template <typename Value>
+std::optional<QString> optionalText(const Value& map, std::initializer_list<std::string_view> keys) {
   auto value = platform::readText(platform::field(map, keys));
   if (value && value->isEmpty()) return std::nullopt;
   return value;
 }
 
 // Lower-cased but not trimmed: " 0 " is neither true nor false.
-bool truth(const Json& map, std::string_view key, bool fallback) {
+template <typename Value>
+bool truth(const Value& map, std::string_view key, bool fallback) {
   return platform::readBool(platform::field(map, key), platform::BoolText::exact).value_or(fallback);
 }
 
-}  // namespace
-
-NodeCandidateV2 NodeCandidateV2::fromJson(const Json& map) {
+// The same reading for nlohmann and simdjson values.
+template <typename Value>
+NodeCandidateV2 readCandidate(const Value& map) {
   NodeCandidateV2 c;
   c.candidateId = text(map, {"candidate_id", "candidateId"});
   c.nodeId = text(map, {"node_id", "nodeId"});
@@ -49,5 +54,11 @@ NodeCandidateV2 NodeCandidateV2::fromJson(const Json& map) {
   c.latencyMsRecent = platform::readDouble(platform::field(map, {"latency_ms_recent", "latencyMsRecent"}));
   return c;
 }
+
+}  // namespace
+
+NodeCandidateV2 NodeCandidateV2::fromJson(const Json& map) { return readCandidate(map); }
+
+NodeCandidateV2 NodeCandidateV2::fromSimd(SimdValue map) { return readCandidate(map); }
 
 }  // namespace brisvale

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/core/json.h"
+#include "platform/core/simd_value.h"
 
 namespace brisvale {
 
@@ -32,6 +33,8 @@ struct NodeCandidateV2 {
 
   // Never fails: every malformed value becomes its default.
   static NodeCandidateV2 fromJson(const platform::Json& map);
+  // The same for a value read by simdjson (platform/core/simd_json.h).
+  static NodeCandidateV2 fromSimd(platform::SimdValue map);
 
   bool operator==(const NodeCandidateV2&) const = default;
 };

@@ -1,14 +1,19 @@
 #include "models/node_line_v2.h"
 
 #include "platform/core/lenient.h"
+#include "platform/core/simd_json.h"
+#include "platform/core/simd_lenient.h"
 #include "platform/core/text.h"
 
 namespace brisvale {
 namespace {
 
 using platform::Json;
+using platform::SimdField;
+using platform::SimdValue;
 
-QString text(const Json& map, std::initializer_list<std::string_view> keys, const QString& fallback = {}) {
+template <typename Value>
+QString text(const Value& map, std::initializer_list<std::string_view> keys, const QString& fallback = {}) {
   return platform::readText(platform::field(map, keys)).value_or(fallback);
 }
 
@@ -22,11 +27,28 @@ void forEachObject(const Json* array, Read&& read) {
   }
 }
 
+template <typename Read>
+void forEachObject(const SimdField& array, Read&& read) {
+  if (!array || !array->is_array()) return;
+  for (const SimdValue element : platform::arrayOf(*array)) {
+    if (element.is_object()) read(element);
+  }
+}
+
 qsizetype sizeOf(const Json* array) { return array != nullptr && array->is_array() ? qsizetype(array->size()) : 0; }
 
-}  // namespace
+qsizetype sizeOf(const SimdField& array) {
+  return array && array->is_array() ? qsizetype(platform::arrayOf(*array).size()) : 0;
+}
 
-NodeLineV2 NodeLineV2::fromJson(const Json& json) {
+NodeCandidateV2 candidateOf(const Json& json) { return NodeCandidateV2::fromJson(json); }
+NodeCandidateV2 candidateOf(SimdValue json) { return NodeCandidateV2::fromSimd(json); }
+NodeLineV2 lineOf(const Json& json) { return NodeLineV2::fromJson(json); }
+NodeLineV2 lineOf(SimdValue json) { return NodeLineV2::fromSimd(json); }
+
+// The same reading for nlohmann and simdjson values.
+template <typename Value>
+NodeLineV2 readLine(const Value& json) {
   NodeLineV2 line;
   line.id = text(json, {"id"});
   line.name = text(json, {"name"});
@@ -40,20 +62,35 @@ NodeLineV2 NodeLineV2::fromJson(const Json& json) {
   line.health = text(json, {"health"}, QStringLiteral("unknown"));
   line.label = text(json, {"label"});
   line.recommended = platform::readFlag(platform::field(json, "recommended"));
-  const Json* candidates = platform::field(json, "candidates");
+  const auto candidates = platform::field(json, "candidates");
   line.candidates.reserve(sizeOf(candidates));
-  forEachObject(candidates, [&line](const Json& c) { line.candidates.append(NodeCandidateV2::fromJson(c)); });
+  forEachObject(candidates, [&line](const auto& c) { line.candidates.append(candidateOf(c)); });
   return line;
 }
 
-NodeLinesResponse NodeLinesResponse::fromJson(const Json& json) {
+template <typename Value>
+NodeLinesResponse readResponse(const Value& json) {
   NodeLinesResponse response;
   response.apiVersion = platform::readInt(platform::field(json, {"api_version", "apiVersion"})).value_or(2);
   response.generatedAt = text(json, {"generated_at", "generatedAt"});
-  const Json* lines = platform::field(json, "lines");
+  const auto lines = platform::field(json, "lines");
   response.lines.reserve(sizeOf(lines));
-  forEachObject(lines, [&response](const Json& line) { response.lines.append(NodeLineV2::fromJson(line)); });
+  forEachObject(lines, [&response](const auto& line) { response.lines.append(lineOf(line)); });
   return response;
+}
+
+}  // namespace
+
+NodeLineV2 NodeLineV2::fromJson(const Json& json) { return readLine(json); }
+
+NodeLineV2 NodeLineV2::fromSimd(SimdValue json) { return readLine(json); }
+
+NodeLinesResponse NodeLinesResponse::fromJson(const Json& json) { return readResponse(json); }
+
+NodeLinesResponse NodeLinesResponse::fromSimd(SimdValue json) { return readResponse(json); }
+
+NodeLinesResponse NodeLinesResponse::fromText(std::string_view text) {
+  return platform::readJsonText(text, [](const auto& root) { return readResponse(root); });
 }
 
 }  // namespace brisvale

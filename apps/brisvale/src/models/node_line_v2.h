@@ -6,6 +6,9 @@
 
 #include "models/node_candidate_v2.h"
 #include "platform/core/json.h"
+#include "platform/core/simd_value.h"
+
+#include <string_view>
 
 namespace brisvale {
 
@@ -27,6 +30,8 @@ struct NodeLineV2 {
 
   // Never fails; candidates that are not objects are skipped.
   static NodeLineV2 fromJson(const platform::Json& json);
+  // The same for a value read by simdjson (platform/core/simd_json.h).
+  static NodeLineV2 fromSimd(platform::SimdValue json);
 
   bool operator==(const NodeLineV2&) const = default;
 };
@@ -39,6 +44,11 @@ struct NodeLinesResponse {
 
   // Never fails; lines that are not objects are skipped.
   static NodeLinesResponse fromJson(const platform::Json& json);
+  // The same for a value read by simdjson (platform/core/simd_json.h).
+  static NodeLinesResponse fromSimd(platform::SimdValue json);
+  // The answer's JSON text read straight into the models; throws platform::JsonParseError as
+  // platform::parseJson does.
+  static NodeLinesResponse fromText(std::string_view text);
 
   bool operator==(const NodeLinesResponse&) const = default;
 };

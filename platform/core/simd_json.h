@@ -1,0 +1,51 @@
+#pragma once
+
+#include <simdjson.h>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/core/json.h"
+#include "platform/core/simd_value.h"
+
+namespace platform {
+
+// One JSON text read by simdjson. Accepts a subset of what parseJson accepts (an optional BOM,
+// nesting up to kMaxJsonDepth) and gives the same values; anything simdjson refuses (integers
+// beyond 64 bits included) gives absent, and the caller reads the text with parseJson instead,
+// so that errors and their messages stay parseJson's.
+class SimdDocument final {
+ public:
+  static std::optional<SimdDocument> tryParse(std::string_view text);
+
+  SimdValue root() const { return root_; }
+
+ private:
+  SimdDocument(std::unique_ptr<simdjson::dom::parser> parser, SimdValue root)
+      : parser_(std::move(parser)), root_(root) {}
+
+  std::unique_ptr<simdjson::dom::parser> parser_;
+  SimdValue root_;
+};
+
+// The elements and members of a value known to be an array or an object.
+simdjson::dom::array arrayOf(SimdValue value);
+simdjson::dom::object objectOf(SimdValue value);
+
+// The value as parseJson gives it: members in order, a duplicate key's last value at the first
+// key's place.
+Json toJson(SimdValue value);
+
+// Reads `text` with simdjson and calls `read` on its root; on any simdjson error parses it with
+// parseJson (which throws JsonParseError as usual) and calls `read` on that value.
+template <typename Read>
+auto readJsonText(std::string_view text, Read&& read) {
+  if (const std::optional<SimdDocument> document = SimdDocument::tryParse(text)) {
+    return read(document->root());
+  }
+  const Json json = parseJson(text);
+  return read(json);
+}
+
+}  // namespace platform
