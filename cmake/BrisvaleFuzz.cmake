@@ -1,13 +1,14 @@
-# brisvale_add_fuzz_target(NAME name SOURCES a.cpp b.cpp [INCLUDES dir...] [SEEDS file...]
-#                          [RUNS n] [SECONDS s])
+# brisvale_add_fuzz_target(NAME name SOURCES a.cpp b.cpp [INCLUDES dir...] [FLAGS flag...]
+#                          [LIBS lib...] [SEEDS file...] [RUNS n] [SECONDS s])
 # Builds a libFuzzer target with clang++ (-fsanitize=fuzzer,address,undefined), whatever compiler
-# the project uses, and runs it briefly as a test (labels "fuzz" and its folder): RUNS inputs (default 100000) or
+# the project uses (FLAGS go to the compiler, LIBS after the sources), and runs it briefly as a
+# test (labels "fuzz" and its folder): RUNS inputs (default 100000) or
 # SECONDS of fuzzing (default 10), whichever ends first, starting from the SEEDS. Nothing is
 # written into the source tree. Where clang++ is missing the target and its test are left out.
 find_program(BRISVALE_FUZZ_CLANGXX NAMES clang++ clang++-14 clang++-15 clang++-16)
 
 function(brisvale_add_fuzz_target)
-  cmake_parse_arguments(F "" "NAME;RUNS;SECONDS" "SOURCES;INCLUDES;SEEDS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;RUNS;SECONDS" "SOURCES;INCLUDES;FLAGS;LIBS;SEEDS" ${ARGN})
   if(NOT BRISVALE_FUZZ_CLANGXX)
     message(STATUS "clang++ not found: fuzz target ${F_NAME} left out")
     return()
@@ -24,13 +25,14 @@ function(brisvale_add_fuzz_target)
   foreach(dir IN LISTS F_INCLUDES)
     list(APPEND flags -I${dir})
   endforeach()
+  list(APPEND flags ${F_FLAGS})
   set(sources "")
   foreach(src IN LISTS F_SOURCES)
     get_filename_component(abs ${src} ABSOLUTE)
     list(APPEND sources ${abs})
   endforeach()
   add_custom_command(OUTPUT ${out}
-    COMMAND ${BRISVALE_FUZZ_CLANGXX} ${flags} -MD -MF ${out}.d ${sources} -o ${out}
+    COMMAND ${BRISVALE_FUZZ_CLANGXX} ${flags} -MD -MF ${out}.d ${sources} ${F_LIBS} -o ${out}
     DEPENDS ${sources}
     DEPFILE ${out}.d
     COMMENT "Building fuzz target ${F_NAME} with clang++"
