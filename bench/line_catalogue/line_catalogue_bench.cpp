@@ -11,6 +11,7 @@
 #include "models/node_catalog_v2.h"
 #include "models/node_line_v2.h"
 #include "platform/core/json.h"
+#include "platform/core/simd_json.h"
 #include "tools/devstack/backend/vpn_area.h"
 
 namespace {
@@ -119,6 +120,28 @@ void BM_ParseAndBuild(benchmark::State& state) {
   setCounters(state, bytes);
 }
 
+// The same with simdjson: the parse alone, and the answer's bytes read straight into the models.
+void BM_ParseSimdjson(benchmark::State& state) {
+  const QByteArray bytes = answerBytes(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto document = platform::SimdDocument::tryParse(std::string_view(bytes.constData(), bytes.size()));
+    benchmark::DoNotOptimize(document);
+  }
+  setCounters(state, bytes);
+}
+
+void BM_ParseAndBuildSimdjson(benchmark::State& state) {
+  const QByteArray bytes = answerBytes(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const NodeLinesResponse response = NodeLinesResponse::fromText(std::string_view(bytes.constData(), bytes.size()));
+    NodeCatalogV2 catalog = NodeCatalogV2::fromResponse(response);
+    QList<NodeInfo> nodes = catalogueNodes(catalog);
+    benchmark::DoNotOptimize(catalog);
+    benchmark::DoNotOptimize(nodes);
+  }
+  setCounters(state, bytes);
+}
+
 void lineCounts(benchmark::internal::Benchmark* b) {
   for (const int lines : {1000, 2000, 5000, 10000}) b->Arg(lines);
   b->Unit(benchmark::kMillisecond);
@@ -130,6 +153,8 @@ BENCHMARK(BM_BuildCatalogue)->Apply(lineCounts);
 BENCHMARK(BM_CatalogueNodes)->Apply(lineCounts);
 BENCHMARK(BM_DropCatalogue)->Apply(lineCounts);
 BENCHMARK(BM_ParseAndBuild)->Apply(lineCounts);
+BENCHMARK(BM_ParseSimdjson)->Apply(lineCounts);
+BENCHMARK(BM_ParseAndBuildSimdjson)->Apply(lineCounts);
 
 }  // namespace
 
