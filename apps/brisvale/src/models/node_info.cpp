@@ -4,6 +4,7 @@
 
 #include "models/endpoint_label.h"
 #include "platform/core/lenient.h"
+#include "platform/core/simd_lenient.h"
 #include "platform/core/text.h"
 
 namespace brisvale {
@@ -11,11 +12,13 @@ namespace {
 
 using platform::Json;
 
-QString text(const Json& map, std::initializer_list<std::string_view> keys) {
+template <typename Value>
+QString text(const Value& map, std::initializer_list<std::string_view> keys) {
   return platform::readText(platform::field(map, keys)).value_or(QString());
 }
 
-int readPort(const Json* value) {
+template <typename Field>
+int readPort(const Field& value) {
   const auto port = platform::readInt(value);
   if (!port || *port < std::numeric_limits<int>::min() || *port > std::numeric_limits<int>::max()) {
     return NodeInfo::kDefaultWgPort;
@@ -69,15 +72,9 @@ NodeInfo v2Node(const NodeCandidateV2& candidate, const NodeLineV2& line, const 
   };
 }
 
-}  // namespace
-
-NodeInfo NodeInfo::fromJson(const Json& json) {
-  NodeInfo node = fieldsFromJson(json);
-  node.raw = json.is_object() ? json : Json::object();
-  return node;
-}
-
-NodeInfo NodeInfo::fieldsFromJson(const Json& json) {
+// The same reading for nlohmann and simdjson values.
+template <typename Value>
+NodeInfo readFields(const Value& json) {
   NodeInfo node;
   node.id = text(json, {"id", "node_id"});
   node.name = text(json, {"name"});
@@ -94,6 +91,18 @@ NodeInfo NodeInfo::fieldsFromJson(const Json& json) {
       platform::readStrictBool(platform::field(json, {"is_maintenance", "isMaintenance"}), "is_maintenance");
   return node;
 }
+
+}  // namespace
+
+NodeInfo NodeInfo::fromJson(const Json& json) {
+  NodeInfo node = fieldsFromJson(json);
+  node.raw = json.is_object() ? json : Json::object();
+  return node;
+}
+
+NodeInfo NodeInfo::fieldsFromJson(const Json& json) { return readFields(json); }
+
+NodeInfo NodeInfo::fieldsFromSimd(platform::SimdValue json) { return readFields(json); }
 
 QList<NodeInfo> NodeInfo::listFrom(const Json& value) {
   QList<NodeInfo> nodes;

@@ -10,6 +10,7 @@
 #include "models/node_candidate_v2.h"
 #include "models/node_line_v2.h"
 #include "platform/core/json.h"
+#include "platform/core/simd_value.h"
 
 namespace brisvale {
 
@@ -43,6 +44,8 @@ struct NodeInfo {
   static NodeInfo fromJson(const platform::Json& json);
   // The same fields with `raw` left empty, for a reader that takes `raw` from elsewhere.
   static NodeInfo fieldsFromJson(const platform::Json& json);
+  // The same for a value read by simdjson (platform/core/simd_json.h).
+  static NodeInfo fieldsFromSimd(platform::SimdValue json);
   // The legacy list: an array of node objects. An element that is not an object, or a bad
   // flag, fails the whole list (platform::JsonTypeError); any other value gives no nodes.
   static QList<NodeInfo> listFrom(const platform::Json& value);

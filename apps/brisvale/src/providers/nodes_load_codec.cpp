@@ -5,6 +5,8 @@
 #include "models/json_optional.h"
 #include "models/node_catalog_v2.h"
 #include "platform/core/lenient.h"
+#include "platform/core/simd_json.h"
+#include "platform/core/simd_lenient.h"
 #include "platform/core/text.h"
 
 namespace brisvale {
@@ -72,7 +74,8 @@ Json encodeLinesResponse(const NodeLinesResponse& response) {
 }
 
 // A stored text as written (its text form); null or missing gives absent.
-std::optional<QString> storedText(const Json& json, std::string_view key) {
+template <typename Value>
+std::optional<QString> storedText(const Value& json, std::string_view key) {
   return platform::readText(platform::field(json, key));
 }
 // A stored boolean; null, missing or another type gives absent.
@@ -80,6 +83,69 @@ std::optional<bool> storedFlag(const Json& json, std::string_view key) {
   const Json* value = platform::field(json, key);
   if (value == nullptr || !value->is_boolean()) return std::nullopt;
   return value->get<bool>();
+}
+std::optional<bool> storedFlag(platform::SimdValue json, std::string_view key) {
+  const platform::SimdField value = platform::field(json, key);
+  if (!value || !value->is_bool()) return std::nullopt;
+  return platform::readFlag(value);
+}
+
+// What the two readers build differently: the fields, the `raw` tree and the lines.
+NodeInfo fieldsOf(const Json& json) { return NodeInfo::fieldsFromJson(json); }
+NodeInfo fieldsOf(platform::SimdValue json) { return NodeInfo::fieldsFromSimd(json); }
+Json treeOf(const Json& json) { return json; }
+Json treeOf(platform::SimdValue json) { return platform::toJson(json); }
+bool isObject(const Json& json) { return json.is_object(); }
+bool isObject(platform::SimdValue json) { return json.is_object(); }
+bool isObject(const Json* json) { return json != nullptr && json->is_object(); }
+bool isObject(const platform::SimdField& json) { return json && json->is_object(); }
+bool isArray(const Json* json) { return json != nullptr && json->is_array(); }
+bool isArray(const platform::SimdField& json) { return json && json->is_array(); }
+const Json& elementsOf(const Json* array) { return *array; }
+simdjson::dom::array elementsOf(const platform::SimdField& array) { return platform::arrayOf(*array); }
+NodeLinesResponse linesOf(const Json& json) { return NodeLinesResponse::fromJson(json); }
+NodeLinesResponse linesOf(platform::SimdValue json) { return NodeLinesResponse::fromSimd(json); }
+
+// The same reading for nlohmann and simdjson values.
+template <typename Value>
+NodeInfo readCachedNode(const Value& json) {
+  NodeInfo node = fieldsOf(json);
+  node.regionName = storedText(json, "regionName").value_or(QString());
+  node.presentationLabel = storedText(json, "presentation_label");
+  node.presentationHealth = storedText(json, "presentation_health");
+  node.presentationWarning = storedText(json, "presentation_warning");
+  node.presentationHealthReason = storedText(json, "presentation_health_reason");
+  node.presentationSelectable = storedFlag(json, "presentation_selectable");
+  node.presentationRecommended = storedFlag(json, "presentation_recommended");
+  node.fromNodesV2 = platform::readFlag(platform::field(json, "from_nodes_v2"));
+  const auto raw = platform::field(json, "raw");
+  if (isObject(raw)) {
+    node.raw = treeOf(*raw);
+  } else if (isObject(json)) {
+    node.raw = treeOf(json);
+  }
+  return node;
+}
+
+template <typename Value>
+NodesLoadResult readLoadResult(const Value& json) {
+  NodesLoadResult result;
+  result.usedV2 = platform::readFlag(platform::field(json, "used_v2"));
+  if (const auto nodes = platform::field(json, "nodes"); isArray(nodes)) {
+    for (const auto& node : elementsOf(nodes)) {
+      if (isObject(node)) result.nodes.append(readCachedNode(node));
+    }
+  }
+  if (const auto v2 = platform::field(json, "v2"); isObject(v2)) {
+    result.v2 = linesOf(*v2);
+    try {
+      result.catalog = NodeCatalogV2::fromResponse(*result.v2);
+    } catch (const std::exception& error) {
+      qCWarning(lcNodesCodec) << "stored line list without catalogue:" << error.what();
+    }
+  }
+  result.fallbackReason = storedText(json, "fallback_reason");
+  return result;
 }
 
 }  // namespace
@@ -109,24 +175,7 @@ Json encodeNodeInfo(const NodeInfo& node) {
   return json;
 }
 
-NodeInfo decodeCachedNodeInfo(const Json& json) {
-  NodeInfo node = NodeInfo::fieldsFromJson(json);
-  node.regionName = storedText(json, "regionName").value_or(QString());
-  node.presentationLabel = storedText(json, "presentation_label");
-  node.presentationHealth = storedText(json, "presentation_health");
-  node.presentationWarning = storedText(json, "presentation_warning");
-  node.presentationHealthReason = storedText(json, "presentation_health_reason");
-  node.presentationSelectable = storedFlag(json, "presentation_selectable");
-  node.presentationRecommended = storedFlag(json, "presentation_recommended");
-  node.fromNodesV2 = platform::readFlag(platform::field(json, "from_nodes_v2"));
-  const Json* raw = platform::field(json, "raw");
-  if (raw != nullptr && raw->is_object()) {
-    node.raw = *raw;
-  } else if (json.is_object()) {
-    node.raw = json;
-  }
-  return node;
-}
+NodeInfo decodeCachedNodeInfo(const Json& json) { return readCachedNode(json); }
 
 Json encodeNodesLoadResult(const NodesLoadResult& result) {
   Json json = Json::object();
@@ -139,24 +188,8 @@ Json encodeNodesLoadResult(const NodesLoadResult& result) {
   return json;
 }
 
-NodesLoadResult decodeNodesLoadResult(const Json& json) {
-  NodesLoadResult result;
-  result.usedV2 = platform::readFlag(platform::field(json, "used_v2"));
-  if (const Json* nodes = platform::field(json, "nodes"); nodes != nullptr && nodes->is_array()) {
-    for (const Json& node : *nodes) {
-      if (node.is_object()) result.nodes.append(decodeCachedNodeInfo(node));
-    }
-  }
-  if (const Json* v2 = platform::field(json, "v2"); v2 != nullptr && v2->is_object()) {
-    result.v2 = NodeLinesResponse::fromJson(*v2);
-    try {
-      result.catalog = NodeCatalogV2::fromResponse(*result.v2);
-    } catch (const std::exception& error) {
-      qCWarning(lcNodesCodec) << "stored line list without catalogue:" << error.what();
-    }
-  }
-  result.fallbackReason = storedText(json, "fallback_reason");
-  return result;
-}
+NodesLoadResult decodeNodesLoadResult(const Json& json) { return readLoadResult(json); }
+
+NodesLoadResult decodeNodesLoadResultSimd(platform::SimdValue json) { return readLoadResult(json); }
 
 }  // namespace brisvale

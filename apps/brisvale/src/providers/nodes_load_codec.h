@@ -2,6 +2,7 @@
 
 #include "models/node_info.h"
 #include "platform/core/json.h"
+#include "platform/core/simd_value.h"
 #include "services/nodes_load_result.h"
 
 namespace brisvale {
@@ -14,6 +15,8 @@ platform::Json encodeNodesLoadResult(const NodesLoadResult& result);
 // The reverse; the catalogue is rebuilt from the stored answer (absent when that fails). Throws
 // when a stored node has a flag of the wrong type (the entry then reads as no cache).
 NodesLoadResult decodeNodesLoadResult(const platform::Json& json);
+// The same from a value read by simdjson (platform/core/simd_json.h), with the same result.
+NodesLoadResult decodeNodesLoadResultSimd(platform::SimdValue json);
 
 // The stored form of one node (20 members, "regionName" the one camelCase key); also the
 // snapshot of the selected line.

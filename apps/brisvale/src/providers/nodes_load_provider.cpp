@@ -15,6 +15,7 @@
 #include "services/api_providers.h"
 #include "services/cache/auth_token_store.h"
 #include "services/cache/local_cache_store.h"
+#include "services/cache/simd_envelope_reader.h"
 #include "services/node_api.h"
 
 namespace brisvale {
@@ -117,7 +118,7 @@ QCoro::Task<NodesLoadState> NodesLoadNotifier::build() {
   QCoro::Task<NodesLoadResult> request = startRequest();
   QCoro::Task<Session> sessionRead = currentSession();
   QCoro::Task<std::optional<CacheEnvelope<NodesLoadResult>>> cacheRead =
-      cache->readEnvelope<NodesLoadResult>(cacheKey(), decodeNodesLoadResult);
+      readEnvelopeWithSimdjson<NodesLoadResult>(*cache, cacheKey(), decodeNodesLoadResult, decodeNodesLoadResultSimd);
   const Session session = co_await std::move(sessionRead);
   const auto envelope = co_await std::move(cacheRead);
   if (!alive) co_return NodesLoadState(NodesLoadResult{}, false);  // the container is gone: dropped

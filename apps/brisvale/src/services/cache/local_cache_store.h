@@ -48,16 +48,30 @@ class LocalCacheStore final {
   template <typename T>
   QCoro::Task<std::optional<CacheEnvelope<T>>> readEnvelope(QString key,
                                                             typename CacheEnvelope<T>::Decode decode) const {
+    return readEnvelopeText<T>(std::move(key), [decode = std::move(decode)](const std::string* text, bool large) {
+      return decodeEnvelope<T>(text, decode, large);
+    });
+  }
+
+  // The envelope of a stored text (none for none) as readEnvelope reads it; when `large`, its
+  // tree is freed after the hand-back.
+  template <typename T>
+  static std::optional<CacheEnvelope<T>> decodeEnvelope(const std::string* text,
+                                                        const typename CacheEnvelope<T>::Decode& decode, bool large) {
+    std::optional<platform::Json> json = tryDecodeJsonMapUtf8(text ? std::optional<std::string_view>(*text) : std::nullopt);
+    std::optional<CacheEnvelope<T>> envelope = CacheEnvelope<T>::fromJson(json, decode);
+    if (large) platform::releaseOffThread(std::move(json));  // the tree is freed after the hand-back
+    return envelope;
+  }
+
+  // The stored text under `key` handed to `read(const std::string* text, bool large)`, on a
+  // worker thread for a large text.
+  template <typename T, typename Read>
+  QCoro::Task<std::optional<CacheEnvelope<T>>> readEnvelopeText(QString key, Read read) const {
     std::shared_ptr<const std::string> text = co_await readTextUtf8(std::move(key));
     const bool large = text && text->size() >= kLargeTextBytes;
-    auto read = [text = std::move(text), decode = std::move(decode), large] {
-      std::optional<platform::Json> json =
-          tryDecodeJsonMapUtf8(text ? std::optional<std::string_view>(*text) : std::nullopt);
-      std::optional<CacheEnvelope<T>> envelope = CacheEnvelope<T>::fromJson(json, decode);
-      if (large) platform::releaseOffThread(std::move(json));  // the tree is freed after the hand-back
-      return envelope;
-    };
-    co_return co_await platform::runOffThreadIf(large, std::move(read));
+    auto work = [text = std::move(text), read = std::move(read), large] { return read(text.get(), large); };
+    co_return co_await platform::runOffThreadIf(large, std::move(work));
   }
 
   // Completes when the store has taken the text (durably); throws PreferenceWriteError when it

@@ -1,0 +1,89 @@
+// The stored line list read straight from simdjson against the nlohmann reader: the same
+// envelope (or none) for texts the writer makes, generated lists and a corpus of damaged ones.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "nodes_test_fixture.h"
+#include "platform/core/simd_json.h"
+#include "providers/nodes_load_codec.h"
+#include "providers/nodes_load_writer.h"
+#include "services/cache/simd_envelope_reader.h"
+#include "tools/devstack/backend/vpn_area.h"
+
+namespace brisvale {
+namespace {
+
+using namespace brisvale::testing;
+using Envelope = std::optional<CacheEnvelope<NodesLoadResult>>;
+
+Envelope byReference(const std::string& text) {
+  return CacheEnvelope<NodesLoadResult>::fromJson(tryDecodeJsonMapUtf8(text), decodeNodesLoadResult);
+}
+
+// The simdjson path alone; absent also when simdjson cannot read the text.
+std::optional<Envelope> bySimdjson(const std::string& text) {
+  const auto document = platform::SimdDocument::tryParse(text);
+  if (!document) return std::nullopt;
+  return envelopeFromSimd<NodesLoadResult>(document->root(), decodeNodesLoadResultSimd);
+}
+
+void expectSameEnvelope(const std::string& text, bool simdjsonReads, const std::string& what) {
+  const Envelope reference = byReference(text);
+  const std::optional<Envelope> simd = bySimdjson(text);
+  ASSERT_EQ(simd.has_value(), simdjsonReads) << what;
+  if (!simd) return;
+  ASSERT_EQ(simd->has_value(), reference.has_value()) << what;
+  if (!reference) return;
+  EXPECT_EQ((*simd)->savedAt(), reference->savedAt()) << what;
+  const NodesLoadResult& a = (*simd)->data();
+  const NodesLoadResult& b = reference->data();
+  ASSERT_EQ(a.nodes.size(), b.nodes.size()) << what;
+  for (qsizetype i = 0; i < b.nodes.size(); ++i) EXPECT_EQ(a.nodes[i], b.nodes[i]) << what << " node " << i;
+  EXPECT_TRUE(a.v2 == b.v2) << what;
+  EXPECT_TRUE(a.catalog == b.catalog) << what;
+  EXPECT_EQ(a, b) << what;
+}
+
+const platform::UtcTime kSavedAt = *platform::parseIso(QStringLiteral("2026-06-01T08:00:00.123456Z"));
+
+TEST(NodesCacheReaders, WrittenEnvelopes) {
+  expectSameEnvelope(writeNodesLoadEnvelopeText(sampleList(), kSavedAt), true, "sample lines");
+  expectSameEnvelope(writeNodesLoadEnvelopeText(legacyList({"a", "b"}), kSavedAt), true, "legacy list");
+  expectSameEnvelope(writeNodesLoadEnvelopeText(NodesLoadResult{}, kSavedAt), true, "empty");
+  const std::string generated = writeNodesLoadEnvelopeText(listOfAnswer(devstack::generatedLinesAnswer(300, 3)), kSavedAt);
+  expectSameEnvelope(generated, true, "generated");
+  ASSERT_EQ(bySimdjson(generated)->value().data().nodes.size(), 900);
+  EXPECT_EQ(bySimdjson(generated)->value().data().v2->lines[2].name, QStringLiteral("洛杉矶 2 线"));
+}
+
+struct Case {
+  const char* text;
+  bool simdjsonReads;
+};
+
+class DamagedEnvelopes : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DamagedEnvelopes, SameEnvelopeOrNone) { expectSameEnvelope(GetParam().text, GetParam().simdjsonReads, GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, DamagedEnvelopes,
+    ::testing::Values(
+        Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":{}})", true},
+        Case{R"({"data":{},"saved_at":"2026-06-01T08:00:00"})", true},
+        Case{R"({"saved_at":null,"data":{}})", true}, Case{R"({"saved_at":12,"data":{}})", true},
+        Case{R"({"saved_at":"2026-06-01T08:00:00Z"})", true},
+        Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":null})", true},
+        Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":[]})", true},
+        Case{R"({"saved_at":"x","saved_at":"2026-06-01T08:00:00Z","data":{"used_v2":true},"data":{"nodes":[{"id":"a"}]}})", true},
+        Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":{"nodes":[{"id":"a","is_recommended":"yes"}]}})", true},
+        Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":{"nodes":[{"id":7,"wg_port":"51820","raw":[1]},3,
+             {"id":"b","raw":{"x":12.50,"x":1}}],"v2":{"lines":[{"name":"香港"}]},"fallback_reason":5}})", true},
+        Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":{"nodes":[{"id":"a","wg_port":18446744073709551617}]}})", false},
+        Case{"\xEF\xBB\xBF{\"saved_at\":\"2026-06-01T08:00:00Z\",\"data\":{}}", true},
+        Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":{"nodes":[)", false}, Case{"", false}, Case{"  ", false},
+        Case{"[]", true}, Case{"null", true}));
+
+}  // namespace
+}  // namespace brisvale
