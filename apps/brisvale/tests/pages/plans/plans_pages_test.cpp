@@ -7,6 +7,7 @@
 
 #include "../../services/account_api_test_support.h"
 #include "pages/page_factories.h"
+#include "pages/plans/dedicated_scoped_region_panel.h"
 #include "pages/plans/membership_page.h"
 #include "pages/plans/order_confirmation_page.h"
 #include "pages/plans/purchase_flow_page.h"
@@ -84,6 +85,34 @@ TEST_F(PlansPagesTest, ACardTapOpensTheConfirmationAndBackReturnsToThePlans) {
   testing::click(testing::findByKey<IconButton>(*wizard, u"appBar.back"));  // region first: out
   screen.settle();
   EXPECT_EQ(screen.navigator().depth(), 1);
+}
+
+TEST_F(PlansPagesTest, TheRegionStepShownAgainStartsAfresh) {
+  start(sample());
+  auto* wizard = qobject_cast<PurchaseFlowPage*>(pages().purchaseFlowPage(
+      screen.container(),
+      PurchaseFlowArgs::regionFirst(PurchaseProductKind::personal, std::nullopt, DedicatedRegionGroup::international)));
+  push(wizard);
+  ASSERT_EQ(wizard->view().body, PurchaseFlowBody::dedicatedPlans);
+  testing::click(testing::findByKey(*wizard, u"planCard.dedi_personal_overseas_1m"));
+  screen.settle();
+  ASSERT_EQ(wizard->view().body, PurchaseFlowBody::regionPanel);
+  ASSERT_NE(wizard->regionPanel(), nullptr);
+  EXPECT_EQ(wizard->regionPanel()->activeScope(), DedicatedRegionGroup::international);
+  testing::click(testing::findByKey(*wizard->regionPanel(), u"loc-scope-domestic"));
+  screen.settle();
+  ASSERT_EQ(wizard->regionPanel()->activeScope(), DedicatedRegionGroup::domestic);
+
+  // Back to the plans, another product, and the region step again: as on its first showing.
+  testing::click(testing::findByKey<IconButton>(*wizard, u"appBar.back"));
+  screen.settle();
+  ASSERT_EQ(wizard->view().body, PurchaseFlowBody::dedicatedPlans);
+  testing::click(testing::findByKey(*wizard, u"planCard.dedi_personal_overseas_3m"));
+  screen.settle();
+  ASSERT_EQ(wizard->view().body, PurchaseFlowBody::regionPanel);
+  EXPECT_EQ(wizard->regionPanel()->activeScope(), DedicatedRegionGroup::international);
+  screen.scheduler().advanceBy(std::chrono::seconds(1));
+  screen.settle();
 }
 
 TEST_F(PlansPagesTest, APendingCardIgnoresTapsAndASharedPlanIsNotOrdered) {
