@@ -87,6 +87,20 @@ TEST_F(PlansPagesTest, ACardTapOpensTheConfirmationAndBackReturnsToThePlans) {
   EXPECT_EQ(screen.navigator().depth(), 1);
 }
 
+TEST_F(PlansPagesTest, AtTheNarrowWidthAShortTitleKeepsOneLineBesideItsBadge) {
+  start(sample());
+  auto* plans = qobject_cast<MembershipPage*>(pages().membershipPage(screen.container()));
+  push(plans);
+  screen.resize(QSize(420, 760));
+  int badged = 0;
+  for (ElidedLabel* title : plans->findChildren<ElidedLabel*>(u"planCard.title"_s)) {
+    if (!title->isVisibleTo(plans) || title->text() != u"3 months"_s) continue;
+    ++badged;
+    EXPECT_EQ(title->displayedLines().lines, QStringList{u"3 months"_s});
+  }
+  EXPECT_GE(badged, 1);
+}
+
 TEST_F(PlansPagesTest, TheRegionStepShownAgainStartsAfresh) {
   start(sample());
   auto* wizard = qobject_cast<PurchaseFlowPage*>(pages().purchaseFlowPage(
