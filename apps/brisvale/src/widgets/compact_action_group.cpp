@@ -31,6 +31,7 @@ CompactRow::CompactRow(char16_t icon, const QString& title, const QString& subti
   gap_->setFixedHeight(2);
   subtitle_->setLineHeight(1.25);
   subtitle_->setMaxLines(2);
+  subtitle_->setObjectName(QStringLiteral("compactActionRow.subtitle"));
   subtitle_->setKeepsEmptyLine(emptySubtitle == EmptySubtitle::kept);
 
   auto* texts = new QVBoxLayout;

@@ -29,7 +29,7 @@ CompactFaqTile::CompactFaqTile(const CompactFaqItem& item, QWidget* parent)
   question_->setLineHeight(1.25);
   arrow_ = new IconLabel(AppIcons::expandMore, 24, AppThemeTokens::mutedText(), header_);
   auto* headerLayout = new QHBoxLayout(header_);
-  headerLayout->setContentsMargins(12, 8, 12, 8);
+  headerLayout->setContentsMargins(12, 0, 12, 0);
   headerLayout->setSpacing(8);
   headerLayout->addWidget(question_, 1, Qt::AlignVCenter);
   headerLayout->addWidget(arrow_, 0, Qt::AlignVCenter);

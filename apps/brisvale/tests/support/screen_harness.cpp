@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "l10n/app_locale_provider.h"
 #include "pages/vpn_root.h"
@@ -55,6 +58,20 @@ void ScreenHarness::start(HomeFactory home) {
 }
 
 void ScreenHarness::settle() { scheduler_.runPending(); }
+
+bool ScreenHarness::settleUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const QDeadlineTimer deadline(timeout);
+  // Wakes the event loop at the deadline when nothing else does (precise: never early).
+  QTimer wake;
+  wake.setTimerType(Qt::PreciseTimer);
+  wake.start(timeout);
+  for (;;) {
+    settle();
+    if (done()) return true;
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+}
 
 void ScreenHarness::push(QWidget* page) {
   platform::spawn(navigator().push(page), QStringLiteral("test page"));

@@ -1,6 +1,7 @@
 // The close coordinator's flows in the real root (navigator, overlay host, the real
 // confirmation dialog answered by its buttons), with a fake window channel and a fake
-// connection whose waits the test resolves, in virtual time.
+// connection whose waits the test resolves, in virtual time; and the exit after a failed stop
+// with the real connection controller over a tunnel double that fails, then succeeds.
 
 #include "pages/window_close/windows_window_close_coordinator.h"
 
@@ -15,8 +16,11 @@
 
 #include "completer.h"
 #include "close_fakes.h"
+#include "connection_rules/connection_texts.h"
+#include "controller_harness.h"
 #include "platform/async/spawn.h"
 #include "screen_harness.h"
+#include "services/windows/state_error.h"
 #include "services/windows/windows_single_instance_diagnostics.h"
 #include "widget_finder.h"
 #include "widgets/app_confirm_dialog.h"
@@ -150,7 +154,7 @@ TEST_F(CloseCoordinatorTest, AStopThatFailedKeepsTheWindowAndSaysWhy) {
     VpnUiState after;
     bool disconnectThrows;
   };
-  const QString mayRun = QStringLiteral("断开未完成，系统 VPN 可能仍在运行，请稍后重试或重启电脑。");
+  const QString mayRun = ConnectionTexts::disconnectFailedTunnelMayRun.toString();
   const Case cases[] = {
       {"failed_tunnel_up",
        in(Phase::failed, {.message = mayRun, .nativeTunnelRunning = true, .failedButTunnelRunning = true}), false},
@@ -241,6 +245,115 @@ TEST_F(CloseCoordinatorTest, TheRootGoingWhileTheQuestionIsOpenEndsTheRequestQui
   coordinator_.reset();  // as when the window and the root go at shutdown
   screen_.settle();
   EXPECT_TRUE(log_.empty());
+}
+
+// The coordinator over the real controller, whose tunnel side is the controller tests' double.
+class CloseWithControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen_.start();
+    screen_.scheduler().run(parts_.deviceIdentity.init());
+    controllers_.emplace();
+    testing::overrideController(*controllers_, parts_.deps(), parts_.environment);
+    WindowsWindowCloseCoordinator::Seams seams;
+    auto bridge = std::make_unique<FakeBridge>(log_);
+    bridge_ = bridge.get();
+    seams.bridge = std::move(bridge);
+    seams.connection = WindowCloseConnection::of(*controllers_);
+    seams.singleInstance = &singleInstance_;
+    coordinator_ = std::make_unique<WindowsWindowCloseCoordinator>(rootNavigatorKey(), rootScaffoldMessengerKey(),
+                                                                   std::move(seams));
+    platform::spawn(coordinator_->installIfNeeded(), QStringLiteral("install"));
+    const NodeInfo line = testing::node(QStringLiteral("hk-01"));
+    parts_.environment.selected = line;
+    screen_.scheduler().run(controller().connect(line));
+    ASSERT_EQ(state().phase, Phase::connected);
+    log_.clear();
+  }
+
+  void TearDown() override {
+    coordinator_.reset();
+    screen_.scheduler().runPending();
+    controllers_.reset();
+  }
+
+  VpnConnectionController& controller() { return controllers_->notifier(vpnConnectionControllerProvider); }
+  VpnUiState state() { return controllers_->read(vpnConnectionControllerProvider); }
+  AppConfirmDialog* dialog() { return qobject_cast<AppConfirmDialog*>(screen_.overlays().topModalContent()); }
+  QString exitLabel() {
+    return testing::findByKey<QPushButton>(*dialog(), u"appConfirmDialog.destructive")->text();
+  }
+  // Asks to close and answers "exit"; true once the close has run its course.
+  bool closeAndExit() {
+    bridge_->requestClose();
+    screen_.settle();
+    if (dialog() == nullptr) return false;
+    testing::click(testing::findByKey<QPushButton>(*dialog(), u"appConfirmDialog.destructive"));
+    return screen_.scheduler().runUntil([&] { return !coordinator_->isHandlingClose(); }, std::chrono::minutes(1));
+  }
+  void failStops(bool withStatus) {
+    parts_.tunnel.stopFailure = [] { throw StateError(QStringLiteral("stop refused")); };
+    parts_.tunnel.failingStatusQueries = withStatus ? 0 : -1;
+  }
+  void letStopsWork() {
+    parts_.tunnel.stopFailure = {};
+    parts_.tunnel.failingStatusQueries = 0;
+  }
+
+  ScreenHarness screen_;
+  testing::ControllerParts parts_{screen_.scheduler(), std::chrono::milliseconds(0)};
+  std::optional<platform::ProviderContainer> controllers_;  // before the parts it borrows go
+  Log log_;
+  WindowsSingleInstanceDiagnostics singleInstance_;
+  FakeBridge* bridge_ = nullptr;
+  std::unique_ptr<WindowsWindowCloseCoordinator> coordinator_;
+};
+
+TEST_F(CloseWithControllerTest, ASecondExitAfterAFailedStopStopsAgainAndCloses) {
+  failStops(true);
+  ASSERT_TRUE(closeAndExit());
+  EXPECT_EQ(log_, Log{}) << "the window stays";
+  EXPECT_EQ(state().phase, Phase::failed);
+  EXPECT_EQ(screen_.overlays().currentSnackBarText(), ConnectionTexts::disconnectFailedTunnelMayRun.toString());
+  EXPECT_TRUE(parts_.tunnel.isRunning());
+
+  letStopsWork();
+  const qsizetype stopsBefore = parts_.tunnel.stopReasons().size();
+  bridge_->requestClose();
+  screen_.settle();
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(exitLabel(), QStringLiteral("断开并退出"));
+  testing::click(testing::findByKey<QPushButton>(*dialog(), u"appConfirmDialog.destructive"));
+  ASSERT_TRUE(screen_.scheduler().runUntil([&] { return !coordinator_->isHandlingClose(); }, std::chrono::minutes(1)));
+  EXPECT_GT(parts_.tunnel.stopReasons().size(), stopsBefore);
+  EXPECT_FALSE(parts_.tunnel.isRunning());
+  EXPECT_EQ(state().phase, Phase::idle);
+  EXPECT_EQ(log_, Log{"completeClose"});
+}
+
+TEST_F(CloseWithControllerTest, AfterAFailedStopWithoutAStatusTheExitStillStopsFirst) {
+  failStops(false);
+  ASSERT_TRUE(closeAndExit());
+  EXPECT_EQ(log_, Log{});
+  const VpnUiState failed = state();
+  EXPECT_EQ(failed.phase, Phase::failed);
+  EXPECT_TRUE(failed.failedButTunnelRunning);
+  EXPECT_FALSE(failed.nativeTunnelRunning.has_value()) << "nothing is known of the tunnel";
+  EXPECT_EQ(screen_.overlays().currentSnackBarText(), ConnectionTexts::disconnectFailedTunnelMayRun.toString());
+
+  // The tunnel may still run: the question is the one of a running VPN, and exit stops first.
+  letStopsWork();
+  bridge_->requestClose();
+  screen_.settle();
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->titleLabel().text(), QStringLiteral("VPN 正在运行"));
+  EXPECT_EQ(exitLabel(), QStringLiteral("断开并退出"));
+  const qsizetype stopsBefore = parts_.tunnel.stopReasons().size();
+  testing::click(testing::findByKey<QPushButton>(*dialog(), u"appConfirmDialog.destructive"));
+  ASSERT_TRUE(screen_.scheduler().runUntil([&] { return !coordinator_->isHandlingClose(); }, std::chrono::minutes(1)));
+  EXPECT_GT(parts_.tunnel.stopReasons().size(), stopsBefore);
+  EXPECT_FALSE(parts_.tunnel.isRunning());
+  EXPECT_EQ(log_, Log{"completeClose"});
 }
 
 }  // namespace
