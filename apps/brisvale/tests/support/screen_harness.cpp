@@ -3,15 +3,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDeadlineTimer>
 #include <QEvent>
-#include <QEventLoop>
-#include <QTimer>
 
 #include "l10n/app_locale_provider.h"
 #include "pages/vpn_root.h"
 #include "platform/async/spawn.h"
 #include "platform/storage/memory_preference_store.h"
+#include "platform/testing/wait_until.h"
 #include "services/cache/preference_store_source.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/navigator.h"
@@ -60,17 +58,8 @@ void ScreenHarness::start(HomeFactory home) {
 void ScreenHarness::settle() { scheduler_.runPending(); }
 
 bool ScreenHarness::settleUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const QDeadlineTimer deadline(timeout);
-  // Wakes the event loop at the deadline when nothing else does (precise: never early).
-  QTimer wake;
-  wake.setTimerType(Qt::PreciseTimer);
-  wake.start(timeout);
-  for (;;) {
-    settle();
-    if (done()) return true;
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
+  // Each turn runs what is queued and the wake-ups due now (zero-delay ones, the stores').
+  return platform::testing::waitUntil(done, timeout, [this] { scheduler_.advanceBy(std::chrono::milliseconds(0)); });
 }
 
 void ScreenHarness::push(QWidget* page) {

@@ -28,17 +28,12 @@
 #include "services/help_center_api_service.h"
 #include "tools/devstack/backend/backend_simulator.h"
 #include "tools/devstack/backend/support_area.h"
-#include "platform/testing/wait_until.h"
 
 namespace brisvale::testing {
 
 // Runs the harness's queued work and real events (sockets) until `done` holds; false after
 // ten seconds of real time.
-inline bool settleUntil(ScreenHarness& screen, const std::function<bool()>& done) {
-  // Each turn runs the zero-delay wake-ups (the stores').
-  return platform::testing::waitUntil(done, std::chrono::seconds(10),
-                                      [&screen] { screen.scheduler().advanceBy(std::chrono::milliseconds(0)); });
-}
+inline bool settleUntil(ScreenHarness& screen, const std::function<bool()>& done) { return screen.settleUntil(done); }
 
 // Scrolls every scroll area around `widget` until it is in view, then clicks it as the mouse
 // would.
