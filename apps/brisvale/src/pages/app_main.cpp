@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QLoggingCategory>
 #include <QThread>
 #include <QThreadPool>
 #include <QMainWindow>
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <memory>
 
 #ifdef __GLIBC__
@@ -36,6 +39,8 @@
 namespace brisvale {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcAppMain, "brisvale.app", QtWarningMsg)
 
 // What the window shows when a start-up step failed: what failed, and a way out.
 QWidget* makeStartupFailureView(const QString& error) {
@@ -105,6 +110,40 @@ class ReleaseSecretsAfterFirstPaint final : public QObject {
   QWidget& window_;
 };
 
+// Opens the store and notes in the diagnostics when its file had to be set aside.
+QCoro::Task<void> openPreferenceStore(FilePreferenceStoreSource& source) {
+  co_await source.obtain();
+  if (const platform::JsonFilePreferenceStore* store = source.opened(); store && !store->setAsidePath().isEmpty()) {
+    DiagnosticPersistence::instance().lineOnceRestored(
+        QStringLiteral("startup"),
+        QStringLiteral("preference file could not be read as a JSON object; set aside as %1, the preferences "
+                       "start empty")
+            .arg(QFileInfo(store->setAsidePath()).fileName()));
+  }
+}
+
+// What the client left running when its loop ended (loads in flight, their hand-overs) ends
+// before the application goes, on a loop of its own: a few seconds at most.
+void finishSpawnedTasks() {
+  if (platform::runningSpawnedTasks() == 0) {
+    return;
+  }
+  QEventLoop loop;
+  QTimer check;
+  check.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&check, &QTimer::timeout, &loop, [&loop] {
+    if (platform::runningSpawnedTasks() == 0) {
+      loop.quit();
+    }
+  });
+  check.start(5);
+  QTimer::singleShot(std::chrono::seconds(3), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+  if (const std::size_t left = platform::runningSpawnedTasks(); left > 0) {
+    qCWarning(lcAppMain) << left << "task(s) still running at exit";
+  }
+}
+
 }  // namespace
 
 VpnRootHooks clientRootHooks() {
@@ -120,8 +159,7 @@ struct ClientApplication::Preferences {
   ScopedPreferenceStoreSource install{source};
 };
 
-ClientApplication::ClientApplication(AppRunOptions options)
-    : options_(std::move(options)), preferences_(std::make_unique<Preferences>()) {
+ClientApplication::ClientApplication(AppRunOptions options) : options_(std::move(options)) {
   // The rest of the UI binding.
   QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
   QCoreApplication::setApplicationName(QStringLiteral("brisvale"));
@@ -129,23 +167,14 @@ ClientApplication::ClientApplication(AppRunOptions options)
   // Nothing of the first frame needs the stored credential: its store opens after that frame.
   AuthTokenStore::holdProcessSecretStore();
 
+  platform::RunnerOptions runner;
+  // Only a running client opens the preference store: a second start hands over and ends.
   // The file is read on a worker while the window is made; the device identity step then
   // finds the store open.
-  platform::spawn(
-      [](FilePreferenceStoreSource& source) -> QCoro::Task<void> {
-        co_await source.obtain();
-        if (const platform::JsonFilePreferenceStore* store = source.opened();
-            store && !store->setAsidePath().isEmpty()) {
-          DiagnosticPersistence::instance().lineOnceRestored(
-              QStringLiteral("startup"),
-              QStringLiteral("preference file could not be read as a JSON object; set aside as %1, the preferences "
-                             "start empty")
-                  .arg(QFileInfo(store->setAsidePath()).fileName()));
-        }
-      }(preferences_->source),
-      QStringLiteral("preference store open"));
-
-  platform::RunnerOptions runner;
+  runner.onPrimary = [this] {
+    preferences_ = std::make_unique<Preferences>();
+    platform::spawn(openPreferenceStore(preferences_->source), QStringLiteral("preference store open"));
+  };
   runner.windowTitle = appTitle(*lookupAppLocalizations(resolveAppLocale(std::nullopt, systemDisplayLocale())));
   runner.plugins = options_.plugins;
   // The window appears with its first content: the root, or what made the start-up fail.
@@ -212,11 +241,15 @@ int runApplication(int argc, char** argv, AppRunOptions options) {
 #endif
   // 1. The UI binding.
   QApplication application(argc, argv);
-  ClientApplication client(std::move(options));
-  if (!client.isPrimary()) {
-    return 0;
+  int code = 0;
+  {
+    ClientApplication client(std::move(options));
+    if (client.isPrimary()) {
+      code = QCoreApplication::exec();
+    }
   }
-  return QCoreApplication::exec();
+  finishSpawnedTasks();
+  return code;
 }
 
 }  // namespace brisvale

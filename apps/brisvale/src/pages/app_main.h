@@ -33,16 +33,18 @@ VpnRootHooks clientRootHooks();
 
 class ClientApplication;
 
-// The program: the UI binding (QApplication), then ClientApplication, then the event loop.
-// Returns the exit code.
+// The program: the UI binding (QApplication), then ClientApplication, then the event loop;
+// once the client is gone, the tasks it left running end (a few seconds at most) before the
+// QApplication does. Returns the exit code.
 int runApplication(int argc, char** argv, AppRunOptions options);
 
 // The client without its event loop, on the running QApplication: the rest of the UI binding
-// (theme, the application's names), the preference store, then the runner (single instance,
-// main window, plug-ins), then the start-up steps awaited in order (on the event loop, which
-// the host runs), then the root view inside the process's one state container. A failed
-// start-up step shows what failed in the window instead of the root. runApplication is this
-// and QCoreApplication::exec(); end-to-end tests make one and drive the loop themselves.
+// (theme, the application's names), then the runner (single instance; once this start is
+// the running one, the preference store opens while the main window and plug-ins are made),
+// then the start-up steps awaited in order (on the event loop, which the host runs), then the
+// root view inside the process's one state container. A failed start-up step shows what
+// failed in the window instead of the root. runApplication is this and
+// QCoreApplication::exec(); end-to-end tests make one and drive the loop themselves.
 // Destruction tears down in the program's order: the runner (plug-ins, window), the state
 // container, the preference store (pending writes are written).
 class ClientApplication final {
@@ -66,7 +68,7 @@ class ClientApplication final {
   struct Preferences;
 
   AppRunOptions options_;
-  std::unique_ptr<Preferences> preferences_;
+  std::unique_ptr<Preferences> preferences_;  // made once this start is the running one
   // The one state container, made after the start-up steps; goes after the window.
   std::unique_ptr<platform::ProviderContainer> container_;
   std::unique_ptr<platform::DesktopRunner> runner_;

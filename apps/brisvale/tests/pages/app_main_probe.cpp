@@ -1,6 +1,7 @@
 // The client as main.cpp starts it, for the start-up tests: prints "home <window title>" once
 // the root shows its home (and has read the stored language choice), or "failed <text>" once
-// the window shows the start-up failure, and then quits.
+// the window shows the start-up failure, and then quits; at the end "left <count>", how many
+// of the tasks it started had not ended.
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include <cstdio>
 
 #include "pages/app_main.h"
+#include "platform/async/spawn.h"
 #include "tarnwick_windows_vpn/windows/tarnwick_windows_vpn_plugin_c_api.h"
 #include "widgets/navigator.h"
 
@@ -34,5 +36,7 @@ int main(int argc, char** argv) {
     });
   };
   options.onStartupFailed = [](const QString& error) { reportAndQuit(QStringLiteral("failed ") + error); };
-  return brisvale::runApplication(argc, argv, std::move(options));
+  const int code = brisvale::runApplication(argc, argv, std::move(options));
+  std::printf("left %zu\n", platform::runningSpawnedTasks());
+  return code;
 }

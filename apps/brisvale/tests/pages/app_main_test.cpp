@@ -51,7 +51,10 @@ class AppMainTest : public ::testing::Test {
     // A clean end: no crash on the way out (nor a leak, under the sanitizers).
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client.exitCode(), 0);
-    return QString::fromUtf8(client.readAllStandardOutput()).trimmed();
+    // Every task it started ended before it did (loads in flight when it quit included).
+    QStringList lines = QString::fromUtf8(client.readAllStandardOutput()).trimmed().split(u'\n');
+    EXPECT_EQ(lines.size() > 1 ? lines.takeLast() : QString(), QStringLiteral("left 0"));
+    return lines.join(u'\n');
   }
 
   static void write(const QString& path, const QByteArray& bytes) {
