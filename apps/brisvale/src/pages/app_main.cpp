@@ -122,25 +122,27 @@ QCoro::Task<void> openPreferenceStore(FilePreferenceStoreSource& source) {
   }
 }
 
-// What the client left running when its loop ended (loads in flight, their hand-overs) ends
-// before the application goes, on a loop of its own: a few seconds at most.
-void finishSpawnedTasks() {
-  if (platform::runningSpawnedTasks() == 0) {
+// What the client left running when it closed (loads in flight, the store's open, their
+// hand-overs) ends on an event loop of its own, until the count of spawned tasks is back at
+// `before`: a few seconds at most.
+void finishSpawnedTasks(std::size_t before) {
+  const auto ended = [before] { return platform::runningSpawnedTasks() <= before; };
+  if (ended()) {
     return;
   }
   QEventLoop loop;
   QTimer check;
   check.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&check, &QTimer::timeout, &loop, [&loop] {
-    if (platform::runningSpawnedTasks() == 0) {
+  QObject::connect(&check, &QTimer::timeout, &loop, [&loop, ended] {
+    if (ended()) {
       loop.quit();
     }
   });
   check.start(5);
   QTimer::singleShot(std::chrono::seconds(3), Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec();
-  if (const std::size_t left = platform::runningSpawnedTasks(); left > 0) {
-    qCWarning(lcAppMain) << left << "task(s) still running at exit";
+  if (!ended()) {
+    qCWarning(lcAppMain) << platform::runningSpawnedTasks() - before << "task(s) still running at exit";
   }
 }
 
@@ -159,7 +161,8 @@ struct ClientApplication::Preferences {
   ScopedPreferenceStoreSource install{source};
 };
 
-ClientApplication::ClientApplication(AppRunOptions options) : options_(std::move(options)) {
+ClientApplication::ClientApplication(AppRunOptions options)
+    : options_(std::move(options)), tasksBefore_(platform::runningSpawnedTasks()) {
   // The rest of the UI binding.
   QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
   QCoreApplication::setApplicationName(QStringLiteral("brisvale"));
@@ -219,6 +222,8 @@ ClientApplication::~ClientApplication() {
   runner_.reset();
   root_ = nullptr;
   container_.reset();
+  // What is still running ends while the preference store is there to take its writes.
+  finishSpawnedTasks(tasksBefore_);
   // Workers end before the application they use.
   if (textWarmUp_) {
     textWarmUp_->wait();
@@ -241,15 +246,11 @@ int runApplication(int argc, char** argv, AppRunOptions options) {
 #endif
   // 1. The UI binding.
   QApplication application(argc, argv);
-  int code = 0;
-  {
-    ClientApplication client(std::move(options));
-    if (client.isPrimary()) {
-      code = QCoreApplication::exec();
-    }
+  ClientApplication client(std::move(options));
+  if (!client.isPrimary()) {
+    return 0;
   }
-  finishSpawnedTasks();
-  return code;
+  return QCoreApplication::exec();
 }
 
 }  // namespace brisvale

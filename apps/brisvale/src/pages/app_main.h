@@ -3,6 +3,7 @@
 #include <QString>
 #include <QThread>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,9 +34,8 @@ VpnRootHooks clientRootHooks();
 
 class ClientApplication;
 
-// The program: the UI binding (QApplication), then ClientApplication, then the event loop;
-// once the client is gone, the tasks it left running end (a few seconds at most) before the
-// QApplication does. Returns the exit code.
+// The program: the UI binding (QApplication), then ClientApplication, then the event loop.
+// Returns the exit code.
 int runApplication(int argc, char** argv, AppRunOptions options);
 
 // The client without its event loop, on the running QApplication: the rest of the UI binding
@@ -46,7 +46,8 @@ int runApplication(int argc, char** argv, AppRunOptions options);
 // failed in the window instead of the root. runApplication is this and
 // QCoreApplication::exec(); end-to-end tests make one and drive the loop themselves.
 // Destruction tears down in the program's order: the runner (plug-ins, window), the state
-// container, the preference store (pending writes are written).
+// container, then the tasks still running end (on an event loop of their own, a few seconds
+// at most), then the preference store (pending writes are written).
 class ClientApplication final {
  public:
   explicit ClientApplication(AppRunOptions options);
@@ -68,6 +69,7 @@ class ClientApplication final {
   struct Preferences;
 
   AppRunOptions options_;
+  std::size_t tasksBefore_;  // spawned tasks already running when the client was made
   std::unique_ptr<Preferences> preferences_;  // made once this start is the running one
   // The one state container, made after the start-up steps; goes after the window.
   std::unique_ptr<platform::ProviderContainer> container_;
