@@ -21,7 +21,6 @@ CompactFaqTile::CompactFaqTile(const CompactFaqItem& item, QWidget* parent)
   header_->setCornerRadius(14);
   header_->setHighlightInset(QMargins(4, 2, 4, 2));
   header_->setMinimumHeight(48);
-  header_->setAccessibleName(item.question);
   question_ = new ElidedLabel(item.question, AppTextStyle::bodyMedium, header_);
   QFont font = question_->font();
   font.setWeight(QFont::DemiBold);
@@ -53,7 +52,6 @@ void CompactFaqTile::setItem(const CompactFaqItem& item) {
   item_ = item;
   question_->setText(item.question);
   answer_->setText(item.answer);
-  header_->setAccessibleName(item.question);
 }
 
 void CompactFaqTile::setExpanded(bool expanded) {

@@ -4,6 +4,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "widgets/accessible_semantics.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/limited_text_area.h"
 #include "widgets/plain_label.h"
@@ -43,7 +44,8 @@ FormTextField::FormTextField(const QString& label, Options options, QWidget* par
   input_ = new QLineEdit(this);
   input_->setStyleSheet(inputStyleSheet());
   input_->setFont(appTextFont(AppTextStyle::bodyLarge));
-  input_->setAccessibleName(label);
+  label_->setBuddy(input_);
+  setFieldLabel(*input_, label);
   if (options_.obscured) {
     input_->setEchoMode(QLineEdit::Password);
     input_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
@@ -96,7 +98,7 @@ void FormTextField::setText(const QString& text) { input_->setText(text); }
 
 void FormTextField::setLabel(const QString& label) {
   label_->setText(label);
-  input_->setAccessibleName(label);
+  setFieldLabel(*input_, label);
 }
 
 QString FormTextField::label() const { return label_->text(); }

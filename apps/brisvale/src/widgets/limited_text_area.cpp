@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "widgets/accessible_semantics.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/plain_label.h"
 
@@ -57,7 +58,8 @@ LimitedTextArea::LimitedTextArea(const QString& label, int maxUnits, int minLine
   area_->setStyleSheet(areaStyleSheet());
   area_->setFont(appTextFont(AppTextStyle::bodyLarge));
   area_->setTabChangesFocus(true);
-  area_->setAccessibleName(label);
+  label_->setBuddy(area_);
+  setFieldLabel(*area_, label);
   area_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(area_, &QPlainTextEdit::textChanged, this, &LimitedTextArea::onEdited);
   auto* layout = new QVBoxLayout(this);
