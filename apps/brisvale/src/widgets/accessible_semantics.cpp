@@ -1,7 +1,5 @@
 #include "widgets/accessible_semantics.h"
 
-#include "widgets/automation_key.h"
-
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QLabel>
@@ -16,7 +14,11 @@ namespace {
 
 AccessibleEventObserver eventObserver = nullptr;
 
-bool isControl(QAccessible::Role role) { return role != QAccessible::StaticText; }
+// The widgets whose text holds the texts inside them.
+bool takesInnerTexts(QAccessible::Role role) {
+  return role == QAccessible::PushButton || role == QAccessible::PageTab || role == QAccessible::RadioButton ||
+         role == QAccessible::CheckBox || role == QAccessible::Dialog;
+}
 
 AccessibleSemantics* semanticsOf(QObject* object) {
   return object && object->isWidgetType() ? dynamic_cast<AccessibleSemantics*>(static_cast<QWidget*>(object))
@@ -169,15 +171,10 @@ void AccessibleSemantics::accessibleTextChanged() {
   };
   send(*this);
   for (QWidget* outer = self_.parentWidget(); outer; outer = outer->parentWidget()) {
-    if (AccessibleSemantics* semantics = semanticsOf(outer); semantics && isControl(semantics->role_)) {
+    if (AccessibleSemantics* semantics = semanticsOf(outer); semantics && takesInnerTexts(semantics->role_)) {
       send(*semantics);
     }
   }
-}
-
-void setFieldLabel(QWidget& field, const QString& label) {
-  field.setAccessibleDescription(label);
-  if (automationKey(field).isEmpty()) field.setAccessibleName(label);
 }
 
 QString shownTextsUnder(const QWidget& root) {

@@ -56,10 +56,6 @@ class AccessibleSemantics {
 using AccessibleEventObserver = void (*)(QAccessibleEvent& event);
 AccessibleEventObserver installAccessibleEventObserver(AccessibleEventObserver observer);
 
-// Names a text field after its label: the label is its description, and its name unless the
-// field carries an automation key (the key stays the name).
-void setFieldLabel(QWidget& field, const QString& label);
-
 // The texts shown under `root` (its own included), as readers get them, one per line: the
 // visible descendants' accessible texts and labels' texts, in child order.
 QString shownTextsUnder(const QWidget& root);

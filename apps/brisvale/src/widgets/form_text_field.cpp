@@ -4,7 +4,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "widgets/accessible_semantics.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/limited_text_area.h"
 #include "widgets/plain_label.h"
@@ -44,8 +43,8 @@ FormTextField::FormTextField(const QString& label, Options options, QWidget* par
   input_ = new QLineEdit(this);
   input_->setStyleSheet(inputStyleSheet());
   input_->setFont(appTextFont(AppTextStyle::bodyLarge));
+  // Readers name the field by its label (its automation key, when set, wins).
   label_->setBuddy(input_);
-  setFieldLabel(*input_, label);
   if (options_.obscured) {
     input_->setEchoMode(QLineEdit::Password);
     input_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
@@ -98,7 +97,6 @@ void FormTextField::setText(const QString& text) { input_->setText(text); }
 
 void FormTextField::setLabel(const QString& label) {
   label_->setText(label);
-  setFieldLabel(*input_, label);
 }
 
 QString FormTextField::label() const { return label_->text(); }

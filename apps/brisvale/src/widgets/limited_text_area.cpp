@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-#include "widgets/accessible_semantics.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/plain_label.h"
 
@@ -59,7 +58,6 @@ LimitedTextArea::LimitedTextArea(const QString& label, int maxUnits, int minLine
   area_->setFont(appTextFont(AppTextStyle::bodyLarge));
   area_->setTabChangesFocus(true);
   label_->setBuddy(area_);
-  setFieldLabel(*area_, label);
   area_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(area_, &QPlainTextEdit::textChanged, this, &LimitedTextArea::onEdited);
   auto* layout = new QVBoxLayout(this);

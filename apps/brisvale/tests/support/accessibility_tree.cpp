@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace brisvale::testing {
 
 namespace {
@@ -85,7 +87,15 @@ bool isIconGlyphs(const QString& text) {
 }
 
 QString describe(const QAccessibleInterface& node) {
-  return QStringLiteral("%1 \"%2\"").arg(qAccessibleRoleString(node.role()), node.text(QAccessible::Name));
+  const QObject* object = node.object();
+  return QStringLiteral("%1 %2 \"%3\"")
+      .arg(object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("-"),
+           qAccessibleRoleString(node.role()), node.text(QAccessible::Name).section(u'\n', 0, 0));
+}
+
+// A password field's mask is no text a reader reads.
+bool isMask(const QString& text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QChar(0x2022) || c == u'*'; });
 }
 
 void collect(QAccessibleInterface& node, const QString& path, int depth, QList<AccessibleNode>& nodes) {
@@ -117,7 +127,7 @@ QStringList drawnTexts(QWidget& window) {
   QStringList texts;
   for (const QString& text : device.texts()) {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || isIconGlyphs(trimmed)) continue;
+    if (trimmed.isEmpty() || isIconGlyphs(trimmed) || isMask(trimmed)) continue;
     texts.append(trimmed);
   }
   return texts;

@@ -22,7 +22,7 @@ struct AccessibleNode {
 QList<AccessibleNode> accessibleNodes(QWidget& window);
 
 // The texts `window` draws when it paints (through a device that records each text item; icon
-// glyphs of the icon font left out), trimmed, empty ones left out.
+// glyphs of the icon font and password masks left out), trimmed, empty ones left out.
 QStringList drawnTexts(QWidget& window);
 
 // What a reader of `window` misses, one line each: a drawn text no node's name, description

@@ -2,8 +2,11 @@
 
 #include <QDir>
 
+#include <iostream>
+
 #include <gtest/gtest.h>
 
+#include "accessibility_tree.h"
 #include "screenshots.h"
 #include "widgets/app_motion.h"
 
@@ -44,6 +47,13 @@ QStringList captureScreens(const QString& folder, const QString& name, const Cap
       if (check) {
         check(screen, language);
       }
+      const TreeReport tree = checkAccessibilityTree(screen.window());
+      EXPECT_TRUE(tree.faults.isEmpty()) << name.toStdString() << " " << code.toStdString() << " " << size.width()
+                                         << "x" << size.height() << ":\n"
+                                         << tree.faults.join(u'\n').toStdString();
+      std::cout << "[tree] " << folder.toStdString() << "/" << name.toStdString() << " " << code.toStdString() << " "
+                << size.width() << "x" << size.height() << ": " << tree.drawnTexts << " drawn texts, " << tree.nodes
+                << " nodes\n";
       for (const qreal dpr : ratios) {
         const QImage image = screenshots::render(screen.window(), dpr);
         EXPECT_FALSE(image.isNull());

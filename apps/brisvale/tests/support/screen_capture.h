@@ -39,8 +39,8 @@ struct CaptureOptions {
 // <BRISVALE_SCREENSHOT_DIR>/<folder>/<name>-<language>-<w>x<h>@<dpr>x.png. Without that
 // variable it renders at ratio 1 only and writes nothing (the scene is still built, laid out
 // and painted in every size and language, so a crash or a failed check still shows).
-// `check` runs on each laid-out variant (e.g. no label in rich text). Returns the files
-// written.
+// `check` runs on each laid-out variant (e.g. no label in rich text), then every variant's
+// accessibility tree is checked (checkAccessibilityTree). Returns the files written.
 QStringList captureScreens(const QString& folder, const QString& name,
                            const std::function<ScreenshotScene(const ShotLanguage&)>& build,
                            const std::function<void(ScreenHarness&, const ShotLanguage&)>& check = {});

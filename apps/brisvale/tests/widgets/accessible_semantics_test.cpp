@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "accessibility_tree.h"
 #include "qt_printers.h"
 #include "widgets/app_dialog.h"
 #include "widgets/automation_key.h"
@@ -200,7 +202,7 @@ TEST(AccessibleSemanticsTest, ADialogIsNamedByItsTitle) {
   EXPECT_EQ(nodeOf(box).text(QAccessible::Name), QStringLiteral("确认选择"));
 }
 
-TEST(AccessibleSemanticsTest, ATextFieldKeepsItsKeyAsNameAndItsLabelAsDescription) {
+TEST(AccessibleSemanticsTest, ATextFieldIsLabelledByItsLabelAndKeepsItsKey) {
   FormTextField field(QStringLiteral("邮箱"));
   QAccessibleInterface& node = nodeOf(field.input());
   EXPECT_EQ(node.role(), QAccessible::EditableText);
@@ -208,10 +210,48 @@ TEST(AccessibleSemanticsTest, ATextFieldKeepsItsKeyAsNameAndItsLabelAsDescriptio
   setAutomationKey(field.input(), u"login-email");
   field.setLabel(QStringLiteral("Email"));
   EXPECT_EQ(node.text(QAccessible::Name), QStringLiteral("login-email"));
-  EXPECT_EQ(node.text(QAccessible::Description), QStringLiteral("Email"));
   const auto labelled = node.relations(QAccessible::Label);
   ASSERT_EQ(labelled.size(), 1);
   EXPECT_EQ(labelled.front().first->text(QAccessible::Name), QStringLiteral("Email"));
+}
+
+// Paints a text and tells readers nothing of it.
+class SilentPaintedText final : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("已连接"));
+  }
+};
+
+TEST(AccessibilityTreeCheckTest, FindsAPaintedTextOrAFocusableControlReadersCannotReach) {
+  QWidget window;
+  window.resize(400, 200);
+  auto* layout = new QHBoxLayout(&window);
+  auto* elided = new ElidedLabel(QStringLiteral("一条很长很长的线路名称，在窄处被省略号截断"), AppTextStyle::bodyMedium);
+  elided->setMaxLines(1);
+  elided->setFixedWidth(80);
+  layout->addWidget(elided);
+  auto* silent = new SilentPaintedText;
+  silent->setMinimumSize(80, 40);
+  layout->addWidget(silent);
+  auto* unnamed = new Tappable;
+  unnamed->setAction([] {});
+  unnamed->setMinimumSize(40, 40);
+  layout->addWidget(unnamed);
+  window.show();
+  ASSERT_TRUE(elided->isElided());
+
+  const testing::TreeReport report = testing::checkAccessibilityTree(window);
+  EXPECT_EQ(report.drawnTexts, 2);
+  ASSERT_EQ(report.faults.size(), 3) << report.faults.join(u'\n').toStdString();
+  EXPECT_TRUE(report.faults[0].contains(QStringLiteral("已连接")));
+  EXPECT_TRUE(report.faults[1].startsWith(QStringLiteral("button without a name")));
+  EXPECT_TRUE(report.faults[2].startsWith(QStringLiteral("focusable node without a name")));
+
+  silent->hide();
+  setAutomationKey(*unnamed, u"connect-button");
+  EXPECT_TRUE(testing::checkAccessibilityTree(window).faults.isEmpty());
 }
 
 }  // namespace
