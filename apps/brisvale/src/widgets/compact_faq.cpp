@@ -5,6 +5,7 @@
 
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
+#include "widgets/focus_chain.h"
 #include "widgets/divider.h"
 #include "widgets/elided_label.h"
 #include "widgets/glass_card.h"
@@ -104,11 +105,13 @@ void CompactFaqList::setItems(const QList<CompactFaqItem>& items) {
     }
     delete entry;
   }
+  QWidget* after = column_;
   for (qsizetype i = 0; i < kept.size(); ++i) {
     if (i > 0) {
       column->addWidget(new Divider(0, AppThemeTokens::divider(), column_));
     }
     column->addWidget(kept.at(i));
+    after = followInFocusChain(*after, *kept.at(i));  // Tab in this order
   }
   tiles_ = kept;
 }

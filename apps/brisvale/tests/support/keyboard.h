@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <Qt>
 
@@ -19,5 +20,11 @@ QString focusedKey(QWidget& window);
 // Presses Tab (Shift+Tab: `backwards`) until the focus is on the shown widget with `key`;
 // fails after `limit` presses, naming the keys the focus visited.
 ::testing::AssertionResult tabTo(QWidget& window, QStringView key, bool backwards = false, int limit = 60);
+
+// What the keyboard misses under `root`, one line each: a shown, enabled pointer action (a
+// tappable with an action, a button, an editable field, a list) that Tab does not stop at; a
+// Tab stop without size; a Tab stop that comes after one below it or to its right (the round
+// Tab goes, read from the stop nearest the top left, is not the reading order). No faults when sound.
+QStringList keyboardFaults(QWidget& root);
 
 }  // namespace brisvale::testing

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "accessibility_tree.h"
+#include "keyboard.h"
 #include "screenshots.h"
 #include "widgets/app_motion.h"
+#include "widgets/overlay_host.h"
 
 namespace brisvale::testing {
 
@@ -51,6 +53,12 @@ QStringList captureScreens(const QString& folder, const QString& name, const Cap
       EXPECT_TRUE(tree.faults.isEmpty()) << name.toStdString() << " " << code.toStdString() << " " << size.width()
                                          << "x" << size.height() << ":\n"
                                          << tree.faults.join(u'\n').toStdString();
+      // Inside an open dialog or sheet the focus stays there.
+      QWidget* modal = screen.overlays().topModalContent();
+      const QStringList keys = keyboardFaults(modal != nullptr ? *modal : static_cast<QWidget&>(screen.window()));
+      EXPECT_TRUE(keys.isEmpty()) << name.toStdString() << " " << code.toStdString() << " " << size.width() << "x"
+                                  << size.height() << ":\n"
+                                  << keys.join(u'\n').toStdString();
       std::cout << "[tree] " << folder.toStdString() << "/" << name.toStdString() << " " << code.toStdString() << " "
                 << size.width() << "x" << size.height() << ": " << tree.drawnTexts << " drawn texts, " << tree.nodes
                 << " nodes\n";
