@@ -14,8 +14,8 @@ namespace brisvale {
 // where the painting elides or scales it down) and, for a choice, whether it is checked.
 // A widget derives from it beside its Qt base; the kit's accessibility factory gives every
 // such widget one interface:
-// - name: the automation key when the widget has one, else the text;
-// - description: the text when the name is the key (set descriptions win);
+// - name: the accessible name when one is set (the automation key), else the text;
+// - description: the text when the name is set (a set description wins);
 // - state: unavailable while inert, checkable and checked for a choice.
 class AccessibleSemantics {
  public:
