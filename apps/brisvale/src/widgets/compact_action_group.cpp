@@ -48,7 +48,6 @@ CompactRow::CompactRow(char16_t icon, const QString& title, const QString& subti
   layout->addLayout(texts, 1);
   layout->addSpacing(8);
   layout->addWidget(trailing_, 0, Qt::AlignVCenter);
-  setAccessibleName(title);
   setAction(std::move(action));
   applySubtitleRule();
 }
@@ -56,7 +55,6 @@ CompactRow::CompactRow(char16_t icon, const QString& title, const QString& subti
 void CompactRow::setTexts(const QString& title, const QString& subtitle) {
   title_->setText(title);
   subtitle_->setText(subtitle);
-  setAccessibleName(title);
   applySubtitleRule();
 }
 

@@ -2,12 +2,17 @@
 
 #include <QDir>
 
+#include <iostream>
+
 #include <gtest/gtest.h>
 
+#include "accessibility_tree.h"
+#include "keyboard.h"
 #include "screenshots.h"
 #include "widgets/app_motion.h"
 #include "widgets/automation_key.h"
 #include "widgets/elided_label.h"
+#include "widgets/overlay_host.h"
 
 namespace brisvale::testing {
 
@@ -80,6 +85,19 @@ QStringList captureScreens(const QString& folder, const QString& name, const Cap
       if (check) {
         check(screen, language);
       }
+      const TreeReport tree = checkAccessibilityTree(screen.window());
+      EXPECT_TRUE(tree.faults.isEmpty()) << name.toStdString() << " " << code.toStdString() << " " << size.width()
+                                         << "x" << size.height() << ":\n"
+                                         << tree.faults.join(u'\n').toStdString();
+      // Inside an open dialog or sheet the focus stays there.
+      QWidget* modal = screen.overlays().topModalContent();
+      const QStringList keys = keyboardFaults(modal != nullptr ? *modal : static_cast<QWidget&>(screen.window()));
+      EXPECT_TRUE(keys.isEmpty()) << name.toStdString() << " " << code.toStdString() << " " << size.width() << "x"
+                                  << size.height() << ":\n"
+                                  << keys.join(u'\n').toStdString();
+      std::cout << "[tree] " << folder.toStdString() << "/" << name.toStdString() << " " << code.toStdString() << " "
+                << size.width() << "x" << size.height() << ": " << tree.drawnTexts << " drawn texts, " << tree.nodes
+                << " nodes\n";
       for (const qreal dpr : ratios) {
         const QImage image = screenshots::render(screen.window(), dpr);
         EXPECT_FALSE(image.isNull());

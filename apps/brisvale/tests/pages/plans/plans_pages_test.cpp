@@ -11,6 +11,7 @@
 #include "pages/plans/membership_page.h"
 #include "pages/plans/order_confirmation_page.h"
 #include "pages/plans/purchase_flow_page.h"
+#include "keyboard.h"
 #include "plans_test_support.h"
 #include "screen_harness.h"
 #include "services/dedicated_store_api_service.h"
@@ -127,6 +128,28 @@ TEST_F(PlansPagesTest, TheRegionStepShownAgainStartsAfresh) {
   EXPECT_EQ(wizard->regionPanel()->activeScope(), DedicatedRegionGroup::international);
   screen.scheduler().advanceBy(std::chrono::seconds(1));
   screen.settle();
+}
+
+TEST_F(PlansPagesTest, EscapeStepsTheWizardBackBeforeItLeaves) {
+  start(sample());
+  auto* wizard = qobject_cast<PurchaseFlowPage*>(pages().purchaseFlowPage(
+      screen.container(),
+      PurchaseFlowArgs::regionFirst(PurchaseProductKind::personal, std::nullopt, DedicatedRegionGroup::international)));
+  push(wizard);
+  ASSERT_EQ(wizard->actions().state().step, PurchaseFlowStep::selectPlan);
+  ASSERT_TRUE(testing::tabTo(screen.window(), u"planCard.dedi_personal_overseas_3m"));
+  testing::pressKey(screen.window(), Qt::Key_Return);
+  screen.settle();
+  ASSERT_EQ(wizard->actions().state().step, PurchaseFlowStep::selectRegion);
+
+  testing::pressKey(screen.window(), Qt::Key_Escape);
+  screen.settle();
+  ASSERT_EQ(screen.navigator().top(), wizard) << "the region step goes back to the plans, not out";
+  EXPECT_EQ(wizard->actions().state().step, PurchaseFlowStep::selectPlan);
+
+  testing::pressKey(screen.window(), Qt::Key_Escape);
+  screen.settle();
+  EXPECT_EQ(screen.navigator().depth(), 1);
 }
 
 TEST_F(PlansPagesTest, APendingCardIgnoresTapsAndASharedPlanIsNotOrdered) {

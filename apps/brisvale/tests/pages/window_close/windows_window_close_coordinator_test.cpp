@@ -18,6 +18,7 @@
 #include "close_fakes.h"
 #include "connection_rules/connection_texts.h"
 #include "controller_harness.h"
+#include "keyboard.h"
 #include "platform/async/spawn.h"
 #include "screen_harness.h"
 #include "services/windows/state_error.h"
@@ -212,6 +213,44 @@ TEST_F(CloseCoordinatorTest, OneQuestionAtATime) {
   press("secondary");
   EXPECT_TRUE(log_.empty());
 }
+
+// Each answer of the close question by the keyboard alone: Tab or Shift+Tab from the focused
+// primary button to the answer, then Enter or Space on it.
+struct KeyedAnswer {
+  const char* name;
+  Phase phase;
+  const char* button;
+  bool backwards;
+  Qt::Key press;
+  Log log;
+};
+
+class CloseQuestionByKeysTest : public CloseCoordinatorTest, public ::testing::WithParamInterface<KeyedAnswer> {};
+
+TEST_P(CloseQuestionByKeysTest, TabReachesTheAnswerAndAKeyPressesIt) {
+  const KeyedAnswer& c = GetParam();
+  connection_->state_ = in(c.phase);
+  requestClose();
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(testing::focusedKey(screen_.window()), QStringLiteral("appConfirmDialog.primary"));
+  ASSERT_TRUE(testing::tabTo(screen_.window(), QStringLiteral("appConfirmDialog.%1").arg(c.button), c.backwards));
+  testing::pressKey(screen_.window(), c.press);
+  screen_.settle();
+  EXPECT_EQ(log_, c.log);
+  EXPECT_EQ(screen_.overlays().modalCount(), 0);
+  EXPECT_FALSE(coordinator_->isHandlingClose());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CloseQuestionByKeysTest,
+    ::testing::Values(
+        KeyedAnswer{"minimise", Phase::connected, "primary", false, Qt::Key_Return, Log{"minimizeToBackground"}},
+        KeyedAnswer{"cancel", Phase::idle, "secondary", false, Qt::Key_Space, Log{}},
+        KeyedAnswer{"cancelBackwards", Phase::idle, "secondary", true, Qt::Key_Return, Log{}},
+        KeyedAnswer{"exit", Phase::idle, "destructive", false, Qt::Key_Return, Log{"completeClose"}},
+        KeyedAnswer{"disconnectAndExit", Phase::connected, "destructive", true, Qt::Key_Space,
+                    Log{"disconnect begins", "disconnect ends", "completeClose"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CloseCoordinatorTest, AFailingCompleteCloseClearsTheGuard) {
   bridge_->completeCloseFails = true;
