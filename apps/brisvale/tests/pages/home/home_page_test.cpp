@@ -46,6 +46,11 @@ class HomePageTest : public ::testing::Test {
   }
 
   ~HomePageTest() override {
+    // What a pressed control may still wait for (a question, a sheet, a prefill, a report) ends.
+    env->confirmAnswer.complete(std::nullopt);
+    env->sheetAnswer.complete(FailureSheetChoice::none);
+    env->prefill.complete(SubmitTicketPrefill{});
+    env->report.complete(QString());
     env->loggedIn.complete(false);
     env->nodes.complete(testing::sampleLoad());
     env->user.complete(CachedLoadState<UserInfo>(testing::signedInUser(), false));
