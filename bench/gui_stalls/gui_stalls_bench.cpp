@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "bench/support/full_ring_report.h"
 #include "diagnostics/diagnostic_events.h"
@@ -31,6 +32,7 @@
 #include "platform/async/off_thread.h"
 #include "platform/async/wait_for.h"
 #include "platform/async/worker_queue.h"
+#include "platform/core/json.h"
 #include "platform/state/provider_container.h"
 #include "platform/storage/memory_secret_store.h"
 #include "providers/account_providers.h"
@@ -115,8 +117,11 @@ class SimulatorThread final {
   void run(const std::function<void()>& work) {
     QMetaObject::invokeMethod(&context_, work, Qt::BlockingQueuedConnection);
   }
+  // The answer is dumped once and served as prepared bytes: the simulator's own work per
+  // request stays out of the figures.
   void serveLines(int lines) {
-    run([this, lines] { sim_->vpn().setNodesV2Body(devstack::generatedLinesAnswer(lines, 3)); });
+    const QByteArray bytes = platform::toJsonBytes(devstack::generatedLinesAnswer(lines, 3));
+    run([this, bytes] { sim_->vpn().setNodesV2Bytes(bytes); });
   }
   QString origin() const { return sim_->origin(); }
   QSslConfiguration clientConfiguration() const { return sim_->clientConfiguration(); }
@@ -144,17 +149,32 @@ struct LineListClient {
     api = std::make_shared<brisvale::NodeApi>(service);
   }
 
-  // A client start: a new container with the screens' subscriptions to the line providers.
+  // A client start: the preference file opened anew (as a restarted process reads it), a new
+  // container with the screens' subscriptions to the line providers.
   std::unique_ptr<platform::ProviderContainer> start() {
+    subscriptions.clear();
+    cache.reset();
+    preferences.reset();
+    preferences = std::make_unique<brisvale::FilePreferenceStoreSource>(
+        [this] { return dir.filePath("preferences.json"); });
+    cache = std::make_unique<brisvale::LocalCacheStore>(*preferences);
     auto c = std::make_unique<platform::ProviderContainer>();
     c->overrideWithValue(brisvale::authTokenStoreProvider, &tokens);
-    c->overrideWithValue(brisvale::localCacheStoreProvider, &cache);
+    c->overrideWithValue(brisvale::localCacheStoreProvider, cache.get());
     c->overrideWithValue(brisvale::nodeApiProvider, api);
-    subscriptions.clear();
     subscriptions.push_back(c->listen(brisvale::nodeCatalogV2Provider, [](const auto&, const auto&) {}));
     subscriptions.push_back(c->listen(brisvale::nodesProvider, [](const auto&, const auto&) {}));
     subscriptions.push_back(c->listen(brisvale::selectedNodeProvider, [](const auto&, const auto&) {}));
     return c;
+  }
+
+  // A first start follows: the list leaves the file.
+  void removeCachedList() {
+    cache.reset();
+    preferences = std::make_unique<brisvale::FilePreferenceStoreSource>(
+        [this] { return dir.filePath("preferences.json"); });
+    platform::waitForTask(brisvale::LocalCacheStore(*preferences).remove(QString::fromLatin1(brisvale::CacheKeys::nodes)));
+    preferences.reset();
   }
 
   // Until the list from the backend is published (not the cached one).
@@ -164,27 +184,41 @@ struct LineListClient {
   }
 
   QTemporaryDir dir;
-  brisvale::FilePreferenceStoreSource preferences{[this] { return dir.filePath("preferences.json"); }};
+  // The credential's own store stays open across starts; the line list's cache is reopened.
+  brisvale::FilePreferenceStoreSource tokenPreferences{[this] { return dir.filePath("tokens.json"); }};
   platform::MemorySecretStore secrets;
-  brisvale::AuthTokenStore tokens{secrets, preferences};
-  brisvale::LocalCacheStore cache{preferences};
+  brisvale::AuthTokenStore tokens{secrets, tokenPreferences};
+  std::unique_ptr<brisvale::FilePreferenceStoreSource> preferences;
+  std::unique_ptr<brisvale::LocalCacheStore> cache;
   std::shared_ptr<brisvale::NodeApi> api;
   std::vector<platform::ProviderSubscription> subscriptions;
 };
 
-// What a measured run reports.
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// What a measured run reports: the longest stall over all runs, the median own time.
 struct Figures {
   double longestGapMs = 0;
-  double ownMsTotal = 0;
-  int runs = 0;
+  std::vector<double> ownMs;
+  void add(double gapMs, double own) {
+    longestGapMs = std::max(longestGapMs, gapMs);
+    ownMs.push_back(own);
+  }
   void report(benchmark::State& state) const {
     state.counters["gap_max_ms"] = longestGapMs;
-    state.counters["own_ms"] = runs > 0 ? ownMsTotal / runs : 0;
+    state.counters["own_ms"] = median(ownMs);
   }
 };
 
 // (a) state.range(0): lines; range(1): 1 with the hand-overs; range(2): 1 when a cached list is
-// shown first (a restart: the cached list decoded and shown, then replaced by the fresh one).
+// shown first (a restart: the preference file reopened, the cached list decoded and shown, then
+// replaced by the fresh one). A warm-up start (TLS session, heap) is not measured; figures are
+// medians.
 void BM_LineListLoad(benchmark::State& state) {
   const int lines = int(state.range(0));
   const bool handOver = state.range(1) != 0;
@@ -193,20 +227,28 @@ void BM_LineListLoad(benchmark::State& state) {
   if (!handOver) baseline.emplace();
   simulator().serveLines(lines);
   LineListClient client;
-  if (cached) {  // the list of a previous run in the cache
+  {  // the warm-up, which also leaves the list in the cache for a restart
     auto first = client.start();
     spinUntil([&] { return LineListClient::freshListShown(*first); });
     settle();
+    client.subscriptions.clear();
   }
   Figures figures;
+  std::vector<double> cachedShownMs;
   for (auto _ : state) {
-    if (!cached) platform::waitForTask(client.cache.remove(QString::fromLatin1(brisvale::CacheKeys::nodes)));
+    if (!cached) client.removeCachedList();
     StallMeter meter;
     meter.start();
     QElapsedTimer own;
     own.start();
+    double shownCachedMs = -1;
     auto container = client.start();
-    container->read(brisvale::nodesLoadProvider);
+    const platform::ProviderSubscription watch = container->listen(
+        brisvale::nodesLoadProvider, [&](const auto&, const platform::AsyncValue<brisvale::NodesLoadState>& next) {
+          if (shownCachedMs < 0 && next.loadedValue() && next.loadedValue()->isFromCache()) {
+            shownCachedMs = double(own.nsecsElapsed()) / 1e6;
+          }
+        });
     if (!spinUntil([&] { return LineListClient::freshListShown(*container); })) {
       state.SkipWithError("the line list did not load");
       break;
@@ -219,18 +261,18 @@ void BM_LineListLoad(benchmark::State& state) {
     settle();
     meter.stop();
     state.SetIterationTime(ownMs / 1000.0);
-    figures.longestGapMs = std::max(figures.longestGapMs, meter.longestGapMs());
-    figures.ownMsTotal += ownMs;
-    ++figures.runs;
+    figures.add(meter.longestGapMs(), ownMs);
+    if (cached) cachedShownMs.push_back(shownCachedMs);
     client.subscriptions.clear();
     container.reset();  // the client's exit: not measured
   }
   figures.report(state);
+  if (cached) state.counters["cached_shown_ms"] = median(cachedShownMs);
 }
 BENCHMARK(BM_LineListLoad)
     ->ArgNames({"lines", "handover", "cached"})
     ->ArgsProduct({{1000, 5000, 10000}, {0, 1}, {0, 1}})
-    ->Iterations(5)
+    ->Iterations(7)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -264,9 +306,7 @@ void BM_BuildReport(benchmark::State& state) {
     meter.stop();
     benchmark::DoNotOptimize(text.size());
     state.SetIterationTime(ownMs / 1000.0);
-    figures.longestGapMs = std::max(figures.longestGapMs, meter.longestGapMs());
-    figures.ownMsTotal += ownMs;
-    ++figures.runs;
+    figures.add(meter.longestGapMs(), ownMs);
   }
   figures.report(state);
 }
@@ -312,6 +352,8 @@ void BM_AppendRingLines(benchmark::State& state) {
   Figures figures;
   double longestAppendMs = 0;
   qint64 rewrites = 0;
+  double caughtUpMs = 0;
+  int largestBacklog = 0;
   for (auto _ : state) {
     QTemporaryDir dir;
     QDir().mkpath(QDir(dir.path()).filePath("diagnostics"));
@@ -338,17 +380,24 @@ void BM_AppendRingLines(benchmark::State& state) {
     turn.start();
     spinUntil([&] { return written == appends; }, 600s);
     const double ownMs = double(own.nsecsElapsed()) / 1e6;
+    // Until the file holds what the last trim leaves: the running rewrite, if any, has ended.
+    QElapsedTimer catchUp;
+    catchUp.start();
+    spinUntil([&] { return !persistence.ringRewriteRunning(); }, 600s);
+    caughtUpMs = double(catchUp.nsecsElapsed()) / 1e6;
     settle();
     meter.stop();
+    persistence.finishRingRewrite();  // ended already: takes its outcome
     rewrites = persistence.ringRewrites();
+    largestBacklog = persistence.largestRingBacklog();
     state.SetIterationTime(ownMs / 1000.0);
-    figures.longestGapMs = std::max(figures.longestGapMs, meter.longestGapMs());
-    figures.ownMsTotal += ownMs;
-    ++figures.runs;
+    figures.add(meter.longestGapMs(), ownMs);
   }
   figures.report(state);
   state.counters["append_max_ms"] = longestAppendMs;
   state.counters["rewrites"] = double(rewrites);
+  state.counters["caught_up_ms"] = caughtUpMs;
+  state.counters["backlog_max_lines"] = double(largestBacklog);
 }
 BENCHMARK(BM_AppendRingLines)
     ->ArgNames({"long", "appends", "handover"})

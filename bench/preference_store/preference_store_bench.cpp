@@ -7,6 +7,12 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "models/node_catalog_v2.h"
+#include "platform/core/json.h"
+#include "providers/nodes_load_codec.h"
+#include "services/nodes_load_result.h"
+#include "tools/devstack/backend/vpn_area.h"
+
 namespace {
 
 using platform::JsonFilePreferenceStore;
@@ -58,6 +64,45 @@ void BM_SetSmallValueBesideLargeCache(benchmark::State& state) {
   timeGuiShare(state, [&] { return store->setInt(QStringLiteral("counter"), ++i); });
 }
 BENCHMARK(BM_SetSmallValueBesideLargeCache)->Unit(benchmark::kMicrosecond);
+
+// The stored text of a 1,000-line list (about 3.4 MB, Chinese names, dense with quotes).
+QString lineCacheText() {
+  const platform::Json answer = devstack::generatedLinesAnswer(1000, 3);
+  brisvale::NodesLoadResult result;
+  result.usedV2 = true;
+  result.v2 = brisvale::NodeLinesResponse::fromJson(answer);
+  result.catalog = brisvale::NodeCatalogV2::fromResponse(*result.v2);
+  for (const brisvale::NodePickerItem& item : result.catalog->items) result.nodes.append(item.node);
+  platform::Json envelope = platform::Json::object();
+  envelope["saved_at"] = "2026-06-26T08:00:00.000Z";
+  envelope["data"] = brisvale::encodeNodesLoadResult(result);
+  return platform::jsonToQString(envelope);
+}
+
+// The cached line list written anew, from the setter until the file is on disk.
+void BM_SetLineCache_UntilDurable(benchmark::State& state) {
+  QTemporaryDir dir;
+  auto store = openStore(dir);
+  const QString text = lineCacheText();
+  for (auto _ : state) {
+    platform::waitForTask(store->setString(QStringLiteral("cache.nodes.v1"), text));
+  }
+  state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
+}
+BENCHMARK(BM_SetLineCache_UntilDurable)->Unit(benchmark::kMillisecond);
+
+// One small preference changed while the file holds a 1,000-line cache: from the setter until
+// the file is on disk (the writer's whole time, its fsync included).
+void BM_OneKeyBesideLineCache_UntilDurable(benchmark::State& state) {
+  QTemporaryDir dir;
+  auto store = openStore(dir);
+  platform::waitForTask(store->setString(QStringLiteral("cache.nodes.v1"), lineCacheText()));
+  qint64 i = 0;
+  for (auto _ : state) {
+    platform::waitForTask(store->setInt(QStringLiteral("counter"), ++i));
+  }
+}
+BENCHMARK(BM_OneKeyBesideLineCache_UntilDurable)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -49,7 +49,13 @@ QCoro::Task<std::invoke_result_t<F&>> runOffThreadIf(bool offThread, F work,
 // dropped at once.
 template <typename T, typename Pred>
 void releaseOffThreadWhenUnshared(T value, Pred isSoleHolder, int turns = 16,
-                                  WorkerQueue& queue = WorkerQueue::shared());
+                                  WorkerQueue& queue = WorkerQueue::releases());
+
+// Destroys `value` on the release queue, from any thread: a large tree or list that the work
+// of a hand-over is done with is freed after its result has been handed back, not before.
+// Inside a ScopedInlineHandOver (or without an application) it is dropped at once.
+template <typename T>
+void releaseOffThread(T value, WorkerQueue& queue = WorkerQueue::releases());
 
 // Runs every hand-over started on this thread while it lives at once, on the calling thread,
 // as the code did before it handed work over: the benchmarks' baseline, measured in the same
@@ -170,6 +176,13 @@ template <typename T, typename Pred>
 void releaseOffThreadWhenUnshared(T value, Pred isSoleHolder, int turns, WorkerQueue& queue) {
   if (detail::handOverRunsInline()) return;
   detail::releaseStep(std::make_shared<T>(std::move(value)), std::move(isSoleHolder), turns, &queue);
+}
+
+template <typename T>
+void releaseOffThread(T value, WorkerQueue& queue) {
+  if (detail::handOverRunsInline()) return;
+  auto held = std::make_shared<T>(std::move(value));
+  queue.post([held = std::move(held)] {});  // the last reference dies with the job, on the worker
 }
 
 template <typename F>

@@ -47,6 +47,11 @@ WorkerQueue& WorkerQueue::shared() {
   return *queue;
 }
 
+WorkerQueue& WorkerQueue::releases() {
+  static WorkerQueue* const queue = new WorkerQueue;  // never destroyed, see the header
+  return *queue;
+}
+
 void WorkerQueue::post(std::function<void()> job) {
   {
     const std::lock_guard lock(state_->mutex);

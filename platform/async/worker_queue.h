@@ -20,6 +20,9 @@ class WorkerQueue final {
   // The queue of the process's hand-overs (runOffThread). Never destroyed: its thread ends
   // with the process.
   static WorkerQueue& shared();
+  // The queue that destroys large values the hand-overs are done with (releaseOffThread), so
+  // that freeing them never delays the next hand-over. Never destroyed either.
+  static WorkerQueue& releases();
 
   // Queues `job`. A job must not throw; what it holds is destroyed on the worker thread.
   void post(std::function<void()> job);

@@ -1,5 +1,6 @@
 #include "platform/storage/json_backed_preference_store.h"
 
+#include "platform/core/json_writer.h"
 #include "platform/core/text.h"
 
 #include <algorithm>
@@ -16,23 +17,69 @@ void JsonBackedPreferenceStore::replaceValues(Json values) {
   }
   members_.reserve(values.size());
   for (auto& [key, value] : values.items()) {
-    members_.emplace_back(key, std::make_shared<const Json>(std::move(value)));
+    members_.emplace_back(key, std::make_shared<const Value>(std::move(value)));
   }
+}
+
+const std::string& JsonBackedPreferenceStore::Value::fileText() const {
+  std::call_once(made_, [this] {
+    if (json_.is_string()) {
+      appendJsonString(fileText_, std::string_view(json_.get_ref<const std::string&>()));
+      return;
+    }
+    // Lists and the rest are small: the reference writer indents them, inside a one-member
+    // object, and its frame is cut off.
+    Json wrapped = Json::object();
+    wrapped["k"] = json_;
+    const std::string text = dumpJson(wrapped, 2);
+    constexpr std::size_t kHead = sizeof("{\n  \"k\": ") - 1;
+    constexpr std::size_t kTail = sizeof("\n}") - 1;
+    fileText_ = text.substr(kHead, text.size() - kHead - kTail);
+  });
+  return fileText_;
 }
 
 Json JsonBackedPreferenceStore::toObject(const Members& members) {
   Json object = Json::object();
   for (const auto& [key, value] : members) {
-    object[key] = *value;
+    object[key] = value->json();
   }
   return object;
+}
+
+bool JsonBackedPreferenceStore::writeFileText(const Members& members,
+                                              const std::function<bool(std::string_view)>& put) {
+  if (members.empty()) return put("{}");
+  if (!put("{\n")) return false;
+  bool first = true;
+  std::string head;
+  for (const auto& [key, value] : members) {
+    head.assign(first ? "  " : ",\n  ");
+    first = false;
+    appendJsonString(head, std::string_view(key));
+    head.append(": ");
+    if (!put(head) || !put(value->fileText())) return false;
+  }
+  return put("\n}");
+}
+
+std::string JsonBackedPreferenceStore::fileText(const Members& members) {
+  std::size_t size = 4;
+  for (const auto& [key, value] : members) size += key.size() + value->fileText().size() + 16;
+  std::string text;
+  text.reserve(size);
+  writeFileText(members, [&text](std::string_view piece) {
+    text.append(piece);
+    return true;
+  });
+  return text;
 }
 
 const Json* JsonBackedPreferenceStore::find(const QString& key) const {
   const std::string name = toUtf8(key);
   for (const auto& [memberKey, value] : members_) {
     if (memberKey == name) {
-      return value.get();
+      return &value->json();
     }
   }
   return nullptr;
@@ -106,7 +153,7 @@ QStringList JsonBackedPreferenceStore::keys() const {
 
 QCoro::Task<void> JsonBackedPreferenceStore::store(QString key, Json value) {
   // A new shared value: snapshots taken before keep the old one.
-  auto shared = std::make_shared<const Json>(std::move(value));
+  auto shared = std::make_shared<const Value>(std::move(value));
   std::string name = toUtf8(key);
   const auto it = std::find_if(members_.begin(), members_.end(), [&name](const auto& m) { return m.first == name; });
   if (it == members_.end()) {
@@ -146,8 +193,8 @@ std::shared_ptr<const std::string> JsonBackedPreferenceStore::getStringUtf8(cons
   for (const auto& [memberKey, value] : members_) {
     if (memberKey == name) {
       // Shares the member's value: the text itself, without a copy.
-      return value->is_string() ? std::shared_ptr<const std::string>(value, &value->get_ref<const std::string&>())
-                                : nullptr;
+      const Json& json = value->json();
+      return json.is_string() ? std::shared_ptr<const std::string>(value, &json.get_ref<const std::string&>()) : nullptr;
     }
   }
   return nullptr;

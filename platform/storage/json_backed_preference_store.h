@@ -3,8 +3,11 @@
 #include "platform/core/json.h"
 #include "platform/storage/preference_store.h"
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,13 +42,33 @@ class JsonBackedPreferenceStore : public PreferenceStore {
   // are, but no getter answers them.
   explicit JsonBackedPreferenceStore(Json values);
 
+  // One stored value, shared and never changed. Its text in the file is made the first time a
+  // write needs it (on any thread) and kept: a write escapes only the values that changed.
+  class Value final {
+   public:
+    explicit Value(Json json) : json_(std::move(json)) {}
+    const Json& json() const { return json_; }
+    // The value as the file's object writes it: dumpJson(…, 2) of it as a first-level member.
+    const std::string& fileText() const;
+
+   private:
+    Json json_;
+    mutable std::once_flag made_;
+    mutable std::string fileText_;
+  };
+
   // The members in first-write order.
-  using Members = std::vector<std::pair<std::string, std::shared_ptr<const Json>>>;
+  using Members = std::vector<std::pair<std::string, std::shared_ptr<const Value>>>;
 
   // A snapshot that later changes leave as it is; any thread may read it.
   const Members& members() const { return members_; }
   // The JSON object of a snapshot (a copy of every value).
   static Json toObject(const Members& members);
+  // The file's text of a snapshot: byte for byte dumpJson(toObject(members), 2).
+  static std::string fileText(const Members& members);
+  // The same text handed to `put` piece by piece (each value's kept text whole, no copy of the
+  // file in memory); stops at the first piece `put` refuses and gives false then.
+  static bool writeFileText(const Members& members, const std::function<bool(std::string_view)>& put);
   Json values() const { return toObject(members_); }
   void replaceValues(Json values);
 

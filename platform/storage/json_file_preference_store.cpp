@@ -67,26 +67,6 @@ struct LoadOutcome {
   QString setAsidePath;
 };
 
-QString writeFile(const QString& path, const Json& values) {
-  const QString folder = QFileInfo(path).absolutePath();
-  if (!makePrivateFolder(folder)) {
-    return QStringLiteral("cannot create the folder %1").arg(folder);
-  }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || !makeOwnerOnly(file)) {
-    return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-  }
-  const QByteArray bytes = toJsonBytes(values, 2);
-  if (file.write(bytes) != bytes.size()) {
-    return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-  }
-  // Flushes the temporary file to disk and renames it over the old one.
-  if (!file.commit()) {
-    return QStringLiteral("cannot replace %1: %2").arg(path, file.errorString());
-  }
-  return {};
-}
-
 QString setAsideName(const QString& path) {
   QString stamp = formatIso(utcNow());
   stamp.remove(QLatin1Char('-')).remove(QLatin1Char(':')).remove(QLatin1Char('.'));
@@ -133,6 +113,28 @@ LoadOutcome loadFile(const QString& path) {
 
 }  // namespace
 
+QString JsonFilePreferenceStore::writeFile(const QString& path, const Members& members) {
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!makePrivateFolder(folder)) {
+    return QStringLiteral("cannot create the folder %1").arg(folder);
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || !makeOwnerOnly(file)) {
+    return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+  }
+  const auto put = [&file](std::string_view piece) {
+    return file.write(piece.data(), static_cast<qint64>(piece.size())) == static_cast<qint64>(piece.size());
+  };
+  if (!writeFileText(members, put)) {
+    return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+  }
+  // Flushes the temporary file to disk and renames it over the old one.
+  if (!file.commit()) {
+    return QStringLiteral("cannot replace %1: %2").arg(path, file.errorString());
+  }
+  return {};
+}
+
 JsonFilePreferenceStore::JsonFilePreferenceStore(QString filePath)
     : JsonBackedPreferenceStore(Json::object()), filePath_(std::move(filePath)) {
   worker_.setMaxThreadCount(1);
@@ -162,7 +164,7 @@ JsonFilePreferenceStore::~JsonFilePreferenceStore() {
     finishWrite();
   }
   if (pending_) {
-    const QString error = writeFile(filePath_, values());
+    const QString error = writeFile(filePath_, members());
     if (!error.isEmpty()) {
       qCWarning(lcPreferences) << "final preference write failed:" << error;
     }
@@ -198,7 +200,8 @@ void JsonFilePreferenceStore::startWrite() {
   inFlightOutcome_ = std::make_shared<WriteOutcome>();
   // The snapshot shares the values: the GUI thread copies no value, however large.
   worker_.start([this, path = filePath_, snapshot = members(), outcome = inFlightOutcome_] {
-    outcome->error = writeFile(path, toObject(snapshot));
+    // Only the values that changed since the last write are escaped again.
+    outcome->error = writeFile(path, snapshot);
     outcome->done = true;
     QMetaObject::invokeMethod(this, &JsonFilePreferenceStore::finishWrite, Qt::QueuedConnection);
   });

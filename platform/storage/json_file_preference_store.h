@@ -50,6 +50,8 @@ class JsonFilePreferenceStore final : public QObject, public JsonBackedPreferenc
   struct WriteOutcome;
 
   explicit JsonFilePreferenceStore(QString filePath);
+  // Writes a snapshot to the file (any thread); the error text, empty when it succeeded.
+  static QString writeFile(const QString& path, const Members& members);
   void scheduleWrite();
   void startWrite();
   void finishWrite();

@@ -9,7 +9,9 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform/async/lifetime.h"
@@ -216,6 +218,48 @@ TEST(OffThread, AReplacedValueIsReleasedOnTheWorkerOnceNothingElseHoldsIt) {
   EXPECT_EQ(keptOn, nullptr);
   holder.reset();
   EXPECT_EQ(keptOn, guiThread());
+}
+
+// Frees nothing until the test lets it, then notes where it was destroyed.
+class HeldRelease final {
+ public:
+  HeldRelease(std::shared_future<void> freed, QThread** destroyedOn)
+      : freed_(std::move(freed)), destroyedOn_(destroyedOn) {}
+  HeldRelease(HeldRelease&& other) noexcept
+      : freed_(std::move(other.freed_)), destroyedOn_(std::exchange(other.destroyedOn_, nullptr)) {}
+  ~HeldRelease() {
+    if (destroyedOn_ == nullptr) return;  // moved from
+    freed_.wait_for(10s);
+    *destroyedOn_ = QThread::currentThread();
+  }
+
+ private:
+  std::shared_future<void> freed_;
+  QThread** destroyedOn_;
+};
+
+TEST(OffThread, AValueTheWorkReleasesDoesNotHoldBackItsResult) {
+  std::promise<void> free;
+  QThread* destroyedOn = nullptr;
+  auto work = [held = std::optional<HeldRelease>(HeldRelease(free.get_future().share(), &destroyedOn))]() mutable {
+    releaseOffThread(std::move(*held));
+    held.reset();
+    return 7;
+  };
+  // The result comes back while the release still waits on its queue.
+  EXPECT_EQ(waitForTask(runOffThread(std::move(work))), 7);
+  EXPECT_EQ(destroyedOn, nullptr);
+  free.set_value();
+  ASSERT_TRUE(spinUntil([&] { return destroyedOn != nullptr; }));
+  EXPECT_NE(destroyedOn, guiThread());
+
+  // Inline, as the benchmarks' baseline runs, it is freed at once.
+  ScopedInlineHandOver inlineScope;
+  QThread* inlineOn = nullptr;
+  std::promise<void> freeNow;
+  freeNow.set_value();
+  releaseOffThread(HeldRelease(freeNow.get_future().share(), &inlineOn));
+  EXPECT_EQ(inlineOn, guiThread());
 }
 
 TEST(OffThread, VirtualTimeWaitsForHandOversBeforeItMoves) {

@@ -194,6 +194,41 @@ TEST_F(JsonFilePreferenceStoreTest, KeepsMembersOfOtherTypesAsTheyAre) {
                                       "mixed": ["a", 1], "s": "w"})"));
 }
 
+// The file holds exactly the text of the values' indented dump, whichever values changed:
+// each value's text is kept from the write that first needed it.
+TEST_F(JsonFilePreferenceStoreTest, TheFileIsTheIndentedDumpOfTheValues) {
+  writeBytes(R"({"nested": {"x": [1, {"y": null}], "e": {}}, "nothing": null, "mixed": ["a", 1.5], "u": 18446744073709551615,
+                 "empty": [], "s": "v"})");
+  auto store = open();
+  const QString envelope = QStringLiteral(R"({"saved_at":"2026-06-01T08:00:00.123Z","data":{"name":"香港 \"01\"\n/\t"}})");
+  waitForTask(store->setString(QStringLiteral("cache.nodes.v1"), envelope));
+  waitForTask(store->setStringList(QStringLiteral("list"), {QStringLiteral("中文"), QString(QChar(0x01))}));
+  waitForTask(store->setStringList(QStringLiteral("none"), {}));
+  waitForTask(store->setStringUtf8(QStringLiteral("bytes"), std::string("a\xc3(b\xed\xa0\x80 \x7f")));
+  waitForTask(store->setString(QStringLiteral("键 \"q\""), QStringLiteral("中")));
+  waitForTask(store->setDouble(QStringLiteral("ratio"), 0.1));
+  waitForTask(store->setBool(QStringLiteral("flag"), false));
+  waitForTask(store->setInt(QStringLiteral("count"), -3));
+  Json expected = parseJson(readBytes(path()));
+  EXPECT_EQ(readBytes(path()).toStdString(), dumpJson(expected, 2));
+  // One small change: the other members' texts stay as they were.
+  waitForTask(store->setString(QStringLiteral("s"), QStringLiteral("w")));
+  expected["s"] = "w";
+  EXPECT_EQ(readBytes(path()).toStdString(), dumpJson(expected, 2));
+  waitForTask(store->remove(QStringLiteral("nested")));
+  expected.erase("nested");
+  EXPECT_EQ(readBytes(path()).toStdString(), dumpJson(expected, 2));
+  EXPECT_EQ(expected["cache.nodes.v1"], toUtf8(envelope));
+  EXPECT_EQ(expected["u"].get<std::uint64_t>(), 18446744073709551615u);
+}
+
+TEST_F(JsonFilePreferenceStoreTest, AnEmptyStoreWritesAnEmptyObject) {
+  writeBytes(R"({"k": 1})");
+  auto store = open();
+  waitForTask(store->remove(QStringLiteral("k")));
+  EXPECT_EQ(readBytes(path()), QByteArray("{}"));
+}
+
 TEST_F(JsonFilePreferenceStoreTest, LeavesNoTemporaryFilesBehind) {
   auto store = open();
   for (int i = 0; i < 5; ++i) {

@@ -66,6 +66,9 @@ platform::Json sampleLines() {
 platform::Json generatedLinesAnswer(int lineCount, int entryPoints) {
   using platform::Json;
   static const char* const kCountries[] = {"HK", "JP", "US", "CN", "SG", "DE", "GB", "KR"};
+  // Chinese names, as the real lines carry.
+  static const char* const kCountryNames[] = {"中国香港", "日本", "美国", "中国", "新加坡", "德国", "英国", "韩国"};
+  static const char* const kCities[] = {"香港", "东京", "洛杉矶", "上海", "新加坡", "法兰克福", "伦敦", "首尔"};
   Json lines = Json::array();
   for (int i = 0; i < lineCount; ++i) {
     const std::string country = kCountries[i % 8];
@@ -73,11 +76,11 @@ platform::Json generatedLinesAnswer(int lineCount, int entryPoints) {
     const std::string region =
         country == "CN" ? (i % 16 < 8 ? "shanghai" : "shenzhen") : "region-" + std::to_string(i % 40);
     Json line = {{"id", id},
-                 {"name", "Line " + std::to_string(i)},
+                 {"name", std::string(kCities[i % 8]) + " " + std::to_string(i) + " 线"},
                  {"country", country},
-                 {"country_name", "Country " + country},
+                 {"country_name", kCountryNames[i % 8]},
                  {"region", region},
-                 {"region_name", "Region " + region},
+                 {"region_name", "区域 " + region},
                  {"tags", country == "CN" ? Json::array({"domestic"}) : Json::array({"asia", "fast"})},
                  {"client_notice", ""},
                  {"status", i % 50 == 0 ? "testing" : "public"},
@@ -90,10 +93,10 @@ platform::Json generatedLinesAnswer(int lineCount, int entryPoints) {
       const int port = e == 0 ? 51820 : 443 + e;
       candidates.push_back({{"candidate_id", node + "-c"},
                             {"node_id", node},
-                            {"name", "Node " + node},
+                            {"name", "节点 " + node},
                             {"country", country},
                             {"region", region},
-                            {"region_name", "Region " + region},
+                            {"region_name", "区域 " + region},
                             {"endpoint_label", "198.51." + std::to_string(i % 250) + "." + std::to_string(e + 1) + ":" +
                                                    std::to_string(port)},
                             {"status", i % 97 == 0 ? "maintenance" : "public"},

@@ -91,6 +91,8 @@ void VpnArea::setLines(Json lines) { lines_ = std::move(lines); }
 
 void VpnArea::setNodesV2Body(std::optional<Json> body) { v2Body_ = std::move(body); }
 
+void VpnArea::setNodesV2Bytes(std::optional<QByteArray> bytes) { v2Bytes_ = std::move(bytes); }
+
 void VpnArea::setLegacyBody(std::optional<Json> body) { legacyBody_ = std::move(body); }
 
 void VpnArea::setProfilePatch(Json patch) { profilePatch_ = std::move(patch); }
@@ -205,7 +207,10 @@ TestResponse VpnArea::serveProfile(const RecordedRequest& request, const Backend
 
 void VpnArea::install(BackendRoutes& routes, BackendState& state) {
   routes.add("GET", "/api/nodes?api_version=2", QString::fromLatin1(kNodesV2),
-             [this](const RecordedRequest&) { return TestResponse::json(200, nodesV2Body()); });
+             [this](const RecordedRequest&) {
+               if (v2Bytes_) return TestResponse::text(200, *v2Bytes_, "application/json");
+               return TestResponse::json(200, nodesV2Body());
+             });
   routes.add("GET", "/api/nodes", QString::fromLatin1(kNodesLegacy),
              [this](const RecordedRequest&) { return TestResponse::json(200, legacyBody()); });
   routes.add("POST", "/api/profile", QString::fromLatin1(kProfile),

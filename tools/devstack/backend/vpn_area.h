@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -31,6 +32,9 @@ class VpnArea final : public BackendArea {
   const platform::Json& lines() const { return lines_; }
   // Replaces the whole answer body of a list (malformed forms); absent: built from the lines.
   void setNodesV2Body(std::optional<platform::Json> body);
+  // The same, served as these prepared bytes (no tree copied or dumped per request); absent:
+  // back to the body above.
+  void setNodesV2Bytes(std::optional<QByteArray> bytes);
   void setLegacyBody(std::optional<platform::Json> body);
   // Merged into every profile answer as a JSON merge patch (a null member removes one).
   void setProfilePatch(platform::Json patch);
@@ -60,6 +64,7 @@ class VpnArea final : public BackendArea {
 
   platform::Json lines_;
   std::optional<platform::Json> v2Body_;
+  std::optional<QByteArray> v2Bytes_;
   std::optional<platform::Json> legacyBody_;
   platform::Json profilePatch_ = platform::Json::object();
   QHash<QString, Device> devices_;

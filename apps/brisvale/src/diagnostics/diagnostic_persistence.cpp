@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -189,8 +190,10 @@ constexpr qint64 kTailRead = 1024 * 1024;
 
 // Cuts the ring file back to its newest lines within the limits: one read of the file's end (as
 // far back as the kept lines reach; all of it with `wholeFile`), one write of the kept lines to a
-// temporary file, one rename. Reads and writes only the files.
-RewriteOutcome rewriteRingFile(const QString& ringPath, bool wholeFile) {
+// temporary file, then, under `appendLock`, a copy of the lines appended since the read and the
+// rename. Reads and writes only the files; appends hold `appendLock` while they write.
+RewriteOutcome rewriteRingFile(const QString& ringPath, bool wholeFile, std::mutex& appendLock,
+                               const std::function<void()>& beforeCopy) {
   // The temporary file first: a folder that cannot take it fails before the read.
   FileReplacement replacement(ringPath);
   if (!replacement.open()) {
@@ -200,8 +203,13 @@ RewriteOutcome rewriteRingFile(const QString& ringPath, bool wholeFile) {
   if (!current.open(QIODevice::ReadOnly)) {
     return current.exists() ? RewriteOutcome::failed : RewriteOutcome::unchanged;
   }
-  // The file as it is: its bytes, split on LF, whatever they hold.
-  const qint64 size = current.size();
+  // The file as it is: its bytes, split on LF, whatever they hold. Measured between two appends,
+  // so it ends with a whole line.
+  qint64 size = 0;
+  {
+    const std::lock_guard lock(appendLock);
+    size = current.size();
+  }
   if (size <= DiagnosticPersistence::kMaxRingFileBytes) {
     return RewriteOutcome::unchanged;
   }
@@ -264,7 +272,20 @@ RewriteOutcome rewriteRingFile(const QString& ringPath, bool wholeFile) {
       out.append(bytes.constData() + pieces[i].start, pieces[i].length).append('\n');
     }
   }
-  if (!replacement.write(out.constData(), out.size()) || !replacement.commit()) {
+  if (!replacement.write(out.constData(), out.size())) {
+    return RewriteOutcome::failed;
+  }
+  // The lines appended meanwhile go into the new file; no append runs until it has replaced the
+  // old one. Their bytes pass the limit until the next rewrite.
+  if (beforeCopy) beforeCopy();
+  const std::lock_guard lock(appendLock);
+  QFile appended(ringPath);
+  if (!appended.open(QIODevice::ReadOnly) || !appended.seek(size)) {
+    return RewriteOutcome::failed;
+  }
+  const QByteArray backlog = appended.readAll();
+  appended.close();  // a file still open cannot be replaced on Windows
+  if (!replacement.write(backlog.constData(), backlog.size()) || !replacement.commit()) {
     return RewriteOutcome::failed;
   }
   return RewriteOutcome::rewritten;
@@ -393,10 +414,10 @@ void DiagnosticPersistence::closeRingFile() {
   }
 }
 
-void DiagnosticPersistence::reportRing(bool ok, const char* what) {
+void DiagnosticPersistence::reportRing(bool ok, const char* what, const QFile& file) {
   // Logged when the state changes, not on every line.
   if (!ok && !ringFailing_) {
-    qCWarning(lcPersistence) << "ring file" << what << "failed:" << ringFile_.errorString();
+    qCWarning(lcPersistence) << "ring file" << what << "failed:" << file.errorString();
   } else if (ok && ringFailing_) {
     qCInfo(lcPersistence) << "ring file writable again";
   }
@@ -409,22 +430,46 @@ void DiagnosticPersistence::_syncAppendRingLine(const QString& line) {
   }
   std::string bytes = platform::toUtf8(line);
   bytes.push_back('\n');
-  finishRingRewrite();  // lines go into the file the rewrite leaves, in order
+  collectRingRewrite();
+  if (ringRewrite_.valid()) {
+    appendDuringRewrite(bytes);
+    return;
+  }
   if (!openRingFile()) {
-    reportRing(false, "open");
+    reportRing(false, "open", ringFile_);
     return;
   }
   const qint64 before = ringFileSize_;
   const qint64 size = qint64(bytes.size());
   if (ringFile_.write(bytes.data(), size) != size) {
-    reportRing(false, "append");
+    reportRing(false, "append", ringFile_);
     ringFile_.resize(before);  // no half line stays behind
     closeRingFile();           // reopened, and measured again, by the next append
     return;
   }
-  reportRing(true, "append");
+  reportRing(true, "append", ringFile_);
   ringFileSize_ += size;
   _trimRingFileIfNeededSync();
+}
+
+void DiagnosticPersistence::appendDuringRewrite(const std::string& bytes) {
+  // Opened and closed under the lock, so the rewrite can replace the file between two appends
+  // (an open file cannot be replaced on Windows).
+  const std::lock_guard lock(*ringAppendLock_);
+  QFile file;
+  if (!platform::openPrivateAppend(file, ringPath_, QIODevice::Unbuffered)) {
+    reportRing(false, "open", file);
+    return;
+  }
+  const qint64 before = file.size();
+  const qint64 size = qint64(bytes.size());
+  if (file.write(bytes.data(), size) != size) {
+    reportRing(false, "append", file);
+    file.resize(before);  // no half line stays behind
+    return;
+  }
+  reportRing(true, "append", file);
+  ++ringBacklog_;
 }
 
 void DiagnosticPersistence::_trimRingFileIfNeededSync() {
@@ -438,14 +483,23 @@ void DiagnosticPersistence::_trimRingFileIfNeededSync() {
   closeRingFile();  // replaced by the rewrite; reopened by the next append
   auto done = std::make_shared<std::promise<int>>();
   ringRewrite_ = done->get_future();
+  ringBacklog_ = 0;
   if (platform::detail::handOverRunsInline()) {
     // The benchmarks' baseline: the rewrite as it was, inside the append, over the whole file.
-    done->set_value(int(rewriteRingFile(ringPath_, true)));
+    done->set_value(int(rewriteRingFile(ringPath_, true, *ringAppendLock_, {})));
     finishRingRewrite();
     return;
   }
-  // The next append, a clear and the destructor wait for it (finishRingRewrite).
-  ringWorker_.post([done, path = ringPath_] { done->set_value(int(rewriteRingFile(path, false))); });
+  // Appends go on into the current file meanwhile; a clear and the destructor wait for it.
+  ringWorker_.post([done, path = ringPath_, lock = ringAppendLock_, beforeCopy = beforeRingCopy_] {
+    done->set_value(int(rewriteRingFile(path, false, *lock, beforeCopy)));
+  });
+}
+
+void DiagnosticPersistence::collectRingRewrite() {
+  if (ringRewrite_.valid() && ringRewrite_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    finishRingRewrite();
+  }
 }
 
 void DiagnosticPersistence::finishRingRewrite() {
@@ -453,6 +507,8 @@ void DiagnosticPersistence::finishRingRewrite() {
     return;
   }
   const auto outcome = RewriteOutcome(ringRewrite_.get());
+  largestRingBacklog_ = std::max(largestRingBacklog_, ringBacklog_);
+  ringBacklog_ = 0;
   if (outcome == RewriteOutcome::rewritten) {
     ++ringRewrites_;
   } else if (outcome == RewriteOutcome::failed) {

@@ -5,8 +5,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -28,9 +32,11 @@ class DiagnosticFolderError final : public std::runtime_error {
 // - "diag_ring.log": UTF-8, one line plus LF per ring-log line, appended at once through a
 //   file kept open (in the file when the append returns); when it grows past
 //   kMaxRingFileBytes it is cut back to the newest DiagnosticRingLog::kMaxLines lines within
-//   kMaxRingFileBytes by one rewrite, which runs on a worker thread. The next append waits for
-//   a running rewrite, so lines keep their order and the file is cut exactly as if the rewrite
-//   had run inside the append that caused it.
+//   kMaxRingFileBytes by one rewrite, which runs on a worker thread. Appends never wait for a
+//   running rewrite: they go on into the current file, and the rewrite copies the lines appended
+//   since its read into the new file just before it replaces the old one (under a lock that each
+//   append holds while it writes). So lines keep their order, and the file passes the limit by
+//   the lines appended during one rewrite at most; the next rewrite cuts them.
 // - "diag_events.json": the journal as two-space JSON without a final newline, rewritten on
 //   every change.
 // Rewrites go to a temporary file renamed over the old one (flushed to the system, not forced
@@ -81,9 +87,18 @@ class DiagnosticPersistence final {
   // Full rewrites of the ring file so far (trims that wrote a new file), counted once they have
   // ended (finishRingRewrite).
   qint64 ringRewrites() const noexcept { return ringRewrites_; }
-  // Waits for the running rewrite of the ring file, if any (the next append, a clear and the
-  // destructor do so themselves).
+  // Waits for the running rewrite of the ring file, if any (a clear and the destructor do so
+  // themselves).
   void finishRingRewrite();
+  // Whether a rewrite of the ring file is still running; never waits.
+  bool ringRewriteRunning() const {
+    return ringRewrite_.valid() && ringRewrite_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  }
+  // The most lines appended during one rewrite so far (counted once it has ended).
+  int largestRingBacklog() const noexcept { return largestRingBacklog_; }
+  // Runs on the worker in each later rewrite, after it has read the file and before it copies
+  // the lines appended since: tests hold a rewrite there.
+  void setBeforeRingCopy(std::function<void()> hook) { beforeRingCopy_ = std::move(hook); }
 
  private:
   void _onRingLineAppended(const QString& line);
@@ -94,7 +109,10 @@ class DiagnosticPersistence final {
 
   bool openRingFile();
   void closeRingFile();
-  void reportRing(bool ok, const char* what);
+  void appendDuringRewrite(const std::string& bytes);
+  // Takes the outcome of a rewrite that has ended; never waits.
+  void collectRingRewrite();
+  void reportRing(bool ok, const char* what, const QFile& file);
   void uninstallHooks();
 
   DiagnosticRingLog& ring_;
@@ -112,6 +130,11 @@ class DiagnosticPersistence final {
   int trimRetryCountdown_ = 0;
   qint64 ringRewrites_ = 0;
   std::future<int> ringRewrite_;      // the RewriteOutcome of the running rewrite
+  // Held by each append while a rewrite runs, and by the rewrite while it copies and renames.
+  std::shared_ptr<std::mutex> ringAppendLock_ = std::make_shared<std::mutex>();
+  int ringBacklog_ = 0;  // lines appended during the running rewrite
+  int largestRingBacklog_ = 0;
+  std::function<void()> beforeRingCopy_;
   platform::WorkerQueue ringWorker_;  // runs the rewrites; last member, joined first
   bool ringFailing_ = false;
   bool eventsFailing_ = false;

@@ -72,6 +72,12 @@ NodeInfo v2Node(const NodeCandidateV2& candidate, const NodeLineV2& line, const 
 }  // namespace
 
 NodeInfo NodeInfo::fromJson(const Json& json) {
+  NodeInfo node = fieldsFromJson(json);
+  node.raw = json.is_object() ? json : Json::object();
+  return node;
+}
+
+NodeInfo NodeInfo::fieldsFromJson(const Json& json) {
   NodeInfo node;
   node.id = text(json, {"id", "node_id"});
   node.name = text(json, {"name"});
@@ -86,7 +92,6 @@ NodeInfo NodeInfo::fromJson(const Json& json) {
       platform::readStrictBool(platform::field(json, {"is_recommended", "isRecommended"}), "is_recommended");
   node.isMaintenance =
       platform::readStrictBool(platform::field(json, {"is_maintenance", "isMaintenance"}), "is_maintenance");
-  node.raw = json.is_object() ? json : Json::object();
   return node;
 }
 

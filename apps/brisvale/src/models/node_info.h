@@ -41,6 +41,8 @@ struct NodeInfo {
   // A legacy or cached node. Throws platform::JsonTypeError when a recommended or maintenance
   // flag is neither a boolean nor null.
   static NodeInfo fromJson(const platform::Json& json);
+  // The same fields with `raw` left empty, for a reader that takes `raw` from elsewhere.
+  static NodeInfo fieldsFromJson(const platform::Json& json);
   // The legacy list: an array of node objects. An element that is not an object, or a bad
   // flag, fails the whole list (platform::JsonTypeError); any other value gives no nodes.
   static QList<NodeInfo> listFrom(const platform::Json& value);

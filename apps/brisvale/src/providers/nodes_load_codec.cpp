@@ -110,7 +110,7 @@ Json encodeNodeInfo(const NodeInfo& node) {
 }
 
 NodeInfo decodeCachedNodeInfo(const Json& json) {
-  NodeInfo node = NodeInfo::fromJson(json);
+  NodeInfo node = NodeInfo::fieldsFromJson(json);
   node.regionName = storedText(json, "regionName").value_or(QString());
   node.presentationLabel = storedText(json, "presentation_label");
   node.presentationHealth = storedText(json, "presentation_health");
@@ -119,7 +119,12 @@ NodeInfo decodeCachedNodeInfo(const Json& json) {
   node.presentationSelectable = storedFlag(json, "presentation_selectable");
   node.presentationRecommended = storedFlag(json, "presentation_recommended");
   node.fromNodesV2 = platform::readFlag(platform::field(json, "from_nodes_v2"));
-  if (const Json* raw = platform::field(json, "raw"); raw != nullptr && raw->is_object()) node.raw = *raw;
+  const Json* raw = platform::field(json, "raw");
+  if (raw != nullptr && raw->is_object()) {
+    node.raw = *raw;
+  } else if (json.is_object()) {
+    node.raw = json;
+  }
   return node;
 }
 

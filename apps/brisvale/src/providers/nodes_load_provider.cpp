@@ -11,6 +11,7 @@
 #include "platform/async/spawn.h"
 #include "providers/account_providers.h"
 #include "providers/nodes_load_codec.h"
+#include "providers/nodes_load_writer.h"
 #include "services/api_providers.h"
 #include "services/cache/auth_token_store.h"
 #include "services/cache/local_cache_store.h"
@@ -100,29 +101,43 @@ std::optional<NodesLoadResult> NodesLoadNotifier::previousResult() const {
   return shown ? std::optional<NodesLoadResult>(shown->result()) : std::nullopt;
 }
 
+QCoro::Task<NodesLoadResult> NodesLoadNotifier::startRequest() {
+  const std::shared_ptr<NodeApi> api = ref().read(nodeApiProvider);
+  // The api is kept by the call: the request may run on after this notifier is gone.
+  co_return co_await api->loadNodesWithFallback();
+}
+
 QCoro::Task<NodesLoadState> NodesLoadNotifier::build() {
   const auto alive = lifetime();
   std::optional<NodesLoadState> superseded;
   if (const AsyncValue<NodesLoadState> current = state(); current.hasValue()) superseded = *current.valueOrNull();
   LocalCacheStore* cache = ref().read(localCacheStoreProvider);
-  const Session session = co_await currentSession();
-  const auto envelope = co_await cache->readEnvelope<NodesLoadResult>(cacheKey(), decodeNodesLoadResult);
+  // The request, the credential read and the cache read run side by side (tasks start at once);
+  // a cached list is still published before the fresh one.
+  QCoro::Task<NodesLoadResult> request = startRequest();
+  QCoro::Task<Session> sessionRead = currentSession();
+  QCoro::Task<std::optional<CacheEnvelope<NodesLoadResult>>> cacheRead =
+      cache->readEnvelope<NodesLoadResult>(cacheKey(), decodeNodesLoadResult);
+  const Session session = co_await std::move(sessionRead);
+  const auto envelope = co_await std::move(cacheRead);
   if (!alive) co_return NodesLoadState(NodesLoadResult{}, false);  // the container is gone: dropped
   if (envelope) {
     const NodesLoadState cached(envelope->data(), true, envelope->savedAt());
-    platform::spawn(_refreshInBackground(cached, session), QStringLiteral("line list revalidation"));
+    platform::spawn(_refreshInBackground(cached, session, std::move(request)), QStringLiteral("line list revalidation"));
     releaseSuperseded(std::move(superseded));
     co_return cached;
   }
   // A fetch that outlived its session was not stored; the account refresh that ended the session
   // rebuilds the list, so this build's result is dropped then.
-  Fetched fetched = co_await _fetchLatestNodes(session);
+  Fetched fetched = co_await _fetchLatestNodes(session, std::move(request));
   NodesLoadState fresh(std::move(fetched.result), false, fetched.savedAt);
   if (alive) releaseSuperseded(std::move(superseded));
   co_return fresh;
 }
 
-QCoro::Task<void> NodesLoadNotifier::refresh() { co_await _refreshInBackground(state().loadedValue(), std::nullopt); }
+QCoro::Task<void> NodesLoadNotifier::refresh() {
+  co_await _refreshInBackground(state().loadedValue(), std::nullopt, std::nullopt);
+}
 
 QCoro::Task<void> NodesLoadNotifier::refreshSilently() {
   if (!state().hasValue()) co_return;
@@ -130,7 +145,8 @@ QCoro::Task<void> NodesLoadNotifier::refreshSilently() {
 }
 
 QCoro::Task<void> NodesLoadNotifier::_refreshInBackground(std::optional<NodesLoadState> previous,
-                                                          std::optional<Session> started) {
+                                                          std::optional<Session> started,
+                                                          std::optional<QCoro::Task<NodesLoadResult>> request) {
   const auto alive = lifetime();
   if (previous) {
     setState(AsyncValue<NodesLoadState>::data(previous->copyWith({.isFromCache = true, .clearLastError = true})));
@@ -142,10 +158,11 @@ QCoro::Task<void> NodesLoadNotifier::_refreshInBackground(std::optional<NodesLoa
     session = co_await currentSession();
     if (!alive) co_return;
   }
+  if (!request) request.emplace(startRequest());
   std::optional<Fetched> fetched;
   std::exception_ptr error;
   try {
-    fetched = co_await _fetchLatestNodes(session);
+    fetched = co_await _fetchLatestNodes(session, std::move(*request));
   } catch (...) {
     error = std::current_exception();
   }
@@ -165,15 +182,16 @@ QCoro::Task<void> NodesLoadNotifier::_refreshInBackground(std::optional<NodesLoa
   }
 }
 
-QCoro::Task<NodesLoadNotifier::Fetched> NodesLoadNotifier::_fetchLatestNodes(Session session) {
+QCoro::Task<NodesLoadNotifier::Fetched> NodesLoadNotifier::_fetchLatestNodes(Session session,
+                                                                             QCoro::Task<NodesLoadResult> request) {
   const auto alive = lifetime();
   LocalCacheStore* cache = ref().read(localCacheStoreProvider);
-  const std::shared_ptr<NodeApi> api = ref().read(nodeApiProvider);
-  std::optional<NodesLoadResult> shown = previousResult();
   Fetched fetched;
-  fetched.result = co_await api->loadNodesWithFallback();
+  fetched.result = co_await std::move(request);
   fetched.savedAt = platform::Scheduler::instance().now();
   if (!alive) co_return fetched;
+  // The list shown when the answer came (the cached one during a restart).
+  std::optional<NodesLoadResult> shown = previousResult();
   // Encoded before the session check: no new wait comes between the check and the store. A
   // large list is encoded on the worker, sharing what did not change with the list shown.
   std::string text;
@@ -181,16 +199,14 @@ QCoro::Task<NodesLoadNotifier::Fetched> NodesLoadNotifier::_fetchLatestNodes(Ses
     auto encode = [fresh = std::move(fetched.result), shown = std::move(shown), savedAt = fetched.savedAt]() mutable {
       EncodedList encoded;
       encoded.result = shown ? shareUnchangedParts(std::move(fresh), *shown) : std::move(fresh);
-      encoded.text =
-          platform::dumpJson(CacheEnvelope<NodesLoadResult>(encoded.result, savedAt).toJson(encodeNodesLoadResult));
+      encoded.text = writeNodesLoadEnvelopeText(encoded.result, savedAt);
       return encoded;
     };
     EncodedList encoded = co_await platform::runOffThread(std::move(encode));
     fetched.result = std::move(encoded.result);
     text = std::move(encoded.text);
   } else {
-    CacheEnvelope<NodesLoadResult> envelope(fetched.result, fetched.savedAt);
-    text = co_await LocalCacheStore::encodeEnvelope<NodesLoadResult>(std::move(envelope), encodeNodesLoadResult, false);
+    text = writeNodesLoadEnvelopeText(fetched.result, fetched.savedAt);
   }
   if (!alive) co_return fetched;
   if (co_await currentSession() != session || !alive) {

@@ -79,12 +79,16 @@ class NodesLoadNotifier final : public platform::AsyncNotifier<NodesLoadState> {
   QCoro::Task<Session> currentSession();
   // The list shown now (loaded, or kept while a reload runs).
   std::optional<NodesLoadResult> previousResult() const;
-  // Publishes the previous state as revalidating, then fetches in the session it started in
-  // (the current one when none is given). Parameters by value: the refresh runs on after its
-  // caller has returned.
-  QCoro::Task<void> _refreshInBackground(std::optional<NodesLoadState> previous, std::optional<Session> started);
-  // The line list, stored with the time now unless the session changed before it could be.
-  QCoro::Task<Fetched> _fetchLatestNodes(Session session);
+  // Publishes the previous state as revalidating, then fetches in the session it started in (the
+  // current one when none is given) with `request` (a new one when none is given). Parameters by
+  // value: the refresh runs on after its caller has returned.
+  QCoro::Task<void> _refreshInBackground(std::optional<NodesLoadState> previous, std::optional<Session> started,
+                                         std::optional<QCoro::Task<NodesLoadResult>> request);
+  // The line list `request` gives, stored with the time now unless the session changed before
+  // it could be.
+  QCoro::Task<Fetched> _fetchLatestNodes(Session session, QCoro::Task<NodesLoadResult> request);
+  // The line-list request, started at once.
+  QCoro::Task<NodesLoadResult> startRequest();
 };
 
 extern const platform::AsyncNotifierProvider<NodesLoadNotifier, NodesLoadState> nodesLoadProvider;

@@ -298,7 +298,11 @@ QCoro::Task<HttpResponse> ApiService::_fetchNodesV2Answer() {
 QCoro::Task<NodeLinesResponse> ApiService::fetchNodesV2() {
   HttpResponse response = co_await _fetchNodesV2Answer();
   const bool large = response.isLarge();
-  auto read = [body = std::move(response.decoded)] { return readNodesV2(body); };
+  auto read = [body = std::move(response.decoded), large]() mutable {
+    NodeLinesResponse lines = readNodesV2(body);
+    if (large) platform::releaseOffThread(std::move(body));  // freed after the hand-back
+    return lines;
+  };
   co_return co_await platform::runOffThreadIf(large, std::move(read));
 }
 
@@ -309,7 +313,11 @@ QCoro::Task<QList<NodeInfo>> ApiService::fetchNodes() {
   const QString uri = requestUri(*http_, request);
   HttpResponse response = co_await send(std::move(request));
   const bool large = response.isLarge();
-  auto read = [response = std::move(response), uri] { return readLegacyNodes(response, uri); };
+  auto read = [response = std::move(response), uri, large]() mutable {
+    QList<NodeInfo> nodes = readLegacyNodes(response, uri);
+    if (large) platform::releaseOffThread(std::move(response));  // freed after the hand-back
+    return nodes;
+  };
   co_return co_await platform::runOffThreadIf(large, std::move(read));
 }
 
@@ -319,8 +327,12 @@ QCoro::Task<NodesLoadResult> ApiService::loadNodesWithFallback() {
   try {
     HttpResponse response = co_await _fetchNodesV2Answer();
     const bool large = response.isLarge();
-    // The answer's tree goes to the worker with the build and is released there.
-    auto build = [body = std::move(response.decoded)] { return v2Result(readNodesV2(body)); };
+    // The answer's tree goes to the worker with the build and is freed there after the hand-back.
+    auto build = [body = std::move(response.decoded), large]() mutable {
+      NodesLoadResult result = v2Result(readNodesV2(body));
+      if (large) platform::releaseOffThread(std::move(body));
+      return result;
+    };
     co_return co_await platform::runOffThreadIf(large, std::move(build));
   } catch (...) {
     v2Failure = std::current_exception();

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <future>
 #include <optional>
 
 #include "platform/async/off_thread.h"
@@ -338,11 +341,12 @@ TEST_F(PersistenceTest, LongMultiByteLinesTrimByBytesAndDamagedBytesStay) {
 // as the benchmarks' baseline does).
 class TrimPlacementTest : public PersistenceTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(TrimPlacementTest, AppendsDuringRewritesLeaveTheFileAsATrimInsideEachAppendWould) {
+TEST_P(TrimPlacementTest, AppendsDuringRewritesKeepEveryNewLineInOrder) {
+  const bool insideTheAppend = GetParam();
   std::optional<platform::ScopedInlineHandOver> inlineTrim;
-  if (GetParam()) inlineTrim.emplace();
-  // Every append of these lines passes the limit: each one waits for the rewrite the one before
-  // started, and the file ends as if each had trimmed it itself, lines in order.
+  if (insideTheAppend) inlineTrim.emplace();
+  // Every append of these lines passes the limit. Inside the append each one trims the file
+  // itself; on the worker the appends go on during a rewrite, which takes their lines along.
   QDir().mkpath(folder);
   QByteArray file;
   for (int i = 0; file.size() <= kLimit - 7000; ++i) {
@@ -350,16 +354,35 @@ TEST_P(TrimPlacementTest, AppendsDuringRewritesLeaveTheFileAsATrimInsideEachAppe
   }
   writeBytes(ringPath, file);
   init();
+  QByteArray all = file;
   QByteArray expected = file;
+  qsizetype longest = 0;
   for (int i = 0; i < 40; ++i) {
     const QString text = QString(2000, QChar(0x56FD)) + QStringLiteral(" %1").arg(i);
     ring.line("t", text);
+    all += fileLine(text);
+    longest = std::max(longest, fileLine(text).size());
     expected += fileLine(text);
     if (expected.size() > kLimit) expected = trimmedAsSpecified(expected);
   }
   persistence->finishRingRewrite();
-  EXPECT_EQ(readBytes(ringPath), expected);
-  EXPECT_GE(persistence->ringRewrites(), 39);
+  const QByteArray written = readBytes(ringPath);
+  if (insideTheAppend) {
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(persistence->largestRingBacklog(), 0);
+  } else {
+    // The newest lines, in order, with none missing: at least those the trim keeps, at most the
+    // lines of one rewrite's backlog more.
+    EXPECT_TRUE(all.endsWith(written));
+    EXPECT_TRUE(written.endsWith(expected));
+    EXPECT_LE(written.size(), kLimit + 1 + persistence->largestRingBacklog() * longest);
+    // The next rewrite cuts them.
+    const QString text = QString(2000, QChar(0x56FD)) + QStringLiteral(" next");
+    ring.line("t", text);
+    persistence->finishRingRewrite();
+    EXPECT_EQ(readBytes(ringPath), trimmedAsSpecified(written + fileLine(text)));
+  }
+  EXPECT_GE(persistence->ringRewrites(), insideTheAppend ? 39 : 1);
 
   // A clear waits for a running rewrite, which cannot bring the file back.
   ring.line("t", QString(2000, QChar(0x56FD)));
@@ -367,6 +390,49 @@ TEST_P(TrimPlacementTest, AppendsDuringRewritesLeaveTheFileAsATrimInsideEachAppe
   EXPECT_FALSE(QFile::exists(ringPath));
   ring.line("t", "fresh");
   EXPECT_EQ(readBytes(ringPath), fileLine("fresh"));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"diag_ring.log"}));
+}
+
+// A rewrite held after its read: the appends meanwhile reach the current file at once, and the
+// rewrite carries them into the file it leaves; the next rewrite trims them.
+TEST_F(PersistenceTest, LinesAppendedDuringARewriteReachTheFileAtOnceAndSurviveIt) {
+  QDir().mkpath(folder);
+  const QString text = QString(2000, QChar(0x4E2D));
+  QByteArray file;
+  while (file.size() + fileLine(text).size() <= kLimit) file += fileLine(text);
+  writeBytes(ringPath, file);
+  init();
+  std::promise<void> reached;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  persistence->setBeforeRingCopy([&reached, released] {
+    reached.set_value();
+    released.wait_for(std::chrono::seconds(30));
+  });
+
+  ring.line("t", text);  // over the limit: the rewrite starts and is held
+  ASSERT_GT(file.size() + fileLine(text).size(), kLimit);
+  const QByteArray trimmed = trimmedAsSpecified(file + fileLine(text));
+  ASSERT_EQ(reached.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  QByteArray backlog;
+  for (int i = 0; i < 3; ++i) {
+    const QString line = text + QStringLiteral(" during %1").arg(i);
+    ring.line("t", line);
+    backlog += fileLine(line);
+    EXPECT_TRUE(readBytes(ringPath).endsWith(backlog));  // in the file before the append returned
+  }
+  persistence->setBeforeRingCopy({});
+  release.set_value();
+  persistence->finishRingRewrite();
+  EXPECT_EQ(readBytes(ringPath), trimmed + backlog);
+  EXPECT_GT(readBytes(ringPath).size(), kLimit);  // over the limit by the backlog
+  EXPECT_EQ(persistence->largestRingBacklog(), 3);
+  EXPECT_EQ(persistence->ringRewrites(), 1);
+
+  ring.line("t", "after");
+  persistence->finishRingRewrite();
+  EXPECT_EQ(readBytes(ringPath), trimmedAsSpecified(trimmed + backlog + fileLine("after")));
+  EXPECT_EQ(persistence->ringRewrites(), 2);
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"diag_ring.log"}));
 }
 

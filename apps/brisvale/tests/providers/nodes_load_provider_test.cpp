@@ -106,6 +106,41 @@ TEST_F(NodesLoadTest, TheCachedListIsShownAtOnceThenReplacedByTheFreshOne) {
   for (const auto& s : published) EXPECT_FALSE(s.isLoading() || s.hasError());
 }
 
+// A restart asks the backend at once, beside the cache read; the cached list is still
+// published first, however early the answer comes.
+TEST_F(NodesLoadTest, ARestartRequestsBesideTheCacheReadAndShowsTheCachedListFirst) {
+  const NodesLoadResult cached = legacyList({"old-01"});
+  seedNodes(cached);
+  api->answers.answer(sampleList(), When::now);
+  testing::HeldRestore restart(*this);
+  std::vector<AsyncValue<NodesLoadState>> states;
+  const platform::ProviderSubscription listening = restart.container.listen(
+      nodesLoadProvider, [&states](const auto&, const AsyncValue<NodesLoadState>& next) { states.push_back(next); });
+  spinFor(20ms);
+  EXPECT_EQ(api->answers.calls(), 1);  // the cache read still waits
+  EXPECT_TRUE(restart.container.read(nodesLoadProvider).isLoading());
+
+  restart.source.open();
+  ASSERT_TRUE(spinUntil([&] {
+    const auto s = restart.container.read(nodesLoadProvider);
+    return s.loadedValue() && !s.loadedValue()->isFromCache();
+  }));
+  std::vector<NodesLoadState> values;
+  for (const auto& s : states) {
+    EXPECT_FALSE(s.hasError());
+    if (s.loadedValue() && !s.isLoading()) values.push_back(*s.loadedValue());
+  }
+  ASSERT_GE(values.size(), 2u);
+  EXPECT_EQ(values.front().result(), cached);
+  EXPECT_TRUE(values.front().isFromCache());
+  EXPECT_EQ(values.front().loadedAt(), savedAt());
+  EXPECT_EQ(values.back().result(), sampleList());
+  EXPECT_FALSE(values.back().isFromCache());
+  for (std::size_t i = 0; i + 1 < values.size(); ++i) EXPECT_TRUE(values[i].isFromCache()) << i;
+  EXPECT_EQ(api->answers.calls(), 1);
+  EXPECT_EQ(decodeNodesLoadResult(storedEnvelope(CacheKeys::nodes)["data"]), sampleList());
+}
+
 TEST_F(NodesLoadTest, AFailedRefreshKeepsTheListWithTheFailureTextUntilTheNextSuccess) {
   seedNodes(legacyList({"old-01"}));
   api->answers.failWith(QStringLiteral("offline"));

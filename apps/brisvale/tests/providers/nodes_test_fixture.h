@@ -62,17 +62,21 @@ inline NodesLoadResult legacyList(std::initializer_list<const char*> ids) {
   }
   return result;
 }
-inline NodesLoadResult sampleList() {
+// The load result of a version-2 answer, as the client builds it.
+inline NodesLoadResult listOfAnswer(const platform::Json& answer) {
   NodesLoadResult result;
   result.usedV2 = true;
-  platform::Json answer = platform::Json::object();
-  answer["api_version"] = 2;
-  answer["generated_at"] = "2026-06-26T08:00:00Z";
-  answer["lines"] = devstack::sampleLines();
   result.v2 = NodeLinesResponse::fromJson(answer);
   result.catalog = NodeCatalogV2::fromResponse(*result.v2);
   for (const NodePickerItem& item : result.catalog->items) result.nodes.append(item.node);
   return result;
+}
+inline NodesLoadResult sampleList() {
+  platform::Json answer = platform::Json::object();
+  answer["api_version"] = 2;
+  answer["generated_at"] = "2026-06-26T08:00:00Z";
+  answer["lines"] = devstack::sampleLines();
+  return listOfAnswer(answer);
 }
 
 class NodesFixture : public ::testing::Test {
@@ -122,6 +126,34 @@ class NodesFixture : public ::testing::Test {
   MemoryCredentials credentials;
   LocalCacheStore cache{credentials.source};
   std::shared_ptr<ScriptedNodeApi> api = std::make_shared<ScriptedNodeApi>();
+  platform::ProviderContainer container;
+};
+
+// A preference store source whose first obtain waits until the test opens it.
+class HeldSource final : public PreferenceStoreSource {
+ public:
+  explicit HeldSource(platform::PreferenceStore& store) : store_(store) {}
+  QCoro::Task<platform::PreferenceStore*> obtain() override {
+    if (!gate_.isOpen()) co_await gate_.wait();
+    co_return &store_;
+  }
+  void open() { gate_.open(0); }
+
+ private:
+  platform::PreferenceStore& store_;
+  platform::testing::Gate<int> gate_;
+};
+
+// A container of the fixture's credential and line-list call whose cache reads wait until the
+// test opens the store.
+struct HeldRestore {
+  explicit HeldRestore(NodesFixture& test) : source(test.credentials.preferences) {
+    container.overrideWithValue(authTokenStoreProvider, &test.credentials.tokens);
+    container.overrideWithValue(localCacheStoreProvider, &cache);
+    container.overrideWithValue(nodeApiProvider, std::shared_ptr<NodeApi>(test.api));
+  }
+  HeldSource source;
+  LocalCacheStore cache{source};
   platform::ProviderContainer container;
 };
 

@@ -19,47 +19,26 @@ using testing::legacyList;
 using testing::sampleList;
 using testing::spinFor;
 using testing::spinUntil;
+using testing::HeldRestore;
+using testing::HeldSource;
 using testing::When;
 
 const QString kNotice = QStringLiteral("上次节点暂不可用，已为你切换到推荐节点");
 
 NodeInfo nodeOf(const NodesLoadResult& list, const char* id) { return *findNodeInLoad(list, QString::fromLatin1(id)); }
 
-// A preference store source whose first obtain waits until the test opens it.
-class HeldSource final : public PreferenceStoreSource {
- public:
-  explicit HeldSource(platform::PreferenceStore& store) : store_(store) {}
-  QCoro::Task<platform::PreferenceStore*> obtain() override {
-    if (!gate_.isOpen()) co_await gate_.wait();
-    co_return &store_;
-  }
-  void open() { gate_.open(0); }
-
- private:
-  platform::PreferenceStore& store_;
-  platform::testing::Gate<int> gate_;
-};
-
 class SelectedNodeTest : public testing::NodesFixture {
  protected:
-  // A container whose cache reads wait until the test opens the store.
-  struct HeldRestore {
-    explicit HeldRestore(SelectedNodeTest& test) : source(test.credentials.preferences) {
-      container.overrideWithValue(authTokenStoreProvider, &test.credentials.tokens);
-      container.overrideWithValue(localCacheStoreProvider, &cache);
-      container.overrideWithValue(nodeApiProvider, std::shared_ptr<NodeApi>(test.api));
-    }
-    HeldSource source;
-    LocalCacheStore cache{source};
-    platform::ProviderContainer container;
-  };
-
   std::optional<NodeInfo> selected() { return container.read(selectedNodeProvider); }
   std::optional<QString> notice() { return container.read(selectedNodeNoticeProvider); }
   // The line list arrives (its first load, answered now).
   void listArrives(const NodesLoadResult& list) {
     api->answers.answer(list);
     (void)selected();
+    listLoaded();
+  }
+  // The first load, answered already, has ended.
+  void listLoaded() {
     ASSERT_TRUE(spinUntil([&] { return container.read(nodesLoadProvider).loadedValue().has_value(); }));
     spinFor(20ms);
   }
@@ -75,8 +54,9 @@ class SelectedNodeTest : public testing::NodesFixture {
 
 TEST_F(SelectedNodeTest, AFirstStartChoosesTheDefaultWithoutStoringIt) {
   const NodesLoadResult list = sampleList();
+  api->answers.answer(list);  // the first read starts the request at once
   EXPECT_EQ(selected(), std::nullopt);
-  listArrives(list);
+  listLoaded();
   EXPECT_EQ(selected(), NodeInfo::pickDefault(list.nodes));
   EXPECT_EQ(selected()->id, "hk-01");
   EXPECT_FALSE(stored(CacheKeys::selectedNode));

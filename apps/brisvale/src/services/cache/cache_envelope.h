@@ -3,11 +3,14 @@
 #include <QString>
 
 #include <functional>
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "platform/core/json.h"
+#include "platform/core/json_writer.h"
 #include "platform/core/text.h"
 #include "platform/core/utc_time.h"
 
@@ -76,5 +79,21 @@ class CacheEnvelope final {
   T data_;
   platform::UtcTime savedAt_;
 };
+
+// The stored text of an envelope whose "data" object `writeData` (called with a
+// platform::JsonWriter) writes straight from the value: the text of toJson without its tree.
+template <typename WriteData>
+std::string writeEnvelopeText(platform::UtcTime savedAt, WriteData&& writeData, std::size_t expectedBytes = 0) {
+  std::string out;
+  out.reserve(expectedBytes + 64);
+  platform::JsonWriter writer(out);
+  writer.beginObject();
+  writer.key("saved_at");
+  writer.text(platform::formatIso(savedAt));
+  writer.key("data");
+  writeData(writer);
+  writer.endObject();
+  return out;
+}
 
 }  // namespace brisvale

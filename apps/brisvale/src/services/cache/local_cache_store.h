@@ -50,9 +50,12 @@ class LocalCacheStore final {
                                                             typename CacheEnvelope<T>::Decode decode) const {
     std::shared_ptr<const std::string> text = co_await readTextUtf8(std::move(key));
     const bool large = text && text->size() >= kLargeTextBytes;
-    auto read = [text = std::move(text), decode = std::move(decode)] {
-      return CacheEnvelope<T>::fromJson(
-          tryDecodeJsonMapUtf8(text ? std::optional<std::string_view>(*text) : std::nullopt), decode);
+    auto read = [text = std::move(text), decode = std::move(decode), large] {
+      std::optional<platform::Json> json =
+          tryDecodeJsonMapUtf8(text ? std::optional<std::string_view>(*text) : std::nullopt);
+      std::optional<CacheEnvelope<T>> envelope = CacheEnvelope<T>::fromJson(json, decode);
+      if (large) platform::releaseOffThread(std::move(json));  // the tree is freed after the hand-back
+      return envelope;
     };
     co_return co_await platform::runOffThreadIf(large, std::move(read));
   }
