@@ -314,7 +314,8 @@ TEST_F(NodesLoadTest, AnAccountRefreshRebuildsFromTheCacheAndRevalidates) {
   accountRefresh();
   // The request starts beside the cache read; the stored list shows while the answer is held.
   ASSERT_TRUE(spinUntil([&] {
-    const auto* shown = load().valueOrNull();
+    const auto current = load();
+    const auto* shown = current.valueOrNull();
     return api->answers.calls() == 2 && shown != nullptr && shown->isFromCache();
   }));
   EXPECT_EQ(load().valueOrNull()->result(), legacyList({"a"}));
