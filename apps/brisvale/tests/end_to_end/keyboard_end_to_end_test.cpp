@@ -82,7 +82,8 @@ TEST(KeyboardEndToEnd, TheMainRoadByKeysAlone) {
                                QStringLiteral("a selected line")));
   const QString first = client.read(selectedNodeProvider)->id;
 
-  // Connect with Space on the power button.
+  // Connect with Space on the power button (it takes the focus once it has an action).
+  ASSERT_TRUE(client.waitForPressable(u"connect-button"));
   ASSERT_TRUE(press(client, u"connect-button", Qt::Key_Space));
   ASSERT_TRUE(client.waitUntil([&] { return client.isShown(u"disconnect-button"); }, QStringLiteral("connected")));
 
