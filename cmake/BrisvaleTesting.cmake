@@ -13,10 +13,12 @@ function(brisvale_folder_label out)
   set(${out} "${folder}" PARENT_SCOPE)
 endfunction()
 
-# brisvale_add_test(NAME name SOURCES a.cpp b.cpp DEPENDS lib1 lib2 [LABELS l] [TIMEOUT s]
-#                   [ENVIRONMENT VAR=value...] [NO_MAIN])
+# brisvale_add_test(NAME name SOURCES a.cpp b.cpp DEPENDS lib1 lib2 [LABELS l...] [TIMEOUT s]
+#                   [ENVIRONMENT VAR=value] [NO_MAIN])
 # One test executable per unit; links GoogleTest and the shared Qt-aware main, and registers each
-# test case with CTest. Widgets run on the offscreen platform.
+# test case with CTest. Widgets run on the offscreen platform. The slow kinds carry labels of
+# their own: end-to-end (the real client against the devstack), process (starts programs),
+# plugin (the plug-in or the pipe), soak, screenshots.
 function(brisvale_add_test)
   cmake_parse_arguments(T "NO_MAIN" "NAME;TIMEOUT" "SOURCES;DEPENDS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -28,25 +30,33 @@ function(brisvale_add_test)
     set(T_TIMEOUT 120)
   endif()
   # The folder label goes on the folder (CTest adds a folder's labels to each of its tests). A
-  # list value does not survive the discovery script's PROPERTIES (escaped or not), so a test
-  # takes one label and one ENVIRONMENT entry of its own at most. The main sets QT_QPA_PLATFORM
+  # list value does not survive the discovery script's PROPERTIES, so the extra labels are set
+  # by a script of our own that CTest reads after the discovered list (which names the cases in
+  # <name>_TESTS); a test takes one ENVIRONMENT entry at most. The main sets QT_QPA_PLATFORM
   # itself.
   brisvale_folder_label(folder)
   set_property(DIRECTORY PROPERTY LABELS ${folder})
   set(props TIMEOUT ${T_TIMEOUT})
-  foreach(property LABELS ENVIRONMENT)
-    list(LENGTH T_${property} count)
-    if(count GREATER 1)
-      message(FATAL_ERROR "${T_NAME}: one ${property} entry at most (given: ${T_${property}})")
-    elseif(count EQUAL 1)
-      list(APPEND props ${property} ${T_${property}})
-    endif()
-  endforeach()
+  list(LENGTH T_ENVIRONMENT count)
+  if(count GREATER 1)
+    message(FATAL_ERROR "${T_NAME}: one ENVIRONMENT entry at most (given: ${T_ENVIRONMENT})")
+  elseif(count EQUAL 1)
+    list(APPEND props ENVIRONMENT ${T_ENVIRONMENT})
+  endif()
   gtest_discover_tests(${T_NAME}
     TEST_PREFIX "${T_NAME}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
+  if(T_LABELS)
+    set(labels_script "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake")
+    file(GENERATE OUTPUT "${labels_script}" CONTENT
+"foreach(test IN LISTS ${T_NAME}_TESTS)
+  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\")
+endforeach()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_script}")
+  endif()
 endfunction()
 
 # brisvale_add_command_test(NAME name COMMAND command args... [LABELS l...] [PROPERTIES p v...])

@@ -26,6 +26,7 @@ int MemorySecretStore::callCount(Operation operation) const {
 
 std::optional<SecretStoreError> MemorySecretStore::begin(Operation operation, const QString& name) {
   calls_.push_back({operation, name});
+  ++inFlight_;
   if (auto it = failures_.find(operation); it != failures_.end()) {
     return SecretStoreError(it->second, QStringLiteral("protected storage of \"%1\" failed (simulated)").arg(name));
   }
@@ -39,6 +40,7 @@ QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString name) {
   if (!alive) {
     co_return std::nullopt;
   }
+  --inFlight_;
   if (failure) {
     throw *failure;
   }
@@ -52,6 +54,7 @@ QCoro::Task<void> MemorySecretStore::write(QString name, QString value) {
   if (!alive) {
     co_return;
   }
+  --inFlight_;
   if (failure) {
     throw *failure;
   }
@@ -65,6 +68,7 @@ QCoro::Task<void> MemorySecretStore::remove(QString name) {
   if (!alive) {
     co_return;
   }
+  --inFlight_;
   if (failure) {
     throw *failure;
   }

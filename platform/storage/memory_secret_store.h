@@ -33,6 +33,8 @@ class MemorySecretStore final : public SecretStore {
 
   const std::vector<Call>& calls() const { return calls_; }
   int callCount(Operation operation) const;
+  // Operations begun and not yet completed (their turn has not come).
+  int operationsInFlight() const { return inFlight_; }
 
   QCoro::Task<std::optional<QString>> read(QString name) override;
   QCoro::Task<void> write(QString name, QString value) override;
@@ -46,6 +48,7 @@ class MemorySecretStore final : public SecretStore {
   std::map<QString, QString> secrets_;
   std::map<Operation, SecretStoreError::Code> failures_;
   std::vector<Call> calls_;
+  int inFlight_ = 0;
   Lifetime lifetime_;
 };
 

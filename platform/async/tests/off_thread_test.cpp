@@ -1,7 +1,6 @@
 #include "platform/async/off_thread.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
 #include <QThread>
 #include <QTimer>
@@ -19,6 +18,7 @@
 #include "platform/async/spawn.h"
 #include "platform/async/virtual_scheduler.h"
 #include "platform/async/wait_for.h"
+#include "platform/testing/wait_until.h"
 
 using namespace std::chrono_literals;
 
@@ -27,16 +27,8 @@ namespace {
 
 QThread* guiThread() { return QCoreApplication::instance()->thread(); }
 
-// Spins the event loop until `done` holds (or 10 s of real time pass).
-bool spinUntil(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > 10'000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
+// Runs the event loop until `done` holds (or 10 s of real time pass).
+bool spinUntil(const std::function<bool()>& done) { return platform::testing::waitUntil(done, 10s); }
 
 // A worker that holds its queue until released, so a test decides when the work ends.
 class HeldQueue final {

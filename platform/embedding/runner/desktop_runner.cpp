@@ -59,6 +59,9 @@ DesktopRunner::DesktopRunner(RunnerOptions options) : state_(std::make_unique<St
     return;
   }
   s.primary = true;
+  if (s.options.onPrimary) {
+    s.options.onPrimary();
+  }
 
   s.embedding = std::make_unique<DesktopEmbedding>();
   for (const std::string& channel : s.options.workerChannels) {

@@ -53,6 +53,9 @@ struct RunnerOptions {
   // Settings plug-ins read through their registrar (tests shorten waits this way); the
   // application sets none.
   std::map<std::string, std::string> pluginSettings;
+  // Called once this start holds the single instance, before the window is made; a second
+  // start that hands over never calls it. Work that only a running client needs starts here.
+  std::function<void()> onPrimary;
   // Called once the plug-ins are registered, before the window is shown.
   std::function<void(QMainWindow& window, DesktopEmbedding& embedding)> onStarted;
   // Called after the embedding has shut down, before the window goes.

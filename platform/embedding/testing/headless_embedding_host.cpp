@@ -1,13 +1,12 @@
 #include "platform/embedding/testing/headless_embedding_host.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QLibrary>
-#include <QTimer>
 
 #include <exception>
 #include <utility>
+
+#include "platform/testing/wait_until.h"
 
 namespace platform {
 
@@ -31,21 +30,7 @@ QCoro::Task<void> runInvoke(QCoro::Task<EncodableValue> call, std::shared_ptr<Pe
 
 template <typename Predicate>
 bool spinUntil(Predicate done, std::chrono::milliseconds timeout) {
-  if (done()) {
-    return true;
-  }
-  QDeadlineTimer deadline(timeout);
-  QEventLoop loop;
-  QTimer poll;
-  poll.setInterval(2);
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done() || deadline.hasExpired()) {
-      loop.quit();
-    }
-  });
-  poll.start();
-  loop.exec();
-  return done();
+  return platform::testing::waitUntil(done, timeout);
 }
 
 }  // namespace
@@ -155,10 +140,7 @@ std::optional<intptr_t> HeadlessEmbeddingHost::sendWindowMessage(void* window, u
 }
 
 void HeadlessEmbeddingHost::processEvents(std::chrono::milliseconds duration) {
-  QDeadlineTimer deadline(duration);
-  do {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  } while (!deadline.hasExpired());
+  platform::testing::runEventsFor(duration);
 }
 
 void HeadlessEmbeddingHost::shutdown() {

@@ -74,6 +74,8 @@ class FakePlugin final : public Plugin {
     } else if (method == "block") {
       record_.blockEntered.set_value();
       record_.releaseBlock.wait_for(std::chrono::seconds(5));
+      // Still running a while after the release, so a shutdown that did not wait for it would
+      // see it unfinished (nothing signals that the shutdown is waiting).
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       record_.blockFinished = true;
       result->success(EncodableValue());

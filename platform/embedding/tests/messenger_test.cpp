@@ -16,6 +16,7 @@
 #include "platform/embedding/plugin_registrar.h"
 #include "platform/embedding/standard_codec.h"
 #include "platform/embedding/testing/headless_embedding_host.h"
+#include "platform/testing/wait_until.h"
 
 namespace platform {
 namespace {
@@ -47,11 +48,7 @@ void keepMessage(BrisvaleDesktopMessengerRef, const char*, const uint8_t* data, 
 
 class EmbeddingMessenger : public ::testing::Test {
  protected:
-  void spin(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000 && !done(); ++i) {
-      host_.processEvents(std::chrono::milliseconds(1));
-    }
-  }
+  void spin(const std::function<bool()>& done) { platform::testing::waitUntil(done, std::chrono::seconds(10)); }
 
   HeadlessEmbeddingHost host_{HeadlessEmbeddingHostOptions{{"w"}, nullptr, {}}};
   BrisvaleDesktopMessengerRef app_ = host_.embedding().appMessenger();
@@ -108,6 +105,8 @@ TEST_F(EmbeddingMessenger, ClearingWaitsForTheRunningWorkerCall) {
                      BrisvaleDesktopResponseId id, void* user) {
     auto* s = static_cast<Slow*>(user);
     s->entered.set_value();
+    // Long enough that a clear that did not wait would see the call unfinished; nothing
+    // signals "the clear is waiting", so this one wait is real time.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     s->finished = true;
     BrisvaleDesktopMessengerRespond(messenger, id, nullptr, 0);

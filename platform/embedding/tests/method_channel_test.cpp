@@ -11,6 +11,7 @@
 #include "fake_plugin.h"
 #include "platform/embedding/standard_codec.h"
 #include "platform/embedding/testing/headless_embedding_host.h"
+#include "platform/testing/wait_until.h"
 
 namespace platform {
 namespace {
@@ -96,9 +97,7 @@ TEST_F(EmbeddingChannel, CallsArriveAndResolveInSendOrder) {
     }
     // Nothing runs inside invoke: delivery is queued.
     EXPECT_TRUE(resolved->empty());
-    for (int spins = 0; spins < 2000 && resolved->size() < kCalls; ++spins) {
-      host_->processEvents(std::chrono::milliseconds(1));
-    }
+    platform::testing::waitUntil([&] { return resolved->size() >= kCalls; }, std::chrono::seconds(10));
     ASSERT_EQ(resolved->size(), static_cast<std::size_t>(kCalls));
     std::vector<int> expected(kCalls);
     for (int i = 0; i < kCalls; ++i) expected[i] = i;
@@ -128,13 +127,12 @@ TEST_F(EmbeddingChannel, PluginCallsTheApplication) {
     ASSERT_TRUE(host_->invoke("test/ui", "callApp", argument).ok());
   }
   FakePluginRecord& record = fakePluginRecord();
-  for (int spins = 0; spins < 1000; ++spins) {
-    {
-      std::lock_guard lock(record.mutex);
-      if (record.appReplies.size() >= 5) break;
-    }
-    host_->processEvents(std::chrono::milliseconds(1));
-  }
+  platform::testing::waitUntil(
+      [&] {
+        std::lock_guard lock(record.mutex);
+        return record.appReplies.size() >= 5;
+      },
+      std::chrono::seconds(10));
   std::lock_guard lock(record.mutex);
   EXPECT_EQ(record.appReplies,
             (std::vector<std::string>{"not_implemented", "success:fromPlugin:hello", "error:refused:no thanks",

@@ -78,6 +78,7 @@ TEST_F(EmbeddingRunner, SecondStartActivatesTheFirstAndExits) {
   EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second->exitCode(), 0);
   const QByteArray secondOut = second->readAllStandardOutput();
+  EXPECT_FALSE(secondOut.contains("primary")) << secondOut.constData();
   EXPECT_FALSE(secondOut.contains("started")) << secondOut.constData();
 
   // The first comes forward, reports the activation, then closes because the test asked it to.
@@ -86,6 +87,7 @@ TEST_F(EmbeddingRunner, SecondStartActivatesTheFirstAndExits) {
   firstOut += first->readAllStandardOutput();
   EXPECT_EQ(first->exitCode(), 0);
   const QList<QByteArray> lines = firstOut.split('\n');
+  EXPECT_EQ(lines.indexOf("primary"), 0) << firstOut.constData();
   EXPECT_LT(lines.indexOf("plugin: activate"), lines.indexOf("activated"));
   EXPECT_LT(lines.indexOf("plugin: close passed"), lines.indexOf("plugin: destroyed"));
   EXPECT_LT(lines.indexOf("plugin: destroyed"), lines.indexOf("exit 0"));

@@ -1,5 +1,6 @@
 // The runner with the fake window plug-in, for tests that need separate processes.
-// Prints one line per event: "started", "activated", "close-requested", then the plug-in's own.
+// Prints one line per event: "primary", "started", "activated", "close-requested", then the
+// plug-in's own.
 // --answer-close: the application answers a close request with completeClose (otherwise the
 //                 runner's interim answer does);
 // --quit-after-activation: an activation also ends the program.
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   options.windowTitle = QStringLiteral("runner test");
   options.plugins = {{"fake_window", &platform::FakeWindowPluginRegisterWithRegistrar}};
   options.interimCloseAnswer = platform::InterimCloseAnswer{QStringLiteral("test/window")};
+  options.onPrimary = [] { say("primary"); };
   options.onStarted = [&](QMainWindow&, platform::DesktopEmbedding& embedding) {
     if (answerClose) {
       window = std::make_unique<platform::AppMethodChannel>(embedding.appMessenger(), QStringLiteral("test/window"));

@@ -1,6 +1,7 @@
 #include "platform/http/http_client.h"
 
 #include "http_test_support.h"
+#include "platform/testing/wait_until.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -9,11 +10,7 @@
 namespace platform::testing {
 namespace {
 
-void processEventsFor(std::chrono::milliseconds duration) {
-  QEventLoop loop;
-  QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+void processEventsFor(std::chrono::milliseconds duration) { runEventsFor(duration); }
 
 class HttpClientLifetimeTest : public ::testing::Test {
  protected:

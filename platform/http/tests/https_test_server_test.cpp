@@ -2,6 +2,7 @@
 #include "platform/http/testing/test_ca.h"
 
 #include "http_test_support.h"
+#include "platform/testing/wait_until.h"
 
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -131,7 +132,7 @@ TEST(HttpsTestServerTest, AHeldAnswerWaitsForItsReleaseAndAnEarlyReleaseLetsItTh
   ASSERT_TRUE(server.waitForRequests(1));
   EXPECT_TRUE(held->hasArrived());
   // Nothing comes back while the answer is held.
-  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  platform::testing::runEventsFor(std::chrono::milliseconds(50));
   EXPECT_FALSE(done);
 
   held->release(TestResponse::json(200, Json{{"n", 2}}));

@@ -107,22 +107,24 @@ TEST_F(Win32CompatPipe, StaleSocketIsReplacedWithoutAGap) {
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
     ::close(fd);
   };
-  std::atomic<bool> replacing{false};
+  // Odd while a replacement runs; a look counts only when no step passed during it (the name
+  // is gone between rounds, when the last listener has removed it).
+  std::atomic<unsigned> round{0};
   std::atomic<bool> done{false};
   std::atomic<bool> missed{false};
   std::thread watcher([&] {
     struct stat st {};
     while (!done) {
-      const bool before = replacing;
+      const unsigned before = round;
       const bool gone = ::lstat(path.c_str(), &st) != 0;
-      if (before && replacing && gone) missed = true;
+      if (before % 2 == 1 && round == before && gone) missed = true;
     }
   });
   for (int i = 0; i < 200 && !missed; ++i) {
     leaveStale();
-    replacing = true;
+    ++round;
     auto listener = listen();
-    replacing = false;
+    ++round;
     ASSERT_TRUE(listener);
     HANDLE h = open();
     EXPECT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();

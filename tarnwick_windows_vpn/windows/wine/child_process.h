@@ -48,13 +48,18 @@ class ChildProcess final {
     for (const std::wstring& argument : arguments) command += L" \"" + argument + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process_)) {
+    // Wine's loader now and then fails a start on a loaded machine with ERROR_INTERNAL_ERROR;
+    // the next attempt starts the child. Any other failure is the test's.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+      if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                         &process_)) {
+        CloseHandle(process_.hThread);
+        return true;
+      }
       process_ = {};
-      return false;
+      if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kAttempts) return false;
     }
-    CloseHandle(process_.hThread);
-    return true;
   }
 
   // Kills the child when it still runs and waits (bounded) for it to go.

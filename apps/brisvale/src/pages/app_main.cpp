@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QLoggingCategory>
 #include <QThread>
 #include <QThreadPool>
 #include <QMainWindow>
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <memory>
 
 #ifdef __GLIBC__
@@ -36,6 +39,8 @@
 namespace brisvale {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcAppMain, "brisvale.app", QtWarningMsg)
 
 // What the window shows when a start-up step failed: what failed, and a way out.
 QWidget* makeStartupFailureView(const QString& error) {
@@ -105,6 +110,42 @@ class ReleaseSecretsAfterFirstPaint final : public QObject {
   QWidget& window_;
 };
 
+// Opens the store and notes in the diagnostics when its file had to be set aside.
+QCoro::Task<void> openPreferenceStore(FilePreferenceStoreSource& source) {
+  co_await source.obtain();
+  if (const platform::JsonFilePreferenceStore* store = source.opened(); store && !store->setAsidePath().isEmpty()) {
+    DiagnosticPersistence::instance().lineOnceRestored(
+        QStringLiteral("startup"),
+        QStringLiteral("preference file could not be read as a JSON object; set aside as %1, the preferences "
+                       "start empty")
+            .arg(QFileInfo(store->setAsidePath()).fileName()));
+  }
+}
+
+// What the client left running when it closed (loads in flight, the store's open, their
+// hand-overs) ends on an event loop of its own, until the count of spawned tasks is back at
+// `before`: a few seconds at most.
+void finishSpawnedTasks(std::size_t before) {
+  const auto ended = [before] { return platform::runningSpawnedTasks() <= before; };
+  if (ended()) {
+    return;
+  }
+  QEventLoop loop;
+  QTimer check;
+  check.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&check, &QTimer::timeout, &loop, [&loop, ended] {
+    if (ended()) {
+      loop.quit();
+    }
+  });
+  check.start(5);
+  QTimer::singleShot(std::chrono::seconds(3), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+  if (!ended()) {
+    qCWarning(lcAppMain) << platform::runningSpawnedTasks() - before << "task(s) still running at exit";
+  }
+}
+
 }  // namespace
 
 VpnRootHooks clientRootHooks() {
@@ -121,7 +162,7 @@ struct ClientApplication::Preferences {
 };
 
 ClientApplication::ClientApplication(AppRunOptions options)
-    : options_(std::move(options)), preferences_(std::make_unique<Preferences>()) {
+    : options_(std::move(options)), tasksBefore_(platform::runningSpawnedTasks()) {
   // The rest of the UI binding.
   QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
   QCoreApplication::setApplicationName(QStringLiteral("brisvale"));
@@ -129,23 +170,14 @@ ClientApplication::ClientApplication(AppRunOptions options)
   // Nothing of the first frame needs the stored credential: its store opens after that frame.
   AuthTokenStore::holdProcessSecretStore();
 
+  platform::RunnerOptions runner;
+  // Only a running client opens the preference store: a second start hands over and ends.
   // The file is read on a worker while the window is made; the device identity step then
   // finds the store open.
-  platform::spawn(
-      [](FilePreferenceStoreSource& source) -> QCoro::Task<void> {
-        co_await source.obtain();
-        if (const platform::JsonFilePreferenceStore* store = source.opened();
-            store && !store->setAsidePath().isEmpty()) {
-          DiagnosticPersistence::instance().lineOnceRestored(
-              QStringLiteral("startup"),
-              QStringLiteral("preference file could not be read as a JSON object; set aside as %1, the preferences "
-                             "start empty")
-                  .arg(QFileInfo(store->setAsidePath()).fileName()));
-        }
-      }(preferences_->source),
-      QStringLiteral("preference store open"));
-
-  platform::RunnerOptions runner;
+  runner.onPrimary = [this] {
+    preferences_ = std::make_unique<Preferences>();
+    platform::spawn(openPreferenceStore(preferences_->source), QStringLiteral("preference store open"));
+  };
   runner.windowTitle = appTitle(*lookupAppLocalizations(resolveAppLocale(std::nullopt, systemDisplayLocale())));
   runner.plugins = options_.plugins;
   // The window appears with its first content: the root, or what made the start-up fail.
@@ -190,6 +222,8 @@ ClientApplication::~ClientApplication() {
   runner_.reset();
   root_ = nullptr;
   container_.reset();
+  // What is still running ends while the preference store is there to take its writes.
+  finishSpawnedTasks(tasksBefore_);
   // Workers end before the application they use.
   if (textWarmUp_) {
     textWarmUp_->wait();

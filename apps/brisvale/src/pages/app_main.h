@@ -3,6 +3,7 @@
 #include <QString>
 #include <QThread>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,13 +39,15 @@ class ClientApplication;
 int runApplication(int argc, char** argv, AppRunOptions options);
 
 // The client without its event loop, on the running QApplication: the rest of the UI binding
-// (theme, the application's names), the preference store, then the runner (single instance,
-// main window, plug-ins), then the start-up steps awaited in order (on the event loop, which
-// the host runs), then the root view inside the process's one state container. A failed
-// start-up step shows what failed in the window instead of the root. runApplication is this
-// and QCoreApplication::exec(); end-to-end tests make one and drive the loop themselves.
+// (theme, the application's names), then the runner (single instance; once this start is
+// the running one, the preference store opens while the main window and plug-ins are made),
+// then the start-up steps awaited in order (on the event loop, which the host runs), then the
+// root view inside the process's one state container. A failed start-up step shows what
+// failed in the window instead of the root. runApplication is this and
+// QCoreApplication::exec(); end-to-end tests make one and drive the loop themselves.
 // Destruction tears down in the program's order: the runner (plug-ins, window), the state
-// container, the preference store (pending writes are written).
+// container, then the tasks still running end (on an event loop of their own, a few seconds
+// at most), then the preference store (pending writes are written).
 class ClientApplication final {
  public:
   explicit ClientApplication(AppRunOptions options);
@@ -66,7 +69,8 @@ class ClientApplication final {
   struct Preferences;
 
   AppRunOptions options_;
-  std::unique_ptr<Preferences> preferences_;
+  std::size_t tasksBefore_;  // spawned tasks already running when the client was made
+  std::unique_ptr<Preferences> preferences_;  // made once this start is the running one
   // The one state container, made after the start-up steps; goes after the window.
   std::unique_ptr<platform::ProviderContainer> container_;
   std::unique_ptr<platform::DesktopRunner> runner_;

@@ -17,7 +17,7 @@ namespace brisvale {
 
 AppDialogBox::AppDialogBox(const QString& title, const QString& message, const QList<AppDialogAction>& actions,
                            QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), AccessibleSemantics(*this, QAccessible::Dialog) {
   message_ = new ElidedLabel(message, AppTextStyle::bodyMedium, this);
   message_->setColour(AppThemeTokens::mutedText());
   message_->setLineHeight(1.45);
@@ -27,7 +27,7 @@ AppDialogBox::AppDialogBox(const QString& title, const QString& message, const Q
 
 AppDialogBox::AppDialogBox(const QString& title, QWidget* content, const QList<AppDialogAction>& actions,
                            QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), AccessibleSemantics(*this, QAccessible::Dialog) {
   build(title, content, actions);
 }
 
@@ -96,6 +96,8 @@ void AppDialogBox::arrange(Arrangement arrangement, const QList<int>& order) {
     previous = button;
   }
 }
+
+QString AppDialogBox::accessibleText() const { return title_ ? title_->text() : QString(); }
 
 QList<QPushButton*> AppDialogBox::shownButtons() const {
   QList<QPushButton*> shown;

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include "widgets/accessible_semantics.h"
+
 class QPushButton;
 
 namespace brisvale {
@@ -34,8 +36,8 @@ struct AppDialogAction {
 // The buttons sit in a row aligned to the end that wraps when needed, or in a column stretched
 // to the full width; the order is the caller's, and Tab follows it. A press closes the dialog
 // holding the box with the button's result (unless the action says it does not). Texts are
-// plain text.
-class AppDialogBox : public QWidget {
+// plain text. Readers get a dialog named by its title.
+class AppDialogBox : public QWidget, public AccessibleSemantics {
   Q_OBJECT
 
  public:
@@ -60,6 +62,7 @@ class AppDialogBox : public QWidget {
   void setInitialFocus(int action);
   ElidedLabel& titleLabel() const { return *title_; }
   ElidedLabel* messageLabel() const { return message_; }
+  QString accessibleText() const override;
 
  signals:
   // After a press, before the dialog closes (if the action closes it).

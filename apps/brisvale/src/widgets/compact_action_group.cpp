@@ -31,6 +31,7 @@ CompactRow::CompactRow(char16_t icon, const QString& title, const QString& subti
   gap_->setFixedHeight(2);
   subtitle_->setLineHeight(1.25);
   subtitle_->setMaxLines(2);
+  subtitle_->setObjectName(QStringLiteral("compactActionRow.subtitle"));
   subtitle_->setKeepsEmptyLine(emptySubtitle == EmptySubtitle::kept);
 
   auto* texts = new QVBoxLayout;
@@ -47,7 +48,6 @@ CompactRow::CompactRow(char16_t icon, const QString& title, const QString& subti
   layout->addLayout(texts, 1);
   layout->addSpacing(8);
   layout->addWidget(trailing_, 0, Qt::AlignVCenter);
-  setAccessibleName(title);
   setAction(std::move(action));
   applySubtitleRule();
 }
@@ -55,7 +55,6 @@ CompactRow::CompactRow(char16_t icon, const QString& title, const QString& subti
 void CompactRow::setTexts(const QString& title, const QString& subtitle) {
   title_->setText(title);
   subtitle_->setText(subtitle);
-  setAccessibleName(title);
   applySubtitleRule();
 }
 

@@ -5,6 +5,7 @@
 
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
+#include "widgets/focus_chain.h"
 #include "widgets/divider.h"
 #include "widgets/elided_label.h"
 #include "widgets/glass_card.h"
@@ -21,7 +22,6 @@ CompactFaqTile::CompactFaqTile(const CompactFaqItem& item, QWidget* parent)
   header_->setCornerRadius(14);
   header_->setHighlightInset(QMargins(4, 2, 4, 2));
   header_->setMinimumHeight(48);
-  header_->setAccessibleName(item.question);
   question_ = new ElidedLabel(item.question, AppTextStyle::bodyMedium, header_);
   QFont font = question_->font();
   font.setWeight(QFont::DemiBold);
@@ -29,7 +29,7 @@ CompactFaqTile::CompactFaqTile(const CompactFaqItem& item, QWidget* parent)
   question_->setLineHeight(1.25);
   arrow_ = new IconLabel(AppIcons::expandMore, 24, AppThemeTokens::mutedText(), header_);
   auto* headerLayout = new QHBoxLayout(header_);
-  headerLayout->setContentsMargins(12, 8, 12, 8);
+  headerLayout->setContentsMargins(12, 0, 12, 0);
   headerLayout->setSpacing(8);
   headerLayout->addWidget(question_, 1, Qt::AlignVCenter);
   headerLayout->addWidget(arrow_, 0, Qt::AlignVCenter);
@@ -53,7 +53,6 @@ void CompactFaqTile::setItem(const CompactFaqItem& item) {
   item_ = item;
   question_->setText(item.question);
   answer_->setText(item.answer);
-  header_->setAccessibleName(item.question);
 }
 
 void CompactFaqTile::setExpanded(bool expanded) {
@@ -106,11 +105,13 @@ void CompactFaqList::setItems(const QList<CompactFaqItem>& items) {
     }
     delete entry;
   }
+  QWidget* after = column_;
   for (qsizetype i = 0; i < kept.size(); ++i) {
     if (i > 0) {
       column->addWidget(new Divider(0, AppThemeTokens::divider(), column_));
     }
     column->addWidget(kept.at(i));
+    after = followInFocusChain(*after, *kept.at(i));  // Tab in this order
   }
   tiles_ = kept;
 }

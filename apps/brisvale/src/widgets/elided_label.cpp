@@ -122,7 +122,7 @@ TextLines layoutTextLines(const QString& text, const QFont& font, qreal width, i
   return result;
 }
 
-ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent) {
+ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent), AccessibleSemantics(*this, QAccessible::StaticText) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
@@ -140,6 +140,7 @@ void ElidedLabel::setText(const QString& text) {
   }
   text_ = text;
   textChanged();
+  accessibleTextChanged();
 }
 
 void ElidedLabel::setTextStyle(AppTextStyle style) {

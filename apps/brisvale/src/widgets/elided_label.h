@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "widgets/accessible_semantics.h"
 #include "widgets/app_theme_tokens.h"
 
 namespace brisvale {
@@ -25,10 +26,10 @@ TextLines layoutTextLines(const QString& text, const QFont& font, qreal width, i
 // optionally spaces its lines by a factor of the font size (a line height of 1.25 is a line
 // box of 1.25 x the font's pixel size; without one, the font's own line spacing). Its height
 // follows its width. Transparent for the mouse, so a tappable row or card around it gets the
-// clicks.
+// clicks. Readers get the whole text, also where an ellipsis cuts it.
 //
 // For one line with an ellipsis: setMaxLines(1).
-class ElidedLabel final : public QWidget {
+class ElidedLabel final : public QWidget, public AccessibleSemantics {
   Q_OBJECT
 
  public:
@@ -38,6 +39,7 @@ class ElidedLabel final : public QWidget {
 
   void setText(const QString& text);
   const QString& text() const { return text_; }
+  QString accessibleText() const override { return text_; }
   void setTextStyle(AppTextStyle style);
   std::optional<AppTextStyle> textStyle() const { return style_; }
   // Replaces the style's colour.

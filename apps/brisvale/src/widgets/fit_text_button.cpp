@@ -29,9 +29,11 @@ QFont labelFont(const QFont& base) {
 }  // namespace
 
 FitTextButton::FitTextButton(const QString& label, const char* variant, TapAction action, QWidget* parent)
-    : QPushButton(parent), label_(label), variant_(QString::fromLatin1(variant)) {
+    : QPushButton(parent),
+      AccessibleSemantics(*this, QAccessible::PushButton),
+      label_(label),
+      variant_(QString::fromLatin1(variant)) {
   setStyleVariant(*this, variant);
-  setAccessibleName(label);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(this, &QPushButton::clicked, this, [this] {
     const TapAction run = action_;
@@ -48,10 +50,11 @@ FitTextButton::FitTextButton(const QString& label, const char* variant, TapActio
 }
 
 void FitTextButton::setLabel(const QString& label) {
+  if (label == label_) return;
   label_ = label;
-  setAccessibleName(label);
   updateGeometry();
   update();
+  accessibleTextChanged();
 }
 
 void FitTextButton::setAction(TapAction action) {

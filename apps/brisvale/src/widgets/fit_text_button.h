@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QString>
 
+#include "widgets/accessible_semantics.h"
 #include "widgets/tappable.h"
 
 namespace brisvale {
@@ -10,7 +11,7 @@ namespace brisvale {
 // A pill button of a style variant (setStyleVariant) whose label stays on one line and is
 // scaled down to fit its width rather than wrapped or cut. Disabled without an action; the
 // action runs once per click, Enter or Space and nothing it throws escapes.
-class FitTextButton final : public QPushButton {
+class FitTextButton final : public QPushButton, public AccessibleSemantics {
   Q_OBJECT
 
  public:
@@ -19,6 +20,7 @@ class FitTextButton final : public QPushButton {
 
   void setLabel(const QString& label);
   const QString& label() const { return label_; }
+  QString accessibleText() const override { return label_; }
   void setAction(TapAction action);
   // The scale the label is drawn at in the current width (1: it fits).
   qreal fittedScale() const;

@@ -9,7 +9,7 @@
 
 namespace brisvale {
 
-FitTextLabel::FitTextLabel(QWidget* parent) : QWidget(parent) {
+FitTextLabel::FitTextLabel(QWidget* parent) : QWidget(parent), AccessibleSemantics(*this, QAccessible::StaticText) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -26,6 +26,7 @@ void FitTextLabel::setText(const QString& text) {
   text_ = line;
   updateGeometry();
   update();
+  accessibleTextChanged();
 }
 
 void FitTextLabel::setTextStyle(AppTextStyle style) {

@@ -5,14 +5,15 @@
 
 #include <optional>
 
+#include "widgets/accessible_semantics.h"
 #include "widgets/app_theme_tokens.h"
 
 namespace brisvale {
 
 // One line of plain text that is scaled down, never wrapped or cut, when its width is too
 // narrow for it (and never scaled up). Centred by default. Transparent for the mouse (a button
-// around it gets the clicks).
-class FitTextLabel final : public QWidget {
+// around it gets the clicks). Readers get the text as it stands.
+class FitTextLabel final : public QWidget, public AccessibleSemantics {
   Q_OBJECT
 
  public:
@@ -22,6 +23,7 @@ class FitTextLabel final : public QWidget {
 
   void setText(const QString& text);
   const QString& text() const { return text_; }
+  QString accessibleText() const override { return text_; }
   void setTextStyle(AppTextStyle style);
   void setColour(const QColor& colour);
   void setAlignment(Qt::Alignment alignment);

@@ -43,7 +43,8 @@ FormTextField::FormTextField(const QString& label, Options options, QWidget* par
   input_ = new QLineEdit(this);
   input_->setStyleSheet(inputStyleSheet());
   input_->setFont(appTextFont(AppTextStyle::bodyLarge));
-  input_->setAccessibleName(label);
+  // Readers name the field by its label (its automation key, when set, wins).
+  label_->setBuddy(input_);
   if (options_.obscured) {
     input_->setEchoMode(QLineEdit::Password);
     input_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
@@ -96,7 +97,6 @@ void FormTextField::setText(const QString& text) { input_->setText(text); }
 
 void FormTextField::setLabel(const QString& label) {
   label_->setText(label);
-  input_->setAccessibleName(label);
 }
 
 QString FormTextField::label() const { return label_->text(); }

@@ -46,7 +46,6 @@ void AppBar::setTitle(const QString& title) { title_->setText(title); }
 
 void AppBar::setBackLabel(const QString& label) {
   back_->setToolTip(label);
-  back_->setAccessibleName(label);
 }
 
 QString AppBar::title() const { return title_->text(); }

@@ -13,7 +13,6 @@ IconButton::IconButton(char16_t glyph, const QString& toolTip, QWidget* parent, 
   setFixedSize(kSize, kSize);
   setCornerRadius(kSize / 2);
   setToolTip(toolTip);
-  setAccessibleName(toolTip);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(icon_, 0, Qt::AlignCenter);

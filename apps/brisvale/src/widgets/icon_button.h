@@ -11,8 +11,8 @@ namespace brisvale {
 class IconLabel;
 
 // A round button of one icon (app-bar back and actions, close buttons): 40 x 40 with the glyph
-// centred, the Tappable finish, disabled without an action (the glyph then at 38 % opacity). `toolTip` is also its accessible
-// name unless an automation key is set.
+// centred, the Tappable finish, disabled without an action (the glyph then at 38 % opacity). `toolTip` is its text for readers
+// (the name, or the description under an automation key).
 class IconButton final : public Tappable {
   Q_OBJECT
 
@@ -22,6 +22,7 @@ class IconButton final : public Tappable {
   Q_DISABLE_COPY_MOVE(IconButton)
 
   IconLabel& icon() const { return *icon_; }
+  QString accessibleText() const override { return toolTip(); }
 
  protected:
   void changeEvent(QEvent* event) override;

@@ -6,13 +6,15 @@
 #include <functional>
 #include <utility>
 
+#include "widgets/focus_chain.h"
 #include "widgets/visibility.h"
 
 namespace brisvale {
 
 // A part of a page that most starts never show (a failure panel, an error card): it is built
 // the first time it shows, then kept and updated in place like any other part. Until then its
-// place in the page's layout is an empty hidden slot, which takes no room and no spacing.
+// place in the page's layout is an empty hidden slot, which takes no room and no spacing; built,
+// it takes the slot's place in the Tab order too.
 template <typename Part>
 class LazyPart {
  public:
@@ -40,6 +42,7 @@ class LazyPart {
     if (part_ == nullptr) {
       part_ = make_(*slot_);
       slot_->layout()->addWidget(part_);
+      followInFocusChain(*slot_, *part_);  // Tab reaches it where it stands
     }
     std::forward<Update>(update)(*part_);
     setShown(*slot_, shown);

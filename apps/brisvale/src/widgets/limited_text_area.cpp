@@ -57,7 +57,7 @@ LimitedTextArea::LimitedTextArea(const QString& label, int maxUnits, int minLine
   area_->setStyleSheet(areaStyleSheet());
   area_->setFont(appTextFont(AppTextStyle::bodyLarge));
   area_->setTabChangesFocus(true);
-  area_->setAccessibleName(label);
+  label_->setBuddy(area_);
   area_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(area_, &QPlainTextEdit::textChanged, this, &LimitedTextArea::onEdited);
   auto* layout = new QVBoxLayout(this);

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/async/spawn.h"
+#include "widgets/gradient_scaffold.h"
 #include "widgets/root_keys.h"
 
 Q_LOGGING_CATEGORY(lcNavigator, "brisvale.widgets.navigator", QtWarningMsg)
@@ -29,7 +30,8 @@ bool isInside(const QWidget* widget, const QWidget* ancestor) {
 
 }  // namespace
 
-Navigator::Navigator(QWidget* home, QWidget* parent) : QWidget(parent), stack_(new QStackedLayout(this)) {
+Navigator::Navigator(QWidget* home, QWidget* parent)
+    : QWidget(parent), AccessibleSemantics(*this, QAccessible::Pane), stack_(new QStackedLayout(this)) {
   stack_->setContentsMargins(0, 0, 0, 0);
   setFocusPolicy(Qt::ClickFocus);
   if (home == nullptr) {
@@ -240,6 +242,13 @@ void Navigator::onPageDestroyed(QObject* page) {
   }
   showTop();
   emit routesChanged();
+}
+
+QString Navigator::accessibleText() const {
+  if (const QWidget* page = top()) {
+    if (const auto* bar = page->findChild<const AppBar*>(); bar && !bar->title().isEmpty()) return bar->title();
+  }
+  return window()->windowTitle();
 }
 
 }  // namespace brisvale

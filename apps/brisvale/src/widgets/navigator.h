@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "widgets/accessible_semantics.h"
 #include "widgets/route_completion.h"
 
 class QStackedLayout;
@@ -33,7 +34,7 @@ class RouteBackHandler {
 // the page's RouteBackHandler when it is one, else the page is popped with none); Enter or
 // Return that no widget took presses the focused button of the top page (Qt's buttons take
 // only Space outside a dialog).
-class Navigator final : public QWidget {
+class Navigator final : public QWidget, public AccessibleSemantics {
   Q_OBJECT
 
  public:
@@ -85,6 +86,10 @@ class Navigator final : public QWidget {
   // The navigator whose page holds `widget` (its nearest ancestor); the root navigator when
   // there is none (widgets inside dialogs and sheets).
   static Navigator* of(const QWidget* widget);
+
+  // The focus rests on the navigator after a push: readers hear the top page's title (its app
+  // bar's), else the window's.
+  QString accessibleText() const override;
 
  signals:
   // After every push and pop.

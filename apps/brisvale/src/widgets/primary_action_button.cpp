@@ -29,7 +29,6 @@ PrimaryActionButton::PrimaryActionButton(const QString& label, TapAction action,
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(kPillHeight + 2 * kGlow);
   setCornerRadius(kPillHeight / 2);
-  setAccessibleName(label);
   QFont font = label_->font();
   font.setPixelSize(16);
   font.setWeight(QFont::Black);
@@ -52,7 +51,6 @@ PrimaryActionButton::PrimaryActionButton(const QString& label, TapAction action,
 
 void PrimaryActionButton::setLabel(const QString& label) {
   label_->setText(label);
-  setAccessibleName(label);
 }
 
 QString PrimaryActionButton::label() const { return label_->text(); }

@@ -31,6 +31,7 @@ ScopeTabBar::ScopeTabBar(const QList<Tab>& tabs, int initialIndex, QWidget* pare
   row->setSpacing(0);
   for (int i = 0; i < tabs.size(); ++i) {
     auto* tab = new Tappable(this);
+    tab->setAccessibleRole(QAccessible::PageTab);
     tab->setCornerRadius(10);
     setAutomationKey(*tab, tabs[i].key);
     tab->setMinimumHeight(kTabHeight);
@@ -124,7 +125,7 @@ void ScopeTabBar::choose(int index) {
 void ScopeTabBar::restyle() {
   for (int i = 0; i < labels_.size(); ++i) {
     labels_[i]->setColour(i == current_ ? AppThemeTokens::text() : AppThemeTokens::mutedText());
-    tabs_[i]->setAccessibleDescription(i == current_ ? QStringLiteral("selected") : QString());
+    tabs_[i]->setAccessibleChecked(i == current_);
   }
   update();
 }

@@ -16,7 +16,8 @@ constexpr int kPreferredWidth = 360;
 
 }  // namespace
 
-SelectableTextBlock::SelectableTextBlock(const QString& text, QWidget* parent) : QTextEdit(parent) {
+SelectableTextBlock::SelectableTextBlock(const QString& text, QWidget* parent)
+    : QTextEdit(parent), AccessibleSemantics(*this, QAccessible::StaticText) {
   setAcceptRichText(false);
   setReadOnly(true);
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -41,6 +42,7 @@ SelectableTextBlock::SelectableTextBlock(const QString& text, QWidget* parent) :
 void SelectableTextBlock::setText(const QString& text) {
   if (text != toPlainText()) {
     setPlainText(text);
+    accessibleTextChanged();
   }
 }
 

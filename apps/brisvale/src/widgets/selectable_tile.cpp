@@ -22,6 +22,7 @@ QColor mix(const QColor& from, const QColor& to, qreal t) {
 }  // namespace
 
 SelectableTile::SelectableTile(QWidget* parent, int cornerRadius) : Tappable(parent) {
+  setAccessibleChecked(false);
   setCornerRadius(cornerRadius);
   // A button's policy would make its natural width its minimum; a tile shrinks with its space.
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -33,6 +34,7 @@ void SelectableTile::setLook(Look look) {
   if (look == look_) return;
   from_ = look_;
   look_ = look;
+  setAccessibleChecked(look_ == Look::selected);
   if (!isVisible()) {
     // Not shown yet (being built): the look holds at once.
     progress_ = 1.0;

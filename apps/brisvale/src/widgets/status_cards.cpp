@@ -46,8 +46,7 @@ RetryCard::RetryCard(const QString& title, const QString& message, const QString
   title_->setObjectName(QStringLiteral("retryCard.title"));
   message_ = new ElidedLabel(message, AppTextStyle::bodySmall, content);
   message_->setObjectName(QStringLiteral("retryCard.message"));
-  message_->setLineHeight(1.4);
-  message_->setMaxLines(4);
+  message_->setLineHeight(1.4);  // the whole message, however many lines it takes
   button_ = new VariantButton(retryLabel, "outlined-compact", std::move(retry), AppIcons::refresh, content);
   button_->setObjectName(QStringLiteral("retryCard.retry"));
   button_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -82,7 +81,7 @@ StaleHintCard::StaleHintCard(const QString& text, QWidget* parent) : QWidget(par
   text_ = new ElidedLabel(text, AppTextStyle::bodyMedium);
   text_->setLineHeight(1.4);
   card_ = cardIn(this, iconRow(AppIcons::cloudOff, QColor::fromRgba(AppThemeTokens::kAmber), text_));
-  card_->setBorderColour(QColor::fromRgba(AppThemeTokens::kAmber));
+  card_->setBorderColour(AppThemeTokens::withOpacity(QColor::fromRgba(AppThemeTokens::kAmber), 35));
 }
 
 void StaleHintCard::setText(const QString& text) { text_->setText(text); }

@@ -15,8 +15,8 @@ class GlassCard;
 class IconLabel;
 class VariantButton;
 
-// The title (none when empty), the error text under it in the muted colour, and an outlined
-// button with a refresh icon that runs the retry action.
+// The title (none when empty), the whole error text under it in the muted colour, and an
+// outlined button with a refresh icon that runs the retry action.
 class RetryCard final : public QWidget {
   Q_OBJECT
 
@@ -39,7 +39,8 @@ class RetryCard final : public QWidget {
   VariantButton* button_;
 };
 
-// A cloud-off icon and the text, on a card bordered orange: what is shown comes from the cache.
+// A cloud-off icon in orange and the text, on a card bordered in that orange at 35 %: what is
+// shown comes from the cache.
 class StaleHintCard final : public QWidget {
   Q_OBJECT
 

@@ -6,17 +6,18 @@
 
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
-#include "widgets/elided_label.h"
+#include "widgets/fit_text_label.h"
 
 namespace brisvale {
 
 StatusPill::StatusPill(const QString& label, const QColor& colour, char16_t icon, QWidget* parent)
     : QWidget(parent),
-      label_(new ElidedLabel(label, AppTextStyle::labelSmall, this)),
+      label_(new FitTextLabel(label, this)),
       icon_(new IconLabel(icon, 14, colour, this)),
       colour_(colour) {
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  label_->setMaxLines(1);
+  label_->setTextStyle(AppTextStyle::labelSmall);
+  label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);  // one line, drawn smaller when narrow
   label_->setColour(colour);
   QFont font = label_->font();
   font.setPixelSize(12);

@@ -6,7 +6,7 @@
 
 namespace brisvale {
 
-class ElidedLabel;
+class FitTextLabel;
 class IconLabel;
 
 // A short status label only as wide as its content (cut with an ellipsis when squeezed):
@@ -28,7 +28,7 @@ class StatusPill final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  ElidedLabel* label_;
+  FitTextLabel* label_;
   IconLabel* icon_;
   QColor colour_;
 };

@@ -14,14 +14,12 @@ StatusPillButton::StatusPillButton(const QString& label, const QColor& colour, c
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(pill_);
-  setAccessibleName(label);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   setAction(std::move(action));
 }
 
 void StatusPillButton::setLabel(const QString& label) {
   pill_->setLabel(label);
-  if (accessibleName() != label && objectName().isEmpty()) setAccessibleName(label);
   updateGeometry();
 }
 

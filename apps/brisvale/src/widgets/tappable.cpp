@@ -23,7 +23,7 @@ TapAction asyncTapAction(std::function<QCoro::Task<void>()> work, QString what) 
 }
 
 Tappable::Tappable(QWidget* parent, WithoutAction withoutAction)
-    : QAbstractButton(parent), withoutAction_(withoutAction) {
+    : QAbstractButton(parent), AccessibleSemantics(*this, QAccessible::PushButton), withoutAction_(withoutAction) {
   setAttribute(Qt::WA_Hover);
   connect(this, &QAbstractButton::clicked, this, &Tappable::runAction);
   setAction({});
@@ -46,6 +46,8 @@ void Tappable::setAction(TapAction action) {
   }
   update();
 }
+
+QString Tappable::accessibleText() const { return shownTextsUnder(*this); }
 
 bool Tappable::hitButton(const QPoint& position) const { return hasAction() && QAbstractButton::hitButton(position); }
 

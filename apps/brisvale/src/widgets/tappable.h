@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "widgets/accessible_semantics.h"
+
 namespace brisvale {
 
 // What a tap runs. Nothing it throws escapes (it is logged).
@@ -25,8 +27,11 @@ TapAction asyncTapAction(std::function<QCoro::Task<void>()> work, QString what);
 // Without an action it is either inert (looks the same,
 // ignores the mouse and the keyboard: clicks reach what lies below) or disabled.
 //
+// For readers it is a button (unavailable while inert) whose text is the texts shown inside it;
+// one that paints its own text gives it by accessibleText.
+//
 // Subclasses paint themselves and call paintInteraction with their shape last.
-class Tappable : public QAbstractButton {
+class Tappable : public QAbstractButton, public AccessibleSemantics {
   Q_OBJECT
 
  public:
@@ -44,6 +49,9 @@ class Tappable : public QAbstractButton {
   void setCornerRadius(int radius);
   int cornerRadius() const { return cornerRadius_; }
   void setHighlightInset(QMargins inset);
+
+  QString accessibleText() const override;
+  bool isAccessibleInert() const override { return !hasAction() && withoutAction_ == WithoutAction::inert; }
 
  protected:
   // The hover or pressed tint and, with the keyboard focus, the ring, on `shape`.

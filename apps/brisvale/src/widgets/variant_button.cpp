@@ -25,7 +25,7 @@ QColor variantForeground(const QString& variant, const std::optional<QColor>& fo
 
 VariantButton::VariantButton(const QString& label, const char* variant, TapAction action, std::optional<char16_t> icon,
                              QWidget* parent)
-    : QPushButton(label, parent), glyph_(icon) {
+    : QPushButton(label, parent), AccessibleSemantics(*this, QAccessible::PushButton), glyph_(icon) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setVariant(variant);
   connect(this, &QPushButton::clicked, this, [this] {
@@ -42,7 +42,11 @@ VariantButton::VariantButton(const QString& label, const char* variant, TapActio
   setAction(std::move(action));
 }
 
-void VariantButton::setLabel(const QString& label) { setText(label); }
+void VariantButton::setLabel(const QString& label) {
+  if (label == text()) return;
+  setText(label);
+  accessibleTextChanged();
+}
 
 void VariantButton::setVariant(const char* variant, std::optional<QColor> foreground) {
   setStyleVariant(*this, variant, foreground);

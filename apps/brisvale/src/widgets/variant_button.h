@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "widgets/accessible_semantics.h"
 #include "widgets/tappable.h"
 
 namespace brisvale {
@@ -12,8 +13,9 @@ namespace brisvale {
 // A button of one style variant (setStyleVariant: "filled", "outlined", "text", ...) with an
 // optional icon glyph before its label, in the label's colour. Full width unless told
 // otherwise; disabled without an action; the action runs once per click, Enter or Space, and
-// nothing it throws escapes. The label is its accessible name unless an automation key is set.
-class VariantButton final : public QPushButton {
+// nothing it throws escapes. The label is its accessible name, or its description under an
+// automation key.
+class VariantButton final : public QPushButton, public AccessibleSemantics {
   Q_OBJECT
 
  public:
@@ -31,6 +33,7 @@ class VariantButton final : public QPushButton {
   std::optional<char16_t> iconGlyph() const { return glyph_; }
   void setAction(TapAction action);
   bool hasAction() const { return static_cast<bool>(action_); }
+  QString accessibleText() const override { return text(); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

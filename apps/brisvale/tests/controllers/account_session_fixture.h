@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -35,6 +33,7 @@
 #include "services/vpn_stable_session_prefs.h"
 #include "tools/devstack/backend/account_area.h"
 #include "tools/devstack/backend/backend_simulator.h"
+#include "platform/testing/wait_until.h"
 
 namespace brisvale::testing {
 
@@ -143,8 +142,7 @@ class AccountSessionFixture : public ::testing::Test {
   ~AccountSessionFixture() override {
     for (int quiet = 0; quiet < 5;) {
       const qsizetype before = sim.requests().size();
-      QDeadlineTimer slice(20);
-      while (!slice.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      platform::testing::runEventsFor(std::chrono::milliseconds(20));
       quiet = sim.requests().size() == before ? quiet + 1 : 0;
     }
   }

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFile>
 
 #include <functional>
@@ -19,6 +17,7 @@
 #include "services/api_providers.h"
 #include "services/node_api.h"
 #include "platform/core/json.h"
+#include "platform/testing/wait_until.h"
 
 namespace brisvale {
 namespace {
@@ -30,14 +29,8 @@ using namespace std::chrono_literals;
 const QString kAlice = QString::fromLatin1(AccountArea::kAliceEmail);
 const QString kAlicePassword = QString::fromLatin1(AccountArea::kAlicePassword);
 
-// Spins the event loop until `done` holds (or 5 s pass).
-bool spinUntil(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(5000);
-  while (!done() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-  }
-  return done();
-}
+// Runs the event loop until `done` holds (or 10 s pass).
+bool spinUntil(const std::function<bool()>& done) { return platform::testing::waitUntil(done, 10s); }
 
 template <typename E>
 E failureOf(QCoro::Task<void>&& task) {

@@ -29,6 +29,7 @@
 #include "tools/devstack/backend/backend_faults.h"
 #include "tools/devstack/backend/vpn_area.h"
 #include "tools/devstack/tunnel-service/tunnel_service_simulator.h"
+#include "platform/testing/wait_until.h"
 
 namespace brisvale::testing {
 
@@ -185,15 +186,10 @@ bool isBusyPhase(Phase phase) {
 
 bool isConnectPhase(Phase phase) { return phase == Phase::connected || phase == Phase::connectedDegraded; }
 
-// Spins the event loop until `done` holds or the limit passes; whether it holds.
+// Runs the event loop until `done` holds or the limit passes; whether it holds.
 template <typename Pred>
 bool spinUntil(Pred done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-  }
-  return true;
+  return platform::testing::waitUntil(done, limit);
 }
 
 // --- the tunnel service as a process --------------------------------------------------------

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include "account_session_fixture.h"
 #include "controller_harness.h"
@@ -16,6 +15,7 @@
 #include "providers/selected_node_provider.h"
 #include "services/api_providers.h"
 #include "services/api_service.h"
+#include "platform/testing/wait_until.h"
 
 namespace brisvale::testing {
 namespace {
@@ -23,9 +23,7 @@ namespace {
 using Phase = VpnConnectionPhase;
 
 bool waitUntil(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(10000);
-  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return done();
+  return platform::testing::waitUntil(done, std::chrono::seconds(10));
 }
 
 class ContainerEnvironmentTest : public AccountSessionFixture {

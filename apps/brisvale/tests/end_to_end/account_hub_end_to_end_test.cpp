@@ -25,7 +25,11 @@ class AccountHubWalk {
   explicit AccountHubWalk(ClientHarness& client) : client_(client) {}
 
   // Opens the entry, waits until its page shows more than its title, goes back to the hub.
+  // An entry whose data is still loading takes no press (the invite row while its summary
+  // reloads after a page comes back), so the press waits for it.
   ::testing::AssertionResult visit(QStringView key, const QString& pageName) {
+    const ::testing::AssertionResult pressable = client_.waitForPressable(key);
+    if (!pressable) return pressable;
     const ::testing::AssertionResult clicked = client_.click(key);
     if (!clicked) return clicked;
     QWidget* page = nullptr;
@@ -35,7 +39,7 @@ class AccountHubWalk {
           return page != nullptr && page->objectName() == pageName && visibleTexts(*page).size() >= 3;
         },
         pageName + u" with its content"_s);
-    if (!opened) return opened << " (top: " << (page ? page->objectName().toStdString() : "none") << ")";
+    if (!opened) return opened;
     const ::testing::AssertionResult back = client_.click(u"appBar.back");
     if (!back) return back;
     return client_.waitUntil([&] { return qobject_cast<AccountPage*>(client_.navigator().top()) != nullptr; },

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QCursor>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -12,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QScrollArea>
-#include <QTimer>
 #include <QUuid>
 
 #include <cstdlib>
@@ -29,6 +27,7 @@
 #include "platform/http/testing/gtest_support.h"
 #include "platform/storage/json_file_preference_store.h"
 #include "platform/storage/memory_secret_store.h"
+#include "platform/testing/wait_until.h"
 #include "services/app_config.h"
 #include "services/cache/auth_token_store.h"
 #include "services/cache/device_identity_service.h"
@@ -41,6 +40,7 @@
 #include "tools/devstack/tunnel-service/tunnel_service_simulator.h"
 #include "widget_finder.h"
 #include "widgets/navigator.h"
+#include "widgets/tappable.h"
 
 namespace brisvale::testing {
 
@@ -49,6 +49,18 @@ namespace {
 // Where the client keeps its application data under XDG_DATA_HOME (its organisation and
 // application names, as the start-up sets them).
 const QString kAppDataPath = QStringLiteral("Tarnwick/brisvale");
+
+// Why a press on the widget would do nothing, or empty when it takes one: a disabled control,
+// or a tappable that has no action now (a row still loading, for instance).
+QString pressRefusal(const QWidget& widget) {
+  if (!widget.isEnabled()) {
+    return QStringLiteral("is disabled");
+  }
+  if (const auto* tappable = qobject_cast<const Tappable*>(&widget); tappable != nullptr && !tappable->hasAction()) {
+    return QStringLiteral("has no action (inert)");
+  }
+  return {};
+}
 
 // Sets environment variables for the harness's life; the old values come back after it.
 class ScopedEnvironment final {
@@ -341,8 +353,8 @@ bool ClientHarness::isShown(QStringView key) const {
   if (widget == nullptr) {
     return ::testing::AssertionFailure() << "no widget \"" << key.toString().toStdString() << "\" to click";
   }
-  if (!widget->isEnabled()) {
-    return ::testing::AssertionFailure() << "\"" << key.toString().toStdString() << "\" is disabled";
+  if (const QString refusal = pressRefusal(*widget); !refusal.isEmpty()) {
+    return ::testing::AssertionFailure() << "\"" << key.toString().toStdString() << "\" " << refusal.toStdString();
   }
   // As a user would: scrolled into view first, and only if nothing covers its middle.
   scrollIntoView(*widget);
@@ -406,26 +418,44 @@ void ClientHarness::scrollIntoView(QWidget& widget) {
 
 ::testing::AssertionResult ClientHarness::waitUntil(const std::function<bool()>& condition, const QString& what,
                                                     std::chrono::milliseconds timeout) {
-  const QDeadlineTimer deadline(timeout);
-  // Wakes the event loop at the deadline when nothing else does.
-  QTimer wake;
-  wake.setSingleShot(true);
-  wake.start(timeout);
-  while (true) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (condition()) {
-      return ::testing::AssertionSuccess();
-    }
-    if (deadline.hasExpired()) {
-      return ::testing::AssertionFailure() << "waited " << timeout.count() << " ms for " << what.toStdString();
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  if (platform::testing::waitUntil(condition, timeout)) {
+    return ::testing::AssertionSuccess();
   }
+  return ::testing::AssertionFailure() << "waited " << timeout.count() << " ms for " << what.toStdString() << " ("
+                                       << describeScreen().toStdString() << ")";
+}
+
+QString ClientHarness::describeScreen() const {
+  if (root() == nullptr) {
+    return QStringLiteral("no root view yet");
+  }
+  const QWidget* top = navigator().top();
+  QStringList keys;
+  for (const QWidget* widget : window().findChildren<QWidget*>()) {
+    const QString key = widget->objectName();
+    if (!key.isEmpty() && !key.startsWith(u"qt_") && widget->isVisible() && !keys.contains(key)) {
+      keys.append(key);
+    }
+  }
+  constexpr int kMostKeys = 40;
+  const qsizetype total = keys.size();
+  if (total > kMostKeys) {
+    keys.resize(kMostKeys);
+    keys.append(QStringLiteral("… %1 more").arg(total - kMostKeys));
+  }
+  return QStringLiteral("top: %1; shown keys: %2")
+      .arg(top != nullptr ? top->objectName() : QStringLiteral("none"), keys.join(QStringLiteral(", ")));
 }
 
 ::testing::AssertionResult ClientHarness::waitForKey(QStringView key, std::chrono::milliseconds timeout) {
   const QString name = key.toString();
   return waitUntil([this, name] { return isShown(name); }, QStringLiteral("\"%1\" to show").arg(name), timeout);
+}
+
+::testing::AssertionResult ClientHarness::waitForPressable(QStringView key, std::chrono::milliseconds timeout) {
+  const QString name = key.toString();
+  return waitUntil([this, name] { return isShown(name) && pressRefusal(*find(name)).isEmpty(); },
+                   QStringLiteral("\"%1\" to show and take a press").arg(name), timeout);
 }
 
 void ClientHarness::settle() {

@@ -149,11 +149,18 @@ class ClientHarness final {
 
   // ---- waiting ----
   // Runs the event loop until `condition` holds (checked after every batch of events) or the
-  // time is up; the failure names `what`.
+  // time is up, whatever the loop does meanwhile; the failure names `what` and what the
+  // screen showed (describeScreen).
   ::testing::AssertionResult waitUntil(const std::function<bool()>& condition, const QString& what,
                                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Until exactly one shown widget has the key.
   ::testing::AssertionResult waitForKey(QStringView key, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Until exactly one shown widget has the key and a press on it would act: enabled, and for
+  // a tappable, with an action (a row still loading has none).
+  ::testing::AssertionResult waitForPressable(QStringView key,
+                                              std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The top page and the keys of the shown widgets, for failure messages.
+  QString describeScreen() const;
   // Runs what is queued now (posted events, deferred deletes), without waiting for more.
   void settle();
   // Scrolls every scroll area around the widget until it is in view.

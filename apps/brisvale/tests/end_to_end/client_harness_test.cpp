@@ -3,6 +3,7 @@
 
 #include "client_harness.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 
@@ -10,15 +11,19 @@
 
 #include "platform/async/wait_for.h"
 #include "platform/storage/memory_secret_store.h"
+#include "platform/testing/watchdog.h"
 #include "providers/account_providers.h"
 #include "providers/nodes_load_provider.h"
 #include "services/windows/native_vpn_service.h"
 #include "tools/devstack/backend/backend_simulator.h"
 #include "tools/devstack/tunnel-service/tunnel_service_simulator.h"
 #include "widgets/navigator.h"
+#include "widgets/tappable.h"
 
 namespace brisvale::testing {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(ClientHarnessTest, TheClientStartsInItsTitledWindowWithTheHomeOnItsOwnFoldersAndStandIns) {
   ClientHarness client;
@@ -70,6 +75,60 @@ TEST(ClientHarnessTest, ADownBackendStillStartsTheClientAndTheKeysDriveItsWidget
   ASSERT_TRUE(client.click(u"appBar.back"));
   ASSERT_TRUE(client.waitUntil([&] { return client.navigator().depth() == 1; }, QStringLiteral("the page to close")));
   EXPECT_FALSE(client.isShown(u"appBar.back"));
+}
+
+TEST(ClientHarnessTest, WaitsOfOddLengthsEndByTheirDeadlineAndSayWhatTheScreenShowed) {
+  ClientHarness client;
+  ASSERT_TRUE(client.start());
+  ASSERT_TRUE(client.waitForKey(u"connect-button"));
+  const std::chrono::milliseconds lengths[] = {3ms,   11ms,  19ms,  37ms,  53ms,  67ms,  89ms,  103ms, 127ms, 151ms,
+                                               173ms, 181ms, 223ms, 241ms, 263ms, 307ms, 347ms, 389ms, 433ms, 457ms};
+  for (const std::chrono::milliseconds length : lengths) {
+    const platform::testing::Watchdog watchdog(length + 5s);
+    QElapsedTimer clock;
+    clock.start();
+    const ::testing::AssertionResult waited = client.waitUntil([] { return false; }, QStringLiteral("nothing"), length);
+    EXPECT_GE(clock.elapsed(), length.count()) << "returned before its deadline";
+    ASSERT_FALSE(waited) << length.count() << " ms";
+    const std::string message = waited.message();
+    EXPECT_NE(message.find("waited " + std::to_string(length.count()) + " ms for nothing"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("top: homePage"), std::string::npos) << message;
+    EXPECT_NE(message.find("connect-button"), std::string::npos) << message;
+  }
+}
+
+TEST(ClientHarnessTest, APressOnAnInertOrDisabledControlFailsAtOnceAndTheWaitForAPressableOneSaysSo) {
+  ClientHarness client;
+  ASSERT_TRUE(client.start());
+  auto* inert = new Tappable(client.navigator().home());
+  inert->setObjectName(QStringLiteral("harness.inert"));
+  inert->setGeometry(0, 0, 40, 40);
+  inert->show();
+  inert->raise();
+  auto* disabled = new Tappable(client.navigator().home());
+  disabled->setObjectName(QStringLiteral("harness.disabled"));
+  disabled->setAction([] {});
+  disabled->setEnabled(false);
+  disabled->setGeometry(50, 0, 40, 40);
+  disabled->show();
+
+  const ::testing::AssertionResult inertPress = client.click(u"harness.inert");
+  ASSERT_FALSE(inertPress);
+  EXPECT_NE(std::string(inertPress.message()).find("has no action (inert)"), std::string::npos) << inertPress.message();
+  const ::testing::AssertionResult disabledPress = client.click(u"harness.disabled");
+  ASSERT_FALSE(disabledPress);
+  EXPECT_NE(std::string(disabledPress.message()).find("is disabled"), std::string::npos) << disabledPress.message();
+
+  const ::testing::AssertionResult waited = client.waitForPressable(u"harness.inert", 50ms);
+  ASSERT_FALSE(waited);
+  EXPECT_NE(std::string(waited.message()).find("\"harness.inert\" to show and take a press"), std::string::npos)
+      << waited.message();
+  bool pressed = false;
+  inert->setAction([&] { pressed = true; });
+  ASSERT_TRUE(client.waitForPressable(u"harness.inert", 1s));
+  ASSERT_TRUE(client.click(u"harness.inert"));
+  EXPECT_TRUE(client.waitUntil([&] { return pressed; }, QStringLiteral("the press")));
 }
 
 }  // namespace

@@ -215,6 +215,7 @@ TEST_F(HomeEndToEndTest, WhileConnectedAnotherLineChosenInThePickerIsConnected) 
   const std::optional<NodeInfo> first = client.read(selectedNodeProvider);
   ASSERT_TRUE(first.has_value());
   const QString next = first->id == u"jp-01" ? QStringLiteral("hk-02") : QStringLiteral("jp-01");
+  const std::optional<QString> firstRun = state().sessionId;
 
   // The switch asks first while connected, then the picker opens on its Mainland China tab.
   ASSERT_TRUE(client.click(u"switch-node-button"));
@@ -225,18 +226,23 @@ TEST_F(HomeEndToEndTest, WhileConnectedAnotherLineChosenInThePickerIsConnected) 
   ASSERT_TRUE(client.click(u"node-tab-international"));
   ASSERT_TRUE(clickCard(client, QStringLiteral("node-card-") + next));
 
-  // The page closed with the line; the client reconnects on it and ends connected.
+  // The page closed with the line; the client reconnects on it (a run of its own, its profile
+  // asked for) and ends connected. The line is chosen before the old run ends, so connected
+  // alone is not it.
+  const auto lastProfileNode = [&] {
+    const auto profiles = client.backend().server().requestsTo("POST", "/api/profile");
+    return profiles.empty() ? std::string()
+                            : profiles.back().json().value_or(platform::Json()).value("node_id", std::string());
+  };
   ASSERT_TRUE(client.waitUntil(
       [&] {
         const std::optional<NodeInfo> selected = client.read(selectedNodeProvider);
-        return selected && selected->id == next && state().phase == VpnConnectionPhase::connected &&
+        return selected && selected->id == next && state().sessionId != firstRun &&
+               lastProfileNode() == next.toStdString() && state().phase == VpnConnectionPhase::connected &&
                client.isShown(u"disconnect-button");
       },
       QStringLiteral("connected on the new line")));
   EXPECT_EQ(client.navigator().depth(), 1);
-  const auto profiles = client.backend().server().requestsTo("POST", "/api/profile");
-  ASSERT_FALSE(profiles.empty());
-  EXPECT_EQ(profiles.back().json().value_or(platform::Json()).value("node_id", std::string()), next.toStdString());
   ASSERT_TRUE(lineCard(client).has_value());
 }
 

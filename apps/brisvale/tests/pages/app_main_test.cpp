@@ -23,7 +23,7 @@ class AppMainTest : public ::testing::Test {
   }
 
   // Starts the client and answers its one line ("home <title>" or "failed <text>").
-  QString launch() {
+  QString launch(const QStringList& arguments = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("HOME"), home_.path());
@@ -41,7 +41,7 @@ class AppMainTest : public ::testing::Test {
     client.setProcessEnvironment(environment);
     client.setProcessChannelMode(QProcess::SeparateChannels);
     client.setStandardErrorFile(QProcess::nullDevice());
-    client.start(QStringLiteral(APP_MAIN_PROBE), {});
+    client.start(QStringLiteral(APP_MAIN_PROBE), arguments);
     const bool ended = client.waitForFinished(60000);
     if (!ended) {
       client.kill();
@@ -51,7 +51,10 @@ class AppMainTest : public ::testing::Test {
     // A clean end: no crash on the way out (nor a leak, under the sanitizers).
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client.exitCode(), 0);
-    return QString::fromUtf8(client.readAllStandardOutput()).trimmed();
+    // Every task it started ended before it did (loads in flight when it quit included).
+    QStringList lines = QString::fromUtf8(client.readAllStandardOutput()).trimmed().split(u'\n');
+    EXPECT_EQ(lines.takeLast(), QStringLiteral("left 0"));
+    return lines.join(u'\n');
   }
 
   static void write(const QString& path, const QByteArray& bytes) {
@@ -143,6 +146,15 @@ TEST_F(AppMainTest, ValuesOfTheWrongTypeAreLeftAloneAndTheOthersKept) {
   }
   EXPECT_TRUE(QDir(dataFolder_).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files).isEmpty());
   EXPECT_FALSE(QString::fromUtf8(read(ringFile())).contains(QStringLiteral("[startup]")));
+}
+
+// Quit while the start-up waits for the preference file: the steps finish on the way out and
+// what they stored is written.
+TEST_F(AppMainTest, AQuitDuringStartUpEndsCleanlyAndKeepsWhatTheStepsStored) {
+  EXPECT_EQ(launch({QStringLiteral("--quit-during-start-up")}), QString());
+  const std::optional<platform::Json> stored = platform::tryParseJson(read(preferences()));
+  ASSERT_TRUE(stored && stored->is_object());
+  EXPECT_TRUE(stored->contains("vpn_device_id_v2"));
 }
 
 TEST_F(AppMainTest, ADataFolderThatCannotBeUsedShowsTheFailureNamingIt) {

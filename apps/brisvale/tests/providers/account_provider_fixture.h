@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QString>
 
 #include <chrono>
@@ -24,25 +22,19 @@
 #include "providers/account_notifiers.h"
 #include "providers/account_providers.h"
 #include "services/cache/local_cache_store.h"
+#include "platform/testing/wait_until.h"
 
 namespace brisvale::testing {
 
 using namespace std::chrono_literals;
 
-// Spins the event loop until `done` holds or `timeout` passes; true when it held.
-inline bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-  QDeadlineTimer deadline(timeout);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-  }
-  return true;
+// Runs the event loop until `done` holds or `timeout` passes; true when it held.
+inline bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
+  return platform::testing::waitUntil(done, timeout);
 }
 
-// Spins the event loop for `duration` (lets late answers arrive).
-inline void spinFor(std::chrono::milliseconds duration) {
-  spinUntil([] { return false; }, duration);
-}
+// Runs the event loop for `duration` (lets late answers arrive).
+inline void spinFor(std::chrono::milliseconds duration) { platform::testing::runEventsFor(duration); }
 
 class AccountProviderFixture : public ::testing::Test {
  protected:

@@ -312,9 +312,13 @@ TEST_F(NodesLoadTest, AnAccountRefreshRebuildsFromTheCacheAndRevalidates) {
   api->answers.answer(legacyList({"b"}), When::held);
   credentials.signIn(QStringLiteral("tok"));
   accountRefresh();
-  ASSERT_TRUE(spinUntil([&] { return api->answers.calls() == 2; }));
-  EXPECT_EQ(load().valueOrNull()->result(), legacyList({"a"}));  // the stored list meanwhile
-  EXPECT_TRUE(load().valueOrNull()->isFromCache());
+  // The request starts beside the cache read; the stored list shows while the answer is held.
+  ASSERT_TRUE(spinUntil([&] {
+    const auto current = load();
+    const auto* shown = current.valueOrNull();
+    return api->answers.calls() == 2 && shown != nullptr && shown->isFromCache();
+  }));
+  EXPECT_EQ(load().valueOrNull()->result(), legacyList({"a"}));
   api->answers.release();
   EXPECT_EQ(settled().loadedValue()->result(), legacyList({"b"}));
 }

@@ -17,6 +17,7 @@
 #include "platform/core/json.h"
 #include "platform/state/provider_container.h"
 #include "platform/state/tests/state_test_support.h"
+#include "platform/testing/wait_until.h"
 #include "providers/account_providers.h"
 #include "providers/nodes_load_codec.h"
 #include "providers/nodes_load_provider.h"
@@ -83,6 +84,12 @@ class NodesFixture : public ::testing::Test {
   static constexpr char kSavedAt[] = "2026-06-01T08:00:00.123456Z";
 
   NodesFixture() { bind(container); }
+  // A credential read still under way (a restarted container's, say) ends while the store it
+  // resumes into lives.
+  ~NodesFixture() override {
+    platform::testing::waitUntil([this] { return credentials.secrets.operationsInFlight() == 0; },
+                                 std::chrono::seconds(10));
+  }
 
   // A container of this fixture's store, credential and line-list call (a restart is a new one).
   void bind(platform::ProviderContainer& c) {

@@ -39,8 +39,9 @@ struct CaptureOptions {
 // <BRISVALE_SCREENSHOT_DIR>/<folder>/<name>-<language>-<w>x<h>@<dpr>x.png. Without that
 // variable it renders at ratio 1 only and writes nothing (the scene is still built, laid out
 // and painted in every size and language, so a crash or a failed check still shows).
-// `check` runs on each laid-out variant (e.g. no label in rich text). Returns the files
-// written.
+// `check` runs on each laid-out variant (e.g. no label in rich text). Every variant also fails
+// on a label cut with an ellipsis where its screen gives no such rule, and its accessibility
+// tree is checked (checkAccessibilityTree). Returns the files written.
 QStringList captureScreens(const QString& folder, const QString& name,
                            const std::function<ScreenshotScene(const ShotLanguage&)>& build,
                            const std::function<void(ScreenHarness&, const ShotLanguage&)>& check = {});

@@ -9,6 +9,7 @@
 #include "pages/vpn_root.h"
 #include "platform/async/spawn.h"
 #include "platform/storage/memory_preference_store.h"
+#include "platform/testing/wait_until.h"
 #include "services/cache/preference_store_source.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/navigator.h"
@@ -55,6 +56,11 @@ void ScreenHarness::start(HomeFactory home) {
 }
 
 void ScreenHarness::settle() { scheduler_.runPending(); }
+
+bool ScreenHarness::settleUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  // Each turn runs what is queued and the wake-ups due now (zero-delay ones, the stores').
+  return platform::testing::waitUntil(done, timeout, [this] { scheduler_.advanceBy(std::chrono::milliseconds(0)); });
+}
 
 void ScreenHarness::push(QWidget* page) {
   platform::spawn(navigator().push(page), QStringLiteral("test page"));

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "widget_finder.h"
 #include "widgets/divider.h"
+#include "widgets/elided_label.h"
 
 namespace brisvale {
 namespace {
@@ -29,6 +32,24 @@ TEST(CompactFaqTest, TilesStartClosedAndOpenIndependently) {
   EXPECT_TRUE(testing::visibleTexts(list).contains(QStringLiteral("选择线路后点击连接。")));
   testing::click(&list.tiles().at(0)->header());
   EXPECT_FALSE(list.tiles().at(0)->isExpanded());
+}
+
+TEST(CompactFaqTest, AQuestionOfSeveralLinesFillsItsHeaderWithoutPaddingAboveOrBelow) {
+  const QString question =
+      QStringLiteral("连接成功后网页打不开、应用没有网络，或者速度明显变慢，应该先检查哪些设置？换了线路也一样时怎么办？重启电脑、重新安装之后仍然这样，又该如何把诊断信息发给客服？");
+  CompactFaqList list({{question, QStringLiteral("先切换线路。")}});
+  list.resize(420, 400);
+  list.show();
+  QApplication::processEvents();
+  QWidget& header = list.tiles().at(0)->header();
+  ElidedLabel* label = nullptr;
+  for (ElidedLabel* candidate : header.findChildren<ElidedLabel*>()) {
+    if (candidate->text() == question) label = candidate;
+  }
+  ASSERT_NE(label, nullptr);
+  ASSERT_GT(label->displayedLines().lines.size(), 2);
+  EXPECT_EQ(label->geometry().top(), 0);
+  EXPECT_EQ(header.height(), label->height());
 }
 
 TEST(CompactFaqTest, NewItemsKeepTheTilesOfQuestionsThatStay) {

@@ -1,9 +1,12 @@
 #include "widgets/lazy_part.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include "widget_finder.h"
 
 namespace brisvale {
 namespace {
@@ -71,6 +74,35 @@ TEST_F(LazyPartTest, APartIsBuiltOnceWhenItFirstShowsAndKeptUpToDateWhileHidden)
   EXPECT_EQ(built_, 1);
   EXPECT_TRUE(built->isVisible());
   EXPECT_EQ(built->text(), QStringLiteral("again"));
+}
+
+// A part with buttons, built after the page: Tab reaches them where the part stands.
+TEST(LazyPartFocusTest, ABuiltPartTakesItsPlaceInTheTabOrder) {
+  QWidget page;
+  auto* layout = new QVBoxLayout(&page);
+  auto* above = new QPushButton(QStringLiteral("above"), &page);
+  layout->addWidget(above);
+  LazyPart<QWidget> part(&page, [](QWidget& slot) {
+    auto* box = new QWidget(&slot);
+    auto* row = new QVBoxLayout(box);
+    auto* first = new QPushButton(QStringLiteral("first"), box);
+    first->setObjectName(QStringLiteral("first"));
+    row->addWidget(first);
+    auto* second = new QPushButton(QStringLiteral("second"));
+    second->setObjectName(QStringLiteral("second"));
+    row->addWidget(second);  // parented by the layout
+    return box;
+  });
+  layout->addWidget(part.slot());
+  auto* below = new QPushButton(QStringLiteral("below"), &page);
+  layout->addWidget(below);
+  page.show();
+  part.apply(true, [](QWidget&) {});
+
+  QStringList order;
+  for (const QWidget* stop : testing::tabChain(page)) order.append(stop->objectName().isEmpty() ? qobject_cast<const QPushButton*>(stop)->text() : stop->objectName());
+  EXPECT_EQ(order, (QStringList{QStringLiteral("above"), QStringLiteral("first"), QStringLiteral("second"),
+                                QStringLiteral("below")}));
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "widget_finder.h"
 #include "widgets/app_icons.h"
-#include "widgets/elided_label.h"
+#include "widgets/fit_text_label.h"
 
 namespace brisvale {
 namespace {
@@ -14,11 +16,18 @@ TEST(StatusPillTest, ShowsItsLabelIconAndColourAndIsOnlyAsWideAsItsContent) {
   pill.show();
   EXPECT_EQ(testing::visibleTexts(pill), QStringList{QStringLiteral("已连接")});
   EXPECT_EQ(pill.findChild<IconLabel*>()->colour(), QColor::fromRgba(AppThemeTokens::kGreen));
-  EXPECT_EQ(pill.findChild<ElidedLabel*>()->colour(), QColor::fromRgba(AppThemeTokens::kGreen));
+  ASSERT_NE(pill.findChild<FitTextLabel*>(), nullptr);
+  EXPECT_EQ(pill.findChild<FitTextLabel*>()->palette().color(QPalette::WindowText),
+            QColor::fromRgba(AppThemeTokens::kGreen));
   const int narrow = pill.sizeHint().width();
   pill.setLabel(QStringLiteral("Connected and verified"));
   EXPECT_GT(pill.sizeHint().width(), narrow);
   EXPECT_EQ(pill.sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
+  // Narrower than its label: the one line is drawn smaller, never cut.
+  pill.resize(pill.sizeHint().width() / 2, pill.sizeHint().height());
+  QApplication::processEvents();
+  EXPECT_LT(pill.findChild<FitTextLabel*>()->fittedScale(), 1.0);
+  EXPECT_EQ(testing::visibleTexts(pill), QStringList{QStringLiteral("Connected and verified")});
   pill.setColour(QColor::fromRgba(AppThemeTokens::kRed));
   EXPECT_EQ(pill.findChild<IconLabel*>()->colour(), QColor::fromRgba(AppThemeTokens::kRed));
 }

@@ -14,6 +14,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/automation_key.h"
 #include "widgets/elided_label.h"
+#include "widgets/form_text_field.h"
 #include "widgets/glass_card.h"
 #include "widgets/gradient_scaffold.h"
 #include "widgets/navigator.h"
@@ -171,13 +172,9 @@ QWidget* AccountDeletionPage::setupConfirmation() {
   pendingNotice_ = paragraph(QStringLiteral("您已提交删除申请，请输入密码完成确认。"));
   pendingNotice_->setColour(kOrange);
   column->addWidget(pendingNotice_);
-  column->addWidget(new ElidedLabel(QStringLiteral("当前密码"), AppTextStyle::labelLarge));
-  password_ = new QLineEdit;
-  password_->setEchoMode(QLineEdit::Password);
-  password_->setPlaceholderText(QStringLiteral("输入密码以确认删除"));
-  password_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-  password_->setMinimumHeight(44);
-  setAutomationKey(*password_, u"deletion-password-input");
+  password_ = new FormTextField(QStringLiteral("当前密码"), FormTextField::Options{.obscured = true});
+  password_->input().setPlaceholderText(QStringLiteral("输入密码以确认删除"));
+  setAutomationKey(password_->input(), u"deletion-password-input");
   column->addWidget(password_);
   submit_ = new PrimaryActionButton(QStringLiteral("确认删除账号"), {}, AppIcons::deleteForever);
   setAutomationKey(*submit_, u"deletion-submit-button");

@@ -7,7 +7,6 @@
 #include "pages/account/account_deletion_actions.h"
 
 class QCheckBox;
-class QLineEdit;
 
 namespace platform {
 class ProviderContainer;
@@ -16,6 +15,7 @@ class ProviderContainer;
 namespace brisvale {
 
 class ElidedLabel;
+class FormTextField;
 class GlassCard;
 class PrimaryActionButton;
 class ProgressIndicator;
@@ -64,7 +64,7 @@ class AccountDeletionPage final : public QWidget {
   ElidedLabel* message_ = nullptr;
   GlassCard* confirmation_ = nullptr;
   ElidedLabel* pendingNotice_ = nullptr;
-  QLineEdit* password_ = nullptr;
+  FormTextField* password_ = nullptr;
   PrimaryActionButton* submit_ = nullptr;
 };
 

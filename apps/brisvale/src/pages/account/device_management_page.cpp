@@ -37,7 +37,6 @@ QWidget* deviceRow(char16_t glyph, const QColor& colour, ElidedLabel* title, Eli
   layout->addWidget(new IconLabel(glyph, 24, colour), 0, Qt::AlignVCenter);
   auto* column = new QVBoxLayout;
   column->setSpacing(2);
-  title->setMaxLines(1);
   detail->setColour(AppThemeTokens::mutedText());
   column->addWidget(title);
   column->addWidget(detail);

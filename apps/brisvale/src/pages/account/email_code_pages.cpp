@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "pages/account/account_page_parts.h"
+#include "pages/account/code_input_validator.h"
 #include "pages/account/email_code_rules.h"
 #include "platform/async/spawn.h"
 #include "widgets/account_form.h"
@@ -136,11 +137,7 @@ CodeStepPage::CodeStepPage(Setup setup, QWidget* parent) : QWidget(parent), setu
   code_->input().setInputMethodHints(Qt::ImhDigitsOnly);
   code_->setValidator(&validateCodeField);
   setAutomationKey(code_->input(), key(setup_.keyPrefix, "code-input"));
-  // Digits only, at most six, also when pasted.
-  connect(&code_->input(), &QLineEdit::textEdited, this, [this](const QString& text) {
-    const QString digits = filterCodeInput(text);
-    if (digits != text) code_->input().setText(digits);
-  });
+  code_->input().setValidator(new CodeInputValidator(&code_->input()));
   column->addWidget(code_);
   password_ = new FormTextField(setup_.passwordLabel, FormTextField::Options{true, FormTextField::EnterAction::next});
   password_->setValidator(&validatePasswordField);

@@ -52,14 +52,6 @@ std::optional<QString> validateConfirmation(const QString& text, const QString& 
   return QStringLiteral("两次输入的密码不一致");
 }
 
-QString filterCodeInput(const QString& text) {
-  QString digits;
-  for (const QChar c : text) {
-    if (c >= u'0' && c <= u'9' && digits.size() < 6) digits.append(c);
-  }
-  return digits;
-}
-
 int resendCooldownSeconds(std::optional<qint64> retryAfter) {
   if (retryAfter && *retryAfter >= 1) return static_cast<int>(std::min<qint64>(*retryAfter, 24 * 3600));
   return 60;

@@ -22,8 +22,6 @@ std::optional<QString> validateEmailField(const QString& text);     // "请输�
 std::optional<QString> validateCodeField(const QString& text);      // "请输入 6 位验证码"
 std::optional<QString> validatePasswordField(const QString& text);  // "密码至少 8 位"
 std::optional<QString> validateConfirmation(const QString& text, const QString& password);  // "两次输入的密码不一致"
-// What the code field keeps of a typed or pasted text: its ASCII digits, at most 6.
-QString filterCodeInput(const QString& text);
 
 // The cool-down a code screen starts with (and after a sent code): the given seconds when 1
 // or more, else 60.

@@ -136,7 +136,7 @@ WindowsRuntimeCheckPage::MessageCard& WindowsRuntimeCheckPage::messageCard(int i
                      new ElidedLabel(QString(), AppTextStyle::bodySmall),
                      new ElidedLabel(QString(), AppTextStyle::bodySmall)};
     setAutomationKey(*card.card, u"runtimeCheck.message");
-    card.suggestion->setColour(AppThemeTokens::text());
+    card.suggestion->setColour(AppThemeTokens::mutedText());
     card.code->setColour(AppThemeTokens::mutedText());
     auto* box = new QWidget;
     QVBoxLayout* layout = columnOf(box, 6);

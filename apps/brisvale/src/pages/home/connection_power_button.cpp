@@ -117,7 +117,9 @@ void ConnectionPowerButton::setState(VpnConnectionPhase phase, ConnectionDisplay
   const bool spinChanged = next.spinning != look_.spinning;
   if (next.key != look_.key) setAutomationKey(*this, next.key);
   look_ = next;
+  const bool labelChanged = label != label_;
   label_ = label;
+  if (labelChanged) accessibleTextChanged();
   if (spinChanged || !look_.spinning) applySpinner();
   if (shownOnce_ && targetChanged) animateScaleTo(look_.scaleTarget);
   update();

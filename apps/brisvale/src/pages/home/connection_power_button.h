@@ -55,6 +55,7 @@ class ConnectionPowerButton final : public Tappable {
   void setState(VpnConnectionPhase phase, ConnectionDisplayState display, const QString& label, bool tunnelStillActive);
   const PowerButtonLook& look() const { return look_; }
   const QString& label() const { return label_; }
+  QString accessibleText() const override { return label_; }
   qreal scale() const { return scale_; }
   bool isSpinnerRunning() const;
 

@@ -25,7 +25,6 @@ HomeHeader::HomeHeader(TapAction accountAction, QWidget* parent) : QWidget(paren
   title_ = new PlainLabel(QString(), AppTextStyle::headlineMedium, this);
   title_->setObjectName(QStringLiteral("homeHeader.title"));
   tagline_ = new ElidedLabel(QString(), AppTextStyle::bodySmall, this);
-  tagline_->setMaxLines(1);
   tagline_->setColour(AppThemeTokens::mutedText());
   tagline_->setObjectName(QStringLiteral("homeHeader.tagline"));
   warning_ = new ElidedLabel(QString(), AppTextStyle::bodySmall, this);

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/automation_key.h"
+#include "widgets/focus_chain.h"
 #include "widgets/plain_label.h"
 #include "widgets/variant_button.h"
 #include "widgets/visibility.h"
@@ -62,6 +63,7 @@ void DedicatedLocationsTab::setView(const DedicatedTabView& view, const Location
   viewPlans_->setLabel(view.viewPlansLabel);
   viewPlans_->setAction(view.viewPlansEnabled ? actions_.viewPlans : TapAction{});
   panel_->setFields(fieldsFor(selection));
+  followInFocusChain(lastInFocusChain(*panel_), *viewPlans_);  // below the regions, Tab too
 }
 
 }  // namespace brisvale

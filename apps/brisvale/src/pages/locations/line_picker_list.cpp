@@ -98,9 +98,14 @@ QVariant LinePickerListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
     case keyRole:
       return card ? row.card.key : row.sectionKey;
-    case Qt::AccessibleDescriptionRole:
-      return card ? QStringList{row.card.title, row.card.summary, row.card.meta, row.card.action}.join(u'\n')
-                  : row.sectionTitle;
+    case Qt::AccessibleDescriptionRole: {
+      if (!card) return row.sectionTitle;
+      QStringList texts{row.card.title};
+      for (const LineCardTag& tag : row.card.tags) texts.append(tag.text);
+      texts << row.card.summary << row.card.meta << row.card.action;
+      texts.removeAll(QString());
+      return texts.join(u'\n');
+    }
     case Qt::ToolTipRole:
       return card ? row.card.title : QVariant();
     case rowRole:

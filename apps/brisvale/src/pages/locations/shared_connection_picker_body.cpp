@@ -65,6 +65,7 @@ SharedConnectionPickerBody::SharedConnectionPickerBody(LinePickerInput input,
     tabStrip_->setWidget(tabs_);
     tabStrip_->setWidgetResizable(true);
     tabStrip_->setFrameShape(QFrame::NoFrame);
+    tabStrip_->setFocusPolicy(Qt::NoFocus);  // Tab goes to the tabs themselves
     tabStrip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     styleThinScrollBar(*tabStrip_->horizontalScrollBar());
     tabStrip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -132,6 +133,7 @@ void SharedConnectionPickerBody::apply() {
     const TabPage& page = tabPages_[i];
     const bool empty = view_.tabs[i].rows.isEmpty();
     page.emptyText->setText(view_.tabs[i].emptyText);
+    page.list->setAccessibleName(view_.tabs[i].label);  // readers name the list by its tab
     setShown(*page.empty, empty);
     setShown(*page.list, !empty);
     page.list->rows().setTab(view_.tabs[i]);

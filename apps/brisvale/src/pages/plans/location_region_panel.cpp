@@ -5,6 +5,7 @@
 
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
+#include "widgets/focus_chain.h"
 #include "widgets/automation_key.h"
 #include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
@@ -91,9 +92,11 @@ void LocationRegionPanel::setChips(QList<RegionChip*>& chips, FlowLayout& flow, 
     old->deleteLater();
   }
   chips.clear();
+  QWidget* after = &parent;
   for (const RegionChipModel& model : models) {
     auto* chip = new RegionChip(model, tap, &parent);
     flow.addWidget(chip);
+    after = followInFocusChain(*after, *chip);  // Tab in the row's order
     chips.append(chip);
   }
 }

@@ -93,11 +93,20 @@ QCoro::Task<void> MembershipPageActions::purchase(PurchaseFlowContext context) {
   };
   PurchaseFlowOpener wizard = [this, alive](PurchaseFlowArgs args) -> QCoro::Task<void> {
     if (!alive) co_return;
-    QCoro::Task<PurchaseRouteResult> pushing = env_.pushWizard(std::move(args));
-    co_await std::move(pushing);
+    co_await openWizard(std::move(args));
   };
   QCoro::Task<void> routing = routeMembershipPurchase(std::move(context), std::move(confirm), std::move(wizard));
   co_await std::move(routing);
+}
+
+QCoro::Task<void> MembershipPageActions::openWizard(PurchaseFlowArgs args) {
+  const platform::LifetimeToken alive = lifetime_.token();
+  const std::function<bool()> shown = env_.hooks.shownGuard();
+  QCoro::Task<PurchaseRouteResult> pushing = env_.pushWizard(std::move(args));
+  const PurchaseRouteResult result = co_await std::move(pushing);
+  // A submitted request: the new order's pending badge shows at once.
+  if (!alive || !shown() || result != true) co_return;
+  co_await loadDedicated();
 }
 
 QCoro::Task<void> MembershipPageActions::openConfirmation(PurchaseFlowContext context) {

@@ -21,7 +21,7 @@ namespace brisvale {
 // card's refresh, the retries, the two links of the hint card and the start of a purchase (a
 // shared plan to the confirmation, a dedicated product to the wizard). After an order was
 // confirmed on the confirmation it opened, the dedicated data is loaded again (and for a shared
-// plan the account refreshed). Every wait checks that the screen is still shown.
+// plan the account refreshed); so it is after the wizard returns from a submitted request. Every wait checks that the screen is still shown.
 class MembershipPageActions final {
  public:
   struct Environment {
@@ -58,6 +58,7 @@ class MembershipPageActions final {
  private:
   void changed();
   QCoro::Task<void> purchase(PurchaseFlowContext context);
+  QCoro::Task<void> openWizard(PurchaseFlowArgs args);
   QCoro::Task<void> openConfirmation(PurchaseFlowContext context);
 
   Environment env_;

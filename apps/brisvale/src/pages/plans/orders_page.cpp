@@ -18,6 +18,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/navigator.h"
 #include "widgets/progress_indicator.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/scroll_body.h"
 #include "utils/commerce_order_rules.h"
 #include "widgets/status_cards.h"
@@ -105,6 +106,8 @@ void OrdersPage::build() {
   connect(shortcut, &QShortcut::activated, this, reload);
 
   ScrollBody& body = frame_->body();
+  // Pulling the list down loads again; the refresh button and F5 are its desktop forms.
+  pull_ = new PullToRefresh(body, [this] { return actions_->load(); });
   loading_ = new ProgressIndicator;
   setAutomationKey(*loading_, u"orders.loading");
   body.addWidget(loading_, 0, Qt::AlignHCenter);

@@ -18,11 +18,12 @@ class IconButton;
 class OrdersPanel;
 class PlansPageFrame;
 class ProgressIndicator;
+class PullToRefresh;
 class RetryCard;
 
 // The orders screen ("ordersPage", "订单" / "Orders"): a progress indicator ("orders.loading"),
 // the error card with "重试" ("orders.retry"), or the orders panel. The app bar's refresh
-// ("orders.refresh", also F5) loads again, as the error card's retry does. Runs
+// ("orders.refresh", also F5) loads again, as the error card's retry and a pull on the list do. Runs
 // OrdersPageActions; follows the plan list (for the crypto flags of commerce orders), the
 // policy and the language in place; starts its load right after it is shown.
 class OrdersPage final : public QWidget {
@@ -35,6 +36,7 @@ class OrdersPage final : public QWidget {
 
   const OrdersPageView& view() const { return view_; }
   OrdersPageActions& actions() const { return *actions_; }
+  PullToRefresh& pull() const { return *pull_; }
 
  private:
   void build();
@@ -48,6 +50,7 @@ class OrdersPage final : public QWidget {
   OrdersPageView view_;
   PlansPageFrame* frame_ = nullptr;
   IconButton* refreshButton_ = nullptr;
+  PullToRefresh* pull_ = nullptr;
   ProgressIndicator* loading_ = nullptr;
   RetryCard* retry_ = nullptr;
   OrdersPanel* panel_ = nullptr;

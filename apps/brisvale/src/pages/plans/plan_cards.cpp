@@ -1,5 +1,9 @@
 #include "pages/plans/plan_cards.h"
 
+#include <cmath>
+
+#include <QFontMetricsF>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -11,6 +15,7 @@
 #include "widgets/app_theme_tokens.h"
 #include "widgets/automation_key.h"
 #include "widgets/elided_label.h"
+#include "widgets/fit_text_label.h"
 #include "widgets/glass_card.h"
 #include "widgets/status_pill.h"
 #include "widgets/visibility.h"
@@ -44,15 +49,19 @@ ProductMatrixCard::ProductMatrixCard(const ProductMatrixCardModel& model, std::f
   auto* content = new QWidget;
   title_ = new ElidedLabel(QString(), AppTextStyle::titleMedium, content);
   title_->setObjectName(QStringLiteral("planCard.title"));
-  valueBadge_ = new ElidedLabel(QString(), AppTextStyle::labelSmall, content);
+  // One line, never cut: on a narrow card it is drawn smaller.
+  valueBadge_ = new FitTextLabel(content);
+  valueBadge_->setTextStyle(AppTextStyle::labelSmall);
+  valueBadge_->setAlignment(Qt::AlignRight | Qt::AlignTop);
   valueBadge_->setObjectName(QStringLiteral("planCard.valueBadge"));
   valueBadge_->setColour(AppThemeTokens::accent());
-  valueBadge_->setMaxLines(1);
   valueBadge_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-  price_ = new ElidedLabel(QString(), AppTextStyle::titleLarge, content);
+  // One line, never cut: a price too wide for the card is drawn smaller.
+  price_ = new FitTextLabel(content);
+  price_->setTextStyle(AppTextStyle::titleLarge);
+  price_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   price_->setObjectName(QStringLiteral("planCard.price"));
   price_->setColour(AppThemeTokens::accent());
-  price_->setMaxLines(1);
   tagRow_ = new QWidget(content);
   tag_ = new StatusPill(QString(), AppThemeTokens::mutedText(), AppIcons::info, tagRow_);
   tag_->setObjectName(QStringLiteral("planCard.activation"));
@@ -89,6 +98,19 @@ ProductMatrixCard::ProductMatrixCard(const ProductMatrixCardModel& model, std::f
   setModel(model);
 }
 
+void ProductMatrixCard::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitTitleRow();
+}
+
+void ProductMatrixCard::fitTitleRow() {
+  const int row = title_->parentWidget()->contentsRect().width();
+  const int natural = static_cast<int>(std::ceil(QFontMetricsF(title_->font()).horizontalAdvance(title_->text())));
+  const bool keepOneLine = valueBadge_->isVisibleTo(this) && natural > 0 && natural <= row * 2 / 3;
+  const int minimum = keepOneLine ? natural : 0;
+  if (title_->minimumWidth() != minimum) title_->setMinimumWidth(minimum);
+}
+
 QColor ProductMatrixCard::toneColour(DedicatedActivationTone tone) {
   switch (tone) {
     case DedicatedActivationTone::instant:
@@ -107,6 +129,7 @@ void ProductMatrixCard::setModel(const ProductMatrixCardModel& model) {
   title_->setText(model.title);
   valueBadge_->setText(model.valueBadgeLabel.value_or(QString()));
   setShown(*valueBadge_, model.valueBadgeLabel.has_value());
+  fitTitleRow();
   price_->setText(model.priceLine);
   while (featureLabels_.size() > model.featureLines.size()) delete featureLabels_.takeLast();
   for (qsizetype i = 0; i < model.featureLines.size(); ++i) {
@@ -157,6 +180,7 @@ void ProductMatrixCard::apply() {
     line->setColour(AppThemeTokens::mutedText());
   }
   tagRow_->layout()->setAlignment(tag_, wide_ ? Qt::AlignRight : Qt::AlignLeft);
+  fitTitleRow();
   updateGeometry();
 }
 

@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace brisvale {
 
 class ElidedLabel;
+class FitTextLabel;
 class GlassCard;
 class StatusPill;
 
@@ -40,8 +41,13 @@ class ProductMatrixCard final : public QWidget {
   // The colour the activation tag takes for its tone.
   static QColor toneColour(DedicatedActivationTone tone);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void apply();
+  // A short title keeps its one line next to the value badge, which is drawn smaller instead.
+  void fitTitleRow();
 
   ProductMatrixCardModel model_;
   std::function<void()> onTap_;
@@ -49,8 +55,8 @@ class ProductMatrixCard final : public QWidget {
   bool dense_ = false;
   GlassCard* card_;
   ElidedLabel* title_;
-  ElidedLabel* valueBadge_;
-  ElidedLabel* price_;
+  FitTextLabel* valueBadge_;
+  FitTextLabel* price_;
   QVBoxLayout* features_;
   QList<ElidedLabel*> featureLabels_;
   QWidget* tagRow_;

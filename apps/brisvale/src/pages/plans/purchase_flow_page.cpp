@@ -205,6 +205,13 @@ void PurchaseFlowPage::refresh() {
     fields.onRegionSelected = [page](const QString& code, DedicatedRegionGroup group) {
       if (page) page->actions_->selectRegion(code, group);
     };
+    // Shown again after another step: a new panel, as on its first showing (tab, expansion).
+    if (regionPanel_ != nullptr && !regionStepShown_) {
+      regionHost_->layout()->removeWidget(regionPanel_);
+      regionPanel_->hide();
+      regionPanel_->deleteLater();
+      regionPanel_ = nullptr;
+    }
     if (regionPanel_ == nullptr) {
       regionPanel_ = new DedicatedScopedRegionPanel(container_, std::move(fields), regionHost_);
       regionHost_->layout()->addWidget(regionPanel_);
@@ -212,6 +219,7 @@ void PurchaseFlowPage::refresh() {
       regionPanel_->setFields(std::move(fields));
     }
   }
+  regionStepShown_ = regionStep;
 }
 
 }  // namespace brisvale

@@ -71,6 +71,7 @@ class PurchaseFlowPage final : public QWidget, public RouteBackHandler {
   ElidedLabel* message_ = nullptr;
   CompactPlanGrid* grid_ = nullptr;
   DedicatedScopedRegionPanel* regionPanel_ = nullptr;
+  bool regionStepShown_ = false;  // the region step was the last step shown
   QWidget* regionHost_ = nullptr;
   platform::ProviderWatcher watcher_;  // last: its callbacks end first
 };

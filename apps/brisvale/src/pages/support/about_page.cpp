@@ -43,7 +43,7 @@ namespace brisvale {
 namespace {
 
 constexpr int kInfoLabelWidth = 108;
-const QColor kOrange = QColor(0xFF, 0x98, 0x00);
+const QColor kOrange = QColor::fromRgba(AppThemeTokens::kAmber);  // as on the security screen
 
 ElidedLabel* label(const QString& text, AppTextStyle style, std::optional<QColor> colour = std::nullopt) {
   auto* l = new ElidedLabel(text, style);

@@ -32,8 +32,11 @@ const WindowsCloseConfirmCopy& WindowsCloseConfirmCopy::of(WindowsCloseDialogVar
 
 WindowsCloseDialogVariant closeDialogVariantFor(const VpnUiState& state) {
   const bool settled = state.phase == VpnConnectionPhase::idle || state.phase == VpnConnectionPhase::failed;
-  if (isSet(state.nativeTunnelRunning) || isSet(state.systemVpnActive) || ConnectionUxCopy::isSwitchingLine(state) ||
-      !settled) {
+  // A stop that failed without a status answer: the tunnel may run, so the exit stops first.
+  const bool unknownAfterFailedStop = state.phase == VpnConnectionPhase::failed && state.failedButTunnelRunning &&
+                                      !state.nativeTunnelRunning.has_value() && !state.systemVpnActive.has_value();
+  if (isSet(state.nativeTunnelRunning) || isSet(state.systemVpnActive) || unknownAfterFailedStop ||
+      ConnectionUxCopy::isSwitchingLine(state) || !settled) {
     return WindowsCloseDialogVariant::vpnActive;
   }
   return WindowsCloseDialogVariant::normal;

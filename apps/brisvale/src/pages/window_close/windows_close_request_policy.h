@@ -44,9 +44,9 @@ struct WindowsCloseConfirmCopy final {
   bool operator==(const WindowsCloseConfirmCopy&) const = default;
 };
 
-// vpnActive while the tunnel or the system VPN runs (as far as the state knows), a line switch
-// is under way (ConnectionUxCopy::isSwitchingLine), or the phase is any but idle and failed;
-// otherwise normal.
+// vpnActive while the tunnel or the system VPN runs (as far as the state knows), the last stop
+// failed and the tunnel's state is unknown, a line switch is under way
+// (ConnectionUxCopy::isSwitchingLine), or the phase is any but idle and failed; otherwise normal.
 WindowsCloseDialogVariant closeDialogVariantFor(const VpnUiState& state);
 
 // The choice a closed dialog stands for: primary minimise, destructive exit, secondary and none

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "qt_printers.h"
 #include "screen_harness.h"
 #include "widget_finder.h"
+#include "widgets/form_text_field.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
@@ -74,6 +76,18 @@ TEST_F(AccountDeletionPageTest, AStatusWithoutPasswordConfirmationOffersNoButton
   EXPECT_FALSE(shown(u"deletion-ack-checkbox"));
   EXPECT_TRUE(testing::visibleTexts(*page).contains(u"删除说明"_s));
   EXPECT_TRUE(testing::labelsNotInPlainText(*page).isEmpty());
+}
+
+TEST_F(AccountDeletionPageTest, ThePasswordIsTheKitsLabelledFieldObscuredWithDots) {
+  start(passwordStatus(false));
+  auto* input = testing::findByKey<QLineEdit>(*page, u"deletion-password-input");
+  ASSERT_NE(input, nullptr);
+  auto* field = qobject_cast<FormTextField*>(input->parentWidget());
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->label(), u"当前密码"_s);
+  EXPECT_EQ(input->placeholderText(), u"输入密码以确认删除"_s);
+  EXPECT_EQ(input->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(input->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, input), 0x2022);
 }
 
 TEST_F(AccountDeletionPageTest, ADeletionLeavesTheHomeWithTheSignInPageAbove) {

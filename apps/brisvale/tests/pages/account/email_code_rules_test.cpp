@@ -1,5 +1,5 @@
 // The rules of the registration and password-reset forms: the e-mail check, the field
-// validators and the code filter, the cool-down, the labels and the error tables.
+// validators, the cool-down, the labels and the error tables.
 
 #include "pages/account/email_code_rules.h"
 
@@ -33,7 +33,7 @@ TEST(EmailCodeRulesTest, EmailFormat) {
   EXPECT_EQ(normalizedEmail(u"  Bob@Example.com "_s), u"bob@example.com"_s);
 }
 
-TEST(EmailCodeRulesTest, FieldValidatorsAndCodeFilter) {
+TEST(EmailCodeRulesTest, FieldValidators) {
   EXPECT_EQ(validateEmailField(u""_s), u"请输入正确邮箱"_s);
   EXPECT_EQ(validateEmailField(u"a@b.co"_s), std::nullopt);
   EXPECT_EQ(validateCodeField(u"12345"_s), u"请输入 6 位验证码"_s);
@@ -42,8 +42,6 @@ TEST(EmailCodeRulesTest, FieldValidatorsAndCodeFilter) {
   EXPECT_EQ(validatePasswordField(u"        "_s), std::nullopt);
   EXPECT_EQ(validateConfirmation(u"password1 "_s, u"password1"_s), u"两次输入的密码不一致"_s);
   EXPECT_EQ(validateConfirmation(u"password1"_s, u"password1"_s), std::nullopt);
-  EXPECT_EQ(filterCodeInput(u"12 34 567"_s), u"123456"_s);
-  EXPECT_EQ(filterCodeInput(u"ab1٣2"_s), u"12"_s);  // ASCII digits only
 }
 
 TEST(EmailCodeRulesTest, CooldownAndLabels) {

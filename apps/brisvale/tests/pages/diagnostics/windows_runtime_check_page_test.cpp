@@ -87,6 +87,14 @@ TEST_F(RuntimeCheckPageTest, RunsWhenItOpensAndShowsTheResult) {
   EXPECT_TRUE(testing::visibleTexts(*items).contains(QStringLiteral("检测明细")));
   EXPECT_EQ(testing::labelsNotInPlainText(*page_), QStringList());
   EXPECT_EQ(checks_.runs.size(), 1u) << "nothing runs twice";
+  // "建议：" and its text in the muted colour.
+  int suggestions = 0;
+  for (ElidedLabel* label : lastCard->findChildren<ElidedLabel*>()) {
+    if (!label->text().startsWith(QStringLiteral("建议："))) continue;
+    ++suggestions;
+    EXPECT_EQ(label->colour(), QColor::fromRgba(0xFFABB8D6));
+  }
+  EXPECT_EQ(suggestions, 1);
 }
 
 TEST_F(RuntimeCheckPageTest, AFailureIsShownAndANewRunReplacesIt) {

@@ -5,6 +5,8 @@
 #include "pages/home/home_page.h"
 
 #include <QScrollArea>
+
+#include <algorithm>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,8 @@
 #include "pages/home/current_node_card.h"
 #include "pages/home/home_snapshot_provider.h"
 #include "providers/selected_node_provider.h"
+#include "services/local_node_rtt_service.h"
+#include "utils/home_network_display.h"
 #include "screen_harness.h"
 #include "widget_finder.h"
 #include "widgets/status_pill_button.h"
@@ -42,6 +46,11 @@ class HomePageTest : public ::testing::Test {
   }
 
   ~HomePageTest() override {
+    // What a pressed control may still wait for (a question, a sheet, a prefill, a report) ends.
+    env->confirmAnswer.complete(std::nullopt);
+    env->sheetAnswer.complete(FailureSheetChoice::none);
+    env->prefill.complete(SubmitTicketPrefill{});
+    env->report.complete(QString());
     env->loggedIn.complete(false);
     env->nodes.complete(testing::sampleLoad());
     env->user.complete(CachedLoadState<UserInfo>(testing::signedInUser(), false));
@@ -159,6 +168,124 @@ TEST_F(HomePageTest, ANoticeOfTheSelectedLineShowsOnce) {
   screen.settle();
   EXPECT_EQ(env->snacks, QStringList{t("上次节点暂不可用，已为你切换到推荐节点")});
   EXPECT_EQ(env->selectedNodeNoticesCleared, 1);
+}
+
+// Each button of the failure and line-issue panels, and the locations tile, pressed through the
+// page: what it reaches in the environment (the line picker's way starts with its preparation).
+struct PanelButtonCase {
+  const char* name;
+  Phase phase;
+  const char16_t* key;
+  bool page;  // the target is a page pushed, else a call made
+  const char* target;
+};
+
+class HomePanelButtonsTest : public HomePageTest, public ::testing::WithParamInterface<PanelButtonCase> {};
+
+TEST_P(HomePanelButtonsTest, ReachItsTarget) {
+  const PanelButtonCase& c = GetParam();
+  env->loggedIn.complete(true);
+  HomeSnapshot snapshot = testing::signedInSnapshot(testing::stateOf({.phase = c.phase, .message = "连接失败"}));
+  env->state = snapshot.connection;
+  show(snapshot);
+  env->calls.clear();
+  env->pages.clear();
+  clickInBody(QStringView(c.key));
+  const QStringList& reached = c.page ? env->pages : env->calls;
+  const QString target = QString::fromUtf8(c.target);
+  EXPECT_TRUE(std::any_of(reached.begin(), reached.end(), [&](const QString& r) { return r.startsWith(target); }))
+      << reached.join(u',').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, HomePanelButtonsTest,
+    ::testing::Values(
+        PanelButtonCase{"failure_retry", Phase::failed, u"failureCompact.retry", false, "connect hk-01"},
+        PanelButtonCase{"failure_switch_line", Phase::failed, u"failureCompact.switchLine", false,
+                        "prepareForNodeSelectionIfNeeded"},
+        PanelButtonCase{"failure_submit_ticket", Phase::failed, u"failureCompact.submitTicket", false,
+                        "buildSubmitTicketPrefill"},
+        PanelButtonCase{"failure_export", Phase::failed, u"failureCompact.exportDiagnostics", false, "buildText"},
+        PanelButtonCase{"failure_details", Phase::failed, u"failureCompact.failureDetails", false, "failureSheet"},
+        PanelButtonCase{"line_reconnect", Phase::connectedDegraded, u"lineIssue.reconnect", false,
+                        "reconnectCurrentNode"},
+        // Connected, a switch asks first.
+        PanelButtonCase{"line_switch", Phase::connectedDegraded, u"lineIssue.switchLine", false, "confirm 切换线路"},
+        PanelButtonCase{"line_disconnect", Phase::connectedDegraded, u"lineIssue.disconnect", false, "disconnect"},
+        PanelButtonCase{"line_protection", Phase::connectedDegraded, u"lineIssue.aboutProtection", false,
+                        "protectionSheet"},
+        PanelButtonCase{"locations_tile", Phase::idle, u"bottom-tab-locations", false,
+                        "prepareForNodeSelectionIfNeeded"}),
+    [](const ::testing::TestParamInfo<PanelButtonCase>& info) { return std::string(info.param.name); });
+
+// The network card over the round-trip provider, whose service the test scripts.
+class ScriptedRoundTrip final : public LocalNodeRttService {
+ public:
+  QCoro::Task<std::optional<int>> pingForNode(QString /*host*/, QString /*nodeId*/) override {
+    ++pings;
+    if (fails) throw std::runtime_error("ping failed");
+    co_return answer;
+  }
+  std::optional<int> answer;
+  bool fails = false;
+  int pings = 0;
+};
+
+class HomeRoundTripTest : public ::testing::Test {
+ protected:
+  HomeRoundTripTest() {
+    screen.container().overrideWith(homeSnapshotProvider, [](platform::Ref& ref) { return ref.watch(shownSnapshot); });
+    screen.container().overrideWithValue(localNodeRttServiceProvider, std::shared_ptr<LocalNodeRttService>(service));
+  }
+  ~HomeRoundTripTest() override {
+    env->loggedIn.complete(false);
+    env->nodes.complete(testing::sampleLoad());
+    env->user.complete(CachedLoadState<UserInfo>(testing::signedInUser(), false));
+    env->locationsAnswer.complete(std::nullopt);
+    screen.settle();
+  }
+  void start() {
+    screen.start([this](platform::ProviderContainer& container) {
+      auto fake = std::make_unique<testing::FakeHomeEnvironment>();
+      env = fake.get();
+      env->selected = testing::sampleNode("hk-01");
+      return new HomePage(container, std::move(fake));
+    });
+  }
+  QStringList cardTexts() {
+    return testing::visibleTexts(*testing::findByKey(screen.window(), u"network-status-card"));
+  }
+  void refreshRoundTrip() {
+    const NodeInfo node = testing::sampleNode("hk-01");
+    screen.container().invalidate(localNodeRttProvider(LocalNodeRttKey{node.endpointHost(), node.id}));
+    screen.settle();
+  }
+
+  std::shared_ptr<ScriptedRoundTrip> service = std::make_shared<ScriptedRoundTrip>();
+  testing::ScreenHarness screen;
+  testing::FakeHomeEnvironment* env = nullptr;
+};
+
+TEST_F(HomeRoundTripTest, TheNetworkCardShowsTheRoundTripAndFollowsItsRefresh) {
+  ASSERT_TRUE(testing::sampleNode("hk-01").endpointHost().has_value());
+  service->answer = 35;
+  start();
+  // The line's response is shown while connected.
+  screen.container().notifier(shownSnapshot).setState(
+      testing::signedInSnapshot(testing::stateOf({.phase = Phase::connected})));
+  screen.settle();
+  EXPECT_GE(service->pings, 1);
+  EXPECT_TRUE(cardTexts().contains(formatNodeLatencyDisplay(35))) << cardTexts().join(u'|').toStdString();
+
+  service->answer = 120;
+  refreshRoundTrip();
+  EXPECT_TRUE(cardTexts().contains(formatNodeLatencyDisplay(120))) << cardTexts().join(u'|').toStdString();
+  EXPECT_FALSE(cardTexts().contains(formatNodeLatencyDisplay(35)));
+
+  // A failed ping gives no round trip: the card goes back to what it shows without one.
+  service->fails = true;
+  refreshRoundTrip();
+  EXPECT_FALSE(cardTexts().contains(formatNodeLatencyDisplay(120))) << cardTexts().join(u'|').toStdString();
 }
 
 }  // namespace

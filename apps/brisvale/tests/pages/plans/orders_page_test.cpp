@@ -1,10 +1,12 @@
 // The orders screen in the real window against the backend simulator over HTTPS: signed out it
 // shows the store's "未登录" with a retry; after signing in the retry shows the requests and
-// lines; the requests' toggle shows all and collapses again.
+// lines; a pull on the list loads again; the requests' toggle shows all and collapses again.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -18,6 +20,8 @@
 #include "tools/devstack/backend/backend_simulator.h"
 #include "tools/devstack/backend/dedicated_store_area.h"
 #include "widget_finder.h"
+#include "widgets/pull_to_refresh.h"
+#include "widgets/scroll_body.h"
 #include "widgets/status_cards.h"
 #include "widgets/variant_button.h"
 
@@ -85,6 +89,23 @@ TEST_F(OrdersPageTest, SignedOutShowsTheErrorAndRetryLoadsAfterSigningIn) {
   EXPECT_TRUE(shown(*page, u"orders.lines"));
   EXPECT_FALSE(shown(*page, u"orders.membership"));
   EXPECT_FALSE(shown(*page, u"orders.empty"));
+}
+
+TEST_F(OrdersPageTest, PullingTheListDownLoadsAgain) {
+  OrdersPage* page = open();
+  ASSERT_EQ(page->view().phase, OrdersPhase::failed);
+  credentials.signIn(u"good-token"_s);
+  const int loads = sim.hits(QString::fromLatin1(devstack::DedicatedStoreArea::kOrders));
+  auto* body = page->findChild<ScrollBody*>();
+  ASSERT_NE(body, nullptr);
+  QWheelEvent pull(QPointF(10, 10), body->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 240),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(body->viewport(), &pull);
+  EXPECT_TRUE(page->pull().isRefreshing());
+  ASSERT_TRUE(screen.settleUntil([&] { return !page->pull().isRefreshing(); }));
+  EXPECT_EQ(sim.hits(QString::fromLatin1(devstack::DedicatedStoreArea::kOrders)), loads + 1);
+  EXPECT_EQ(page->view().phase, OrdersPhase::ready);
+  EXPECT_TRUE(shown(*page, u"orders.panel"));
 }
 
 TEST_F(OrdersPageTest, TheRequestsToggleShowsAllAndCollapsesAgain) {

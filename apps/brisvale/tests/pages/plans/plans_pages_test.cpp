@@ -1,15 +1,22 @@
 // The plans screens' widgets in the real window: a card tap moves the wizard on and opens the
-// confirmation, going back returns to the plan step, a pending card ignores taps, and a shared
-// plan's confirmation says commerce is off and stays.
+// confirmation, going back returns to the plan step, a pending card ignores taps, a shared
+// plan's confirmation says commerce is off and stays, and a request submitted through the
+// wizard (against the backend simulator's store) shows as pending on the plans screen.
 
 #include <gtest/gtest.h>
 
+#include "../../services/account_api_test_support.h"
 #include "pages/page_factories.h"
+#include "pages/plans/dedicated_scoped_region_panel.h"
 #include "pages/plans/membership_page.h"
 #include "pages/plans/order_confirmation_page.h"
 #include "pages/plans/purchase_flow_page.h"
+#include "keyboard.h"
 #include "plans_test_support.h"
 #include "screen_harness.h"
+#include "services/dedicated_store_api_service.h"
+#include "tools/devstack/backend/backend_simulator.h"
+#include "tools/devstack/backend/dedicated_store_area.h"
 #include "widget_finder.h"
 #include "widgets/elided_label.h"
 #include "widgets/gradient_scaffold.h"
@@ -38,6 +45,9 @@ class PlansPagesTest : public ::testing::Test {
 
   PageFactories pages() { return screen.container().read(pageFactoriesProvider); }
 
+  // The store's backend, when a test has one; outlives the stores of the window.
+  std::unique_ptr<devstack::BackendSimulator> sim;
+  std::unique_ptr<testing::MemoryCredentials> credentials;
   std::unique_ptr<testing::PlansScreenData> data;  // outlives the window that reads it
   testing::ScreenHarness screen{[] {
     testing::ScreenHarness::Options options;
@@ -78,6 +88,70 @@ TEST_F(PlansPagesTest, ACardTapOpensTheConfirmationAndBackReturnsToThePlans) {
   EXPECT_EQ(screen.navigator().depth(), 1);
 }
 
+TEST_F(PlansPagesTest, AtTheNarrowWidthAShortTitleKeepsOneLineBesideItsBadge) {
+  start(sample());
+  auto* plans = qobject_cast<MembershipPage*>(pages().membershipPage(screen.container()));
+  push(plans);
+  screen.resize(QSize(420, 760));
+  int badged = 0;
+  for (ElidedLabel* title : plans->findChildren<ElidedLabel*>(u"planCard.title"_s)) {
+    if (!title->isVisibleTo(plans) || title->text() != u"3 months"_s) continue;
+    ++badged;
+    EXPECT_EQ(title->displayedLines().lines, QStringList{u"3 months"_s});
+  }
+  EXPECT_GE(badged, 1);
+}
+
+TEST_F(PlansPagesTest, TheRegionStepShownAgainStartsAfresh) {
+  start(sample());
+  auto* wizard = qobject_cast<PurchaseFlowPage*>(pages().purchaseFlowPage(
+      screen.container(),
+      PurchaseFlowArgs::regionFirst(PurchaseProductKind::personal, std::nullopt, DedicatedRegionGroup::international)));
+  push(wizard);
+  ASSERT_EQ(wizard->view().body, PurchaseFlowBody::dedicatedPlans);
+  testing::click(testing::findByKey(*wizard, u"planCard.dedi_personal_overseas_1m"));
+  screen.settle();
+  ASSERT_EQ(wizard->view().body, PurchaseFlowBody::regionPanel);
+  ASSERT_NE(wizard->regionPanel(), nullptr);
+  EXPECT_EQ(wizard->regionPanel()->activeScope(), DedicatedRegionGroup::international);
+  testing::click(testing::findByKey(*wizard->regionPanel(), u"loc-scope-domestic"));
+  screen.settle();
+  ASSERT_EQ(wizard->regionPanel()->activeScope(), DedicatedRegionGroup::domestic);
+
+  // Back to the plans, another product, and the region step again: as on its first showing.
+  testing::click(testing::findByKey<IconButton>(*wizard, u"appBar.back"));
+  screen.settle();
+  ASSERT_EQ(wizard->view().body, PurchaseFlowBody::dedicatedPlans);
+  testing::click(testing::findByKey(*wizard, u"planCard.dedi_personal_overseas_3m"));
+  screen.settle();
+  ASSERT_EQ(wizard->view().body, PurchaseFlowBody::regionPanel);
+  EXPECT_EQ(wizard->regionPanel()->activeScope(), DedicatedRegionGroup::international);
+  screen.scheduler().advanceBy(std::chrono::seconds(1));
+  screen.settle();
+}
+
+TEST_F(PlansPagesTest, EscapeStepsTheWizardBackBeforeItLeaves) {
+  start(sample());
+  auto* wizard = qobject_cast<PurchaseFlowPage*>(pages().purchaseFlowPage(
+      screen.container(),
+      PurchaseFlowArgs::regionFirst(PurchaseProductKind::personal, std::nullopt, DedicatedRegionGroup::international)));
+  push(wizard);
+  ASSERT_EQ(wizard->actions().state().step, PurchaseFlowStep::selectPlan);
+  ASSERT_TRUE(testing::tabTo(screen.window(), u"planCard.dedi_personal_overseas_3m"));
+  testing::pressKey(screen.window(), Qt::Key_Return);
+  screen.settle();
+  ASSERT_EQ(wizard->actions().state().step, PurchaseFlowStep::selectRegion);
+
+  testing::pressKey(screen.window(), Qt::Key_Escape);
+  screen.settle();
+  ASSERT_EQ(screen.navigator().top(), wizard) << "the region step goes back to the plans, not out";
+  EXPECT_EQ(wizard->actions().state().step, PurchaseFlowStep::selectPlan);
+
+  testing::pressKey(screen.window(), Qt::Key_Escape);
+  screen.settle();
+  EXPECT_EQ(screen.navigator().depth(), 1);
+}
+
 TEST_F(PlansPagesTest, APendingCardIgnoresTapsAndASharedPlanIsNotOrdered) {
   DedicatedLists lists = sample();
   lists.orders = {DedicatedOrder::fromJson(
@@ -102,6 +176,65 @@ TEST_F(PlansPagesTest, APendingCardIgnoresTapsAndASharedPlanIsNotOrdered) {
   EXPECT_EQ(testing::findByKey<ElidedLabel>(*confirmation, u"orderDetail.activation")->text(), u"—"_s);
   // Let the catalogue the confirmation asked for land before the window goes.
   screen.scheduler().advanceBy(std::chrono::seconds(1));
+  screen.settle();
+}
+
+TEST_F(PlansPagesTest, ARequestSubmittedThroughTheWizardShowsPendingOnThePlans) {
+  sim = std::make_unique<devstack::BackendSimulator>();
+  sim->addArea(std::make_unique<devstack::DedicatedStoreArea>());
+  sim->state().acceptToken(u"store-token"_s);
+  credentials = std::make_unique<testing::MemoryCredentials>();
+  screen.scheduler().run(credentials->tokens.saveToken(u"store-token"_s));
+  data = std::make_unique<testing::PlansScreenData>(
+      screen.container(), testing::sources(MembershipInfo::signedOut()), [this]() -> std::unique_ptr<PlansStore> {
+        return std::make_unique<DedicatedPlansStore>(std::make_unique<DedicatedStoreApiService>(
+            credentials->tokens, DedicatedStoreApiService::clientOptions(sim->origin(), sim->clientConfiguration())));
+      });
+  screen.start();
+  auto* plans = qobject_cast<MembershipPage*>(pages().membershipPage(screen.container()));
+  push(plans);
+  const QString code = u"dedi_personal_overseas_3m"_s;
+  const auto card = [&] {
+    for (const ProductSectionView& section : plans->view().dedicated) {
+      for (const ProductMatrixCardModel& model : section.cards) {
+        if (model.key == u"planCard."_s + code) return std::optional<ProductMatrixCardModel>(model);
+      }
+    }
+    return std::optional<ProductMatrixCardModel>();
+  };
+  ASSERT_TRUE(screen.settleUntil([&] { return plans->view().dedicatedPhase == AreaPhase::ready; }));
+  ASSERT_TRUE(card());
+  EXPECT_FALSE(card()->pending);
+
+  testing::click(testing::findByKey(*plans, u"planCard."_s + code));
+  screen.settle();
+  auto* wizard = qobject_cast<PurchaseFlowPage*>(screen.navigator().top());
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_TRUE(screen.settleUntil([&] {
+    screen.scheduler().advanceBy(std::chrono::milliseconds(1));  // the push, the catalogue's cache
+    return !testing::findAllByKey(*wizard, u"dedicatedRegion.vultr-sg-1").isEmpty();
+  }));
+  testing::click(testing::findByKey(*wizard, u"dedicatedRegion.vultr-sg-1"));
+  OrderConfirmationPage* confirmation = nullptr;
+  ASSERT_TRUE(screen.settleUntil([&] {
+    screen.scheduler().advanceBy(std::chrono::milliseconds(20));  // the frame the confirmation waits for
+    confirmation = qobject_cast<OrderConfirmationPage*>(screen.navigator().top());
+    return confirmation != nullptr;
+  }));
+  const int listed = sim->hits(QString::fromLatin1(devstack::DedicatedStoreArea::kOrders));
+  screen.scheduler().advanceBy(std::chrono::milliseconds(500));  // the page has come in
+  screen.settle();
+  testing::click(testing::findByKey(*confirmation, u"orderConfirmation.confirm"));
+
+  // Back on the plans screen, which loads its lists once more and shows the new request.
+  ASSERT_TRUE(screen.settleUntil([&] {
+    screen.scheduler().advanceBy(std::chrono::milliseconds(1));  // the pages going
+    return screen.navigator().top() == plans && card() && card()->pending;
+  }));
+  EXPECT_EQ(sim->hits(QString::fromLatin1(devstack::DedicatedStoreArea::kOrderCreate)), 1);
+  EXPECT_EQ(sim->hits(QString::fromLatin1(devstack::DedicatedStoreArea::kOrders)), listed + 1);
+  EXPECT_EQ(plans->view().dedicatedPhase, AreaPhase::ready);
+  screen.scheduler().advanceBy(std::chrono::seconds(5));  // the snack bar and catalogue timers end
   screen.settle();
 }
 

@@ -19,6 +19,8 @@
 #include "support_test_support.h"
 #include "tools/devstack/backend/backend_faults.h"
 #include "widget_finder.h"
+#include "widgets/app_icons.h"
+#include "widgets/compact_action_group.h"
 #include "widgets/elided_label.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
@@ -218,6 +220,12 @@ TEST_F(AboutPageTest, CopiesTheFactsWithTheIdentifierUntilThePackageAnswers) {
   testing::scrollAndClick(findByKey<QWidget>(*page, u"about.copyInfo"));
   screen.settle();
   EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(u"\npackageName: com.example.installed\n"_s));
+}
+
+TEST_F(AboutPageTest, TheDeletionRowHasTheWarningOrangeIcon) {
+  AboutPage* page = open();
+  EXPECT_EQ(findByKey<CompactActionRow>(*page, u"about.accountDeletion")->leadingIcon().colour(),
+            QColor::fromRgba(0xFFFFB347));
 }
 
 TEST_F(AboutPageTest, DiagnosticsOpensTheHelpDiagnosticsScreen) {

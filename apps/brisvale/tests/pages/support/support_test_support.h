@@ -6,7 +6,6 @@
 
 #include <stdexcept>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QList>
 #include <QScrollArea>
 #include <QString>
@@ -34,15 +33,7 @@ namespace brisvale::testing {
 
 // Runs the harness's queued work and real events (sockets) until `done` holds; false after
 // ten seconds of real time.
-inline bool settleUntil(ScreenHarness& screen, const std::function<bool()>& done) {
-  const QDeadlineTimer deadline(10'000);
-  for (;;) {
-    screen.scheduler().advanceBy(std::chrono::milliseconds(0));  // zero-delay wake-ups (the stores')
-    if (done()) return true;
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  }
-}
+inline bool settleUntil(ScreenHarness& screen, const std::function<bool()>& done) { return screen.settleUntil(done); }
 
 // Scrolls every scroll area around `widget` until it is in view, then clicks it as the mouse
 // would.

@@ -8,7 +8,8 @@
 //                               the plug-in had brought the window back;
 //   "asked <title>"             the probe pressed the window's close button and the question
 //                               opened; it answers "退出程序";
-//   "exit <code>"               the program ended.
+//   "exit <code>"               the program ended;
+//   "left <count>"              how many of the tasks it started had not ended by then.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include "client_run_options.h"
 #include "pages/app_main.h"
 #include "pages/window_close/windows_window_close_coordinator.h"
+#include "platform/async/spawn.h"
 #include "services/windows/windows_single_instance_diagnostics.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/elided_label.h"
@@ -93,5 +95,6 @@ int main(int argc, char** argv) {
   options.onRootShown = [](brisvale::VpnRoot& root) { new Probe(root); };
   const int code = brisvale::runApplication(argc, argv, std::move(options));
   say("exit " + std::to_string(code));
+  say("left " + std::to_string(platform::runningSpawnedTasks()));
   return code;
 }

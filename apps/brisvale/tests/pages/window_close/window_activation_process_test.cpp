@@ -59,16 +59,24 @@ TEST_F(WindowActivationProcessTest, ASecondStartRaisesTheFirstWindowAndTheCloseA
 
   auto second = startClient();
   ASSERT_TRUE(second->waitForFinished(20000));
-  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(second->exitCode(), 0);
-  EXPECT_FALSE(second->readAllStandardOutput().contains("ready")) << "the second start never showed a root";
+  // A clean end: no crash on the way out (nor a leak, under the sanitizers).
+  const QByteArray secondErr = second->readAllStandardError();
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit) << secondErr.constData();
+  EXPECT_EQ(second->exitCode(), 0) << secondErr.constData();
+  const QByteArray secondOut = second->readAllStandardOutput();
+  EXPECT_FALSE(secondOut.contains("ready")) << "the second start never showed a root";
+  EXPECT_TRUE(secondOut.split('\n').contains("left 0")) << secondOut.constData();
 
   ASSERT_TRUE(waitForLine(*first, "activated minimised=0 visible=1", &firstOut)) << firstOut.constData();
   ASSERT_TRUE(waitForLine(*first, "asked 关闭Orvanta？", &firstOut)) << firstOut.constData();
   ASSERT_TRUE(first->waitForFinished(20000));
   firstOut += first->readAllStandardOutput();
-  EXPECT_EQ(first->exitCode(), 0) << first->readAllStandardError().constData();
+  const QByteArray firstErr = first->readAllStandardError();
+  EXPECT_EQ(first->exitStatus(), QProcess::NormalExit) << firstErr.constData();
+  EXPECT_EQ(first->exitCode(), 0) << firstErr.constData();
   EXPECT_TRUE(firstOut.split('\n').contains("exit 0")) << firstOut.constData();
+  // Nothing it started is still running when it ends.
+  EXPECT_TRUE(firstOut.split('\n').contains("left 0")) << firstOut.constData();
 }
 
 }  // namespace

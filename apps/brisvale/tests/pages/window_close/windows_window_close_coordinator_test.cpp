@@ -1,6 +1,7 @@
 // The close coordinator's flows in the real root (navigator, overlay host, the real
 // confirmation dialog answered by its buttons), with a fake window channel and a fake
-// connection whose waits the test resolves, in virtual time.
+// connection whose waits the test resolves, in virtual time; and the exit after a failed stop
+// with the real connection controller over a tunnel double that fails, then succeeds.
 
 #include "pages/window_close/windows_window_close_coordinator.h"
 
@@ -15,8 +16,12 @@
 
 #include "completer.h"
 #include "close_fakes.h"
+#include "connection_rules/connection_texts.h"
+#include "controller_harness.h"
+#include "keyboard.h"
 #include "platform/async/spawn.h"
 #include "screen_harness.h"
+#include "services/windows/state_error.h"
 #include "services/windows/windows_single_instance_diagnostics.h"
 #include "widget_finder.h"
 #include "widgets/app_confirm_dialog.h"
@@ -150,7 +155,7 @@ TEST_F(CloseCoordinatorTest, AStopThatFailedKeepsTheWindowAndSaysWhy) {
     VpnUiState after;
     bool disconnectThrows;
   };
-  const QString mayRun = QStringLiteral("断开未完成，系统 VPN 可能仍在运行，请稍后重试或重启电脑。");
+  const QString mayRun = ConnectionTexts::disconnectFailedTunnelMayRun.toString();
   const Case cases[] = {
       {"failed_tunnel_up",
        in(Phase::failed, {.message = mayRun, .nativeTunnelRunning = true, .failedButTunnelRunning = true}), false},
@@ -209,6 +214,44 @@ TEST_F(CloseCoordinatorTest, OneQuestionAtATime) {
   EXPECT_TRUE(log_.empty());
 }
 
+// Each answer of the close question by the keyboard alone: Tab or Shift+Tab from the focused
+// primary button to the answer, then Enter or Space on it.
+struct KeyedAnswer {
+  const char* name;
+  Phase phase;
+  const char* button;
+  bool backwards;
+  Qt::Key press;
+  Log log;
+};
+
+class CloseQuestionByKeysTest : public CloseCoordinatorTest, public ::testing::WithParamInterface<KeyedAnswer> {};
+
+TEST_P(CloseQuestionByKeysTest, TabReachesTheAnswerAndAKeyPressesIt) {
+  const KeyedAnswer& c = GetParam();
+  connection_->state_ = in(c.phase);
+  requestClose();
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(testing::focusedKey(screen_.window()), QStringLiteral("appConfirmDialog.primary"));
+  ASSERT_TRUE(testing::tabTo(screen_.window(), QStringLiteral("appConfirmDialog.%1").arg(c.button), c.backwards));
+  testing::pressKey(screen_.window(), c.press);
+  screen_.settle();
+  EXPECT_EQ(log_, c.log);
+  EXPECT_EQ(screen_.overlays().modalCount(), 0);
+  EXPECT_FALSE(coordinator_->isHandlingClose());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CloseQuestionByKeysTest,
+    ::testing::Values(
+        KeyedAnswer{"minimise", Phase::connected, "primary", false, Qt::Key_Return, Log{"minimizeToBackground"}},
+        KeyedAnswer{"cancel", Phase::idle, "secondary", false, Qt::Key_Space, Log{}},
+        KeyedAnswer{"cancelBackwards", Phase::idle, "secondary", true, Qt::Key_Return, Log{}},
+        KeyedAnswer{"exit", Phase::idle, "destructive", false, Qt::Key_Return, Log{"completeClose"}},
+        KeyedAnswer{"disconnectAndExit", Phase::connected, "destructive", true, Qt::Key_Space,
+                    Log{"disconnect begins", "disconnect ends", "completeClose"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CloseCoordinatorTest, AFailingCompleteCloseClearsTheGuard) {
   bridge_->completeCloseFails = true;
   requestClose();
@@ -241,6 +284,115 @@ TEST_F(CloseCoordinatorTest, TheRootGoingWhileTheQuestionIsOpenEndsTheRequestQui
   coordinator_.reset();  // as when the window and the root go at shutdown
   screen_.settle();
   EXPECT_TRUE(log_.empty());
+}
+
+// The coordinator over the real controller, whose tunnel side is the controller tests' double.
+class CloseWithControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen_.start();
+    screen_.scheduler().run(parts_.deviceIdentity.init());
+    controllers_.emplace();
+    testing::overrideController(*controllers_, parts_.deps(), parts_.environment);
+    WindowsWindowCloseCoordinator::Seams seams;
+    auto bridge = std::make_unique<FakeBridge>(log_);
+    bridge_ = bridge.get();
+    seams.bridge = std::move(bridge);
+    seams.connection = WindowCloseConnection::of(*controllers_);
+    seams.singleInstance = &singleInstance_;
+    coordinator_ = std::make_unique<WindowsWindowCloseCoordinator>(rootNavigatorKey(), rootScaffoldMessengerKey(),
+                                                                   std::move(seams));
+    platform::spawn(coordinator_->installIfNeeded(), QStringLiteral("install"));
+    const NodeInfo line = testing::node(QStringLiteral("hk-01"));
+    parts_.environment.selected = line;
+    screen_.scheduler().run(controller().connect(line));
+    ASSERT_EQ(state().phase, Phase::connected);
+    log_.clear();
+  }
+
+  void TearDown() override {
+    coordinator_.reset();
+    screen_.scheduler().runPending();
+    controllers_.reset();
+  }
+
+  VpnConnectionController& controller() { return controllers_->notifier(vpnConnectionControllerProvider); }
+  VpnUiState state() { return controllers_->read(vpnConnectionControllerProvider); }
+  AppConfirmDialog* dialog() { return qobject_cast<AppConfirmDialog*>(screen_.overlays().topModalContent()); }
+  QString exitLabel() {
+    return testing::findByKey<QPushButton>(*dialog(), u"appConfirmDialog.destructive")->text();
+  }
+  // Asks to close and answers "exit"; true once the close has run its course.
+  bool closeAndExit() {
+    bridge_->requestClose();
+    screen_.settle();
+    if (dialog() == nullptr) return false;
+    testing::click(testing::findByKey<QPushButton>(*dialog(), u"appConfirmDialog.destructive"));
+    return screen_.scheduler().runUntil([&] { return !coordinator_->isHandlingClose(); }, std::chrono::minutes(1));
+  }
+  void failStops(bool withStatus) {
+    parts_.tunnel.stopFailure = [] { throw StateError(QStringLiteral("stop refused")); };
+    parts_.tunnel.failingStatusQueries = withStatus ? 0 : -1;
+  }
+  void letStopsWork() {
+    parts_.tunnel.stopFailure = {};
+    parts_.tunnel.failingStatusQueries = 0;
+  }
+
+  ScreenHarness screen_;
+  testing::ControllerParts parts_{screen_.scheduler(), std::chrono::milliseconds(0)};
+  std::optional<platform::ProviderContainer> controllers_;  // before the parts it borrows go
+  Log log_;
+  WindowsSingleInstanceDiagnostics singleInstance_;
+  FakeBridge* bridge_ = nullptr;
+  std::unique_ptr<WindowsWindowCloseCoordinator> coordinator_;
+};
+
+TEST_F(CloseWithControllerTest, ASecondExitAfterAFailedStopStopsAgainAndCloses) {
+  failStops(true);
+  ASSERT_TRUE(closeAndExit());
+  EXPECT_EQ(log_, Log{}) << "the window stays";
+  EXPECT_EQ(state().phase, Phase::failed);
+  EXPECT_EQ(screen_.overlays().currentSnackBarText(), ConnectionTexts::disconnectFailedTunnelMayRun.toString());
+  EXPECT_TRUE(parts_.tunnel.isRunning());
+
+  letStopsWork();
+  const qsizetype stopsBefore = parts_.tunnel.stopReasons().size();
+  bridge_->requestClose();
+  screen_.settle();
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(exitLabel(), QStringLiteral("断开并退出"));
+  testing::click(testing::findByKey<QPushButton>(*dialog(), u"appConfirmDialog.destructive"));
+  ASSERT_TRUE(screen_.scheduler().runUntil([&] { return !coordinator_->isHandlingClose(); }, std::chrono::minutes(1)));
+  EXPECT_GT(parts_.tunnel.stopReasons().size(), stopsBefore);
+  EXPECT_FALSE(parts_.tunnel.isRunning());
+  EXPECT_EQ(state().phase, Phase::idle);
+  EXPECT_EQ(log_, Log{"completeClose"});
+}
+
+TEST_F(CloseWithControllerTest, AfterAFailedStopWithoutAStatusTheExitStillStopsFirst) {
+  failStops(false);
+  ASSERT_TRUE(closeAndExit());
+  EXPECT_EQ(log_, Log{});
+  const VpnUiState failed = state();
+  EXPECT_EQ(failed.phase, Phase::failed);
+  EXPECT_TRUE(failed.failedButTunnelRunning);
+  EXPECT_FALSE(failed.nativeTunnelRunning.has_value()) << "nothing is known of the tunnel";
+  EXPECT_EQ(screen_.overlays().currentSnackBarText(), ConnectionTexts::disconnectFailedTunnelMayRun.toString());
+
+  // The tunnel may still run: the question is the one of a running VPN, and exit stops first.
+  letStopsWork();
+  bridge_->requestClose();
+  screen_.settle();
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->titleLabel().text(), QStringLiteral("VPN 正在运行"));
+  EXPECT_EQ(exitLabel(), QStringLiteral("断开并退出"));
+  const qsizetype stopsBefore = parts_.tunnel.stopReasons().size();
+  testing::click(testing::findByKey<QPushButton>(*dialog(), u"appConfirmDialog.destructive"));
+  ASSERT_TRUE(screen_.scheduler().runUntil([&] { return !coordinator_->isHandlingClose(); }, std::chrono::minutes(1)));
+  EXPECT_GT(parts_.tunnel.stopReasons().size(), stopsBefore);
+  EXPECT_FALSE(parts_.tunnel.isRunning());
+  EXPECT_EQ(log_, Log{"completeClose"});
 }
 
 }  // namespace
