@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -89,6 +90,11 @@ const AccessibleNodeRecord* shown(const QList<AccessibleNodeRecord>& records, co
   return nullptr;
 }
 
+qsizetype countShown(const QList<AccessibleNodeRecord>& records, const Takes& takes) {
+  return std::count_if(records.begin(), records.end(),
+                       [&](const AccessibleNodeRecord& record) { return record.showing && takes(record); });
+}
+
 // The first shown node the predicate takes with the nodes under it, in reading order; empty when
 // none.
 QList<AccessibleNodeRecord> shownSubtree(const QList<AccessibleNodeRecord>& records, const Takes& takes) {
@@ -165,9 +171,6 @@ TEST_P(ConnectedHomeOnTheBus, AReaderOnTheBusReadsTheStateTheLineAndTheExitAddre
 
   // The state, the line and the exit as static texts with their whole text; the controls by
   // their keys with their visible texts as descriptions.
-  EXPECT_NE(shown(tree, labelNamed(GetParam().connected)), nullptr)
-      << "no state text " << GetParam().connected.toStdString() << " in\n"
-      << describe(tree);
   const QList<AccessibleNodeRecord> lineCard =
       shownSubtree(tree, named(QStringLiteral("push button"), u"current-node-card"_s));
   ASSERT_FALSE(lineCard.isEmpty()) << describe(tree);
@@ -176,11 +179,15 @@ TEST_P(ConnectedHomeOnTheBus, AReaderOnTheBusReadsTheStateTheLineAndTheExitAddre
                                                         << describe(lineCard);
   EXPECT_NE(shown(lineCard, labelWith(selected->id)), nullptr) << describe(lineCard);
   const QList<AccessibleNodeRecord> network =
-      shownSubtree(tree, named(QStringLiteral("filler"), u"network-status-card"_s));
+      shownSubtree(tree, [](const AccessibleNodeRecord& r) { return r.name == u"network-status-card"; });
   ASSERT_FALSE(network.isEmpty()) << describe(tree);
   EXPECT_NE(shown(network, labelWith(exitAddress)), nullptr)
       << "no exit address " << exitAddress.toStdString() << " in\n"
       << describe(network);
+  // The state on the status line, besides the network card's row.
+  EXPECT_GT(countShown(tree, labelNamed(GetParam().connected)), countShown(network, labelNamed(GetParam().connected)))
+      << "no state text " << GetParam().connected.toStdString() << " on the status line in\n"
+      << describe(tree);
   const AccessibleNodeRecord* power = shown(tree, named(QStringLiteral("push button"), u"disconnect-button"_s));
   ASSERT_NE(power, nullptr) << describe(tree);
   EXPECT_EQ(power->description, GetParam().disconnect);
