@@ -140,8 +140,9 @@ class Reader final {
   // announces, until the time is up.
   std::optional<ObjectRef> awaitApplication(uint pid) {
     const RegistryChanges changes(bus_);
-    if (!changes.subscribed())
+    if (!changes.subscribed()) {
       throw Failure{kFailed, QStringLiteral("cannot watch the registry: ") + bus_.lastError().message()};
+    }
     int seen = -1;
     std::optional<ObjectRef> found;
     platform::testing::waitUntil(
