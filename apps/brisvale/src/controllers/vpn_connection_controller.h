@@ -45,6 +45,8 @@ class VpnStableSessionPrefs;
 class WindowsActiveServiceWait;
 class WindowsAdminBypassDiagnostics;
 class WindowsNodeSwitchDiagnostics;
+struct ProfileResponse;
+struct VpnProfile;
 
 // The connectivity probe of a new tunnel (ConnectivityProbeService::probe); never throws.
 using VpnConnectivityProbe =
@@ -164,6 +166,13 @@ class VpnConnectionController final : public platform::Notifier<VpnUiState> {
   QCoro::Task<SingleCandidateConnectResult> _candidateFailure(std::exception_ptr error, int attemptIndex,
                                                               int generation, QString sessionId, NodeInfo node,
                                                               SingleCandidateConnectResult measured);
+  platform::TimerHandle _beginProfileRequest(const QString& sessionId, int generation);
+  VpnProfile _buildProfile(const QString& sessionId, const ProfileResponse& response);
+  void _recordSwitchTargetDiagnostics(const NodeInfo& node, const VpnProfile& profile);
+  // Success or failure of a target whose probe has answered.
+  QCoro::Task<SingleCandidateConnectResult> _candidateProbeOutcome(int attemptIndex, QString sessionId, NodeInfo node,
+                                                                   bool switchingNode, ConnectivityProbeResult probe,
+                                                                   SingleCandidateConnectResult measured);
   QCoro::Task<void> _waitConnected(QString sessionId, int generation);
   QCoro::Task<ConnectivityProbeResult> _probeAfterNativeConnected(NodeInfo node, QString sessionId);
   void _recordSwitchSuccessDiagnostics(const NodeInfo& node, const ConnectivityProbeResult& probe,

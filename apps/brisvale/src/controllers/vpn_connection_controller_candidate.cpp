@@ -52,6 +52,21 @@ std::optional<QString> profileErrorCode(const ApiException& error) {
   return error.apiCode();
 }
 
+// The result of a target whose session ended while it ran: what was measured, no probe.
+SingleCandidateConnectResult abortedResult(const SingleCandidateConnectResult& measured) {
+  SingleCandidateConnectResult result = measured;
+  result.outcome = SingleCandidateOutcome::sessionAborted;
+  result.probe.reset();
+  return result;
+}
+
+// Probe failures that no other target of the queue can mend.
+bool isTerminalProbeFailure(ConnectivityProbeFailureKind kind) {
+  return kind == ConnectivityProbeFailureKind::none || kind == ConnectivityProbeFailureKind::noNetwork ||
+         kind == ConnectivityProbeFailureKind::partialConnectivity ||
+         kind == ConnectivityProbeFailureKind::limitedAvailability;
+}
+
 }  // namespace
 
 QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_connectSingleCandidate(
@@ -63,12 +78,6 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_connectSingl
 
   SingleCandidateConnectResult measured;
   measured.node = node;
-  auto aborted = [&measured] {
-    SingleCandidateConnectResult result = measured;
-    result.outcome = SingleCandidateOutcome::sessionAborted;
-    result.probe.reset();
-    return result;
-  };
 
   platform::TimerHandle slowTimer;
   std::exception_ptr error;
@@ -76,14 +85,7 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_connectSingl
     const QString deviceId = deps_.deviceIdentity.deviceId();
     const QString deviceName = deps_.deviceIdentity.displayName().value_or(kDefaultDeviceName);
 
-    setStateWith({.phase = VpnConnectionPhase::requestingProfile,
-                  .message = ConnectionTexts::preparingProfile.toString(),
-                  .profileRequestStartedAt = deps_.scheduler.now()});
-    slowTimer = deps_.scheduler.singleShot(kSlowProfileAfter, [this, alive = lifetime_.token(), sessionId, generation] {
-      if (alive && _sessionLive(sessionId, generation)) {
-        setStateWith({.message = ConnectionTexts::slowProfile.toString()});
-      }
-    });
+    slowTimer = _beginProfileRequest(sessionId, generation);
 
     auto step = deps_.scheduler.monotonicNow();
     const std::shared_ptr<ProfileApi> api = environment_->profileApi();
@@ -94,14 +96,12 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_connectSingl
     slowTimer.stop();
     if (!_sessionLive(sessionId, generation)) {
       deps_.recorder.abandonAttempt(sessionId);
-      co_return aborted();
+      co_return abortedResult(measured);
     }
     deps_.ringLog.line(QStringLiteral("profile"),
                        QStringLiteral("ok session=") + sessionId + QStringLiteral(" node=") + node.id);
 
-    step = deps_.scheduler.monotonicNow();
-    const VpnProfile profile = ProfileMapper::fromResponse(response);
-    deps_.recorder.markBuildConfigDone(sessionId, msSince(deps_.scheduler, step));
+    const VpnProfile profile = _buildProfile(sessionId, response);
     const platform::UtcTime fetchedAt = deps_.scheduler.now();
     co_await live(deps_.recentProfiles.save(profile, fetchedAt));
 
@@ -112,27 +112,16 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_connectSingl
     if (switchSequence && *switchSequence != _switchSequence) {
       // A newer line switch superseded this one: nothing is started.
       deps_.recorder.abandonAttempt(sessionId);
-      co_return aborted();
+      co_return abortedResult(measured);
     }
-    if (context.isSwitchingNode) {
-      Json fields = Json::object();
-      fields["target_node_id"] = platform::toUtf8(node.id);
-      fields["user_selected_node_id"] = platform::toUtf8(node.id);
-      fields["profile_endpoint_sent_to_native"] =
-          platform::toUtf8(profile.endpointHost + u':' + QString::number(profile.endpointPort));
-      fields["profile_public_key_hash"] = platform::toUtf8(ConnectDiagnosticPrivacy::hashId(profile.serverPublicKey));
-      fields["profile_allowed_ips"] = platform::toUtf8(profile.allowedIps.join(u','));
-      fields["service_tunnel_start_result"] = "attempted";
-      fields["active_service_recreated"] = true;
-      deps_.nodeSwitch.record(fields);
-    }
+    if (context.isSwitchingNode) _recordSwitchTargetDiagnostics(node, profile);
 
     step = deps_.scheduler.monotonicNow();
     co_await live(deps_.native.startWithProfile(profile));
     deps_.recorder.markTunnelStartDone(sessionId, msSince(deps_.scheduler, step));
     if (!_sessionLive(sessionId, generation)) {
       deps_.recorder.abandonAttempt(sessionId);
-      co_return aborted();
+      co_return abortedResult(measured);
     }
 
     step = deps_.scheduler.monotonicNow();
@@ -150,44 +139,78 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_connectSingl
     deps_.recorder.markProbeDone(sessionId, *measured.probeMs);
     if (!_sessionLive(sessionId, generation)) {
       deps_.recorder.abandonAttempt(sessionId);
-      co_return aborted();
+      co_return abortedResult(measured);
     }
 
-    if (probe.ok) {
-      if (context.isSwitchingNode) {
-        // Diagnostics only: a failing query must not fail the verified tunnel.
-        const platform::Attempt<std::optional<Json>> status = co_await attempt(deps_.native.queryStatus());
-        if (status.error) logIgnored(QStringLiteral("connect"), QStringLiteral("switch_status_query"), status.error);
-        _recordSwitchSuccessDiagnostics(node, probe, status.value.value_or(std::nullopt));
-      }
-      deps_.recorder.finishSuccess(sessionId, _firstAttemptResult, probe, attemptIndex > 0);
-      SingleCandidateConnectResult success = measured;
-      success.outcome = SingleCandidateOutcome::success;
-      success.probe = probe;
-      co_return success;
-    }
-
-    deps_.recorder.finishFailed(sessionId, nameOf(probe.failureKind), probe.userMessage(),
-                                QStringLiteral("network_probe_failed"), _firstAttemptResult, QStringLiteral("failed"),
-                                probe);
-    const ConnectivityProbeFailureKind kind = probe.failureKind;
-    const bool terminal = kind == ConnectivityProbeFailureKind::none ||
-                          kind == ConnectivityProbeFailureKind::noNetwork ||
-                          kind == ConnectivityProbeFailureKind::partialConnectivity ||
-                          kind == ConnectivityProbeFailureKind::limitedAvailability;
-    SingleCandidateConnectResult failed = measured;
-    failed.outcome = terminal ? SingleCandidateOutcome::terminalFailure : SingleCandidateOutcome::fallbackableFailure;
-    failed.probe = probe;
-    failed.failureKind = kind;
-    failed.message = _userFacingFailure(node, probe.userMessage());
-    failed.summary = probe.summary();
-    co_return failed;
+    co_return co_await _candidateProbeOutcome(attemptIndex, sessionId, node, context.isSwitchingNode, probe, measured);
   } catch (...) {
     error = std::current_exception();
   }
   platform::rethrowIfOwnerGone(error);
   slowTimer.stop();
   co_return co_await _candidateFailure(error, attemptIndex, generation, sessionId, node, measured);
+}
+
+platform::TimerHandle VpnConnectionController::_beginProfileRequest(const QString& sessionId, int generation) {
+  setStateWith({.phase = VpnConnectionPhase::requestingProfile,
+                .message = ConnectionTexts::preparingProfile.toString(),
+                .profileRequestStartedAt = deps_.scheduler.now()});
+  return deps_.scheduler.singleShot(kSlowProfileAfter, [this, alive = lifetime_.token(), sessionId, generation] {
+    if (alive && _sessionLive(sessionId, generation)) {
+      setStateWith({.message = ConnectionTexts::slowProfile.toString()});
+    }
+  });
+}
+
+VpnProfile VpnConnectionController::_buildProfile(const QString& sessionId, const ProfileResponse& response) {
+  const auto step = deps_.scheduler.monotonicNow();
+  VpnProfile profile = ProfileMapper::fromResponse(response);
+  deps_.recorder.markBuildConfigDone(sessionId, msSince(deps_.scheduler, step));
+  return profile;
+}
+
+void VpnConnectionController::_recordSwitchTargetDiagnostics(const NodeInfo& node, const VpnProfile& profile) {
+  Json fields = Json::object();
+  fields["target_node_id"] = platform::toUtf8(node.id);
+  fields["user_selected_node_id"] = platform::toUtf8(node.id);
+  fields["profile_endpoint_sent_to_native"] =
+      platform::toUtf8(profile.endpointHost + u':' + QString::number(profile.endpointPort));
+  fields["profile_public_key_hash"] = platform::toUtf8(ConnectDiagnosticPrivacy::hashId(profile.serverPublicKey));
+  fields["profile_allowed_ips"] = platform::toUtf8(profile.allowedIps.join(u','));
+  fields["service_tunnel_start_result"] = "attempted";
+  fields["active_service_recreated"] = true;
+  deps_.nodeSwitch.record(fields);
+}
+
+QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_candidateProbeOutcome(
+    int attemptIndex, QString sessionId, NodeInfo node, bool switchingNode, ConnectivityProbeResult probe,
+    SingleCandidateConnectResult measured) {
+  if (probe.ok) {
+    if (switchingNode) {
+      // Diagnostics only: a failing query must not fail the verified tunnel.
+      const platform::Attempt<std::optional<Json>> status = co_await attempt(deps_.native.queryStatus());
+      if (status.error) logIgnored(QStringLiteral("connect"), QStringLiteral("switch_status_query"), status.error);
+      _recordSwitchSuccessDiagnostics(node, probe, status.value.value_or(std::nullopt));
+    }
+    deps_.recorder.finishSuccess(sessionId, _firstAttemptResult, probe, attemptIndex > 0);
+    SingleCandidateConnectResult success = measured;
+    success.outcome = SingleCandidateOutcome::success;
+    success.probe = probe;
+    co_return success;
+  }
+
+  deps_.recorder.finishFailed(sessionId, nameOf(probe.failureKind), probe.userMessage(),
+                              QStringLiteral("network_probe_failed"), _firstAttemptResult, QStringLiteral("failed"),
+                              probe);
+  const ConnectivityProbeFailureKind kind = probe.failureKind;
+  SingleCandidateConnectResult failed = measured;
+  failed.outcome = isTerminalProbeFailure(kind) ? SingleCandidateOutcome::terminalFailure
+                                                : SingleCandidateOutcome::fallbackableFailure;
+  failed.probe = probe;
+  failed.failureKind = kind;
+  failed.message = _userFacingFailure(node, probe.userMessage());
+  failed.summary = probe.summary();
+  co_return failed;
 }
 
 QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_candidateFailure(
