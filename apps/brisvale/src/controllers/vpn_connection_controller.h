@@ -54,7 +54,7 @@ using VpnConnectivityProbe =
 
 // The collaborators of the controller, all borrowed: each outlives the controller. process()
 // gives the process-wide instances; tests pass their own.
-struct VpnConnectionControllerDeps {
+struct VpnConnectionControllerSeams {
   NativeVpnService& native;
   WindowsActiveServiceWait& activeServiceWait;
   VpnConnectivityProbe probe;
@@ -69,7 +69,7 @@ struct VpnConnectionControllerDeps {
   platform::Scheduler& scheduler;
   ClientNetworkRegion clientNetworkRegion;
 
-  static VpnConnectionControllerDeps process();
+  static VpnConnectionControllerSeams process();
 };
 
 // The connection state machine: the one notifier of VpnUiState. Connect, disconnect, cancel,
@@ -88,7 +88,7 @@ class VpnConnectionController final : public platform::Notifier<VpnUiState> {
   using EnvironmentFactory = std::function<std::unique_ptr<VpnConnectionEnvironment>(platform::Ref& ref)>;
 
   explicit VpnConnectionController(EnvironmentFactory environment = containerEnvironment(),
-                                   VpnConnectionControllerDeps deps = VpnConnectionControllerDeps::process());
+                                   VpnConnectionControllerSeams seams = VpnConnectionControllerSeams::process());
   ~VpnConnectionController() override;
   Q_DISABLE_COPY_MOVE(VpnConnectionController)
 
@@ -204,7 +204,7 @@ class VpnConnectionController final : public platform::Notifier<VpnUiState> {
 
   EnvironmentFactory environmentFactory_;
   std::unique_ptr<VpnConnectionEnvironment> environment_;
-  VpnConnectionControllerDeps deps_;
+  VpnConnectionControllerSeams seams_;
   TunnelStopper stopper_;
   platform::AsyncLock _lock;
   // The context of the stage listener: destroying it ends the listening.
