@@ -27,7 +27,7 @@ class RootCloseCoordinator {
   virtual QCoro::Task<void> installIfNeeded() = 0;
 };
 
-// The parts later subsystems plug into the root.
+// The parts other subsystems plug into the root.
 struct VpnRootHooks {
   using CloseCoordinatorFactory = std::function<std::unique_ptr<RootCloseCoordinator>(
       platform::ProviderContainer&, GlobalKey<Navigator>& navigatorKey, GlobalKey<OverlayHost>& messengerKey)>;
