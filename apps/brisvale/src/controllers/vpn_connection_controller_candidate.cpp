@@ -63,131 +63,142 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_connectSingl
 
   SingleCandidateConnectResult measured;
   measured.node = node;
+
+  platform::TimerHandle slowTimer;
+  platform::Attempt<SingleCandidateConnectResult> run = co_await platform::attempt(
+      _candidateSteps(attemptIndex, generation, sessionId, switchSequence, node, context, &measured, &slowTimer));
+  if (run.value) {
+    SingleCandidateConnectResult result = std::move(*run.value);
+    co_return result;
+  }
+  const std::exception_ptr error = run.error;
+  platform::rethrowIfOwnerGone(error);
+  slowTimer.stop();
+  co_return co_await _candidateFailure(error, attemptIndex, generation, sessionId, node, measured);
+}
+
+// The steps of one target up to its verdict; what they measure lands in `*measuredOut` for the
+// failure path, and the slow-profile notice in `*slowTimerOut`, both owned by the caller.
+QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_candidateSteps(
+    int attemptIndex, int generation, QString sessionId, std::optional<int> switchSequence, NodeInfo node,
+    ConnectDiagnosticContext context, SingleCandidateConnectResult* measuredOut, platform::TimerHandle* slowTimerOut) {
+  SingleCandidateConnectResult& measured = *measuredOut;
+  platform::TimerHandle& slowTimer = *slowTimerOut;
   auto aborted = [&measured] {
     SingleCandidateConnectResult result = measured;
     result.outcome = SingleCandidateOutcome::sessionAborted;
     result.probe.reset();
     return result;
   };
+  const QString deviceId = deps_.deviceIdentity.deviceId();
+  const QString deviceName = deps_.deviceIdentity.displayName().value_or(kDefaultDeviceName);
 
-  platform::TimerHandle slowTimer;
-  std::exception_ptr error;
-  try {
-    const QString deviceId = deps_.deviceIdentity.deviceId();
-    const QString deviceName = deps_.deviceIdentity.displayName().value_or(kDefaultDeviceName);
-
-    setStateWith({.phase = VpnConnectionPhase::requestingProfile,
-                  .message = ConnectionTexts::preparingProfile.toString(),
-                  .profileRequestStartedAt = deps_.scheduler.now()});
-    slowTimer = deps_.scheduler.singleShot(kSlowProfileAfter, [this, alive = lifetime_.token(), sessionId, generation] {
-      if (alive && _sessionLive(sessionId, generation)) {
-        setStateWith({.message = ConnectionTexts::slowProfile.toString()});
-      }
-    });
-
-    auto step = deps_.scheduler.monotonicNow();
-    const std::shared_ptr<ProfileApi> api = environment_->profileApi();
-    const QString nodeId = node.id;
-    const ProfileResponse response = co_await live(api->fetchProfile(deviceId, deviceName, nodeId));
-    measured.profileMs = msSince(deps_.scheduler, step);
-    deps_.recorder.markProfileDone(sessionId, *measured.profileMs);
-    slowTimer.stop();
-    if (!_sessionLive(sessionId, generation)) {
-      deps_.recorder.abandonAttempt(sessionId);
-      co_return aborted();
+  setStateWith({.phase = VpnConnectionPhase::requestingProfile,
+                .message = ConnectionTexts::preparingProfile.toString(),
+                .profileRequestStartedAt = deps_.scheduler.now()});
+  slowTimer = deps_.scheduler.singleShot(kSlowProfileAfter, [this, alive = lifetime_.token(), sessionId, generation] {
+    if (alive && _sessionLive(sessionId, generation)) {
+      setStateWith({.message = ConnectionTexts::slowProfile.toString()});
     }
-    deps_.ringLog.line(QStringLiteral("profile"),
-                       QStringLiteral("ok session=") + sessionId + QStringLiteral(" node=") + node.id);
+  });
 
-    step = deps_.scheduler.monotonicNow();
-    const VpnProfile profile = ProfileMapper::fromResponse(response);
-    deps_.recorder.markBuildConfigDone(sessionId, msSince(deps_.scheduler, step));
-    const platform::UtcTime fetchedAt = deps_.scheduler.now();
-    co_await live(deps_.recentProfiles.save(profile, fetchedAt));
-
-    setStateWith({.phase = VpnConnectionPhase::profileReady,
-                  .message = ConnectionTexts::startingVpn.toString(),
-                  .clearProfileStartedAt = true});
-    setStateWith({.phase = VpnConnectionPhase::connecting});
-    if (switchSequence && *switchSequence != _switchSequence) {
-      // A newer line switch superseded this one: nothing is started.
-      deps_.recorder.abandonAttempt(sessionId);
-      co_return aborted();
-    }
-    if (context.isSwitchingNode) {
-      Json fields = Json::object();
-      fields["target_node_id"] = platform::toUtf8(node.id);
-      fields["user_selected_node_id"] = platform::toUtf8(node.id);
-      fields["profile_endpoint_sent_to_native"] =
-          platform::toUtf8(profile.endpointHost + u':' + QString::number(profile.endpointPort));
-      fields["profile_public_key_hash"] = platform::toUtf8(ConnectDiagnosticPrivacy::hashId(profile.serverPublicKey));
-      fields["profile_allowed_ips"] = platform::toUtf8(profile.allowedIps.join(u','));
-      fields["service_tunnel_start_result"] = "attempted";
-      fields["active_service_recreated"] = true;
-      deps_.nodeSwitch.record(fields);
-    }
-
-    step = deps_.scheduler.monotonicNow();
-    co_await live(deps_.native.startWithProfile(profile));
-    deps_.recorder.markTunnelStartDone(sessionId, msSince(deps_.scheduler, step));
-    if (!_sessionLive(sessionId, generation)) {
-      deps_.recorder.abandonAttempt(sessionId);
-      co_return aborted();
-    }
-
-    step = deps_.scheduler.monotonicNow();
-    co_await _waitConnected(sessionId, generation);
-    measured.waitConnectedMs = msSince(deps_.scheduler, step);
-    deps_.recorder.markHandshakeWaitDone(sessionId, *measured.waitConnectedMs);
-
-    setStateWith({.phase = VpnConnectionPhase::verifying,
-                  .message = ConnectionTexts::verifying.toString(),
-                  .lastResultSummary = QString(),
-                  .clearSelfCheck = true});
-    step = deps_.scheduler.monotonicNow();
-    const ConnectivityProbeResult probe = co_await _probeAfterNativeConnected(node, sessionId);
-    measured.probeMs = msSince(deps_.scheduler, step);
-    deps_.recorder.markProbeDone(sessionId, *measured.probeMs);
-    if (!_sessionLive(sessionId, generation)) {
-      deps_.recorder.abandonAttempt(sessionId);
-      co_return aborted();
-    }
-
-    if (probe.ok) {
-      if (context.isSwitchingNode) {
-        // Diagnostics only: a failing query must not fail the verified tunnel.
-        const platform::Attempt<std::optional<Json>> status = co_await attempt(deps_.native.queryStatus());
-        if (status.error) logIgnored(QStringLiteral("connect"), QStringLiteral("switch_status_query"), status.error);
-        _recordSwitchSuccessDiagnostics(node, probe, status.value.value_or(std::nullopt));
-      }
-      deps_.recorder.finishSuccess(sessionId, _firstAttemptResult, probe, attemptIndex > 0);
-      SingleCandidateConnectResult success = measured;
-      success.outcome = SingleCandidateOutcome::success;
-      success.probe = probe;
-      co_return success;
-    }
-
-    deps_.recorder.finishFailed(sessionId, nameOf(probe.failureKind), probe.userMessage(),
-                                QStringLiteral("network_probe_failed"), _firstAttemptResult, QStringLiteral("failed"),
-                                probe);
-    const ConnectivityProbeFailureKind kind = probe.failureKind;
-    const bool terminal = kind == ConnectivityProbeFailureKind::none ||
-                          kind == ConnectivityProbeFailureKind::noNetwork ||
-                          kind == ConnectivityProbeFailureKind::partialConnectivity ||
-                          kind == ConnectivityProbeFailureKind::limitedAvailability;
-    SingleCandidateConnectResult failed = measured;
-    failed.outcome = terminal ? SingleCandidateOutcome::terminalFailure : SingleCandidateOutcome::fallbackableFailure;
-    failed.probe = probe;
-    failed.failureKind = kind;
-    failed.message = _userFacingFailure(node, probe.userMessage());
-    failed.summary = probe.summary();
-    co_return failed;
-  } catch (...) {
-    error = std::current_exception();
-  }
-  platform::rethrowIfOwnerGone(error);
+  auto step = deps_.scheduler.monotonicNow();
+  const std::shared_ptr<ProfileApi> api = environment_->profileApi();
+  const QString nodeId = node.id;
+  const ProfileResponse response = co_await live(api->fetchProfile(deviceId, deviceName, nodeId));
+  measured.profileMs = msSince(deps_.scheduler, step);
+  deps_.recorder.markProfileDone(sessionId, *measured.profileMs);
   slowTimer.stop();
-  co_return co_await _candidateFailure(error, attemptIndex, generation, sessionId, node, measured);
+  if (!_sessionLive(sessionId, generation)) {
+    deps_.recorder.abandonAttempt(sessionId);
+    co_return aborted();
+  }
+  deps_.ringLog.line(QStringLiteral("profile"),
+                     QStringLiteral("ok session=") + sessionId + QStringLiteral(" node=") + node.id);
+
+  step = deps_.scheduler.monotonicNow();
+  const VpnProfile profile = ProfileMapper::fromResponse(response);
+  deps_.recorder.markBuildConfigDone(sessionId, msSince(deps_.scheduler, step));
+  const platform::UtcTime fetchedAt = deps_.scheduler.now();
+  co_await live(deps_.recentProfiles.save(profile, fetchedAt));
+
+  setStateWith({.phase = VpnConnectionPhase::profileReady,
+                .message = ConnectionTexts::startingVpn.toString(),
+                .clearProfileStartedAt = true});
+  setStateWith({.phase = VpnConnectionPhase::connecting});
+  if (switchSequence && *switchSequence != _switchSequence) {
+    // A newer line switch superseded this one: nothing is started.
+    deps_.recorder.abandonAttempt(sessionId);
+    co_return aborted();
+  }
+  if (context.isSwitchingNode) {
+    Json fields = Json::object();
+    fields["target_node_id"] = platform::toUtf8(node.id);
+    fields["user_selected_node_id"] = platform::toUtf8(node.id);
+    fields["profile_endpoint_sent_to_native"] =
+        platform::toUtf8(profile.endpointHost + u':' + QString::number(profile.endpointPort));
+    fields["profile_public_key_hash"] = platform::toUtf8(ConnectDiagnosticPrivacy::hashId(profile.serverPublicKey));
+    fields["profile_allowed_ips"] = platform::toUtf8(profile.allowedIps.join(u','));
+    fields["service_tunnel_start_result"] = "attempted";
+    fields["active_service_recreated"] = true;
+    deps_.nodeSwitch.record(fields);
+  }
+
+  step = deps_.scheduler.monotonicNow();
+  co_await live(deps_.native.startWithProfile(profile));
+  deps_.recorder.markTunnelStartDone(sessionId, msSince(deps_.scheduler, step));
+  if (!_sessionLive(sessionId, generation)) {
+    deps_.recorder.abandonAttempt(sessionId);
+    co_return aborted();
+  }
+
+  step = deps_.scheduler.monotonicNow();
+  co_await _waitConnected(sessionId, generation);
+  measured.waitConnectedMs = msSince(deps_.scheduler, step);
+  deps_.recorder.markHandshakeWaitDone(sessionId, *measured.waitConnectedMs);
+
+  setStateWith({.phase = VpnConnectionPhase::verifying,
+                .message = ConnectionTexts::verifying.toString(),
+                .lastResultSummary = QString(),
+                .clearSelfCheck = true});
+  step = deps_.scheduler.monotonicNow();
+  const ConnectivityProbeResult probe = co_await _probeAfterNativeConnected(node, sessionId);
+  measured.probeMs = msSince(deps_.scheduler, step);
+  deps_.recorder.markProbeDone(sessionId, *measured.probeMs);
+  if (!_sessionLive(sessionId, generation)) {
+    deps_.recorder.abandonAttempt(sessionId);
+    co_return aborted();
+  }
+
+  if (probe.ok) {
+    if (context.isSwitchingNode) {
+      // Diagnostics only: a failing query must not fail the verified tunnel.
+      const platform::Attempt<std::optional<Json>> status = co_await attempt(deps_.native.queryStatus());
+      if (status.error) logIgnored(QStringLiteral("connect"), QStringLiteral("switch_status_query"), status.error);
+      _recordSwitchSuccessDiagnostics(node, probe, status.value.value_or(std::nullopt));
+    }
+    deps_.recorder.finishSuccess(sessionId, _firstAttemptResult, probe, attemptIndex > 0);
+    SingleCandidateConnectResult success = measured;
+    success.outcome = SingleCandidateOutcome::success;
+    success.probe = probe;
+    co_return success;
+  }
+
+  deps_.recorder.finishFailed(sessionId, nameOf(probe.failureKind), probe.userMessage(),
+                              QStringLiteral("network_probe_failed"), _firstAttemptResult, QStringLiteral("failed"),
+                              probe);
+  const ConnectivityProbeFailureKind kind = probe.failureKind;
+  const bool terminal = kind == ConnectivityProbeFailureKind::none ||
+                        kind == ConnectivityProbeFailureKind::noNetwork ||
+                        kind == ConnectivityProbeFailureKind::partialConnectivity ||
+                        kind == ConnectivityProbeFailureKind::limitedAvailability;
+  SingleCandidateConnectResult failed = measured;
+  failed.outcome = terminal ? SingleCandidateOutcome::terminalFailure : SingleCandidateOutcome::fallbackableFailure;
+  failed.probe = probe;
+  failed.failureKind = kind;
+  failed.message = _userFacingFailure(node, probe.userMessage());
+  failed.summary = probe.summary();
+  co_return failed;
 }
 
 QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_candidateFailure(
