@@ -12,6 +12,7 @@
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
 #include "services/app_config.h"
+#include "services/backend_client_options.h"
 #include "services/backend_request.h"
 
 namespace brisvale {
@@ -180,17 +181,13 @@ std::unique_ptr<platform::HttpClient> ApiService::buildHttpClient(const QString&
 std::unique_ptr<platform::HttpClient> ApiService::buildHttpClient(const QString& baseUrl,
                                                                   std::optional<QSslConfiguration> tls,
                                                                   platform::HttpTimeouts timeouts) {
-  platform::HttpClientOptions options;
-  options.baseUrl = baseUrl;
-  options.timeouts = timeouts;
-  options.defaultHeaders = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
+  platform::HttpClientOptions options = backendClientOptions(baseUrl, std::move(tls), {.timeouts = timeouts});
   // After the request's own headers; a same-named header is replaced and moves to the end.
   options.hooks = {[](platform::HttpRequestHeaders& headers) {
     for (const ApiHeader& header : AppReleaseMetadata::instance()->apiHeaders()) {
       headers.set(header.first.toUtf8(), header.second.toUtf8());
     }
   }};
-  options.tls = std::move(tls);
   return std::make_unique<platform::HttpClient>(std::move(options));
 }
 

@@ -4,7 +4,6 @@
 
 #include "models/account_json.h"
 #include "platform/core/text.h"
-#include "services/app_config.h"
 #include "services/backend_request.h"
 #include "services/membership_api_service.h"
 
@@ -21,14 +20,6 @@ const platform::HttpQuery kFirstPage{{QStringLiteral("limit"), QStringLiteral("2
 QString ticketPath(qint64 ticketId) { return QStringLiteral("/api/support/tickets/") + QString::number(ticketId); }
 
 }  // namespace
-
-platform::HttpClientOptions HelpCenterApiService::clientOptions(QString baseUrl, std::optional<QSslConfiguration> tls) {
-  return MembershipApiService::clientOptions(std::move(baseUrl), std::move(tls));  // the same limits and headers
-}
-
-platform::HttpClientOptions HelpCenterApiService::defaultClientOptions() {
-  return clientOptions(AppConfig::resolveBaseUrl(), AppConfig::tlsConfiguration());
-}
 
 HelpCenterApiService::HelpCenterApiService(AuthTokenStore& tokens, platform::HttpClientOptions options,
                                            platform::Scheduler& scheduler)

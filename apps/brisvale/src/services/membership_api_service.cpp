@@ -2,7 +2,6 @@
 
 #include <QLoggingCategory>
 
-#include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -19,7 +18,6 @@ using platform::HttpRequest;
 using platform::Json;
 using platform::TransportError;
 namespace aj = account_json;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -36,15 +34,6 @@ void putWhenNonEmpty(Json& body, const char* key, const std::optional<QString>& 
 qint64 retryAfterOf(const Json& body) { return aj::lenientInt(body, "retry_after").value_or(0); }
 
 }  // namespace
-
-platform::HttpClientOptions MembershipApiService::clientOptions(QString baseUrl, std::optional<QSslConfiguration> tls) {
-  platform::HttpClientOptions options;
-  options.baseUrl = std::move(baseUrl);
-  options.timeouts = {.connect = 20s, .send = 30s, .receive = 30s};
-  options.defaultHeaders = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
-  options.tls = std::move(tls);
-  return options;
-}
 
 MembershipApiService::MembershipApiService(AuthTokenStore& tokens, platform::HttpClientOptions options,
                                            platform::Scheduler& scheduler)
