@@ -143,7 +143,7 @@ AboutPage::AboutPage(platform::ProviderContainer& container, PackageInfoSource& 
   auto* facts = support_parts::column(
       {infoRow(QStringLiteral("版本名称"), version), infoRow(QStringLiteral("构建号"), build),
        infoRow(QStringLiteral("构建类型"), QStringLiteral("Release")), infoRow(QStringLiteral("包名"), packageValue_),
-       infoRow(QStringLiteral("渠道"), QStringLiteral("windows_full_tunnel_internal"))},
+       infoRow(QStringLiteral("渠道"), release->channel())},
       0);
   auto* details =
       new CollapsibleCard(QStringLiteral("诊断详情"), QStringLiteral("技术环境信息（一般用户可忽略）"),
