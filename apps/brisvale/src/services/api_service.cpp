@@ -9,6 +9,7 @@
 #include "config/build_settings.h"
 #include "models/node_catalog_v2.h"
 #include "platform/async/off_thread.h"
+#include "platform/core/error_text.h"
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
 #include "services/app_config.h"
@@ -65,19 +66,6 @@ ApiException::Details bodyDetails(const platform::DecodedBody& body) {
 }
 
 ApiException cancelled() { return ApiException(QStringLiteral("request cancelled: the API client was closed")); }
-
-// The text form of any failure, for the fallback reason.
-QString describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& e) {
-    return e.toText();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 platform::HttpTimeoutOverrides allOf(const platform::HttpTimeouts& limits) {
   return {limits.connect, limits.send, limits.receive};
@@ -334,7 +322,7 @@ QCoro::Task<NodesLoadResult> ApiService::loadNodesWithFallback() {
   } catch (...) {
     v2Failure = std::current_exception();
   }
-  const QString reason = describe(v2Failure);
+  const QString reason = platform::describeError(v2Failure);
   qCInfo(lcApi) << "line list version 2 failed, loading the legacy list:" << reason;
   if (!alive) std::rethrow_exception(v2Failure);
   QList<NodeInfo> legacy = co_await fetchNodes();

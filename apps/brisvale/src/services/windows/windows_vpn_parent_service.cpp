@@ -2,8 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include "platform/core/error_text.h"
 #include "platform/core/text.h"
-#include "services/windows/error_text.h"
 #include "services/windows/windows_sc_output.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
 
@@ -163,7 +163,7 @@ QCoro::Task<void> WindowsVpnParentService::ensureReadyForIpc(IpcStatusProbe prob
     unexpected = std::current_exception();
   }
   if (unexpected) {
-    const QString text = errorTextOf(unexpected);
+    const QString text = platform::describeError(unexpected);
     qCInfo(lcParentService) << "readiness check failed:" << text;
     readiness["ipc_error"] = platform::toUtf8(text);
     seams_.connectDiagnostics.record(readiness);
