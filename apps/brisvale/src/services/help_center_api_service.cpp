@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "models/account_json.h"
+#include "platform/core/lenient.h"
 #include "platform/core/text.h"
 #include "services/backend_request.h"
 #include "services/membership_api_service.h"
@@ -52,7 +52,7 @@ QCoro::Task<SupportTicketReply> HelpCenterApiService::replyTicket(QString body, 
   const Json payload{{"body", platform::toUtf8(body)}};
   const Json answer = co_await sender_.sendAuthorized(
       HttpRequest::post(ticketPath(ticketId) + QStringLiteral("/replies")).withJson(payload));
-  co_return SupportTicketReply::fromJson(account_json::objectAt(answer, "reply"));
+  co_return SupportTicketReply::fromJson(platform::readObject(answer, "reply"));
 }
 
 QCoro::Task<SupportTicketSummary> HelpCenterApiService::createTicket(CreateSupportTicketRequest request) {
@@ -60,7 +60,7 @@ QCoro::Task<SupportTicketSummary> HelpCenterApiService::createTicket(CreateSuppo
   const Json payload = request.toJson();
   const Json answer =
       co_await sender_.sendAuthorized(HttpRequest::post(QStringLiteral("/api/support/tickets")).withJson(payload));
-  co_return SupportTicketSummary::fromJson(account_json::objectAt(answer, "ticket"), scheduler.now());
+  co_return SupportTicketSummary::fromJson(platform::readObject(answer, "ticket"), scheduler.now());
 }
 
 HelpCenterApiException HelpCenterApiService::_mapTransportError(const platform::TransportError& failure) {

@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "models/account_json.h"
 #include "models/store_products_parser.h"
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
@@ -17,7 +16,6 @@ namespace brisvale {
 using platform::HttpRequest;
 using platform::Json;
 using platform::TransportError;
-namespace aj = account_json;
 
 namespace {
 
@@ -31,7 +29,7 @@ void putWhenNonEmpty(Json& body, const char* key, const std::optional<QString>& 
   if (value && !value->isEmpty()) body[key] = utf8(*value);
 }
 
-qint64 retryAfterOf(const Json& body) { return aj::lenientInt(body, "retry_after").value_or(0); }
+qint64 retryAfterOf(const Json& body) { return platform::readInt(body, "retry_after").value_or(0); }
 
 }  // namespace
 
@@ -43,7 +41,7 @@ MembershipApiService::MembershipApiService(AuthTokenStore& tokens, platform::Htt
 
 MembershipApiService::~MembershipApiService() = default;
 
-const Json& MembershipApiService::asMap(const Json& value) { return aj::asMap(value); }
+const Json& MembershipApiService::asMap(const Json& value) { return platform::objectOrEmpty(value); }
 
 QCoro::Task<MembershipInfo> MembershipApiService::membership() {
   try {
@@ -68,7 +66,7 @@ QCoro::Task<MembershipInfo> MembershipApiService::membershipLegacy() {
 
 QCoro::Task<UserInfo> MembershipApiService::me() {
   const Json body = co_await sender_.sendAuthorized(HttpRequest::get(QStringLiteral("/api/me")));
-  co_return _userFromJson(aj::objectAt(body, "user"));
+  co_return _userFromJson(platform::readObject(body, "user"));
 }
 
 QCoro::Task<DeviceListResult> MembershipApiService::devices(QString currentDeviceId) {
@@ -76,11 +74,11 @@ QCoro::Task<DeviceListResult> MembershipApiService::devices(QString currentDevic
   const Json body = co_await sender_.sendAuthorized(HttpRequest::get(QStringLiteral("/api/devices")));
   const platform::UtcTime now = scheduler.now();
   DeviceListResult result;
-  for (const Json* element : aj::objectItems(body, "devices")) {
+  for (const Json* element : platform::readObjectItems(body, "devices")) {
     DeviceInfo device = _deviceFromJson(*element, currentDeviceId, now);
     if (!device.revokedAt) result.devices.append(std::move(device));
   }
-  result.remainingUnbindCount = aj::lenientInt(body, "remaining_unbind_count");
+  result.remainingUnbindCount = platform::readInt(body, "remaining_unbind_count");
   co_return result;
 }
 
@@ -88,7 +86,7 @@ QCoro::Task<DeviceUnbindResult> MembershipApiService::deleteDevice(QString devic
   if (platform::isBlank(deviceId)) throw std::invalid_argument("deleteDevice needs a device id");
   const Json body = co_await sender_.sendAuthorized(
       HttpRequest("DELETE", QStringLiteral("/api/devices/") + platform::percentEncodePathSegment(deviceId)));
-  co_return DeviceUnbindResult{aj::lenientInt(body, "remaining_unbind_count")};
+  co_return DeviceUnbindResult{platform::readInt(body, "remaining_unbind_count")};
 }
 
 QCoro::Task<QList<PlanInfo>> MembershipApiService::storeProducts() {
@@ -208,12 +206,12 @@ QCoro::Task<InviteChildrenList> MembershipApiService::getInviteChildren(int offs
 }
 
 UserInfo MembershipApiService::_userFromJson(const Json& object) {
-  const Json& map = aj::asMap(object);
+  const Json& map = platform::objectOrEmpty(object);
   UserInfo user;
-  user.id = aj::textOr(map, "id", {});
+  user.id = platform::readTextOr(map, "id", {});
   std::optional<QString> name;
   for (const char* key : {"display_name", "username", "email", "phone"}) {
-    name = aj::text(map, key);
+    name = platform::readText(map, key);
     if (name) break;
   }
   if (name) {
@@ -221,10 +219,10 @@ UserInfo MembershipApiService::_userFromJson(const Json& object) {
   } else {
     user.displayName = user.id.isEmpty() ? QStringLiteral("已登录用户") : QStringLiteral("用户 ") + user.id;
   }
-  user.email = aj::nonEmptyText(map, "email");
-  user.phoneMasked = aj::nonEmptyText(map, "phone");
-  user.createdAt = aj::time(map, "created_at");
-  const QString role = platform::trimWs(aj::textOr(map, "role", {}));
+  user.email = platform::readNonEmptyText(map, "email");
+  user.phoneMasked = platform::readNonEmptyText(map, "phone");
+  user.createdAt = platform::readTime(map, "created_at");
+  const QString role = platform::trimWs(platform::readTextOr(map, "role", {}));
   user.role = role.isEmpty() ? QStringLiteral("user") : role;
   user.authStatus = AuthStatus::authenticated;
   return user;
@@ -232,20 +230,20 @@ UserInfo MembershipApiService::_userFromJson(const Json& object) {
 
 DeviceInfo MembershipApiService::_deviceFromJson(const Json& object, const QString& currentDeviceId,
                                                  platform::UtcTime now) {
-  const Json& map = aj::asMap(object);
-  const QString deviceId = aj::textOr(map, "device_id", {});
+  const Json& map = platform::objectOrEmpty(object);
+  const QString deviceId = platform::readTextOr(map, "device_id", {});
   DeviceInfo device;
-  device.id = aj::textOr(map, "id", deviceId);
-  device.name = aj::nonEmptyText(map, "device_name").value_or(deviceId);
-  device.platform = aj::textOr(map, "platform", QStringLiteral("unknown"));
-  device.lastSeenAt = aj::time(map, "last_seen_at").value_or(now);
+  device.id = platform::readTextOr(map, "id", deviceId);
+  device.name = platform::readNonEmptyText(map, "device_name").value_or(deviceId);
+  device.platform = platform::readTextOr(map, "platform", QStringLiteral("unknown"));
+  device.lastSeenAt = platform::readTime(map, "last_seen_at").value_or(now);
   device.isCurrent = deviceId == currentDeviceId;
-  device.revokedAt = aj::time(map, "revoked_at");
+  device.revokedAt = platform::readTime(map, "revoked_at");
   return device;
 }
 
 AuthResult MembershipApiService::_authResultFromJson(const Json& body) {
-  const QString token = aj::textOr(aj::asMap(body), "token", {});
+  const QString token = platform::readTextOr(platform::objectOrEmpty(body), "token", {});
   if (token.isEmpty()) throw MembershipApiException::missingToken();
   return AuthResult{token};
 }
