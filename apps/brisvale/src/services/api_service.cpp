@@ -11,9 +11,11 @@
 #include "platform/async/handle_error.h"
 #include "platform/async/live_task.h"
 #include "platform/async/off_thread.h"
+#include "platform/core/error_text.h"
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
 #include "services/app_config.h"
+#include "services/backend_client_options.h"
 #include "services/backend_request.h"
 
 namespace brisvale {
@@ -66,19 +68,6 @@ ApiException::Details bodyDetails(const platform::DecodedBody& body) {
 }
 
 ApiException cancelled() { return ApiException(QStringLiteral("request cancelled: the API client was closed")); }
-
-// The text form of any failure, for the fallback reason.
-QString describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& e) {
-    return e.toText();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 platform::HttpTimeoutOverrides allOf(const platform::HttpTimeouts& limits) {
   return {limits.connect, limits.send, limits.receive};
@@ -195,17 +184,13 @@ std::unique_ptr<platform::HttpClient> ApiService::buildHttpClient(const QString&
 std::unique_ptr<platform::HttpClient> ApiService::buildHttpClient(const QString& baseUrl,
                                                                   std::optional<QSslConfiguration> tls,
                                                                   platform::HttpTimeouts timeouts) {
-  platform::HttpClientOptions options;
-  options.baseUrl = baseUrl;
-  options.timeouts = timeouts;
-  options.defaultHeaders = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
+  platform::HttpClientOptions options = backendClientOptions(baseUrl, std::move(tls), {.timeouts = timeouts});
   // After the request's own headers; a same-named header is replaced and moves to the end.
   options.hooks = {[](platform::HttpRequestHeaders& headers) {
     for (const ApiHeader& header : AppReleaseMetadata::instance()->apiHeaders()) {
       headers.set(header.first.toUtf8(), header.second.toUtf8());
     }
   }};
-  options.tls = std::move(tls);
   return std::make_unique<platform::HttpClient>(std::move(options));
 }
 
@@ -342,7 +327,7 @@ QCoro::Task<NodesLoadResult> ApiService::loadNodesWithFallback() {
     co_return result;
   }
   const std::exception_ptr v2Failure = v2.error;
-  const QString reason = describe(v2Failure);
+  const QString reason = platform::describeError(v2Failure);
   qCInfo(lcApi) << "line list version 2 failed, loading the legacy list:" << reason;
   if (!alive) std::rethrow_exception(v2Failure);
   QList<NodeInfo> legacy = co_await fetchNodes();
