@@ -64,4 +64,9 @@ Json toJson(SimdValue value) {
   return Json();
 }
 
+std::optional<Json> tryReadJson(std::string_view text) {
+  if (const std::optional<SimdDocument> document = SimdDocument::tryParse(text)) return toJson(document->root());
+  return tryParseJson(text);
+}
+
 }  // namespace platform

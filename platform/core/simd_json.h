@@ -37,6 +37,9 @@ simdjson::dom::object objectOf(SimdValue value);
 // key's place.
 Json toJson(SimdValue value);
 
+// tryParseJson(text)'s value, read by simdjson where it can and by tryParseJson otherwise.
+std::optional<Json> tryReadJson(std::string_view text);
+
 // Reads `text` with simdjson and calls `read` on its root; on any simdjson error parses it with
 // parseJson (which throws JsonParseError as usual) and calls `read` on that value.
 template <typename Read>
