@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -28,6 +29,13 @@ class SimdDocument final {
   std::unique_ptr<simdjson::dom::parser> parser_;
   SimdValue root_;
 };
+
+namespace detail {
+// Counts the documents parsed so far in the process: a document parsed later may reuse the
+// memory of one freed before, so whatever is known by a place in a document holds only while
+// this stays the same.
+std::uint64_t simdDocumentsParsed() noexcept;
+}  // namespace detail
 
 // The elements and members of a value known to be an array or an object.
 simdjson::dom::array arrayOf(SimdValue value);
