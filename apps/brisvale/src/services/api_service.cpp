@@ -9,6 +9,7 @@
 #include "config/build_settings.h"
 #include "models/node_catalog_v2.h"
 #include "platform/async/off_thread.h"
+#include "platform/async/worker_queue.h"
 #include "platform/core/lenient.h"
 #include "platform/core/simd_json.h"
 #include "platform/core/simd_lenient.h"
@@ -132,6 +133,14 @@ NodeLinesResponse readNodesV2(const QByteArray& bytes, bool large) {
   NodeLinesResponse response = NodeLinesResponse::fromSimd(json);
   if (large) platform::releaseOffThread(std::move(*document));
   return response;
+}
+
+// The line-list answers are read and built on a queue of their own, so that a restart's cache
+// decode (on the shared queue) and the fresh answer's build run side by side. Never destroyed,
+// as the shared queue.
+platform::WorkerQueue& answerQueue() {
+  static platform::WorkerQueue* const queue = new platform::WorkerQueue;
+  return *queue;
 }
 
 QList<NodeInfo> readLegacyNodes(const HttpResponse& response, const QString& uri) {
@@ -339,7 +348,7 @@ QCoro::Task<NodeLinesResponse> ApiService::fetchNodesV2() {
     if (large) platform::releaseOffThread(std::move(body));  // freed after the hand-back
     return lines;
   };
-  co_return co_await platform::runOffThreadIf(large, std::move(read));
+  co_return co_await platform::runOffThreadIf(large, std::move(read), answerQueue());
 }
 
 QCoro::Task<QList<NodeInfo>> ApiService::fetchNodes() {
@@ -369,7 +378,7 @@ QCoro::Task<NodesLoadResult> ApiService::loadNodesWithFallback() {
       if (large) platform::releaseOffThread(std::move(body));
       return result;
     };
-    co_return co_await platform::runOffThreadIf(large, std::move(build));
+    co_return co_await platform::runOffThreadIf(large, std::move(build), answerQueue());
   } catch (...) {
     v2Failure = std::current_exception();
   }
