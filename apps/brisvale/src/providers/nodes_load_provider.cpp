@@ -11,6 +11,7 @@
 #include "platform/async/off_thread.h"
 #include "platform/async/scheduler.h"
 #include "platform/async/spawn.h"
+#include "platform/async/worker_queue.h"
 #include "providers/account_providers.h"
 #include "providers/nodes_load_codec.h"
 #include "providers/nodes_load_writer.h"
@@ -75,6 +76,12 @@ void releaseSuperseded(std::optional<NodesLoadState> superseded) {
   NodesLoadResult result = superseded->result();
   superseded.reset();
   platform::releaseOffThreadWhenUnshared(std::move(result), soleHolder);
+}
+
+// The second worker of a restart's fresh list: its cache text beside the sharing on the first.
+platform::WorkerQueue& cacheTextQueue() {
+  static platform::WorkerQueue* const queue = new platform::WorkerQueue;  // lives until the process ends
+  return *queue;
 }
 
 // What the worker hands back for a large fetched list: the list to publish and its cache text.
@@ -197,10 +204,26 @@ QCoro::Task<NodesLoadNotifier::Fetched> NodesLoadNotifier::_fetchLatestNodes(Ses
   // Encoded before the session check: no new wait comes between the check and the store. A
   // large list is encoded on the worker, sharing what did not change with the list shown.
   std::string text;
-  if (isLargeList(fetched.result)) {
-    auto encode = [fresh = std::move(fetched.result), shown = std::move(shown), savedAt = fetched.savedAt]() mutable {
+  if (isLargeList(fetched.result) && shown) {
+    // Sharing with the list shown and writing the cache text only read the fresh list (its
+    // elements are shared, not changed): both run at once, on two workers.
+    // Both copies leave this thread: whichever worker lets go last frees the fresh list.
+    NodesLoadResult forText = fetched.result;
+    auto share = [fresh = std::move(fetched.result), shown = std::move(*shown)]() mutable {
+      return shareUnchangedParts(std::move(fresh), shown);
+    };
+    auto encode = [fresh = std::move(forText), savedAt = fetched.savedAt] {
+      return writeNodesLoadEnvelopeText(fresh, savedAt);
+    };
+    QCoro::Task<NodesLoadResult> sharing = platform::runOffThread(std::move(share));
+    QCoro::Task<std::string> writing = platform::runOffThread(std::move(encode), cacheTextQueue());
+    NodesLoadResult shared = co_await std::move(sharing);
+    text = co_await std::move(writing);
+    fetched.result = std::move(shared);
+  } else if (isLargeList(fetched.result)) {
+    auto encode = [fresh = std::move(fetched.result), savedAt = fetched.savedAt]() mutable {
       EncodedList encoded;
-      encoded.result = shown ? shareUnchangedParts(std::move(fresh), *shown) : std::move(fresh);
+      encoded.result = std::move(fresh);
       encoded.text = writeNodesLoadEnvelopeText(encoded.result, savedAt);
       return encoded;
     };

@@ -283,6 +283,28 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](testing::NodesFixture& f) { f.credentials.signIn(QStringLiteral("tok-bob")); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A large fresh list replacing a cached one: its cache text and the parts it shares with the
+// list shown are made on two workers at once; the list published and stored is the fresh one,
+// and its unchanged nodes are the cached list's own data.
+TEST_F(NodesLoadTest, ALargeFreshListIsStoredAsItIsAndSharesItsUnchangedNodes) {
+  const NodesLoadResult cached = largeList();
+  seedNodes(cached);
+  NodesLoadResult fresh = largeList();
+  fresh.nodes[5].name = QStringLiteral("新的名字");
+  api->answers.answer(fresh, When::held);
+  record();
+  ASSERT_TRUE(spinUntil([&] { return load().hasValue(); }));
+  const NodesLoadResult shown = load().loadedValue()->result();
+  ASSERT_EQ(shown, cached);
+
+  api->answers.release();
+  const NodesLoadResult published = settled().loadedValue()->result();
+  EXPECT_EQ(published, fresh);
+  EXPECT_EQ(decodeNodesLoadResult(storedEnvelope(CacheKeys::nodes)["data"]), fresh);
+  EXPECT_TRUE(published.nodes.at(4).id.isSharedWith(shown.nodes.at(4).id));
+  EXPECT_FALSE(published.nodes.at(5).name.isSharedWith(shown.nodes.at(5).name));
+}
+
 TEST_F(NodesLoadTest, AFirstLoadOfTheEndedSessionIsNotStoredAndTheReloadIs) {
   credentials.signIn(QStringLiteral("tok-alice"));
   api->answers.answer(legacyList({"alice-01"}), When::held);
