@@ -6,7 +6,7 @@
 #include <QEvent>
 
 #include "l10n/app_locale_provider.h"
-#include "pages/vpn_root.h"
+#include "app/vpn_root.h"
 #include "platform/async/spawn.h"
 #include "platform/storage/memory_preference_store.h"
 #include "platform/testing/wait_until.h"

@@ -4,7 +4,7 @@
 
 #include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
-#include "utils/home_surface_l10n.h"
+#include "pages/home/home_surface_l10n.h"
 #include "utils/node_display_helpers.h"
 #include "widgets/running_mark.h"
 
