@@ -22,6 +22,7 @@
 #include <malloc.h>
 #endif
 
+#include "app/app_page_factories.h"
 #include "controllers/app_lifecycle_refresh_provider.h"
 #include "diagnostics/diagnostic_persistence.h"
 #include "l10n/app_locale.h"
@@ -192,6 +193,7 @@ ClientApplication::ClientApplication(AppRunOptions options)
         return;
       }
       container_ = std::make_unique<platform::ProviderContainer>();
+      useAppPageFactories(*container_);
       root_ = new VpnRoot(*container_, options_.rootHooks);
       frame->setCentralWidget(root_);
       new ReleaseSecretsAfterFirstPaint(*frame);

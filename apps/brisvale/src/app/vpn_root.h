@@ -12,20 +12,13 @@
 #include "l10n/toolkit_translations.h"
 #include "platform/state/provider_watcher.h"
 #include "models/app_lifecycle_state.h"
+#include "pages/window_close/root_close_coordinator.h"
 #include "widgets/global_key.h"
 
 namespace brisvale {
 
 class Navigator;
 class OverlayHost;
-
-// What the root makes once, on its first dependency change, to handle the window's close
-// button; its installation runs without being awaited.
-class RootCloseCoordinator {
- public:
-  virtual ~RootCloseCoordinator() = default;
-  virtual QCoro::Task<void> installIfNeeded() = 0;
-};
 
 // The parts later subsystems plug into the root.
 struct VpnRootHooks {

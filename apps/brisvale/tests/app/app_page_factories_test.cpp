@@ -1,4 +1,4 @@
-#include "pages/page_factories.h"
+#include "app/app_page_factories.h"
 
 #include "pages/account/account_deletion_page.h"
 #include "pages/account/account_hub_page.h"

@@ -1,4 +1,4 @@
-#include "pages/page_factories.h"
+#include "app/app_page_factories.h"
 
 #include "pages/account/login_page.h"
 #include "pages/diagnostics/debug_diagnostics_page.h"
@@ -74,7 +74,8 @@ PageFactories appPageFactories() {
   return f;
 }
 
-const platform::Provider<PageFactories> pageFactoriesProvider{"pageFactoriesProvider",
-                                                              [](platform::Ref&) { return appPageFactories(); }};
+void useAppPageFactories(platform::ProviderContainer& container) {
+  container.overrideWithValue(pageFactoriesProvider, appPageFactories());
+}
 
 }  // namespace brisvale
