@@ -75,7 +75,7 @@ PageFactories appPageFactories() {
 }
 
 void useAppPageFactories(platform::ProviderContainer& container) {
-  container.overrideWithValue(pageFactoriesProvider, appPageFactories());
+  container.overrideWith(pageFactoriesProvider, [](platform::Ref&) { return appPageFactories(); });
 }
 
 }  // namespace brisvale
