@@ -17,7 +17,7 @@ FullRingReport::FullRingReport() {
   }
   ring_.restoreLines(lines);
 
-  brisvale::DiagnosticReportSources& s = sources_;
+  brisvale::DiagnosticReportSeams& s = sources_;
   s.packageInfo = []() -> QCoro::Task<brisvale::PackageInfo> { co_return brisvale::PackageInfo{"p", "1", "2"}; };
   s.nativeStatus = []() -> QCoro::Task<std::optional<Json>> { co_return Json{{"unified_state", "idle"}}; };
   s.invocationCounters = [] { return std::pair<qint64, qint64>(0, 0); };

@@ -29,7 +29,7 @@ class FullRingReport final {
   brisvale::DiagnosticRingLog ring_;
   brisvale::DiagnosticEvents events_;
   NoShare share_;
-  brisvale::DiagnosticReportSources sources_;
+  brisvale::DiagnosticReportSeams sources_;
   std::optional<brisvale::DiagnosticLogService> service_;  // made once the ring is full
 };
 

@@ -99,6 +99,89 @@ std::optional<UtcTime> localToUtc(const std::chrono::year_month_day& ymd, int ho
   return fromMillis(wallMillis - offsetBefore * 1000LL) + microseconds(micros);
 }
 
+// Date: YYYY-MM-DD, or a sign and six year digits.
+std::optional<std::chrono::year_month_day> readIsoDate(IsoReader& in) {
+  const std::optional<bool> yearSign = in.takeSign();
+  std::optional<int> year = in.digits(yearSign ? 6 : 4);
+  if (!year || !in.take(u'-')) {
+    return std::nullopt;
+  }
+  const std::optional<int> month = in.digits(2);
+  if (!month || !in.take(u'-')) {
+    return std::nullopt;
+  }
+  const std::optional<int> day = in.digits(2);
+  if (!day) {
+    return std::nullopt;
+  }
+  const std::chrono::year_month_day ymd{std::chrono::year(yearSign.value_or(false) ? -*year : *year),
+                                        std::chrono::month(static_cast<unsigned>(*month)),
+                                        std::chrono::day(static_cast<unsigned>(*day))};
+  if (!ymd.ok()) {
+    return std::nullopt;
+  }
+  return ymd;
+}
+
+struct IsoClock {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int micros = 0;
+};
+
+// Time after the date: a separator, hh:mm, optional :ss with an optional fraction.
+std::optional<IsoClock> readIsoClock(IsoReader& in) {
+  if (!in.take(u'T') && !in.take(u't') && !in.take(u' ')) {
+    return std::nullopt;
+  }
+  const std::optional<int> hour = in.digits(2);
+  if (!hour || !in.take(u':')) {
+    return std::nullopt;
+  }
+  const std::optional<int> minute = in.digits(2);
+  std::optional<int> second = 0;
+  int micros = 0;
+  if (minute && in.take(u':')) {
+    second = in.digits(2);
+    if (second && (in.take(u'.') || in.take(u','))) {
+      const int count = in.fraction(6, micros);
+      if (count < 1 || count > 9) {
+        return std::nullopt;
+      }
+    }
+  }
+  if (!minute || !second || *hour > 23 || *minute > 59 || *second > 59) {
+    return std::nullopt;
+  }
+  return IsoClock{*hour, *minute, *second, micros};
+}
+
+// Zone: Z, or +hh[[:]mm]; the offset east of UTC.
+std::optional<minutes> readIsoZone(IsoReader& in) {
+  minutes offset{0};
+  if (!in.take(u'Z') && !in.take(u'z')) {
+    const std::optional<bool> negative = in.takeSign();
+    const std::optional<int> offHours = negative ? in.digits(2) : std::nullopt;
+    if (!offHours) {
+      return std::nullopt;
+    }
+    std::optional<int> offMinutes = 0;
+    if (!in.atEnd()) {
+      in.take(u':');
+      offMinutes = in.digits(2);
+    }
+    if (!offMinutes || *offHours > 23 || *offMinutes > 59) {
+      return std::nullopt;
+    }
+    offset = hours(*offHours) + minutes(*offMinutes);
+    if (*negative) {
+      offset = -offset;
+    }
+  }
+  return offset;
+}
+
 }  // namespace
 
 UtcTime utcNow() { return std::chrono::time_point_cast<microseconds>(std::chrono::system_clock::now()); }
@@ -148,85 +231,27 @@ QString formatIso(UtcTime time) {
 
 std::optional<UtcTime> parseIso(QStringView text) {
   IsoReader in(text);
-
-  // Date: YYYY-MM-DD, or a sign and six year digits.
-  const std::optional<bool> yearSign = in.takeSign();
-  std::optional<int> year = in.digits(yearSign ? 6 : 4);
-  if (!year || !in.take(u'-')) {
-    return std::nullopt;
-  }
-  const std::optional<int> month = in.digits(2);
-  if (!month || !in.take(u'-')) {
-    return std::nullopt;
-  }
-  const std::optional<int> day = in.digits(2);
-  if (!day) {
-    return std::nullopt;
-  }
-  const std::chrono::year_month_day ymd{std::chrono::year(yearSign.value_or(false) ? -*year : *year),
-                                        std::chrono::month(static_cast<unsigned>(*month)),
-                                        std::chrono::day(static_cast<unsigned>(*day))};
-  if (!ymd.ok()) {
+  const std::optional<std::chrono::year_month_day> ymd = readIsoDate(in);
+  if (!ymd) {
     return std::nullopt;
   }
   if (in.atEnd()) {
-    return localToUtc(ymd, 0, 0, 0, 0);
+    return localToUtc(*ymd, 0, 0, 0, 0);
   }
-
-  // Time: hh:mm, optional :ss with an optional fraction.
-  if (!in.take(u'T') && !in.take(u't') && !in.take(u' ')) {
-    return std::nullopt;
-  }
-  const std::optional<int> hour = in.digits(2);
-  if (!hour || !in.take(u':')) {
-    return std::nullopt;
-  }
-  const std::optional<int> minute = in.digits(2);
-  std::optional<int> second = 0;
-  int micros = 0;
-  if (minute && in.take(u':')) {
-    second = in.digits(2);
-    if (second && (in.take(u'.') || in.take(u','))) {
-      const int count = in.fraction(6, micros);
-      if (count < 1 || count > 9) {
-        return std::nullopt;
-      }
-    }
-  }
-  if (!minute || !second || *hour > 23 || *minute > 59 || *second > 59) {
+  const std::optional<IsoClock> clock = readIsoClock(in);
+  if (!clock) {
     return std::nullopt;
   }
   if (in.atEnd()) {
-    return localToUtc(ymd, *hour, *minute, *second, micros);
+    return localToUtc(*ymd, clock->hour, clock->minute, clock->second, clock->micros);
   }
-
-  // Zone: Z, or +hh[[:]mm].
-  minutes offset{0};
-  if (!in.take(u'Z') && !in.take(u'z')) {
-    const std::optional<bool> negative = in.takeSign();
-    const std::optional<int> offHours = negative ? in.digits(2) : std::nullopt;
-    if (!offHours) {
-      return std::nullopt;
-    }
-    std::optional<int> offMinutes = 0;
-    if (!in.atEnd()) {
-      in.take(u':');
-      offMinutes = in.digits(2);
-    }
-    if (!offMinutes || *offHours > 23 || *offMinutes > 59) {
-      return std::nullopt;
-    }
-    offset = hours(*offHours) + minutes(*offMinutes);
-    if (*negative) {
-      offset = -offset;
-    }
-  }
-  if (!in.atEnd()) {
+  const std::optional<minutes> offset = readIsoZone(in);
+  if (!offset || !in.atEnd()) {
     return std::nullopt;
   }
-  const UtcTime wall =
-      std::chrono::sys_days(ymd) + hours(*hour) + minutes(*minute) + seconds(*second) + microseconds(micros);
-  return wall - offset;
+  const UtcTime wall = std::chrono::sys_days(*ymd) + hours(clock->hour) + minutes(clock->minute) +
+                       seconds(clock->second) + microseconds(clock->micros);
+  return wall - *offset;
 }
 
 qint64 toMillis(UtcTime time) { return floor<milliseconds>(time.time_since_epoch()).count(); }

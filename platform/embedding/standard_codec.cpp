@@ -256,47 +256,55 @@ class Reader final {
         return typedInto<int64_t>(out);
       case kFloat64List:
         return typedInto<double>(out);
-      case kList: {
-        std::size_t count = 0;
-        // Every element takes at least one byte, which bounds the allocation.
-        if (!size(&count) || count > remaining()) return false;
-        EncodableList list;
-        list.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-          list.emplace_back();
-          if (!value(&list.back(), depth + 1)) return false;
-        }
-        *out = EncodableValue(std::move(list));
-        return true;
-      }
-      case kMap: {
-        std::size_t count = 0;
-        if (!size(&count) || count > remaining() / 2) return false;
-        EncodableMap map;
-        // A repeated text key keeps its first place and takes the last value.
-        std::unordered_map<std::string, std::size_t> textKeys;
-        for (std::size_t i = 0; i < count; ++i) {
-          EncodableValue key;
-          EncodableValue element;
-          if (!value(&key, depth + 1) || !value(&element, depth + 1)) return false;
-          if (const std::string* text = key.string()) {
-            auto [it, inserted] = textKeys.emplace(*text, map.size());
-            if (!inserted) {
-              (map.begin() + static_cast<std::ptrdiff_t>(it->second))->second = std::move(element);
-              continue;
-            }
-          }
-          map.append(std::move(key), std::move(element));
-        }
-        *out = EncodableValue(std::move(map));
-        return true;
-      }
+      case kList:
+        return listInto(out, depth);
+      case kMap:
+        return mapInto(out, depth);
       default:
         return false;
     }
   }
 
  private:
+  // The elements of a list, each one level deeper.
+  bool listInto(EncodableValue* out, int depth) {
+    std::size_t count = 0;
+    // Every element takes at least one byte, which bounds the allocation.
+    if (!size(&count) || count > remaining()) return false;
+    EncodableList list;
+    list.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      list.emplace_back();
+      if (!value(&list.back(), depth + 1)) return false;
+    }
+    *out = EncodableValue(std::move(list));
+    return true;
+  }
+
+  // The pairs of a map, keys and values each one level deeper.
+  bool mapInto(EncodableValue* out, int depth) {
+    std::size_t count = 0;
+    if (!size(&count) || count > remaining() / 2) return false;
+    EncodableMap map;
+    // A repeated text key keeps its first place and takes the last value.
+    std::unordered_map<std::string, std::size_t> textKeys;
+    for (std::size_t i = 0; i < count; ++i) {
+      EncodableValue key;
+      EncodableValue element;
+      if (!value(&key, depth + 1) || !value(&element, depth + 1)) return false;
+      if (const std::string* text = key.string()) {
+        auto [it, inserted] = textKeys.emplace(*text, map.size());
+        if (!inserted) {
+          (map.begin() + static_cast<std::ptrdiff_t>(it->second))->second = std::move(element);
+          continue;
+        }
+      }
+      map.append(std::move(key), std::move(element));
+    }
+    *out = EncodableValue(std::move(map));
+    return true;
+  }
+
   template <typename T>
   bool typedInto(EncodableValue* out) {
     std::vector<T> list;

@@ -20,7 +20,7 @@ namespace brisvale {
 class Navigator;
 class OverlayHost;
 
-// The parts later subsystems plug into the root.
+// The parts other subsystems plug into the root.
 struct VpnRootHooks {
   using CloseCoordinatorFactory = std::function<std::unique_ptr<RootCloseCoordinator>(
       platform::ProviderContainer&, GlobalKey<Navigator>& navigatorKey, GlobalKey<OverlayHost>& messengerKey)>;

@@ -24,10 +24,10 @@ namespace brisvale {
 
 using detail::isConnectedPhase;
 
-VpnConnectionControllerDeps VpnConnectionControllerDeps::process() {
+VpnConnectionControllerSeams VpnConnectionControllerSeams::process() {
   // The wait holds no state; one serves the process.
   static WindowsActiveServiceWait activeServiceWait;
-  return VpnConnectionControllerDeps{
+  return VpnConnectionControllerSeams{
       .native = NativeVpnService::instance(),
       .activeServiceWait = activeServiceWait,
       .probe =
@@ -47,10 +47,10 @@ VpnConnectionControllerDeps VpnConnectionControllerDeps::process() {
   };
 }
 
-VpnConnectionController::VpnConnectionController(EnvironmentFactory environment, VpnConnectionControllerDeps deps)
+VpnConnectionController::VpnConnectionController(EnvironmentFactory environment, VpnConnectionControllerSeams seams)
     : environmentFactory_(std::move(environment)),
-      deps_(std::move(deps)),
-      stopper_(deps_.native, deps_.activeServiceWait, deps_.nodeSwitch, deps_.ringLog, deps_.scheduler,
+      seams_(std::move(seams)),
+      stopper_(seams_.native, seams_.activeServiceWait, seams_.nodeSwitch, seams_.ringLog, seams_.scheduler,
                [this] { return state().sessionId; }) {}
 
 VpnConnectionController::~VpnConnectionController() = default;
@@ -60,7 +60,7 @@ VpnUiState VpnConnectionController::build() {
   if (!_stageSubscription) {
     _stageSubscription = std::make_unique<QObject>();
     QObject::connect(
-        &deps_.native.stageStream(), &TunnelStageStream::stagePublished, _stageSubscription.get(),
+        &seams_.native.stageStream(), &TunnelStageStream::stagePublished, _stageSubscription.get(),
         [this](TunnelStage stage) { _onTunnelStage(stage); }, Qt::QueuedConnection);
     ref().onDispose([this] { _stageSubscription.reset(); });
   }
@@ -70,16 +70,16 @@ VpnUiState VpnConnectionController::build() {
 void VpnConnectionController::setStateWith(const VpnUiStatePatch& patch) { setState(state().copyWith(patch)); }
 
 void VpnConnectionController::logIgnored(const QString& tag, const QString& what, const std::exception_ptr& error) {
-  detail::logIgnored(deps_.ringLog, tag, what, error);
+  detail::logIgnored(seams_.ringLog, tag, what, error);
 }
 
 QCoro::Task<void> VpnConnectionController::_writeStablePrefsLogged(bool mark, QString sessionId) {
   // Two statements, not a conditional inside co_await (g++ 12 destroys such a temporary twice).
   std::exception_ptr error;
   if (mark) {
-    error = co_await attempt(deps_.stableSessionPrefs.markHadSuccessfulStableProbe());
+    error = co_await attempt(seams_.stableSessionPrefs.markHadSuccessfulStableProbe());
   } else {
-    error = co_await attempt(deps_.stableSessionPrefs.clear());
+    error = co_await attempt(seams_.stableSessionPrefs.clear());
   }
   if (error) {
     logIgnored(mark ? QStringLiteral("connect") : QStringLiteral("disconnect"),
@@ -130,7 +130,7 @@ RoutePurpose VpnConnectionController::_routePurposeFor(const NodeInfo& node) {
   if (const std::optional<NodeCatalogV2> catalog = environment_->nodeCatalog()) {
     item = catalog->itemForNodeId(node.id);
   }
-  return resolveRoutePurpose(item, deps_.clientNetworkRegion, node);
+  return resolveRoutePurpose(item, seams_.clientNetworkRegion, node);
 }
 
 QString VpnConnectionController::_userFacingFailure(const NodeInfo& node, const QString& message) {

@@ -45,6 +45,8 @@ class VpnStableSessionPrefs;
 class WindowsActiveServiceWait;
 class WindowsAdminBypassDiagnostics;
 class WindowsNodeSwitchDiagnostics;
+struct ProfileResponse;
+struct VpnProfile;
 
 // The connectivity probe of a new tunnel (ConnectivityProbeService::probe); never throws.
 using VpnConnectivityProbe =
@@ -52,7 +54,7 @@ using VpnConnectivityProbe =
 
 // The collaborators of the controller, all borrowed: each outlives the controller. process()
 // gives the process-wide instances; tests pass their own.
-struct VpnConnectionControllerDeps {
+struct VpnConnectionControllerSeams {
   NativeVpnService& native;
   WindowsActiveServiceWait& activeServiceWait;
   VpnConnectivityProbe probe;
@@ -67,7 +69,7 @@ struct VpnConnectionControllerDeps {
   platform::Scheduler& scheduler;
   ClientNetworkRegion clientNetworkRegion;
 
-  static VpnConnectionControllerDeps process();
+  static VpnConnectionControllerSeams process();
 };
 
 // The connection state machine: the one notifier of VpnUiState. Connect, disconnect, cancel,
@@ -86,7 +88,7 @@ class VpnConnectionController final : public platform::Notifier<VpnUiState> {
   using EnvironmentFactory = std::function<std::unique_ptr<VpnConnectionEnvironment>(platform::Ref& ref)>;
 
   explicit VpnConnectionController(EnvironmentFactory environment = containerEnvironment(),
-                                   VpnConnectionControllerDeps deps = VpnConnectionControllerDeps::process());
+                                   VpnConnectionControllerSeams seams = VpnConnectionControllerSeams::process());
   ~VpnConnectionController() override;
   Q_DISABLE_COPY_MOVE(VpnConnectionController)
 
@@ -164,6 +166,13 @@ class VpnConnectionController final : public platform::Notifier<VpnUiState> {
   QCoro::Task<SingleCandidateConnectResult> _candidateFailure(std::exception_ptr error, int attemptIndex,
                                                               int generation, QString sessionId, NodeInfo node,
                                                               SingleCandidateConnectResult measured);
+  platform::TimerHandle _beginProfileRequest(const QString& sessionId, int generation);
+  VpnProfile _buildProfile(const QString& sessionId, const ProfileResponse& response);
+  void _recordSwitchTargetDiagnostics(const NodeInfo& node, const VpnProfile& profile);
+  // Success or failure of a target whose probe has answered.
+  QCoro::Task<SingleCandidateConnectResult> _candidateProbeOutcome(int attemptIndex, QString sessionId, NodeInfo node,
+                                                                   bool switchingNode, ConnectivityProbeResult probe,
+                                                                   SingleCandidateConnectResult measured);
   QCoro::Task<void> _waitConnected(QString sessionId, int generation);
   QCoro::Task<ConnectivityProbeResult> _probeAfterNativeConnected(NodeInfo node, QString sessionId);
   void _recordSwitchSuccessDiagnostics(const NodeInfo& node, const ConnectivityProbeResult& probe,
@@ -195,7 +204,7 @@ class VpnConnectionController final : public platform::Notifier<VpnUiState> {
 
   EnvironmentFactory environmentFactory_;
   std::unique_ptr<VpnConnectionEnvironment> environment_;
-  VpnConnectionControllerDeps deps_;
+  VpnConnectionControllerSeams seams_;
   TunnelStopper stopper_;
   platform::AsyncLock _lock;
   // The context of the stage listener: destroying it ends the listening.

@@ -52,6 +52,21 @@ std::optional<QString> profileErrorCode(const ApiException& error) {
   return error.apiCode();
 }
 
+// The result of a target whose session ended while it ran: what was measured, no probe.
+SingleCandidateConnectResult abortedResult(const SingleCandidateConnectResult& measured) {
+  SingleCandidateConnectResult result = measured;
+  result.outcome = SingleCandidateOutcome::sessionAborted;
+  result.probe.reset();
+  return result;
+}
+
+// Probe failures that no other target of the queue can mend.
+bool isTerminalProbeFailure(ConnectivityProbeFailureKind kind) {
+  return kind == ConnectivityProbeFailureKind::none || kind == ConnectivityProbeFailureKind::noNetwork ||
+         kind == ConnectivityProbeFailureKind::partialConnectivity ||
+         kind == ConnectivityProbeFailureKind::limitedAvailability;
+}
+
 }  // namespace
 
 QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_connectSingleCandidate(
@@ -59,51 +74,36 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_connectSingl
     FallbackConnectTarget target) {
   const NodeInfo node = target.node;
   const ConnectDiagnosticContext context = _pendingDiagnosticContext.value_or(ConnectDiagnosticContext::firstConnect());
-  deps_.recorder.beginAttempt(sessionId, context, target.lineId, node, attemptIndex, environment_->currentUserId());
+  seams_.recorder.beginAttempt(sessionId, context, target.lineId, node, attemptIndex, environment_->currentUserId());
 
   SingleCandidateConnectResult measured;
   measured.node = node;
-  auto aborted = [&measured] {
-    SingleCandidateConnectResult result = measured;
-    result.outcome = SingleCandidateOutcome::sessionAborted;
-    result.probe.reset();
-    return result;
-  };
 
   platform::TimerHandle slowTimer;
   std::exception_ptr error;
   try {
-    const QString deviceId = deps_.deviceIdentity.deviceId();
-    const QString deviceName = deps_.deviceIdentity.displayName().value_or(kDefaultDeviceName);
+    const QString deviceId = seams_.deviceIdentity.deviceId();
+    const QString deviceName = seams_.deviceIdentity.displayName().value_or(kDefaultDeviceName);
 
-    setStateWith({.phase = VpnConnectionPhase::requestingProfile,
-                  .message = ConnectionTexts::preparingProfile.toString(),
-                  .profileRequestStartedAt = deps_.scheduler.now()});
-    slowTimer = deps_.scheduler.singleShot(kSlowProfileAfter, [this, alive = lifetime_.token(), sessionId, generation] {
-      if (alive && _sessionLive(sessionId, generation)) {
-        setStateWith({.message = ConnectionTexts::slowProfile.toString()});
-      }
-    });
+    slowTimer = _beginProfileRequest(sessionId, generation);
 
-    auto step = deps_.scheduler.monotonicNow();
+    auto step = seams_.scheduler.monotonicNow();
     const std::shared_ptr<ProfileApi> api = environment_->profileApi();
     const QString nodeId = node.id;
     const ProfileResponse response = co_await live(api->fetchProfile(deviceId, deviceName, nodeId));
-    measured.profileMs = msSince(deps_.scheduler, step);
-    deps_.recorder.markProfileDone(sessionId, *measured.profileMs);
+    measured.profileMs = msSince(seams_.scheduler, step);
+    seams_.recorder.markProfileDone(sessionId, *measured.profileMs);
     slowTimer.stop();
     if (!_sessionLive(sessionId, generation)) {
-      deps_.recorder.abandonAttempt(sessionId);
-      co_return aborted();
+      seams_.recorder.abandonAttempt(sessionId);
+      co_return abortedResult(measured);
     }
-    deps_.ringLog.line(QStringLiteral("profile"),
-                       QStringLiteral("ok session=") + sessionId + QStringLiteral(" node=") + node.id);
+    seams_.ringLog.line(QStringLiteral("profile"),
+                        QStringLiteral("ok session=") + sessionId + QStringLiteral(" node=") + node.id);
 
-    step = deps_.scheduler.monotonicNow();
-    const VpnProfile profile = ProfileMapper::fromResponse(response);
-    deps_.recorder.markBuildConfigDone(sessionId, msSince(deps_.scheduler, step));
-    const platform::UtcTime fetchedAt = deps_.scheduler.now();
-    co_await live(deps_.recentProfiles.save(profile, fetchedAt));
+    const VpnProfile profile = _buildProfile(sessionId, response);
+    const platform::UtcTime fetchedAt = seams_.scheduler.now();
+    co_await live(seams_.recentProfiles.save(profile, fetchedAt));
 
     setStateWith({.phase = VpnConnectionPhase::profileReady,
                   .message = ConnectionTexts::startingVpn.toString(),
@@ -111,83 +111,106 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_connectSingl
     setStateWith({.phase = VpnConnectionPhase::connecting});
     if (switchSequence && *switchSequence != _switchSequence) {
       // A newer line switch superseded this one: nothing is started.
-      deps_.recorder.abandonAttempt(sessionId);
-      co_return aborted();
+      seams_.recorder.abandonAttempt(sessionId);
+      co_return abortedResult(measured);
     }
-    if (context.isSwitchingNode) {
-      Json fields = Json::object();
-      fields["target_node_id"] = platform::toUtf8(node.id);
-      fields["user_selected_node_id"] = platform::toUtf8(node.id);
-      fields["profile_endpoint_sent_to_native"] =
-          platform::toUtf8(profile.endpointHost + u':' + QString::number(profile.endpointPort));
-      fields["profile_public_key_hash"] = platform::toUtf8(ConnectDiagnosticPrivacy::hashId(profile.serverPublicKey));
-      fields["profile_allowed_ips"] = platform::toUtf8(profile.allowedIps.join(u','));
-      fields["service_tunnel_start_result"] = "attempted";
-      fields["active_service_recreated"] = true;
-      deps_.nodeSwitch.record(fields);
-    }
+    if (context.isSwitchingNode) _recordSwitchTargetDiagnostics(node, profile);
 
-    step = deps_.scheduler.monotonicNow();
-    co_await live(deps_.native.startWithProfile(profile));
-    deps_.recorder.markTunnelStartDone(sessionId, msSince(deps_.scheduler, step));
+    step = seams_.scheduler.monotonicNow();
+    co_await live(seams_.native.startWithProfile(profile));
+    seams_.recorder.markTunnelStartDone(sessionId, msSince(seams_.scheduler, step));
     if (!_sessionLive(sessionId, generation)) {
-      deps_.recorder.abandonAttempt(sessionId);
-      co_return aborted();
+      seams_.recorder.abandonAttempt(sessionId);
+      co_return abortedResult(measured);
     }
 
-    step = deps_.scheduler.monotonicNow();
+    step = seams_.scheduler.monotonicNow();
     co_await _waitConnected(sessionId, generation);
-    measured.waitConnectedMs = msSince(deps_.scheduler, step);
-    deps_.recorder.markHandshakeWaitDone(sessionId, *measured.waitConnectedMs);
+    measured.waitConnectedMs = msSince(seams_.scheduler, step);
+    seams_.recorder.markHandshakeWaitDone(sessionId, *measured.waitConnectedMs);
 
     setStateWith({.phase = VpnConnectionPhase::verifying,
                   .message = ConnectionTexts::verifying.toString(),
                   .lastResultSummary = QString(),
                   .clearSelfCheck = true});
-    step = deps_.scheduler.monotonicNow();
+    step = seams_.scheduler.monotonicNow();
     const ConnectivityProbeResult probe = co_await _probeAfterNativeConnected(node, sessionId);
-    measured.probeMs = msSince(deps_.scheduler, step);
-    deps_.recorder.markProbeDone(sessionId, *measured.probeMs);
+    measured.probeMs = msSince(seams_.scheduler, step);
+    seams_.recorder.markProbeDone(sessionId, *measured.probeMs);
     if (!_sessionLive(sessionId, generation)) {
-      deps_.recorder.abandonAttempt(sessionId);
-      co_return aborted();
+      seams_.recorder.abandonAttempt(sessionId);
+      co_return abortedResult(measured);
     }
 
-    if (probe.ok) {
-      if (context.isSwitchingNode) {
-        // Diagnostics only: a failing query must not fail the verified tunnel.
-        const platform::Attempt<std::optional<Json>> status = co_await attempt(deps_.native.queryStatus());
-        if (status.error) logIgnored(QStringLiteral("connect"), QStringLiteral("switch_status_query"), status.error);
-        _recordSwitchSuccessDiagnostics(node, probe, status.value.value_or(std::nullopt));
-      }
-      deps_.recorder.finishSuccess(sessionId, _firstAttemptResult, probe, attemptIndex > 0);
-      SingleCandidateConnectResult success = measured;
-      success.outcome = SingleCandidateOutcome::success;
-      success.probe = probe;
-      co_return success;
-    }
-
-    deps_.recorder.finishFailed(sessionId, nameOf(probe.failureKind), probe.userMessage(),
-                                QStringLiteral("network_probe_failed"), _firstAttemptResult, QStringLiteral("failed"),
-                                probe);
-    const ConnectivityProbeFailureKind kind = probe.failureKind;
-    const bool terminal = kind == ConnectivityProbeFailureKind::none ||
-                          kind == ConnectivityProbeFailureKind::noNetwork ||
-                          kind == ConnectivityProbeFailureKind::partialConnectivity ||
-                          kind == ConnectivityProbeFailureKind::limitedAvailability;
-    SingleCandidateConnectResult failed = measured;
-    failed.outcome = terminal ? SingleCandidateOutcome::terminalFailure : SingleCandidateOutcome::fallbackableFailure;
-    failed.probe = probe;
-    failed.failureKind = kind;
-    failed.message = _userFacingFailure(node, probe.userMessage());
-    failed.summary = probe.summary();
-    co_return failed;
+    co_return co_await _candidateProbeOutcome(attemptIndex, sessionId, node, context.isSwitchingNode, probe, measured);
   } catch (...) {
     error = std::current_exception();
   }
   platform::rethrowIfOwnerGone(error);
   slowTimer.stop();
   co_return co_await _candidateFailure(error, attemptIndex, generation, sessionId, node, measured);
+}
+
+platform::TimerHandle VpnConnectionController::_beginProfileRequest(const QString& sessionId, int generation) {
+  setStateWith({.phase = VpnConnectionPhase::requestingProfile,
+                .message = ConnectionTexts::preparingProfile.toString(),
+                .profileRequestStartedAt = seams_.scheduler.now()});
+  return seams_.scheduler.singleShot(kSlowProfileAfter, [this, alive = lifetime_.token(), sessionId, generation] {
+    if (alive && _sessionLive(sessionId, generation)) {
+      setStateWith({.message = ConnectionTexts::slowProfile.toString()});
+    }
+  });
+}
+
+VpnProfile VpnConnectionController::_buildProfile(const QString& sessionId, const ProfileResponse& response) {
+  const auto step = seams_.scheduler.monotonicNow();
+  VpnProfile profile = ProfileMapper::fromResponse(response);
+  seams_.recorder.markBuildConfigDone(sessionId, msSince(seams_.scheduler, step));
+  return profile;
+}
+
+void VpnConnectionController::_recordSwitchTargetDiagnostics(const NodeInfo& node, const VpnProfile& profile) {
+  Json fields = Json::object();
+  fields["target_node_id"] = platform::toUtf8(node.id);
+  fields["user_selected_node_id"] = platform::toUtf8(node.id);
+  fields["profile_endpoint_sent_to_native"] =
+      platform::toUtf8(profile.endpointHost + u':' + QString::number(profile.endpointPort));
+  fields["profile_public_key_hash"] = platform::toUtf8(ConnectDiagnosticPrivacy::hashId(profile.serverPublicKey));
+  fields["profile_allowed_ips"] = platform::toUtf8(profile.allowedIps.join(u','));
+  fields["service_tunnel_start_result"] = "attempted";
+  fields["active_service_recreated"] = true;
+  seams_.nodeSwitch.record(fields);
+}
+
+QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_candidateProbeOutcome(
+    int attemptIndex, QString sessionId, NodeInfo node, bool switchingNode, ConnectivityProbeResult probe,
+    SingleCandidateConnectResult measured) {
+  if (probe.ok) {
+    if (switchingNode) {
+      // Diagnostics only: a failing query must not fail the verified tunnel.
+      const platform::Attempt<std::optional<Json>> status = co_await attempt(seams_.native.queryStatus());
+      if (status.error) logIgnored(QStringLiteral("connect"), QStringLiteral("switch_status_query"), status.error);
+      _recordSwitchSuccessDiagnostics(node, probe, status.value.value_or(std::nullopt));
+    }
+    seams_.recorder.finishSuccess(sessionId, _firstAttemptResult, probe, attemptIndex > 0);
+    SingleCandidateConnectResult success = measured;
+    success.outcome = SingleCandidateOutcome::success;
+    success.probe = probe;
+    co_return success;
+  }
+
+  seams_.recorder.finishFailed(sessionId, nameOf(probe.failureKind), probe.userMessage(),
+                               QStringLiteral("network_probe_failed"), _firstAttemptResult, QStringLiteral("failed"),
+                               probe);
+  const ConnectivityProbeFailureKind kind = probe.failureKind;
+  SingleCandidateConnectResult failed = measured;
+  failed.outcome = isTerminalProbeFailure(kind) ? SingleCandidateOutcome::terminalFailure
+                                                : SingleCandidateOutcome::fallbackableFailure;
+  failed.probe = probe;
+  failed.failureKind = kind;
+  failed.message = _userFacingFailure(node, probe.userMessage());
+  failed.summary = probe.summary();
+  co_return failed;
 }
 
 QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_candidateFailure(
@@ -198,7 +221,7 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_candidateFai
   result.node = node;
   result.probe.reset();
   if (!_sessionLive(sessionId, generation)) {
-    deps_.recorder.abandonAttempt(sessionId);
+    seams_.recorder.abandonAttempt(sessionId);
     result.outcome = SingleCandidateOutcome::sessionAborted;
     co_return result;
   }
@@ -215,7 +238,7 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_candidateFai
     const std::optional<QString> code = api->apiCode();
     if (api->localReason() == ApiException::LocalReason::credentialReadFailed) {
       // The stored credential could not be read on this device: no sign-out.
-      deps_.recorder.finishFailed(sessionId, code, api->message(), QStringLiteral("api_failed"), _firstAttemptResult);
+      seams_.recorder.finishFailed(sessionId, code, api->message(), QStringLiteral("api_failed"), _firstAttemptResult);
       result.outcome = SingleCandidateOutcome::terminalFailure;
       result.message = _userFacingFailure(node, kReadTokenFailed);
       result.summary = api->toText();
@@ -227,7 +250,7 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_candidateFai
     }
     _maybeRefreshMembershipAfterProfileError(*api);
     if (code == QStringLiteral("err_profile_timeout_client")) {
-      deps_.recorder.finishFailed(sessionId, code, api->message(), QStringLiteral("api_failed"), _firstAttemptResult);
+      seams_.recorder.finishFailed(sessionId, code, api->message(), QStringLiteral("api_failed"), _firstAttemptResult);
       result.outcome = SingleCandidateOutcome::terminalFailure;
       result.message = _userFacingFailure(node, ConnectionTexts::profileTimeout.toString());
       co_return result;
@@ -249,7 +272,7 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_candidateFai
     } catch (...) {
     }
   }
-  deps_.recorder.finishFailed(sessionId, errorCode, text, stage, _firstAttemptResult);
+  seams_.recorder.finishFailed(sessionId, errorCode, text, stage, _firstAttemptResult);
   result.outcome = CandidateFallbackPolicy::shouldFallbackError(error) ? SingleCandidateOutcome::fallbackableFailure
                                                                        : SingleCandidateOutcome::terminalFailure;
   result.message = _userFacingFailure(node, classifyConnectError(error));
@@ -267,7 +290,7 @@ void VpnConnectionController::_recordSwitchSuccessDiagnostics(const NodeInfo& no
   fields["exit_ip_after_switch"] = platform::jsonText(probe.exitIp);
   fields["exit_ip_stale"] = false;
   fields["service_tunnel_start_result"] = "ok";
-  deps_.nodeSwitch.record(fields);
+  seams_.nodeSwitch.record(fields);
 }
 
 QCoro::Task<void> VpnConnectionController::_waitConnected(QString sessionId, int generation) {
@@ -275,24 +298,24 @@ QCoro::Task<void> VpnConnectionController::_waitConnected(QString sessionId, int
     if (state().sessionId != sessionId || state().connectGeneration != generation) {
       throw StateError(QStringLiteral("连接会话已切换，停止等待旧会话 connected"));
     }
-    const TunnelStage stage = co_await live(deps_.native.currentStage());
+    const TunnelStage stage = co_await live(seams_.native.currentStage());
     if (stage == TunnelStage::connected) co_return;
     if (stage == TunnelStage::denied) throw StateError(QStringLiteral("VPN 权限被拒绝 (denied)"));
-    co_await live(deps_.scheduler.delay(kConnectedPollStep));
+    co_await live(seams_.scheduler.delay(kConnectedPollStep));
   }
-  const TunnelStage stage = co_await live(deps_.native.currentStage());
+  const TunnelStage stage = co_await live(seams_.native.currentStage());
   if (stage == TunnelStage::connected) co_return;
   throw StateError(QStringLiteral("等待 connected 超时，当前=") + qualifiedNameOf(stage));
 }
 
 QCoro::Task<ConnectivityProbeResult> VpnConnectionController::_probeAfterNativeConnected(NodeInfo node,
                                                                                          QString sessionId) {
-  deps_.ringLog.line(QStringLiteral("probe"), QStringLiteral("begin session=") + sessionId + QStringLiteral(" node=") +
-                                                  node.id + QStringLiteral(" after_tunnel_start=true"));
+  seams_.ringLog.line(QStringLiteral("probe"), QStringLiteral("begin session=") + sessionId + QStringLiteral(" node=") +
+                                                   node.id + QStringLiteral(" after_tunnel_start=true"));
   const RoutePurpose purpose = _routePurposeFor(node);
-  const ConnectivityProbeResult result = co_await live(deps_.probe(node, purpose, sessionId));
-  deps_.ringLog.line(QStringLiteral("probe"), QStringLiteral("done session=") + sessionId + u' ' + result.summary());
-  deps_.events.recordProbe(node.id, result.ok, sessionId, result.summary());
+  const ConnectivityProbeResult result = co_await live(seams_.probe(node, purpose, sessionId));
+  seams_.ringLog.line(QStringLiteral("probe"), QStringLiteral("done session=") + sessionId + u' ' + result.summary());
+  seams_.events.recordProbe(node.id, result.ok, sessionId, result.summary());
   co_return result;
 }
 

@@ -37,8 +37,8 @@ QCoro::Task<void> VpnConnectionController::_connectEntry(NodeInfo node, std::opt
 
   const QString sessionId = detail::newSessionId();
   const int generation = ++_connectGeneration;
-  deps_.ringLog.line(QStringLiteral("connect"),
-                     QStringLiteral("begin session=") + sessionId + QStringLiteral(" node=") + node.id);
+  seams_.ringLog.line(QStringLiteral("connect"),
+                      QStringLiteral("begin session=") + sessionId + QStringLiteral(" node=") + node.id);
   setStateWith({.phase = VpnConnectionPhase::preparing,
                 .message = ConnectionTexts::preparingProfile.toString(),
                 .sessionId = sessionId,
@@ -72,7 +72,7 @@ QCoro::Task<void> VpnConnectionController::_connectEntry(NodeInfo node, std::opt
   if (unexpected) {
     // Every step above handles its own errors; this only keeps a busy phase from staying.
     logIgnored(QStringLiteral("connect"), QStringLiteral("unexpected_error session=") + sessionId, unexpected);
-    deps_.recorder.abandonAttempt(sessionId);
+    seams_.recorder.abandonAttempt(sessionId);
     _pendingDiagnosticContext.reset();
     if (_sessionLive(sessionId, generation) && _blocked()) {
       _setConnectFailed(connectErrorText(unexpected), classifyConnectError(unexpected), nodeId, sessionId);
@@ -153,7 +153,7 @@ QCoro::Task<void> VpnConnectionController::_connectQueue(NodeInfo node, QString 
 
 QCoro::Task<void> VpnConnectionController::_finishConnected(NodeInfo node, ConnectivityProbeResult probe,
                                                             bool afterFirstTarget, QString sessionId) {
-  const bool safeMode = deps_.adminBypass.isLastConnectSafeMode();
+  const bool safeMode = seams_.adminBypass.isLastConnectSafeMode();
   QString message;
   if (safeMode) {
     message = ConnectionTexts::connectedSafeMode.toString();
@@ -182,7 +182,7 @@ QCoro::Task<void> VpnConnectionController::_finishConnected(NodeInfo node, Conne
   }
   setStateWith({.phase = VpnConnectionPhase::connected,
                 .message = message,
-                .lastConnectedAt = deps_.scheduler.now(),
+                .lastConnectedAt = seams_.scheduler.now(),
                 .lastSelfCheck = _selfCheckFromProbe(probe, safeMode),
                 .lastResultSummary = summary,
                 .failureReason = ConnectionFailureReason::none,
@@ -190,7 +190,7 @@ QCoro::Task<void> VpnConnectionController::_finishConnected(NodeInfo node, Conne
 
   // The tunnel is verified: nothing below may turn it into a failure.
   co_await _writeStablePrefsLogged(true, sessionId);
-  deps_.events.recordConnect(node.id, QStringLiteral("connected"), sessionId);
+  seams_.events.recordConnect(node.id, QStringLiteral("connected"), sessionId);
   _pendingDiagnosticContext.reset();
   const QString notice = platform::trimWs(node.clientNotice);
   if (!notice.isEmpty()) setStateWith({.userNotice = notice});
@@ -242,8 +242,8 @@ void VpnConnectionController::_applySingleCandidateFailureState(const QString& a
   setState(next);
 
   const QString error = result.summary ? *result.summary : result.message.value_or(message);
-  deps_.events.recordConnect(node.id, exhausted ? QStringLiteral("fallback_exhausted") : QStringLiteral("probe_failed"),
-                             sessionId, error);
+  seams_.events.recordConnect(
+      node.id, exhausted ? QStringLiteral("fallback_exhausted") : QStringLiteral("probe_failed"), sessionId, error);
 }
 
 void VpnConnectionController::_setConnectFailed(const QString& diagnosticError, const QString& message,
@@ -254,7 +254,7 @@ void VpnConnectionController::_setConnectFailed(const QString& diagnosticError, 
                 .lastError = message,
                 .userNotice = userNotice,
                 .sessionId = sessionId});
-  deps_.events.recordConnect(nodeId, QStringLiteral("failed"), sessionId, diagnosticError);
+  seams_.events.recordConnect(nodeId, QStringLiteral("failed"), sessionId, diagnosticError);
 }
 
 }  // namespace brisvale

@@ -87,7 +87,7 @@ QCoro::Task<void> VpnConnectionController::cancelConnect() {
 
     const std::exception_ptr stopError =
         co_await attempt(stopper_.nativeStopAndWaitIdle(false, kCancelLimit, QStringLiteral("user_cancel"), session));
-    deps_.recorder.finishCancelled(session);
+    seams_.recorder.finishCancelled(session);
     if (stopError) {
       // A stop that failed is no clean cancel when the tunnel may still run.
       const TunnelFlags flags = co_await live(stopper_.tunnelFlagsAfterFailedStop());
@@ -131,8 +131,8 @@ QCoro::Task<bool> VpnConnectionController::_disconnectForNodeSwitchUnlocked(QStr
   ++_connectGeneration;
   const QString sessionId = detail::newSessionId();
   const VpnUiState before = state();
-  const auto started = deps_.scheduler.monotonicNow();
-  deps_.nodeSwitch.record(
+  const auto started = seams_.scheduler.monotonicNow();
+  seams_.nodeSwitch.record(
       {{"native_disconnect_called", true}, {"phase_before_switch", platform::toUtf8(phaseName(before.phase))}});
   setStateWith({.phase = VpnConnectionPhase::disconnecting,
                 .message = ConnectionTexts::switchStoppingOldLine.toString(),
@@ -143,11 +143,11 @@ QCoro::Task<bool> VpnConnectionController::_disconnectForNodeSwitchUnlocked(QStr
 
   const bool stopped = co_await live(stopper_.stopTunnelForNodeSwitch(reason, sessionId));
   const QString phaseAfter = stopped ? QStringLiteral("idle") : phaseName(state().phase);
-  deps_.nodeSwitch.record({{"native_disconnect_result", stopped ? "ok" : "failed"},
-                           {"native_idle_wait_ms", msSince(deps_.scheduler, started)},
-                           {"native_idle_result", stopped ? "idle" : "timeout"},
-                           {"phase_after_disconnect", platform::toUtf8(phaseAfter)},
-                           {"phase_after_native_idle", platform::toUtf8(phaseAfter)}});
+  seams_.nodeSwitch.record({{"native_disconnect_result", stopped ? "ok" : "failed"},
+                            {"native_idle_wait_ms", msSince(seams_.scheduler, started)},
+                            {"native_idle_result", stopped ? "idle" : "timeout"},
+                            {"phase_after_disconnect", platform::toUtf8(phaseAfter)},
+                            {"phase_after_native_idle", platform::toUtf8(phaseAfter)}});
   if (stopped) {
     VpnUiState next = VpnUiState::initial().copyWith({.lastError = before.lastError,
                                                       .lastConnectedAt = before.lastConnectedAt,
@@ -164,7 +164,7 @@ QCoro::Task<bool> VpnConnectionController::_disconnectForNodeSwitchUnlocked(QStr
   const TunnelFlags flags = co_await live(stopper_.tunnelFlagsAfterFailedStop());
   const bool stillUp = flags.stillUp();
   const char* stage = stillUp ? "native_idle_timeout" : "native_disconnect_failed";
-  deps_.nodeSwitch.record({{"switch_failure_stage", stage}, {"switch_abort_reason", stage}});
+  seams_.nodeSwitch.record({{"switch_failure_stage", stage}, {"switch_abort_reason", stage}});
   const QString message =
       stillUp ? ConnectionTexts::switchStopFailedTunnelUp.toString() : ConnectionTexts::switchStopFailed.toString();
   VpnUiStatePatch patch{.phase = VpnConnectionPhase::failed,
@@ -187,9 +187,9 @@ QCoro::Task<bool> VpnConnectionController::_nativeTunnelStillRunning() {
 }
 
 QCoro::Task<bool> VpnConnectionController::_tunnelUpNow() {
-  co_await live(deps_.native.ensureInitialized());
-  co_await live(deps_.native.refreshStageFromNative());
-  const std::optional<Json> status = co_await live(deps_.native.queryStatus());
+  co_await live(seams_.native.ensureInitialized());
+  co_await live(seams_.native.refreshStageFromNative());
+  const std::optional<Json> status = co_await live(seams_.native.queryStatus());
   co_return !statusLooksIdle(status);
 }
 

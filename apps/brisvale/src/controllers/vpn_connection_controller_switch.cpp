@@ -23,7 +23,7 @@ QCoro::Task<void> VpnConnectionController::reconnect(NodeInfo target) {
   const int sequence = ++_switchSequence;
   const QString attemptId = WindowsNodeSwitchDiagnostics::newAttemptId();
   ++_switchRoundCount;
-  const auto started = deps_.scheduler.monotonicNow();
+  const auto started = seams_.scheduler.monotonicNow();
   const VpnUiState atRequest = state();
   const bool wasConnected = isConnectedPhase(atRequest.phase);
   const QString phaseBefore = phaseName(atRequest.phase);
@@ -31,28 +31,28 @@ QCoro::Task<void> VpnConnectionController::reconnect(NodeInfo target) {
   const QString previousId = previous ? previous->id : QStringLiteral("-");
   const std::optional<QString> previousIdOrNone = previous ? std::optional<QString>(previous->id) : std::nullopt;
   const std::optional<QString> exitBefore = atRequest.lastSelfCheck ? atRequest.lastSelfCheck->exitIp : std::nullopt;
-  deps_.nodeSwitch.beginAttempt(attemptId, exitBefore, phaseBefore, previousIdOrNone, _switchRoundCount, sequence,
-                                target.id);
-  deps_.events.recordReconnect(previousId, QStringLiteral("begin"), phaseBefore, target.id);
+  seams_.nodeSwitch.beginAttempt(attemptId, exitBefore, phaseBefore, previousIdOrNone, _switchRoundCount, sequence,
+                                 target.id);
+  seams_.events.recordReconnect(previousId, QStringLiteral("begin"), phaseBefore, target.id);
 
   try {
     auto guard = co_await live(_lock.lock());
     if (sequence != _switchSequence) {
-      deps_.nodeSwitch.recordSuperseded(attemptId);
+      seams_.nodeSwitch.recordSuperseded(attemptId);
       co_return;
     }
-    const auto stopStarted = deps_.scheduler.monotonicNow();
+    const auto stopStarted = seams_.scheduler.monotonicNow();
     const QString reason = QStringLiteral("reconnect_") + target.id;
     const bool stopped = co_await _disconnectForNodeSwitchUnlocked(reason);
-    const qint64 stopMs = msSince(deps_.scheduler, stopStarted);
+    const qint64 stopMs = msSince(seams_.scheduler, stopStarted);
     if (sequence != _switchSequence) {
-      deps_.nodeSwitch.recordSuperseded(attemptId);
+      seams_.nodeSwitch.recordSuperseded(attemptId);
       co_return;
     }
     if (stopped && state().phase == VpnConnectionPhase::idle) {
-      co_await live(deps_.scheduler.delay(kPauseAfterSwitchStop));
+      co_await live(seams_.scheduler.delay(kPauseAfterSwitchStop));
       if (sequence != _switchSequence) {
-        deps_.nodeSwitch.recordSuperseded(attemptId);
+        seams_.nodeSwitch.recordSuperseded(attemptId);
         co_return;
       }
       ConnectDiagnosticContext context;
@@ -63,18 +63,18 @@ QCoro::Task<void> VpnConnectionController::reconnect(NodeInfo target) {
       context.oldTunnelStopMs = stopMs;
       context.waitAfterDisconnectMs = kPauseAfterSwitchStop.count();
       _pendingDiagnosticContext = context;
-      deps_.nodeSwitch.record({{"phase_after_native_idle", platform::toUtf8(phaseName(state().phase))},
-                               {"start_with_profile_called", true}});
+      seams_.nodeSwitch.record({{"phase_after_native_idle", platform::toUtf8(phaseName(state().phase))},
+                                {"start_with_profile_called", true}});
       co_await _connectEntry(target, sequence);
-      if (sequence == _switchSequence) deps_.nodeSwitch.recordCompleted(msSince(deps_.scheduler, started));
+      if (sequence == _switchSequence) seams_.nodeSwitch.recordCompleted(msSince(seams_.scheduler, started));
     } else {
       const char* why = stopped ? "switch_aborted_phase_not_idle" : "native_disconnect_failed";
-      deps_.nodeSwitch.record({{"switch_abort_reason", why},
-                               {"switch_failure_stage", why},
-                               {"switch_duration_ms", msSince(deps_.scheduler, started)}});
+      seams_.nodeSwitch.record({{"switch_abort_reason", why},
+                                {"switch_failure_stage", why},
+                                {"switch_duration_ms", msSince(seams_.scheduler, started)}});
       const QString phaseNow = phaseName(state().phase);
-      deps_.events.recordReconnect(previousId, QStringLiteral("failed"), phaseNow, target.id);
-      deps_.events.recordNodeSwitchFailure(
+      seams_.events.recordReconnect(previousId, QStringLiteral("failed"), phaseNow, target.id);
+      seams_.events.recordNodeSwitchFailure(
           state().lastError,
           stopped ? QStringLiteral("phase_not_idle_after_switch") : QStringLiteral("disconnect_for_switch_failed"),
           target.id);
@@ -83,8 +83,8 @@ QCoro::Task<void> VpnConnectionController::reconnect(NodeInfo target) {
     co_return;
   }
   const VpnConnectionPhase after = state().phase;
-  deps_.events.recordReconnect(previousId, isConnectedPhase(after) ? QStringLiteral("ok") : QStringLiteral("failed"),
-                               phaseName(after), target.id);
+  seams_.events.recordReconnect(previousId, isConnectedPhase(after) ? QStringLiteral("ok") : QStringLiteral("failed"),
+                                phaseName(after), target.id);
 }
 
 QString VpnConnectionController::switchTypeFor(bool wasConnected, const std::optional<NodeInfo>& previous,

@@ -188,6 +188,50 @@ enum class RewriteOutcome { rewritten, unchanged, failed };
 // The part of the file a trim reads first: more than the kept lines take when they are short.
 constexpr qint64 kTailRead = 1024 * 1024;
 
+// The newest lines of a trim: how many, their LF-joined size, and whether a limit stopped them.
+struct KeptLines {
+  std::size_t count = 0;
+  qint64 joined = 0;
+  bool limited = false;
+};
+
+// The newest whole pieces (from `first` on) whose LF-joined size stays within the limit, at most
+// kMaxLines of them.
+KeptLines newestKeptLines(const std::vector<Piece>& pieces, std::size_t first) {
+  KeptLines kept;
+  while (kept.count < pieces.size() - first) {
+    if (kept.count == std::size_t(DiagnosticRingLog::kMaxLines)) {
+      kept.limited = true;
+      break;
+    }
+    const Piece& piece = pieces[pieces.size() - 1 - kept.count];
+    const qint64 next = kept.joined + piece.length + (kept.count > 0 ? 1 : 0);
+    if (next > DiagnosticPersistence::kMaxRingFileBytes) {
+      kept.limited = true;
+      break;
+    }
+    kept.joined = next;
+    ++kept.count;
+  }
+  return kept;
+}
+
+// The kept lines, each ending with LF. May point into `bytes`, which must outlive it.
+QByteArray keptLinesBytes(const QByteArray& bytes, const std::vector<Piece>& pieces, const KeptLines& kept) {
+  const qint64 outSize = kept.count > 0 ? kept.joined + 1 : 0;
+  const qsizetype tailStart = kept.count > 0 ? pieces[pieces.size() - kept.count].start : bytes.size();
+  if (bytes.size() - tailStart == outSize && bytes.endsWith('\n')) {
+    // The usual case: the kept lines are the file's tail as it stands.
+    return QByteArray::fromRawData(bytes.constData() + tailStart, outSize);
+  }
+  QByteArray out;
+  out.reserve(outSize);
+  for (std::size_t i = pieces.size() - kept.count; i < pieces.size(); ++i) {
+    out.append(bytes.constData() + pieces[i].start, pieces[i].length).append('\n');
+  }
+  return out;
+}
+
 // Cuts the ring file back to its newest lines within the limits: one read of the file's end (as
 // far back as the kept lines reach; all of it with `wholeFile`), one write of the kept lines to a
 // temporary file, then, under `appendLock`, a copy of the lines appended since the read and the
@@ -217,8 +261,7 @@ RewriteOutcome rewriteRingFile(const QString& ringPath, bool wholeFile, std::mut
   qint64 offset = 0;
   std::vector<Piece> pieces;
   std::size_t first = 0;  // the first piece known to be a whole line
-  std::size_t kept = 0;
-  qint64 joined = 0;
+  KeptLines kept;
   // The end of the file first; all of it when the kept lines reach further back.
   for (qint64 want = wholeFile ? size : std::min(size, kTailRead);; want = size) {
     offset = size - want;
@@ -237,41 +280,13 @@ RewriteOutcome rewriteRingFile(const QString& ringPath, bool wholeFile, std::mut
     }
     pieces = nonEmptyPieces(bytes);
     first = !lineStart && !pieces.empty() && pieces.front().start == 0 ? 1 : 0;
-    // The newest lines whose LF-joined size stays within the limit, at most kMaxLines of them.
-    kept = 0;
-    joined = 0;
-    bool limited = false;
-    while (kept < pieces.size() - first) {
-      if (kept == std::size_t(DiagnosticRingLog::kMaxLines)) {
-        limited = true;
-        break;
-      }
-      const Piece& piece = pieces[pieces.size() - 1 - kept];
-      const qint64 next = joined + piece.length + (kept > 0 ? 1 : 0);
-      if (next > DiagnosticPersistence::kMaxRingFileBytes) {
-        limited = true;
-        break;
-      }
-      joined = next;
-      ++kept;
-    }
-    if (limited || offset == 0) {
+    kept = newestKeptLines(pieces, first);
+    if (kept.limited || offset == 0) {
       break;
     }
   }
   current.close();
-  const qint64 outSize = kept > 0 ? joined + 1 : 0;
-  const qsizetype tailStart = kept > 0 ? pieces[pieces.size() - kept].start : bytes.size();
-  QByteArray out;
-  if (bytes.size() - tailStart == outSize && bytes.endsWith('\n')) {
-    // The usual case: the kept lines are the file's tail as it stands.
-    out = QByteArray::fromRawData(bytes.constData() + tailStart, outSize);
-  } else {
-    out.reserve(outSize);
-    for (std::size_t i = pieces.size() - kept; i < pieces.size(); ++i) {
-      out.append(bytes.constData() + pieces[i].start, pieces[i].length).append('\n');
-    }
-  }
+  const QByteArray out = keptLinesBytes(bytes, pieces, kept);
   if (!replacement.write(out.constData(), out.size())) {
     return RewriteOutcome::failed;
   }

@@ -19,7 +19,7 @@ class ProviderContainer;
 
 namespace brisvale {
 
-// Defined by the screens that take them (their issues replace the placeholder factories).
+// Defined by the screens that take them.
 struct CommerceOrder;
 struct DedicatedTeam;
 struct PurchaseFlowArgs;
@@ -47,9 +47,8 @@ struct LocationsPageArgs {
 };
 
 // One factory per page that a screen pushes: a screen asks the factory for the page and pushes
-// what it gets (Navigator::of(this)->push(...)), so it is built and tested before the page it
-// opens exists. Each factory makes a new page (the navigator takes ownership) for the
-// container it is given.
+// what it gets (Navigator::of(this)->push(...)), so it is tested without the pages it opens.
+// Each factory makes a new page (the navigator takes ownership) for the container it is given.
 // Tests override pageFactoriesProvider with their own factories (e.g. pages that record how
 // they were made).
 struct PageFactories {

@@ -150,8 +150,8 @@ Json DiagnosticSnapshotSanitizer::sanitizeProbeDiagnostics(const Json& d) {
   return out;
 }
 
-DiagnosticReportSources DiagnosticReportSources::defaults() {
-  DiagnosticReportSources s;
+DiagnosticReportSeams DiagnosticReportSeams::defaults() {
+  DiagnosticReportSeams s;
   s.packageInfo = defaultPackageInfo;
   s.nativeStatus = defaultNativeStatus;
   s.invocationCounters = [] {
@@ -183,26 +183,26 @@ QCoro::Task<void> DesktopShareSheet::shareFile(QString path, QString, QString, Q
   co_return;
 }
 
-// Parameters by value: the coroutine keeps its own copies; sources outlives it.
+// Parameters by value: the coroutine keeps its own copies; seams outlives it.
 QCoro::Task<Json> DiagnosticPackageBuilder::collectSnapshot(std::optional<QString> currentNodeId,
                                                             std::optional<QString> targetNodeId, VpnUiState state,
-                                                            const DiagnosticReportSources& sources) {
-  const PackageInfo package = co_await sources.packageInfo();
-  const std::optional<Json> status = co_await sources.nativeStatus();
-  const WindowsRuntimeCheckResult check = co_await sources.runtimeCheck();
+                                                            const DiagnosticReportSeams& seams) {
+  const PackageInfo package = co_await seams.packageInfo();
+  const std::optional<Json> status = co_await seams.nativeStatus();
+  const WindowsRuntimeCheckResult check = co_await seams.runtimeCheck();
   const Json checkJson = check.toDiagnosticJson();
-  const auto [stops, starts] = sources.invocationCounters();
+  const auto [stops, starts] = seams.invocationCounters();
 
   Json s = Json::object();
-  s["device_id_hash"] = toUtf8(Privacy::hashId(sources.deviceId()));
+  s["device_id_hash"] = toUtf8(Privacy::hashId(seams.deviceId()));
   s["app_version"] = toUtf8(package.version);
   s["app_build"] = toUtf8(package.buildNumber);
   s["build_number"] = toUtf8(package.buildNumber);
   s["app_channel"] = "windows_full_tunnel_internal";
   s["platform"] = "windows";
-  s["os_version"] = toUtf8(sources.osVersion());
-  s["api_base"] = toUtf8(sources.apiBase);
-  s["legal_site_base"] = toUtf8(sources.legalSiteBase);
+  s["os_version"] = toUtf8(seams.osVersion());
+  s["api_base"] = toUtf8(seams.apiBase);
+  s["legal_site_base"] = toUtf8(seams.legalSiteBase);
   s["current_node_id"] = platform::jsonText(currentNodeId);
   s["target_node_id"] = platform::jsonText(targetNodeId);
   s["phase"] = toUtf8(nameOf(state.phase));
@@ -233,10 +233,10 @@ QCoro::Task<Json> DiagnosticPackageBuilder::collectSnapshot(std::optional<QStrin
                                        : Json(toUtf8(DiagnosticEvents::shortError(platform::textForm(lastMessage))));
   s["stopVpn_invocations"] = stops;
   s["startWithProfile_invocations"] = starts;
-  s["collected_at_utc"] = toUtf8(platform::formatIso(sources.clock()));
+  s["collected_at_utc"] = toUtf8(platform::formatIso(seams.clock()));
 
   // An existing key keeps its place and takes the record's value; new keys follow.
-  for (const std::optional<Json>& record : sources.windowsRecords(status)) {
+  for (const std::optional<Json>& record : seams.windowsRecords(status)) {
     if (!record || !record->is_object()) continue;
     for (const auto& [key, value] : record->items()) s[key] = value;
   }
@@ -256,14 +256,13 @@ QCoro::Task<Json> DiagnosticPackageBuilder::collectSnapshot(std::optional<QStrin
   co_return s;
 }
 
-DiagnosticLogService::DiagnosticLogService(const DiagnosticReportSources& sources, ShareSheet& share,
-                                           QString reportFolder)
-    : sources_(sources), share_(share), reportFolder_(reportFolder.isEmpty() ? defaultReportFolder() : reportFolder) {}
+DiagnosticLogService::DiagnosticLogService(const DiagnosticReportSeams& seams, ShareSheet& share, QString reportFolder)
+    : seams_(seams), share_(share), reportFolder_(reportFolder.isEmpty() ? defaultReportFolder() : reportFolder) {}
 
 DiagnosticLogService& DiagnosticLogService::instance() {
-  static const DiagnosticReportSources sources = DiagnosticReportSources::defaults();
+  static const DiagnosticReportSeams seams = DiagnosticReportSeams::defaults();
   static DesktopShareSheet share;
-  static DiagnosticLogService service(sources, share);
+  static DiagnosticLogService service(seams, share);
   return service;
 }
 
@@ -293,11 +292,11 @@ QCoro::Task<DiagnosticReportParts> DiagnosticLogService::collectParts(std::optio
                                                                       VpnUiState state) {
   DiagnosticReportParts parts;
   parts.snapshot = co_await DiagnosticPackageBuilder::collectSnapshot(std::move(currentNodeId), std::move(targetNodeId),
-                                                                      std::move(state), sources_);
-  parts.cachedProfile = co_await sources_.cachedProfile();
-  parts.ringLines = sources_.ringLog->snapshotLines();  // shared, not copied
-  parts.generatedAt = sources_.clock();
-  parts.events = sources_.events->toJson();
+                                                                      std::move(state), seams_);
+  parts.cachedProfile = co_await seams_.cachedProfile();
+  parts.ringLines = seams_.ringLog->snapshotLines();  // shared, not copied
+  parts.generatedAt = seams_.clock();
+  parts.events = seams_.events->toJson();
   co_return parts;
 }
 
@@ -352,7 +351,7 @@ QString DiagnosticLogService::defaultReportFolder() {
 
 QCoro::Task<QString> DiagnosticLogService::writeTextFile(QString text) {
   if (reportFolder_.isEmpty()) throw std::runtime_error("no folder for the report");
-  const QString path = QDir(reportFolder_).filePath(reportFileName(sources_.clock()));
+  const QString path = QDir(reportFolder_).filePath(reportFileName(seams_.clock()));
   writeReport(path, text.toUtf8());
   co_return path;
 }

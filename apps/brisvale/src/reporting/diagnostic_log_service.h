@@ -31,7 +31,7 @@ class DiagnosticSnapshotSanitizer final {
 
 // Where the report reads the Windows side and the application state; every member defaults
 // to the process-wide one.
-struct DiagnosticReportSources {
+struct DiagnosticReportSeams {
   // The package's own version information; may throw (the report then fails).
   std::function<QCoro::Task<PackageInfo>()> packageInfo;
   // ensureInitialized, refreshStageFromNative and queryStatus of the platform backend; none
@@ -53,7 +53,7 @@ struct DiagnosticReportSources {
   QString legalSiteBase;
   std::function<platform::UtcTime()> clock;
 
-  static DiagnosticReportSources defaults();
+  static DiagnosticReportSeams defaults();
 };
 
 // What the report is made of, read on the GUI thread at one moment; DiagnosticLogService::
@@ -88,17 +88,17 @@ class DiagnosticPackageBuilder final {
   // wrong type; a failed status query only leaves the status values null.
   static QCoro::Task<platform::Json> collectSnapshot(std::optional<QString> currentNodeId,
                                                      std::optional<QString> targetNodeId, VpnUiState state,
-                                                     const DiagnosticReportSources& sources);
+                                                     const DiagnosticReportSeams& seams);
 };
 
 // Builds the redacted diagnostic report and shares it as a text file. Holds no state between
 // reports; two may be built at the same time.
 class DiagnosticLogService final {
  public:
-  // sources and share are borrowed and outlive the service. reportFolder empty: the default
+  // seams and share are borrowed and outlive the service. reportFolder empty: the default
   // (the per-user temporary folder on Windows, a folder of the application only the user can
   // read elsewhere).
-  explicit DiagnosticLogService(const DiagnosticReportSources& sources, ShareSheet& share, QString reportFolder = {});
+  explicit DiagnosticLogService(const DiagnosticReportSeams& seams, ShareSheet& share, QString reportFolder = {});
   DiagnosticLogService(const DiagnosticLogService&) = delete;
   DiagnosticLogService& operator=(const DiagnosticLogService&) = delete;
 
@@ -129,7 +129,7 @@ class DiagnosticLogService final {
   // The cached profile as the report shows it: every value under a secret-looking key "***".
   static platform::Json _redactJson(const platform::Json& value);
 
-  const DiagnosticReportSources& sources_;
+  const DiagnosticReportSeams& seams_;
   ShareSheet& share_;
   QString reportFolder_;
 };

@@ -39,7 +39,7 @@ class ContainerEnvironmentTest : public AccountSessionFixture {
     // No line list from the default backend: the lines come from the selection below.
     container.overrideWithValue(nodeCatalogV2Provider, std::optional<NodeCatalogV2>{});
     platform::waitForTask(parts.deviceIdentity.init());
-    const VpnConnectionControllerDeps deps = parts.deps();
+    const VpnConnectionControllerSeams deps = parts.deps();
     container.overrideWith(vpnConnectionControllerProvider, [deps] {
       return std::make_unique<VpnConnectionController>(VpnConnectionController::containerEnvironment(), deps);
     });

@@ -229,7 +229,7 @@ ConnectivityProbeResult failedProbe(const QString& nodeId, ConnectivityProbeFail
   return r;
 }
 
-void overrideController(platform::ProviderContainer& container, VpnConnectionControllerDeps deps,
+void overrideController(platform::ProviderContainer& container, VpnConnectionControllerSeams deps,
                         VpnConnectionEnvironment& environment) {
   container.overrideWith(vpnConnectionControllerProvider, [&environment, deps] {
     return std::make_unique<VpnConnectionController>(
@@ -372,12 +372,12 @@ ControllerParts::ControllerParts(platform::Scheduler& scheduler, std::chrono::mi
   secrets.seed(QString::fromLatin1(AuthTokenStore::kCredentialName), QStringLiteral("token-1"));
 }
 
-VpnConnectionControllerDeps ControllerParts::deps() { return deps(native, activeServiceWait, probe.function()); }
+VpnConnectionControllerSeams ControllerParts::deps() { return deps(native, activeServiceWait, probe.function()); }
 
-VpnConnectionControllerDeps ControllerParts::deps(NativeVpnService& nativeService,
-                                                  WindowsActiveServiceWait& serviceWait,
-                                                  VpnConnectivityProbe connectivityProbe) {
-  return VpnConnectionControllerDeps{
+VpnConnectionControllerSeams ControllerParts::deps(NativeVpnService& nativeService,
+                                                   WindowsActiveServiceWait& serviceWait,
+                                                   VpnConnectivityProbe connectivityProbe) {
+  return VpnConnectionControllerSeams{
       .native = nativeService,
       .activeServiceWait = serviceWait,
       .probe = std::move(connectivityProbe),

@@ -266,7 +266,7 @@ struct PublishedState {
 
 // Makes `container` create its controller with these collaborators and the environment the
 // caller keeps (borrowed: it outlives the container).
-void overrideController(platform::ProviderContainer& container, VpnConnectionControllerDeps deps,
+void overrideController(platform::ProviderContainer& container, VpnConnectionControllerSeams deps,
                         VpnConnectionEnvironment& environment);
 
 // A node of the line list; `id` doubles as its name.
@@ -289,9 +289,9 @@ class ControllerParts {
 
   // The collaborators as the controller takes them: these parts, or these with the real
   // tunnel side in place of the fakes.
-  VpnConnectionControllerDeps deps();
-  VpnConnectionControllerDeps deps(NativeVpnService& nativeService, WindowsActiveServiceWait& serviceWait,
-                                   VpnConnectivityProbe connectivityProbe);
+  VpnConnectionControllerSeams deps();
+  VpnConnectionControllerSeams deps(NativeVpnService& nativeService, WindowsActiveServiceWait& serviceWait,
+                                    VpnConnectivityProbe connectivityProbe);
 
   platform::Scheduler& clock;
   Trace trace{clock};

@@ -1,6 +1,6 @@
 // The account hub in the real client: opened from the home's account tile signed out, the
 // registration page and back, signing in from the hub, then every entry in turn: each opens
-// its real page (never a placeholder), which shows its content, and going back shows the hub.
+// its page, which shows its content, and going back shows the hub.
 
 #include <QMainWindow>
 

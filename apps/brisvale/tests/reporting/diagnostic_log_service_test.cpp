@@ -70,7 +70,7 @@ struct ReportFixture {
   QTemporaryDir dir;
   DiagnosticRingLog ring;
   DiagnosticEvents events;
-  DiagnosticReportSources sources;
+  DiagnosticReportSeams sources;
   RecordingShare share;
   std::optional<Json> status;
   std::optional<Json> profile;

@@ -41,13 +41,13 @@ QWidget* makeAccountHubPage(AccountHubAction action, const PageFactories& factor
 void AccountHubActions::run(AccountHubAction action, const QString& userId) {
   switch (action) {
     case AccountHubAction::refreshAccount:
-      env_.refreshAccount();
+      seams_.refreshAccount();
       return;
     case AccountHubAction::retryUser:
-      env_.refreshUser();
+      seams_.refreshUser();
       return;
     case AccountHubAction::retryMembership:
-      env_.refreshMembership();
+      seams_.refreshMembership();
       return;
     case AccountHubAction::signOut:
       platform::spawn(signOut(), "account hub sign-out");
@@ -56,30 +56,31 @@ void AccountHubActions::run(AccountHubAction action, const QString& userId) {
       platform::spawn(copyUserId(userId), "account hub copy");
       return;
     default:
-      env_.open(action);
+      seams_.open(action);
       return;
   }
 }
 
 QCoro::Task<void> AccountHubActions::copyUserId(QString userId) {
-  const std::function<bool()> shown = env_.shownGuard();
+  const std::function<bool()> shown = seams_.shownGuard();
   try {
-    QCoro::Task<void> writing = env_.writeClipboard(userId);
+    QCoro::Task<void> writing = seams_.writeClipboard(userId);
     co_await std::move(writing);
   } catch (const std::exception&) {
     co_return;  // nothing copied, nothing to confirm
   }
   if (!shown()) co_return;
-  env_.showSnackBar(zhOrEn(*env_.localizations(), QStringLiteral("用户 ID 已复制"), QStringLiteral("User ID copied")));
+  seams_.showSnackBar(
+      zhOrEn(*seams_.localizations(), QStringLiteral("用户 ID 已复制"), QStringLiteral("User ID copied")));
 }
 
 QCoro::Task<void> AccountHubActions::signOut() {
   if (signingOut_) co_return;
-  const std::function<bool()> shown = env_.shownGuard();
+  const std::function<bool()> shown = seams_.shownGuard();
   signingOut_ = true;
   std::exception_ptr failure;
   try {
-    QCoro::Task<void> leaving = env_.logout();
+    QCoro::Task<void> leaving = seams_.logout();
     co_await std::move(leaving);
   } catch (...) {
     failure = std::current_exception();
@@ -87,7 +88,7 @@ QCoro::Task<void> AccountHubActions::signOut() {
   if (!shown()) co_return;  // `this` may be gone with the page
   signingOut_ = false;
   if (failure) std::rethrow_exception(failure);
-  env_.showSnackBar(zhOrEn(*env_.localizations(), QStringLiteral("已退出登录"), QStringLiteral("Signed out")));
+  seams_.showSnackBar(zhOrEn(*seams_.localizations(), QStringLiteral("已退出登录"), QStringLiteral("Signed out")));
 }
 
 }  // namespace brisvale

@@ -25,7 +25,7 @@ QWidget* makeAccountHubPage(AccountHubAction action, const PageFactories& factor
 // pass fakes that hold each wait). After a wait nothing is shown unless the hub still is.
 class AccountHubActions final {
  public:
-  struct Environment {
+  struct Seams {
     // A "still shown" test captured now, asked after every wait.
     std::function<std::function<bool()>()> shownGuard;
     std::function<void(const QString&)> showSnackBar;
@@ -39,7 +39,7 @@ class AccountHubActions final {
     std::function<void()> refreshMembership;                   // the membership card's retry
   };
 
-  explicit AccountHubActions(Environment environment) : env_(std::move(environment)) {}
+  explicit AccountHubActions(Seams seams) : seams_(std::move(seams)) {}
   AccountHubActions(const AccountHubActions&) = delete;
   AccountHubActions& operator=(const AccountHubActions&) = delete;
 
@@ -54,7 +54,7 @@ class AccountHubActions final {
   bool isSigningOut() const { return signingOut_; }
 
  private:
-  Environment env_;
+  Seams seams_;
   bool signingOut_ = false;
 };
 

@@ -55,7 +55,7 @@ AccountPage::AccountPage(platform::ProviderContainer& container, QWidget* parent
     : QWidget(parent), container_(container), watcher_(container) {
   setObjectName(QStringLiteral("accountPage"));
   const ScreenHooks hooks = pageScreenHooks(this, {});
-  AccountHubActions::Environment env;
+  AccountHubActions::Seams env;
   env.shownGuard = hooks.shownGuard;
   env.showSnackBar = hooks.showSnackBar;
   env.localizations = hooks.localizations;

@@ -263,11 +263,18 @@ void InvitePage::showEvent(QShowEvent* event) {
 void InvitePage::show(const InviteState& state) {
   const InviteView previous = view_;
   view_ = buildInviteView(state);
-  using B = InviteSectionBody;
 
   setShown(*refresh_, !view_.refreshing);
   setShown(*refreshing_, view_.refreshing);
+  updateProfile(previous);
+  updateRules(previous);
+  updateInvitees(previous);
+  updateRewards(previous);
+}
 
+// The sections follow view_; `previous` tells which card lists must be built again.
+void InvitePage::updateProfile(const InviteView& previous) {
+  using B = InviteSectionBody;
   setShown(*profileCard_, view_.profileShown);
   setShown(*profileProgress_, view_.profileBody == B::loading);
   setShown(*profileRetry_, view_.profileBody == B::error);
@@ -299,6 +306,9 @@ void InvitePage::show(const InviteState& state) {
       stats_->layout()->addWidget(card);
     }
   }
+}
+
+void InvitePage::updateRules(const InviteView& previous) {
   if (view_.ruleLines != previous.ruleLines || ruleLines_->layout()->count() == 0) {
     clear(ruleLines_);
     for (const QString& line : view_.ruleLines) {
@@ -307,7 +317,10 @@ void InvitePage::show(const InviteState& state) {
       ruleLines_->layout()->addWidget(label);
     }
   }
+}
 
+void InvitePage::updateInvitees(const InviteView& previous) {
+  using B = InviteSectionBody;
   setShown(*inviteesLoading_, view_.inviteesBody == B::loading);
   setShown(*inviteesErrorCard_, view_.inviteesBody == B::error);
   inviteesRetry_->setMessage(view_.inviteesError);
@@ -330,7 +343,10 @@ void InvitePage::show(const InviteState& state) {
   }
   setShown(*loadMore_, view_.loadMoreShown);
   loadMore_->setBusy(view_.loadingMore);
+}
 
+void InvitePage::updateRewards(const InviteView& previous) {
+  using B = InviteSectionBody;
   setShown(*rewardsLoading_, view_.rewardsBody == B::loading);
   setShown(*rewardsErrorCard_, view_.rewardsBody == B::error);
   rewardsRetry_->setMessage(view_.rewardsError);

@@ -58,6 +58,10 @@ class InvitePage final : public QWidget {
   QWidget* setupInvitees();
   QWidget* setupRewards();
   void show(const InviteState& state);
+  void updateProfile(const InviteView& previous);
+  void updateRules(const InviteView& previous);
+  void updateInvitees(const InviteView& previous);
+  void updateRewards(const InviteView& previous);
 
   platform::ProviderContainer& container_;
   InviteActions actions_;

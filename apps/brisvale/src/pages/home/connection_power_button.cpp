@@ -8,6 +8,7 @@
 #include <QRadialGradient>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 #include "widgets/app_icons.h"
@@ -33,39 +34,57 @@ QEasingCurve easeInOut() {
 
 QColor white(int percent) { return AppThemeTokens::withOpacity(Qt::white, percent); }
 
-constexpr int kGlowScale = 4;  // the glow is soft: painted at a quarter of its size, drawn scaled up
-
-// The shadow (the state colour at 28 %, spread a little beyond the disc, fading out) and the
-// outer disc (34 % through 8 % to transparent), once per colour.
-const QImage& glowFor(const QColor& colour) {
-  static QHash<QRgb, QImage> glows;  // GUI thread only; one per state colour
-  const auto found = glows.constFind(colour.rgba());
-  if (found != glows.constEnd()) return *found;
-  const qreal radius = ConnectionPowerButton::kOuterDiameter / 2.0 + ConnectionPowerButton::kHalo;
-  const int side = static_cast<int>(std::ceil(2 * radius / kGlowScale));
-  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.scale(1.0 / kGlowScale, 1.0 / kGlowScale);
-  const QPointF c(radius, radius);
-  const qreal outerRadius = ConnectionPowerButton::kOuterDiameter / 2.0;
-  QRadialGradient shadow(c, radius);
-  shadow.setColorAt((outerRadius - 12) / radius, AppThemeTokens::withOpacity(colour, 28));
-  shadow.setColorAt((outerRadius + 6) / radius, AppThemeTokens::withOpacity(colour, 14));
-  shadow.setColorAt(1.0, AppThemeTokens::withOpacity(colour, 0));
-  painter.setBrush(shadow);
-  painter.drawEllipse(c, radius, radius);
-  QRadialGradient outer(c, outerRadius);
-  outer.setColorAt(0.0, AppThemeTokens::withOpacity(colour, 34));
-  outer.setColorAt(0.62, AppThemeTokens::withOpacity(colour, 8));
-  outer.setColorAt(1.0, AppThemeTokens::withOpacity(colour, 0));
-  painter.setBrush(outer);
-  painter.drawEllipse(c, outerRadius, outerRadius);
-  painter.end();
-  return *glows.insert(colour.rgba(), image);
+// The disc's shadow: the state colour at 28 % under a disc grown by the spread, blurred by a
+// Gaussian (a blur radius r is sigma r·0.57735 + 0.5), fading out to nothing at the reach.
+// Once per colour, at logical size.
+const QImage& shadowFor(const QColor& colour) {
+  static QHash<QRgb, QImage> shadows;  // GUI thread only; one per state colour
+  const auto found = shadows.constFind(colour.rgba());
+  if (found != shadows.constEnd()) return *found;
+  using Button = ConnectionPowerButton;
+  constexpr qreal kSigma = Button::kShadowBlur * 0.57735 + 0.5;
+  constexpr qreal kEdge = Button::kOuterDiameter / 2.0 + Button::kShadowSpread;
+  constexpr qreal kReach = Button::kShadowReach;
+  constexpr qreal kFade = 12;  // the last pixels ease to zero instead of ending at a hard ring
+  constexpr int kImageSide = 2 * Button::kShadowReach;
+  QImage image(kImageSide, kImageSide, QImage::Format_ARGB32_Premultiplied);
+  const qreal peak = 0.28 * colour.alphaF();
+  for (int y = 0; y < kImageSide; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < kImageSide; ++x) {
+      const qreal distance = std::hypot(x + 0.5 - kReach, y + 0.5 - kReach);
+      const qreal coverage = 0.5 * std::erfc((distance - kEdge) / (kSigma * std::sqrt(2.0)));
+      const qreal fade = std::clamp((kReach - distance) / kFade, 0.0, 1.0);
+      const int alpha = static_cast<int>(std::lround(255 * peak * coverage * fade));
+      line[x] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), alpha));
+    }
+  }
+  return *shadows.insert(colour.rgba(), image);
 }
+
+// Paints the button's shadow centred on it, at its scale; takes no input and no focus.
+class PowerButtonShadow final : public QWidget {
+ public:
+  PowerButtonShadow(const ConnectionPowerButton& button, QWidget* parent) : QWidget(parent), button_(button) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(2 * ConnectionPowerButton::kShadowReach, 2 * ConnectionPowerButton::kShadowReach);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF c = QRectF(rect()).center();
+    painter.translate(c);
+    painter.scale(button_.scale(), button_.scale());
+    painter.translate(-c);
+    painter.drawImage(QRectF(rect()), shadowFor(button_.look().colour));
+  }
+
+ private:
+  const ConnectionPowerButton& button_;
+};
 
 }  // namespace
 
@@ -110,6 +129,8 @@ ConnectionPowerButton::ConnectionPowerButton(QWidget* parent) : Tappable(parent,
   setState(Phase::idle, Display::disconnected, QString(), false);
 }
 
+ConnectionPowerButton::~ConnectionPowerButton() { delete shadow_.data(); }
+
 void ConnectionPowerButton::setState(VpnConnectionPhase phase, ConnectionDisplayState display, const QString& label,
                                      bool tunnelStillActive) {
   const PowerButtonLook next = powerButtonLookFor(phase, display, tunnelStillActive);
@@ -122,7 +143,41 @@ void ConnectionPowerButton::setState(VpnConnectionPhase phase, ConnectionDisplay
   if (labelChanged) accessibleTextChanged();
   if (spinChanged || !look_.spinning) applySpinner();
   if (shownOnce_ && targetChanged) animateScaleTo(look_.scaleTarget);
+  repaintAll();
+}
+
+void ConnectionPowerButton::repaintAll() {
   update();
+  if (shadow_ != nullptr) shadow_->update();
+}
+
+// The shadow lives in the parent, under every other child, centred on the button.
+void ConnectionPowerButton::placeShadow() {
+  QWidget* parent = parentWidget();
+  if (shadow_ != nullptr && shadow_->parentWidget() != parent) delete shadow_.data();
+  if (parent == nullptr) return;
+  if (shadow_ == nullptr) {
+    shadow_ = new PowerButtonShadow(*this, parent);
+    shadow_->lower();
+  }
+  const QPoint centre = geometry().topLeft() + QPoint(width() / 2, height() / 2);
+  shadow_->move(centre - QPoint(kShadowReach, kShadowReach));
+  shadow_->setVisible(isVisible());
+}
+
+void ConnectionPowerButton::hideEvent(QHideEvent* event) {
+  Tappable::hideEvent(event);
+  if (shadow_ != nullptr && !isVisible()) shadow_->hide();
+}
+
+void ConnectionPowerButton::moveEvent(QMoveEvent* event) {
+  Tappable::moveEvent(event);
+  placeShadow();
+}
+
+void ConnectionPowerButton::resizeEvent(QResizeEvent* event) {
+  Tappable::resizeEvent(event);
+  placeShadow();
 }
 
 bool ConnectionPowerButton::isSpinnerRunning() const { return spinner_->state() == QAbstractAnimation::Running; }
@@ -137,6 +192,7 @@ void ConnectionPowerButton::applySpinner() {
 
 void ConnectionPowerButton::showEvent(QShowEvent* event) {
   Tappable::showEvent(event);
+  placeShadow();
   if (shownOnce_) return;
   shownOnce_ = true;
   scale_ = kFirstScale;
@@ -151,7 +207,7 @@ void ConnectionPowerButton::animateScaleTo(qreal target) {
   scaleAnimation_ = AppMotion::tween(this, scale_, target, std::chrono::milliseconds(kScaleMillis), easeInOut(),
                                      [this](const QVariant& value) {
                                        scale_ = value.toReal();
-                                       update();
+                                       repaintAll();
                                      });
   AppMotion::start(scaleAnimation_);
 }
@@ -174,12 +230,14 @@ void ConnectionPowerButton::paintEvent(QPaintEvent* /*event*/) {
   auto circle = [&c](qreal diameter) { return QRectF(c.x() - diameter / 2, c.y() - diameter / 2, diameter, diameter); };
   painter.setPen(Qt::NoPen);
 
-  // The shadow and the outer disc.
-  const qreal glowRadius = kOuterDiameter / 2.0 + kHalo;
-  painter.save();
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(circle(2 * glowRadius), glowFor(colour));
-  painter.restore();
+  // The outer disc (the shadow is the sibling's).
+  const qreal outerRadius = kOuterDiameter / 2.0;
+  QRadialGradient outer(c, outerRadius);
+  outer.setColorAt(0.0, AppThemeTokens::withOpacity(colour, 34));
+  outer.setColorAt(0.62, AppThemeTokens::withOpacity(colour, 8));
+  outer.setColorAt(1.0, AppThemeTokens::withOpacity(colour, 0));
+  painter.setBrush(outer);
+  painter.drawEllipse(c, outerRadius, outerRadius);
 
   // The ring: a faint track, the arc full or spinning.
   const QRectF ring = circle(kRingDiameter - kRingWidth);

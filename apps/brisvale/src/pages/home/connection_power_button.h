@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 
 #include "models/connection_display_state.h"
@@ -36,6 +37,10 @@ PowerButtonLook powerButtonLookFor(VpnConnectionPhase phase, ConnectionDisplaySt
 // shown, from wherever it is when the target changes. Only the 168 px disc takes taps; without
 // an action it looks the same, does nothing and is a disabled button for accessibility. Its
 // automation key follows the state.
+//
+// The disc's shadow (blur 46, spread 6) reaches kShadowReach from the centre, beyond the
+// widget's own square: a sibling behind every other child of the parent paints it, so the
+// button takes no more room in its layout than the disc and a small halo.
 class ConnectionPowerButton final : public Tappable {
   Q_OBJECT
 
@@ -44,12 +49,16 @@ class ConnectionPowerButton final : public Tappable {
   static constexpr int kRingDiameter = 148;
   static constexpr int kRingWidth = 5;
   static constexpr int kInnerDiameter = 112;
-  static constexpr int kHalo = 24;  // room for the glow around the disc
+  static constexpr int kHalo = 24;  // the square's margin around the disc
   static constexpr int kSide = kOuterDiameter + 2 * kHalo;
+  static constexpr int kShadowSpread = 6;
+  static constexpr int kShadowBlur = 46;
+  static constexpr int kShadowReach = kOuterDiameter / 2 + kShadowSpread + kShadowBlur;
   static constexpr int kScaleMillis = 900;
   static constexpr qreal kFirstScale = 0.92;
 
   explicit ConnectionPowerButton(QWidget* parent = nullptr);
+  ~ConnectionPowerButton() override;
   Q_DISABLE_COPY_MOVE(ConnectionPowerButton)
 
   void setState(VpnConnectionPhase phase, ConnectionDisplayState display, const QString& label, bool tunnelStillActive);
@@ -65,10 +74,15 @@ class ConnectionPowerButton final : public Tappable {
   void paintEvent(QPaintEvent* event) override;
   bool hitButton(const QPoint& position) const override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void animateScaleTo(qreal target);
   void applySpinner();
+  void placeShadow();
+  void repaintAll();
 
   PowerButtonLook look_;
   QString label_;
@@ -77,6 +91,7 @@ class ConnectionPowerButton final : public Tappable {
   bool shownOnce_ = false;
   QVariantAnimation* scaleAnimation_ = nullptr;
   QVariantAnimation* spinner_;
+  QPointer<QWidget> shadow_;  // a sibling, created once the button has a parent
 };
 
 }  // namespace brisvale

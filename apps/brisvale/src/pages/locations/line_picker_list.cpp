@@ -197,15 +197,7 @@ void LineCardDelegate::paintCard(QPainter& painter, const QStyleOptionViewItem& 
 
   const QRect inner = option.rect.adjusted(m.padding, m.padding, -m.padding, -m.padding - m.gap);
 
-  // Badge.
-  const QRectF badge(inner.left(), inner.top() + (inner.height() - m.badge) / 2.0, m.badge, m.badge);
-  const QColor badgeColour = card.selectable ? AppThemeTokens::accent() : AppThemeTokens::mutedText();
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(AppThemeTokens::withOpacity(badgeColour, 16));
-  painter.drawEllipse(badge);
-  const qreal glyph = m.badge * 0.55;
-  AppIcons::paintGlyph(painter, QRectF(badge.center().x() - glyph / 2, badge.center().y() - glyph / 2, glyph, glyph),
-                       glyphOf(card.icon), badgeColour);
+  const QRectF badge = paintBadge(painter, inner, card);
 
   // Action word: its column is at least the layout's width, wider for a longer word.
   const int actionWidth =
@@ -224,8 +216,45 @@ void LineCardDelegate::paintCard(QPainter& painter, const QStyleOptionViewItem& 
   int y = inner.top() + std::max(0, (inner.height() - texts) / 2);
   const int titleRow = std::max(titleHeight_, kTagHeight);
 
-  // The title and its tags: the tags keep their room while the title keeps at least half of the
-  // width; else the title takes the whole width and the tags are left out.
+  paintTitleRow(painter, card, QRect(left, y, width, titleRow));
+  y += titleRow + 4;
+
+  const QFontMetrics bodyMetrics(bodyFont_);
+  painter.setFont(bodyFont_);
+  painter.setPen(card.summaryColour);
+  painter.drawText(QRect(left, y, width, bodyHeight_), Qt::AlignLeft | Qt::AlignVCenter,
+                   bodyMetrics.elidedText(card.summary, Qt::ElideRight, width));
+  if (!card.meta.isEmpty()) {
+    y += bodyHeight_ + 2;
+    painter.setPen(AppThemeTokens::mutedText());
+    painter.drawText(QRect(left, y, width, bodyHeight_), Qt::AlignLeft | Qt::AlignVCenter,
+                     bodyMetrics.elidedText(card.meta, Qt::ElideRight, width));
+  }
+
+  paintInteractionTint(painter, option, shape, card.selectable);
+}
+
+// The round badge with the line's glyph, centred on the left of the inner rectangle.
+QRectF LineCardDelegate::paintBadge(QPainter& painter, const QRect& inner, const LineCardView& card) const {
+  const Metrics& m = metrics_;
+  const QRectF badge(inner.left(), inner.top() + (inner.height() - m.badge) / 2.0, m.badge, m.badge);
+  const QColor badgeColour = card.selectable ? AppThemeTokens::accent() : AppThemeTokens::mutedText();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(AppThemeTokens::withOpacity(badgeColour, 16));
+  painter.drawEllipse(badge);
+  const qreal glyph = m.badge * 0.55;
+  AppIcons::paintGlyph(painter, QRectF(badge.center().x() - glyph / 2, badge.center().y() - glyph / 2, glyph, glyph),
+                       glyphOf(card.icon), badgeColour);
+  return badge;
+}
+
+// The title and its tags: the tags keep their room while the title keeps at least half of the
+// width; else the title takes the whole width and the tags are left out.
+void LineCardDelegate::paintTitleRow(QPainter& painter, const LineCardView& card, const QRect& row) const {
+  const int left = row.left();
+  const int y = row.top();
+  const int width = row.width();
+  const int titleRow = row.height();
   const QFontMetrics tagMetrics(tagFont_);
   int tagsWidth = 0;
   for (const LineCardTag& tag : card.tags) tagsWidth += 6 + tagMetrics.horizontalAdvance(tag.text) + 2 * kTagPadding;
@@ -249,23 +278,13 @@ void LineCardDelegate::paintCard(QPainter& painter, const QStyleOptionViewItem& 
     painter.drawText(pill, Qt::AlignCenter, tag.text);
     x += w;
   }
-  y += titleRow + 4;
+}
 
-  const QFontMetrics bodyMetrics(bodyFont_);
-  painter.setFont(bodyFont_);
-  painter.setPen(card.summaryColour);
-  painter.drawText(QRect(left, y, width, bodyHeight_), Qt::AlignLeft | Qt::AlignVCenter,
-                   bodyMetrics.elidedText(card.summary, Qt::ElideRight, width));
-  if (!card.meta.isEmpty()) {
-    y += bodyHeight_ + 2;
-    painter.setPen(AppThemeTokens::mutedText());
-    painter.drawText(QRect(left, y, width, bodyHeight_), Qt::AlignLeft | Qt::AlignVCenter,
-                     bodyMetrics.elidedText(card.meta, Qt::ElideRight, width));
-  }
-
-  // Hover and pressed tint, and the focus ring of the keyboard.
+// Hover and pressed tint, and the focus ring of the keyboard.
+void LineCardDelegate::paintInteractionTint(QPainter& painter, const QStyleOptionViewItem& option,
+                                            const QPainterPath& shape, bool selectable) const {
   painter.setOpacity(1.0);
-  if (card.selectable) {
+  if (selectable) {
     if (option.state & QStyle::State_Sunken) {
       painter.fillPath(shape, QColor::fromRgba(AppThemeTokens::kPressedTint));
     } else if (option.state & QStyle::State_MouseOver) {

@@ -71,6 +71,10 @@ class LineCardDelegate final : public QStyledItemDelegate {
  private:
   void paintSection(QPainter& painter, const QRect& rect, const LinePickerRow& row) const;
   void paintCard(QPainter& painter, const QStyleOptionViewItem& option, const LinePickerRow& row) const;
+  QRectF paintBadge(QPainter& painter, const QRect& inner, const LineCardView& card) const;
+  void paintTitleRow(QPainter& painter, const LineCardView& card, const QRect& row) const;
+  void paintInteractionTint(QPainter& painter, const QStyleOptionViewItem& option, const QPainterPath& shape,
+                            bool selectable) const;
 
   bool compact_ = false;
   Metrics metrics_;

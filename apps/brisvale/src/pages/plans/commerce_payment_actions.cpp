@@ -51,19 +51,19 @@ CommercePaymentCalls CommercePaymentCalls::of(platform::ProviderContainer& conta
               }};
 }
 
-CommercePaymentActions::CommercePaymentActions(CommerceOrder order, CommercePaymentTerms terms, Environment environment)
-    : terms_(std::move(terms)), env_(std::move(environment)) {
+CommercePaymentActions::CommercePaymentActions(CommerceOrder order, CommercePaymentTerms terms, Seams seams)
+    : terms_(std::move(terms)), seams_(std::move(seams)) {
   state_.order = std::move(order);
 }
 
 CommercePaymentActions::~CommercePaymentActions() = default;
 
 void CommercePaymentActions::changed() {
-  if (env_.hooks.changed) env_.hooks.changed();
+  if (seams_.hooks.changed) seams_.hooks.changed();
 }
 
 void CommercePaymentActions::showSnackBar(const QString& text) {
-  if (env_.hooks.showSnackBar) env_.hooks.showSnackBar(text);
+  if (seams_.hooks.showSnackBar) seams_.hooks.showSnackBar(text);
 }
 
 void CommercePaymentActions::beginBusy() {
@@ -76,10 +76,10 @@ void CommercePaymentActions::endBusy() {
   state_.busy = running_ > 0;
 }
 
-bool CommercePaymentActions::unavailable() const { return isCommerceOrderUnavailable(state_.order, env_.now()); }
+bool CommercePaymentActions::unavailable() const { return isCommerceOrderUnavailable(state_.order, seams_.now()); }
 
 QString CommercePaymentActions::errorText(const std::exception_ptr& failure) const {
-  const std::shared_ptr<const AppLocalizations> l10n = env_.hooks.localizations();
+  const std::shared_ptr<const AppLocalizations> l10n = seams_.hooks.localizations();
   try {
     std::rethrow_exception(failure);
   } catch (const CommerceApiException& error) {
@@ -90,21 +90,21 @@ QString CommercePaymentActions::errorText(const std::exception_ptr& failure) con
 }
 
 QCoro::Task<void> CommercePaymentActions::_maybeAutoPreparePayment() {
-  if (state_.busy || !shouldAutoPreparePayment(state_, terms_, env_.now())) co_return;
+  if (state_.busy || !shouldAutoPreparePayment(state_, terms_, seams_.now())) co_return;
   co_await _preparePayment();
 }
 
 QCoro::Task<void> CommercePaymentActions::_preparePayment() {
   if (state_.busy || !terms_.directUsdt || unavailable()) co_return;
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = env_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.hooks.shownGuard();
   const qint64 orderId = state_.order.orderId;
   beginBusy();
   changed();
   std::optional<CommerceCryptoCheckoutResult> result;
   std::exception_ptr failure;
   try {
-    QCoro::Task<CommerceCryptoCheckoutResult> checkout = env_.calls.createCryptoCheckout(orderId);
+    QCoro::Task<CommerceCryptoCheckoutResult> checkout = seams_.calls.createCryptoCheckout(orderId);
     result = co_await std::move(checkout);
   } catch (...) {
     failure = std::current_exception();
@@ -131,16 +131,16 @@ void CommercePaymentActions::_applyCheckout(const CommerceCryptoCheckoutResult& 
   }
   state_.checkout.reset();
   changed();
-  showSnackBar(paymentIncompleteText(*env_.hooks.localizations()));
+  showSnackBar(paymentIncompleteText(*seams_.hooks.localizations()));
 }
 
 QCoro::Task<void> CommercePaymentActions::_refreshCryptoPaymentStatus(qint64 orderId) {
   if (!isNowpaymentsAuto(state_)) co_return;
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = env_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.hooks.shownGuard();
   std::optional<CommercePaymentStatusResult> result;
   try {
-    QCoro::Task<CommercePaymentStatusResult> status = env_.calls.getPaymentStatus(orderId);
+    QCoro::Task<CommercePaymentStatusResult> status = seams_.calls.getPaymentStatus(orderId);
     result = co_await std::move(status);
   } catch (...) {
     result.reset();  // nothing shown, nothing changes
@@ -166,13 +166,13 @@ QCoro::Task<void> CommercePaymentActions::_refreshCryptoPaymentStatus(qint64 ord
 
 QCoro::Task<void> CommercePaymentActions::_refreshOrder() {
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = env_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.hooks.shownGuard();
   const qint64 orderId = state_.order.orderId;
   beginBusy();
   changed();
   std::optional<CommerceOrder> fetched;
   try {
-    QCoro::Task<CommerceOrder> order = env_.calls.getOrder(orderId);
+    QCoro::Task<CommerceOrder> order = seams_.calls.getOrder(orderId);
     fetched = co_await std::move(order);
   } catch (...) {
     fetched.reset();  // no message: the screen stays as it was
@@ -185,15 +185,15 @@ QCoro::Task<void> CommercePaymentActions::_refreshOrder() {
 }
 
 QCoro::Task<void> CommercePaymentActions::_submitManualPayment(QString hashText) {
-  if (state_.busy || !canSubmitManual(state_, env_.now())) co_return;
-  const std::shared_ptr<const AppLocalizations> l10n = env_.hooks.localizations();
+  if (state_.busy || !canSubmitManual(state_, seams_.now())) co_return;
+  const std::shared_ptr<const AppLocalizations> l10n = seams_.hooks.localizations();
   const QString hash = platform::trimWs(hashText);
   if (hash.size() < 4) {
     showSnackBar(paymentHashHintText(*l10n));
     co_return;
   }
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = env_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.hooks.shownGuard();
   beginBusy();
   changed();
   // A new key on every submission.
@@ -201,7 +201,8 @@ QCoro::Task<void> CommercePaymentActions::_submitManualPayment(QString hashText)
   std::optional<CommercePaymentSubmissionResult> answer;
   std::exception_ptr failure;
   try {
-    QCoro::Task<CommercePaymentSubmissionResult> submission = env_.calls.submitPayment(key, state_.order.orderId, hash);
+    QCoro::Task<CommercePaymentSubmissionResult> submission =
+        seams_.calls.submitPayment(key, state_.order.orderId, hash);
     answer = co_await std::move(submission);
   } catch (...) {
     failure = std::current_exception();
@@ -215,19 +216,19 @@ QCoro::Task<void> CommercePaymentActions::_submitManualPayment(QString hashText)
   }
   state_.order = copyWithStatus(state_.order, answer->status);
   changed();
-  showSnackBar(paymentSubmittedText(*env_.hooks.localizations()));
+  showSnackBar(paymentSubmittedText(*seams_.hooks.localizations()));
 }
 
 void CommercePaymentActions::_copyToClipboard(const QString& text, const QString& message) {
   const QString trimmed = platform::trimWs(text);
   if (trimmed.isEmpty()) return;
-  if (env_.copyText) env_.copyText(trimmed);
-  if (env_.hooks.shownGuard()()) showSnackBar(message);
+  if (seams_.copyText) seams_.copyText(trimmed);
+  if (seams_.hooks.shownGuard()()) showSnackBar(message);
 }
 
 QCoro::Task<void> CommercePaymentActions::_openPaymentPage(QString url) {
-  if (!env_.openUrl) co_return;
-  QCoro::Task<void> opening = env_.openUrl(platform::trimWs(url));
+  if (!seams_.openUrl) co_return;
+  QCoro::Task<void> opening = seams_.openUrl(platform::trimWs(url));
   co_await std::move(opening);
 }
 

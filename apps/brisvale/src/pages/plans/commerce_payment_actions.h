@@ -40,7 +40,7 @@ struct CommercePaymentCalls {
 // text, else the generic text), or nothing for the status and the refresh.
 class CommercePaymentActions final {
  public:
-  struct Environment {
+  struct Seams {
     ScreenHooks hooks;
     CommercePaymentCalls calls;
     std::function<void(const QString&)> copyText;           // to the clipboard
@@ -48,14 +48,14 @@ class CommercePaymentActions final {
     std::function<platform::UtcTime()> now;
   };
 
-  CommercePaymentActions(CommerceOrder order, CommercePaymentTerms terms, Environment environment);
+  CommercePaymentActions(CommerceOrder order, CommercePaymentTerms terms, Seams seams);
   CommercePaymentActions(const CommercePaymentActions&) = delete;
   CommercePaymentActions& operator=(const CommercePaymentActions&) = delete;
   ~CommercePaymentActions();
 
   const CommercePaymentState& state() const { return state_; }
   const CommercePaymentTerms& terms() const { return terms_; }
-  platform::UtcTime now() const { return env_.now(); }
+  platform::UtcTime now() const { return seams_.now(); }
 
   QCoro::Task<void> _maybeAutoPreparePayment();
   QCoro::Task<void> _preparePayment();
@@ -78,7 +78,7 @@ class CommercePaymentActions final {
 
   CommercePaymentState state_;
   CommercePaymentTerms terms_;
-  Environment env_;
+  Seams seams_;
   int running_ = 0;  // requests that keep the screen busy
   platform::Lifetime lifetime_;
 };

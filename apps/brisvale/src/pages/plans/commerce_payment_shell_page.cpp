@@ -61,8 +61,8 @@ QCoro::Task<void> openFrom(QPointer<QWidget> page, QString url, QString failureM
   Q_UNUSED(opened);  // a refused address does nothing; a failing opener shows its snack bar
 }
 
-CommercePaymentActions::Environment containerEnvironment(platform::ProviderContainer& container) {
-  CommercePaymentActions::Environment env;
+CommercePaymentActions::Seams containerSeams(platform::ProviderContainer& container) {
+  CommercePaymentActions::Seams env;
   env.calls = CommercePaymentCalls::of(container);
   return env;
 }
@@ -73,12 +73,12 @@ CommercePaymentShellPage::CommercePaymentShellPage(platform::ProviderContainer& 
                                                    bool directUsdt,
                                                    const std::optional<CryptoGatewayEligibility>& eligibility,
                                                    QWidget* parent)
-    : CommercePaymentShellPage(container, order, directUsdt, eligibility, containerEnvironment(container), parent) {}
+    : CommercePaymentShellPage(container, order, directUsdt, eligibility, containerSeams(container), parent) {}
 
 CommercePaymentShellPage::CommercePaymentShellPage(platform::ProviderContainer& container, const CommerceOrder& order,
                                                    bool directUsdt,
                                                    const std::optional<CryptoGatewayEligibility>& eligibility,
-                                                   CommercePaymentActions::Environment env, QWidget* parent)
+                                                   CommercePaymentActions::Seams env, QWidget* parent)
     : QWidget(parent), container_(container), watcher_(container) {
   setObjectName(QStringLiteral("paymentPage"));
   env.hooks = pageScreenHooks(this, [this] { refresh(); });

@@ -49,11 +49,11 @@ class CommercePaymentShellPage final : public QWidget {
 
   CommercePaymentShellPage(platform::ProviderContainer& container, const CommerceOrder& order, bool directUsdt,
                            const std::optional<CryptoGatewayEligibility>& eligibility, QWidget* parent = nullptr);
-  // Tests pass the actions' environment (fake calls, clipboard, opener, clock); the page's own
+  // Tests pass the actions' seams (fake calls, clipboard, opener, clock); the page's own
   // hooks are filled in.
   CommercePaymentShellPage(platform::ProviderContainer& container, const CommerceOrder& order, bool directUsdt,
                            const std::optional<CryptoGatewayEligibility>& eligibility,
-                           CommercePaymentActions::Environment environment, QWidget* parent = nullptr);
+                           CommercePaymentActions::Seams seams, QWidget* parent = nullptr);
   ~CommercePaymentShellPage() override;
   Q_DISABLE_COPY_MOVE(CommercePaymentShellPage)
 

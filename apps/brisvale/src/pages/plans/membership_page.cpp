@@ -53,7 +53,7 @@ AreaValue<T> areaOf(const platform::AsyncValue<T>& value) {
 MembershipPage::MembershipPage(platform::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container), watcher_(container) {
   setObjectName(QStringLiteral("membershipPage"));
-  MembershipPageActions::Environment env;
+  MembershipPageActions::Seams env;
   env.hooks = pageScreenHooks(this, [this] { refresh(); });
   env.makeStore = container.read(plansStoreFactoryProvider);
   env.refreshAccount = [&container] { container.read(authActionsProvider)->refresh(); };

@@ -7,13 +7,13 @@
 
 namespace brisvale {
 
-MembershipPageActions::MembershipPageActions(Environment environment)
-    : env_(std::move(environment)), store_(env_.makeStore()), loads_(env_.hooks.shownGuard) {}
+MembershipPageActions::MembershipPageActions(Seams seams)
+    : seams_(std::move(seams)), store_(seams_.makeStore()), loads_(seams_.hooks.shownGuard) {}
 
 MembershipPageActions::~MembershipPageActions() = default;
 
 void MembershipPageActions::changed() {
-  if (env_.hooks.changed) env_.hooks.changed();
+  if (seams_.hooks.changed) seams_.hooks.changed();
 }
 
 QCoro::Task<void> MembershipPageActions::loadDedicated() {
@@ -31,7 +31,7 @@ QCoro::Task<void> MembershipPageActions::loadDedicated() {
     dedicated_.teams = std::move(lists->teams);
     dedicated_.orders = std::move(lists->orders);
     dedicated_.loading = false;
-    if (env_.invalidateInstances) env_.invalidateInstances();
+    if (seams_.invalidateInstances) seams_.invalidateInstances();
   } else {
     dedicated_.loadError = dedicatedLoadErrorText(outcome->error);
     dedicated_.loading = false;
@@ -40,24 +40,24 @@ QCoro::Task<void> MembershipPageActions::loadDedicated() {
 }
 
 QCoro::Task<void> MembershipPageActions::refreshStatus() {
-  if (env_.refreshAccount) env_.refreshAccount();
+  if (seams_.refreshAccount) seams_.refreshAccount();
   co_await loadDedicated();
 }
 
 void MembershipPageActions::retryMembership() {
-  if (env_.refreshMembership) env_.refreshMembership();
+  if (seams_.refreshMembership) seams_.refreshMembership();
 }
 
 void MembershipPageActions::retrySharedPlans() {
-  if (env_.reloadSharedPlans) env_.reloadSharedPlans();
+  if (seams_.reloadSharedPlans) seams_.reloadSharedPlans();
 }
 
 QCoro::Task<void> MembershipPageActions::browseLocations() {
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = env_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.hooks.shownGuard();
   std::optional<NodesLoadState> state;
   try {
-    QCoro::Task<NodesLoadState> loading = env_.nodesLoadState();
+    QCoro::Task<NodesLoadState> loading = seams_.nodesLoadState();
     state = co_await std::move(loading);
   } catch (...) {
     // No line list: nothing opens.
@@ -65,10 +65,10 @@ QCoro::Task<void> MembershipPageActions::browseLocations() {
   if (!alive || !shown() || !state) co_return;
   LocationsPageArgs args{*state};
   args.pageType = LocationPageType::personal;
-  env_.openLocations(std::move(args));
+  seams_.openLocations(std::move(args));
 }
 
-void MembershipPageActions::viewOrders() { env_.openOrders(); }
+void MembershipPageActions::viewOrders() { seams_.openOrders(); }
 
 QCoro::Task<void> MembershipPageActions::purchasePublicPlan(PlanDisplayItem item) {
   PurchaseFlowContext context;
@@ -101,8 +101,8 @@ QCoro::Task<void> MembershipPageActions::purchase(PurchaseFlowContext context) {
 
 QCoro::Task<void> MembershipPageActions::openWizard(PurchaseFlowArgs args) {
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = env_.hooks.shownGuard();
-  QCoro::Task<PurchaseRouteResult> pushing = env_.pushWizard(std::move(args));
+  const std::function<bool()> shown = seams_.hooks.shownGuard();
+  QCoro::Task<PurchaseRouteResult> pushing = seams_.pushWizard(std::move(args));
   const PurchaseRouteResult result = co_await std::move(pushing);
   // A submitted request: the new order's pending badge shows at once.
   if (!alive || !shown() || result != true) co_return;
@@ -111,15 +111,15 @@ QCoro::Task<void> MembershipPageActions::openWizard(PurchaseFlowArgs args) {
 
 QCoro::Task<void> MembershipPageActions::openConfirmation(PurchaseFlowContext context) {
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = env_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.hooks.shownGuard();
   if (!shown()) co_return;
   const bool shared = context.kind == PurchaseProductKind::shared;
-  QCoro::Task<PurchaseRouteResult> pushing = env_.pushConfirmation(std::move(context), dedicated_.teams);
+  QCoro::Task<PurchaseRouteResult> pushing = seams_.pushConfirmation(std::move(context), dedicated_.teams);
   const PurchaseRouteResult result = co_await std::move(pushing);
   if (!alive || !shown() || result != true) co_return;
   co_await loadDedicated();
   if (!alive || !shown()) co_return;
-  if (shared && env_.refreshAccount) env_.refreshAccount();
+  if (shared && seams_.refreshAccount) seams_.refreshAccount();
 }
 
 }  // namespace brisvale

@@ -24,7 +24,7 @@ namespace brisvale {
 // plan the account refreshed); so it is after the wizard returns from a submitted request. Every wait checks that the screen is still shown.
 class MembershipPageActions final {
  public:
-  struct Environment {
+  struct Seams {
     ScreenHooks hooks;
     PlansStoreFactory makeStore;
     std::function<void()> refreshAccount;                         // AuthActions::refresh, not awaited
@@ -38,7 +38,7 @@ class MembershipPageActions final {
     std::function<QCoro::Task<PurchaseRouteResult>(PurchaseFlowArgs)> pushWizard;
   };
 
-  explicit MembershipPageActions(Environment environment);
+  explicit MembershipPageActions(Seams seams);
   MembershipPageActions(const MembershipPageActions&) = delete;
   MembershipPageActions& operator=(const MembershipPageActions&) = delete;
   ~MembershipPageActions();
@@ -61,7 +61,7 @@ class MembershipPageActions final {
   QCoro::Task<void> openWizard(PurchaseFlowArgs args);
   QCoro::Task<void> openConfirmation(PurchaseFlowContext context);
 
-  Environment env_;
+  Seams seams_;
   std::unique_ptr<PlansStore> store_;
   MembershipDedicatedState dedicated_;
   LatestLoads loads_;

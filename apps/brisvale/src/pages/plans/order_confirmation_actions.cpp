@@ -22,38 +22,37 @@ QString pick(const AppLocalizations& l10n, const char16_t* zh, const char16_t* e
 
 }  // namespace
 
-OrderConfirmationActions::OrderConfirmationActions(PurchaseFlowContext context, QList<DedicatedTeam> teams,
-                                                   Environment environment)
-    : context_(std::move(context)), teams_(std::move(teams)), env_(std::move(environment)) {
-  if (!env_.newIdempotencyKey) env_.newIdempotencyKey = &OrderConfirmationActions::newUuid;
+OrderConfirmationActions::OrderConfirmationActions(PurchaseFlowContext context, QList<DedicatedTeam> teams, Seams seams)
+    : context_(std::move(context)), teams_(std::move(teams)), seams_(std::move(seams)) {
+  if (!seams_.newIdempotencyKey) seams_.newIdempotencyKey = &OrderConfirmationActions::newUuid;
 }
 
 QString OrderConfirmationActions::newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 void OrderConfirmationActions::setSubmitting(bool submitting) {
   submitting_ = submitting;
-  if (env_.hooks.changed) env_.hooks.changed();
+  if (seams_.hooks.changed) seams_.hooks.changed();
 }
 
 QCoro::Task<void> OrderConfirmationActions::confirm() {
   if (submitting_ || choosingTeam_) co_return;
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = env_.hooks.shownGuard();
-  const auto l10n = env_.hooks.localizations();
+  const std::function<bool()> shown = seams_.hooks.shownGuard();
+  const auto l10n = seams_.hooks.localizations();
   if (context_.kind == PurchaseProductKind::shared) {
-    env_.hooks.showSnackBar(
+    seams_.hooks.showSnackBar(
         commerceApiUserMessageForCode(*l10n, QString::fromUtf16(CommerceApiException::kCommerceDisabled)));
     co_return;
   }
   if (!context_.regionCode || platform::isBlank(*context_.regionCode) || !context_.dedicatedProduct) {
-    env_.hooks.showSnackBar(pick(*l10n, u"选择地区后可继续下单", u"Pick a location, then continue to checkout"));
+    seams_.hooks.showSnackBar(pick(*l10n, u"选择地区后可继续下单", u"Pick a location, then continue to checkout"));
     co_return;
   }
   std::optional<qint64> teamId;
   std::optional<QString> teamName;
   if (context_.kind == PurchaseProductKind::team) {
     choosingTeam_ = true;
-    QCoro::Task<std::optional<DedicatedTeamSelection>> choosing = env_.chooseTeam(teams_);
+    QCoro::Task<std::optional<DedicatedTeamSelection>> choosing = seams_.chooseTeam(teams_);
     const std::optional<DedicatedTeamSelection> selection = co_await std::move(choosing);
     if (!alive || !shown()) co_return;
     choosingTeam_ = false;
@@ -61,7 +60,7 @@ QCoro::Task<void> OrderConfirmationActions::confirm() {
     const bool hasTeam = selection->teamId && *selection->teamId > 0;
     const bool hasName = selection->teamName && !platform::isBlank(*selection->teamName);
     if (!hasTeam && !hasName) {
-      env_.hooks.showSnackBar(
+      seams_.hooks.showSnackBar(
           pick(*l10n, u"团队线路需填写团队名称或选择已有团队", u"Enter a team name or pick an existing team"));
       co_return;
     }
@@ -71,8 +70,8 @@ QCoro::Task<void> OrderConfirmationActions::confirm() {
 
   setSubmitting(true);
   // The client belongs to this press: it stays in the frame until its request has ended.
-  const std::unique_ptr<PlansStore> store = env_.makeStore();
-  DedicatedIntentOrder order(env_.newIdempotencyKey(), context_.dedicatedProduct->productCode);
+  const std::unique_ptr<PlansStore> store = seams_.makeStore();
+  DedicatedIntentOrder order(seams_.newIdempotencyKey(), context_.dedicatedProduct->productCode);
   order = order.withNote(DedicatedRegionNote::encode(*context_.regionCode));
   if (teamName) order = order.withTeamName(*teamName);
   if (teamId) order = order.withTeamId(*teamId);
@@ -86,13 +85,13 @@ QCoro::Task<void> OrderConfirmationActions::confirm() {
   }
   if (!alive || !shown()) co_return;
   // The language may have changed while the request ran.
-  const auto now = env_.hooks.localizations();
+  const auto now = seams_.hooks.localizations();
   if (created) {
     createdOrderId_ = created->orderId;
-    env_.hooks.showSnackBar(pick(*now, u"已提交", u"Request submitted") + QStringLiteral(" · ") +
-                            friendlyOrderStatusLabel(*now, created->status));
+    seams_.hooks.showSnackBar(pick(*now, u"已提交", u"Request submitted") + QStringLiteral(" · ") +
+                              friendlyOrderStatusLabel(*now, created->status));
     setSubmitting(false);
-    env_.close(true);
+    seams_.close(true);
     co_return;
   }
   QString message = pick(*now, u"网络异常，请稍后重试。", u"Something went wrong. Please try again later.");
@@ -102,7 +101,7 @@ QCoro::Task<void> OrderConfirmationActions::confirm() {
     message = error.message();
   } catch (...) {
   }
-  env_.hooks.showSnackBar(message);
+  seams_.hooks.showSnackBar(message);
   setSubmitting(false);
 }
 

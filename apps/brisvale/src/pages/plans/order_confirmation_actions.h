@@ -32,7 +32,7 @@ namespace brisvale {
 // (it never closes with true, which would read as a completed order).
 class OrderConfirmationActions final {
  public:
-  struct Environment {
+  struct Seams {
     ScreenHooks hooks;
     PlansStoreFactory makeStore;
     std::function<QCoro::Task<std::optional<DedicatedTeamSelection>>(QList<DedicatedTeam>)> chooseTeam;
@@ -40,7 +40,7 @@ class OrderConfirmationActions final {
     std::function<void(bool)> close;             // closes the page with the result
   };
 
-  OrderConfirmationActions(PurchaseFlowContext context, QList<DedicatedTeam> teams, Environment environment);
+  OrderConfirmationActions(PurchaseFlowContext context, QList<DedicatedTeam> teams, Seams seams);
   OrderConfirmationActions(const OrderConfirmationActions&) = delete;
   OrderConfirmationActions& operator=(const OrderConfirmationActions&) = delete;
 
@@ -59,7 +59,7 @@ class OrderConfirmationActions final {
 
   PurchaseFlowContext context_;
   QList<DedicatedTeam> teams_;
-  Environment env_;
+  Seams seams_;
   bool submitting_ = false;
   bool choosingTeam_ = false;
   std::optional<qint64> createdOrderId_;

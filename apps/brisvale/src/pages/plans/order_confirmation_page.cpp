@@ -65,7 +65,7 @@ OrderConfirmationPage::OrderConfirmationPage(platform::ProviderContainer& contai
                                              QList<DedicatedTeam> teams, QWidget* parent)
     : QWidget(parent), container_(container), watcher_(container) {
   setObjectName(QStringLiteral("orderConfirmationPage"));
-  OrderConfirmationActions::Environment environment;
+  OrderConfirmationActions::Seams environment;
   environment.hooks = pageScreenHooks(this, [this] { refresh(); });
   environment.makeStore = container.read(plansStoreFactoryProvider);
   environment.chooseTeam = [this](QList<DedicatedTeam> offered) {

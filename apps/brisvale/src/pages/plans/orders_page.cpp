@@ -55,7 +55,7 @@ OrdersPageView buildOrdersPageView(const OrdersState& state, const DistributionP
 OrdersPage::OrdersPage(platform::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container), policy_(container.read(distributionPolicyProvider)), watcher_(container) {
   setObjectName(QStringLiteral("ordersPage"));
-  OrdersPageActions::Environment env;
+  OrdersPageActions::Seams env;
   env.hooks = pageScreenHooks(this, [this] { refresh(); });
   env.makeStore = container.read(plansStoreFactoryProvider);
   env.openPayment = [this](const CommerceOrder& order, bool directUsdt,

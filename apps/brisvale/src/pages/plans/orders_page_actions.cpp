@@ -6,13 +6,12 @@
 
 namespace brisvale {
 
-OrdersPageActions::OrdersPageActions(Environment environment)
-    : env_(std::move(environment)), loads_(env_.hooks.shownGuard) {}
+OrdersPageActions::OrdersPageActions(Seams seams) : seams_(std::move(seams)), loads_(seams_.hooks.shownGuard) {}
 
 OrdersPageActions::~OrdersPageActions() = default;
 
 void OrdersPageActions::changed() {
-  if (env_.hooks.changed) env_.hooks.changed();
+  if (seams_.hooks.changed) seams_.hooks.changed();
 }
 
 QCoro::Task<void> OrdersPageActions::load() {
@@ -23,8 +22,8 @@ QCoro::Task<void> OrdersPageActions::load() {
   state_.membershipExpanded = false;
   changed();
   // Each request its own store; the frame keeps them alive until both ended.
-  const std::shared_ptr<PlansStore> orders = env_.makeStore();
-  const std::shared_ptr<PlansStore> lines = env_.makeStore();
+  const std::shared_ptr<PlansStore> orders = seams_.makeStore();
+  const std::shared_ptr<PlansStore> lines = seams_.makeStore();
   QCoro::Task<std::optional<platform::Attempt<DedicatedLists>>> settling =
       settleLoad(ticket, [orders, lines] { return loadOrdersAndLines(*orders, *lines); });
   std::optional<platform::Attempt<DedicatedLists>> outcome = co_await std::move(settling);
@@ -53,8 +52,8 @@ void OrdersPageActions::toggleMembership() {
 void OrdersPageActions::openCommerceOrder(qint64 orderId, bool directUsdt,
                                           const std::optional<CryptoGatewayEligibility>& eligibility) {
   for (const CommerceOrder& order : state_.commerceOrders) {
-    if (order.orderId == orderId && env_.openPayment) {
-      env_.openPayment(order, directUsdt, eligibility);
+    if (order.orderId == orderId && seams_.openPayment) {
+      seams_.openPayment(order, directUsdt, eligibility);
       return;
     }
   }

@@ -36,14 +36,14 @@ struct OrdersState {
 // checks that the screen is still shown.
 class OrdersPageActions final {
  public:
-  struct Environment {
+  struct Seams {
     ScreenHooks hooks;
     PlansStoreFactory makeStore;
     std::function<void(const CommerceOrder&, bool directUsdt, const std::optional<CryptoGatewayEligibility>&)>
         openPayment;
   };
 
-  explicit OrdersPageActions(Environment environment);
+  explicit OrdersPageActions(Seams seams);
   OrdersPageActions(const OrdersPageActions&) = delete;
   OrdersPageActions& operator=(const OrdersPageActions&) = delete;
   ~OrdersPageActions();
@@ -60,7 +60,7 @@ class OrdersPageActions final {
  private:
   void changed();
 
-  Environment env_;
+  Seams seams_;
   OrdersState state_;
   LatestLoads loads_;
 };

@@ -7,24 +7,24 @@
 
 namespace brisvale {
 
-PurchaseFlowActions::PurchaseFlowActions(PurchaseFlowArgs args, Environment environment)
-    : state_(std::move(args)), env_(std::move(environment)) {}
+PurchaseFlowActions::PurchaseFlowActions(PurchaseFlowArgs args, Seams seams)
+    : state_(std::move(args)), seams_(std::move(seams)) {}
 
 PurchaseFlowActions::~PurchaseFlowActions() = default;
 
 void PurchaseFlowActions::changed() {
-  if (env_.hooks.changed) env_.hooks.changed();
+  if (seams_.hooks.changed) seams_.hooks.changed();
 }
 
 void PurchaseFlowActions::start() {
-  store_ = env_.makeStore();
+  store_ = seams_.makeStore();
   platform::spawn(loadDedicated(), "purchase wizard load");
   if (state_.step == PurchaseFlowStep::confirmOrder) scheduleConfirmation();
 }
 
 QCoro::Task<void> PurchaseFlowActions::loadDedicated() {
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = env_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.hooks.shownGuard();
   state_.loading = true;
   state_.loadError.reset();
   changed();
@@ -50,7 +50,7 @@ QCoro::Task<void> PurchaseFlowActions::loadDedicated() {
 
 void PurchaseFlowActions::scheduleConfirmation() {
   const platform::LifetimeToken alive = lifetime_.token();
-  env_.afterFrame([this, alive] {
+  seams_.afterFrame([this, alive] {
     if (!alive) return;
     platform::spawn(openOrderConfirmation(), "purchase wizard confirmation");
   });
@@ -98,17 +98,17 @@ void PurchaseFlowActions::selectRegion(const QString& code, DedicatedRegionGroup
 QCoro::Task<void> PurchaseFlowActions::openOrderConfirmation() {
   if (state_.opening || !state_.args.canConfirmOrder()) co_return;
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = env_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.hooks.shownGuard();
   state_.opening = true;
   changed();
   QCoro::Task<PurchaseRouteResult> opening =
-      env_.openConfirmation(state_.orders, state_.args.toFlowContext(), state_.teams);
+      seams_.openConfirmation(state_.orders, state_.args.toFlowContext(), state_.teams);
   const PurchaseRouteResult result = co_await std::move(opening);
   if (!alive || !shown()) co_return;
   state_.opening = false;
   if (result == true) {
-    if (state_.args.kind() == PurchaseProductKind::shared && env_.refreshAccount) env_.refreshAccount();
-    env_.close(true);
+    if (state_.args.kind() == PurchaseProductKind::shared && seams_.refreshAccount) seams_.refreshAccount();
+    seams_.close(true);
     co_return;
   }
   if (state_.step == PurchaseFlowStep::confirmOrder) {
@@ -121,7 +121,7 @@ QCoro::Task<void> PurchaseFlowActions::openOrderConfirmation() {
 void PurchaseFlowActions::stepBackFrom(PurchaseFlowStep step) {
   const std::optional<PurchaseFlowStep> previous = state_.args.previousStep(step);
   if (!previous) {
-    env_.close(std::nullopt);
+    seams_.close(std::nullopt);
     return;
   }
   state_.step = *previous;

@@ -31,7 +31,7 @@ class PurchaseFlowActions final {
   using OpenConfirmation = std::function<QCoro::Task<PurchaseRouteResult>(
       QList<DedicatedOrder> orders, PurchaseFlowContext context, QList<DedicatedTeam> teams)>;
 
-  struct Environment {
+  struct Seams {
     ScreenHooks hooks;
     PlansStoreFactory makeStore;
     OpenConfirmation openConfirmation;                      // pushFlowOrderConfirmation over the page factory
@@ -40,7 +40,7 @@ class PurchaseFlowActions final {
     std::function<void(std::function<void()>)> afterFrame;  // runs the callback after the next frame
   };
 
-  PurchaseFlowActions(PurchaseFlowArgs args, Environment environment);
+  PurchaseFlowActions(PurchaseFlowArgs args, Seams seams);
   PurchaseFlowActions(const PurchaseFlowActions&) = delete;
   PurchaseFlowActions& operator=(const PurchaseFlowActions&) = delete;
   ~PurchaseFlowActions();
@@ -64,7 +64,7 @@ class PurchaseFlowActions final {
   void stepBackFrom(PurchaseFlowStep step);
 
   PurchaseFlowState state_;
-  Environment env_;
+  Seams seams_;
   std::unique_ptr<PlansStore> store_;
   platform::Lifetime lifetime_;
 };

@@ -46,7 +46,7 @@ GlassCard* textCard(ElidedLabel* text) { return new GlassCard(text, QMargins(16,
 PurchaseFlowPage::PurchaseFlowPage(platform::ProviderContainer& container, PurchaseFlowArgs args, QWidget* parent)
     : QWidget(parent), container_(container), watcher_(container) {
   setObjectName(QStringLiteral("purchaseFlowPage"));
-  PurchaseFlowActions::Environment environment;
+  PurchaseFlowActions::Seams environment;
   environment.hooks = pageScreenHooks(this, [this] { refresh(); });
   environment.makeStore = container.read(plansStoreFactoryProvider);
   environment.openConfirmation = [this](QList<DedicatedOrder> orders, PurchaseFlowContext context,

@@ -114,6 +114,29 @@ CompactActionRow* linkRow(char16_t icon, const QString& title, const QString& su
 QString legalBase() { return LegalComplianceEntries::legalAddress(QString()); }
 QString supportMail() { return BuildSettings::text(BuildSettings::supportMail); }
 
+// The emblem, the name, the slogan and the version, centred.
+QWidget* aboutHeader(const QString& version, const QString& build) {
+  auto* emblem = new IconDisc(64, AppIcons::publicGlobe, 34, Qt::white);
+  emblem->setGradient({{0.0, AppThemeTokens::secondAccent()}, {1.0, AppThemeTokens::accent()}});
+  auto* headerBox = support_parts::column(
+      {emblem, label(QStringLiteral("Orvanta-tarnwick"), AppTextStyle::titleLarge),
+       label(QStringLiteral("安全、稳定的网络连接服务"), AppTextStyle::bodyMedium, AppThemeTokens::mutedText()),
+       label(QStringLiteral("v%1 (%2)").arg(version, build), AppTextStyle::bodySmall, AppThemeTokens::mutedText())},
+      8);
+  headerBox->layout()->setAlignment(emblem, Qt::AlignHCenter);
+  for (auto* text : headerBox->findChildren<ElidedLabel*>()) text->setAlignment(Qt::AlignHCenter);
+  return headerBox;
+}
+
+// The technical addresses, collapsed at first.
+QWidget* diagnosticDetailsCard() {
+  return new CollapsibleCard(
+      QStringLiteral("诊断详情"), QStringLiteral("技术环境信息（一般用户可忽略）"),
+      support_parts::column({infoRow(QStringLiteral("API Base URL"), AppConfig::resolveBaseUrl()),
+                             infoRow(QStringLiteral("LEGAL_SITE_BASE"), legalBase())},
+                            0));
+}
+
 }  // namespace
 
 AboutPage::AboutPage(platform::ProviderContainer& container, PackageInfoSource& package, QWidget* parent)
@@ -126,89 +149,12 @@ AboutPage::AboutPage(platform::ProviderContainer& container, PackageInfoSource& 
   const QString version = release->version();
   const QString build = release->build();
 
-  // Header.
-  auto* emblem = new IconDisc(64, AppIcons::publicGlobe, 34, Qt::white);
-  emblem->setGradient({{0.0, AppThemeTokens::secondAccent()}, {1.0, AppThemeTokens::accent()}});
-  auto* headerBox = support_parts::column(
-      {emblem, label(QStringLiteral("Orvanta-tarnwick"), AppTextStyle::titleLarge),
-       label(QStringLiteral("安全、稳定的网络连接服务"), AppTextStyle::bodyMedium, AppThemeTokens::mutedText()),
-       label(QStringLiteral("v%1 (%2)").arg(version, build), AppTextStyle::bodySmall, AppThemeTokens::mutedText())},
-      8);
-  headerBox->layout()->setAlignment(emblem, Qt::AlignHCenter);
-  for (auto* text : headerBox->findChildren<ElidedLabel*>()) text->setAlignment(Qt::AlignHCenter);
-
-  // Build facts.
-  packageValue_ = new SelectableTextBlock(packageName_);
-  packageValue_->setObjectName(QStringLiteral("about.packageName"));
-  auto* facts = support_parts::column(
-      {infoRow(QStringLiteral("版本名称"), version), infoRow(QStringLiteral("构建号"), build),
-       infoRow(QStringLiteral("构建类型"), QStringLiteral("Release")), infoRow(QStringLiteral("包名"), packageValue_),
-       infoRow(QStringLiteral("渠道"), QStringLiteral("windows_full_tunnel_internal"))},
-      0);
-  auto* details =
-      new CollapsibleCard(QStringLiteral("诊断详情"), QStringLiteral("技术环境信息（一般用户可忽略）"),
-                          support_parts::column({infoRow(QStringLiteral("API Base URL"), AppConfig::resolveBaseUrl()),
-                                                 infoRow(QStringLiteral("LEGAL_SITE_BASE"), legalBase())},
-                                                0));
-
-  // Update check.
-  checkButton_ =
-      new VariantButton(QStringLiteral("检查更新"), "filled",
-                        asyncTapAction([this] { return checkForUpdate(); }, QStringLiteral("check for updates")));
-  setAutomationKey(*checkButton_, u"about.checkUpdate");
-  headline_ = label(QString(), AppTextStyle::titleMedium);
-  headline_->setObjectName(QStringLiteral("about.updateHeadline"));
-  message_ = label(QString(), AppTextStyle::bodySmall, AppThemeTokens::mutedText());
-  message_->setObjectName(QStringLiteral("about.updateMessage"));
-  latest_ = label(QString(), AppTextStyle::bodyMedium);
-  latest_->setObjectName(QStringLiteral("about.latestVersion"));
-  notes_ = label(QString(), AppTextStyle::bodyMedium);
-  notes_->setObjectName(QStringLiteral("about.releaseNotes"));
-  expiry_ = label(QString(), AppTextStyle::bodySmall, AppThemeTokens::mutedText());
-  expiry_->setObjectName(QStringLiteral("about.expiry"));
-  openUpdate_ = new VariantButton(QStringLiteral("前往更新"), "outlined");
-  setAutomationKey(*openUpdate_, u"about.openUpdate");
-  resultBox_ = support_parts::column({new Divider, headline_, message_, latest_, notes_, expiry_, openUpdate_}, 8);
-  auto* updateCard = new GlassCard(support_parts::column(
-      {infoRow(QStringLiteral("当前版本"), QStringLiteral("%1 (%2)").arg(version, build)), checkButton_, resultBox_},
-      12));
-
-  // Legal and support rows.
-  auto* deletion = linkRow(AppIcons::personRemove, QStringLiteral("账号删除"), QStringLiteral("永久删除账号与相关数据"),
-                           u"about.accountDeletion", [this] { openAccountDeletion(); });
-  deletion->leadingIcon().setColour(kOrange);
-  auto* legal =
-      new CompactActionGroup({linkRow(AppIcons::privacyTip, QStringLiteral("隐私政策"), QString(), u"about.privacy",
-                                      [this] {
-                                        openLink(LegalComplianceEntries::legalAddress(QStringLiteral("/privacy")),
-                                                 QStringLiteral("无法打开隐私政策页面"));
-                                      }),
-                              linkRow(AppIcons::description, QStringLiteral("服务条款"), QString(), u"about.terms",
-                                      [this] {
-                                        openLink(LegalComplianceEntries::legalAddress(QStringLiteral("/terms")),
-                                                 QStringLiteral("无法打开服务条款页面"));
-                                      }),
-                              linkRow(AppIcons::supportAgent, QStringLiteral("帮助与支持"), QString(), u"about.support",
-                                      [this] {
-                                        openLink(LegalComplianceEntries::legalAddress(QStringLiteral("/support")),
-                                                 QStringLiteral("无法打开帮助与支持页面"));
-                                      }),
-                              deletion});
-  auto* support = new CompactActionGroup(
-      {linkRow(AppIcons::language, QStringLiteral("官方网站"), legalBase(), u"about.website",
-               [this] { openLink(legalBase(), QStringLiteral("无法打开官方网站")); }),
-       linkRow(AppIcons::mailOutline, QStringLiteral("客服邮箱"), supportMail(), u"about.mail",
-               [this] {
-                 QUrl mail;
-                 mail.setScheme(QStringLiteral("mailto"));
-                 mail.setPath(supportMail());
-                 openLink(mail.toString(), QStringLiteral("无法打开邮件应用"));
-               }),
-       linkRow(AppIcons::troubleshoot, QStringLiteral("诊断与日志"), QStringLiteral("复制或分享脱敏诊断信息"),
-               u"about.diagnostics", [this] { openDiagnostics(); }),
-       linkRow(AppIcons::contentCopy, QStringLiteral("复制应用信息"), QStringLiteral("版本、构建号与包名等"),
-               u"about.copyInfo",
-               asyncTapAction([this] { return copyAppInfo(); }, QStringLiteral("copy the app info")))});
+  QWidget* headerBox = aboutHeader(version, build);
+  QWidget* facts = buildFacts(version, build);
+  QWidget* details = diagnosticDetailsCard();
+  QWidget* updateCard = buildUpdateCard(version, build);
+  QWidget* legal = buildLegalGroup();
+  QWidget* support = buildSupportGroup();
 
   ScrollBody* scroll = support_parts::widthPaddedScrollBody();
   scroll->addWidget(new GlassCard(headerBox));
@@ -233,6 +179,81 @@ AboutPage::AboutPage(platform::ProviderContainer& container, PackageInfoSource& 
     applyUpdateSection();
   });
   platform::spawn(loadPackageName(package), QStringLiteral("read the package name"));
+}
+
+QWidget* AboutPage::buildFacts(const QString& version, const QString& build) {
+  packageValue_ = new SelectableTextBlock(packageName_);
+  packageValue_->setObjectName(QStringLiteral("about.packageName"));
+  auto* facts = support_parts::column(
+      {infoRow(QStringLiteral("版本名称"), version), infoRow(QStringLiteral("构建号"), build),
+       infoRow(QStringLiteral("构建类型"), QStringLiteral("Release")), infoRow(QStringLiteral("包名"), packageValue_),
+       infoRow(QStringLiteral("渠道"), QStringLiteral("windows_full_tunnel_internal"))},
+      0);
+  return facts;
+}
+
+QWidget* AboutPage::buildUpdateCard(const QString& version, const QString& build) {
+  checkButton_ =
+      new VariantButton(QStringLiteral("检查更新"), "filled",
+                        asyncTapAction([this] { return checkForUpdate(); }, QStringLiteral("check for updates")));
+  setAutomationKey(*checkButton_, u"about.checkUpdate");
+  headline_ = label(QString(), AppTextStyle::titleMedium);
+  headline_->setObjectName(QStringLiteral("about.updateHeadline"));
+  message_ = label(QString(), AppTextStyle::bodySmall, AppThemeTokens::mutedText());
+  message_->setObjectName(QStringLiteral("about.updateMessage"));
+  latest_ = label(QString(), AppTextStyle::bodyMedium);
+  latest_->setObjectName(QStringLiteral("about.latestVersion"));
+  notes_ = label(QString(), AppTextStyle::bodyMedium);
+  notes_->setObjectName(QStringLiteral("about.releaseNotes"));
+  expiry_ = label(QString(), AppTextStyle::bodySmall, AppThemeTokens::mutedText());
+  expiry_->setObjectName(QStringLiteral("about.expiry"));
+  openUpdate_ = new VariantButton(QStringLiteral("前往更新"), "outlined");
+  setAutomationKey(*openUpdate_, u"about.openUpdate");
+  resultBox_ = support_parts::column({new Divider, headline_, message_, latest_, notes_, expiry_, openUpdate_}, 8);
+  return new GlassCard(support_parts::column(
+      {infoRow(QStringLiteral("当前版本"), QStringLiteral("%1 (%2)").arg(version, build)), checkButton_, resultBox_},
+      12));
+}
+
+QWidget* AboutPage::buildLegalGroup() {
+  auto* deletion = linkRow(AppIcons::personRemove, QStringLiteral("账号删除"), QStringLiteral("永久删除账号与相关数据"),
+                           u"about.accountDeletion", [this] { openAccountDeletion(); });
+  deletion->leadingIcon().setColour(kOrange);
+  return new CompactActionGroup(
+      {linkRow(AppIcons::privacyTip, QStringLiteral("隐私政策"), QString(), u"about.privacy",
+               [this] {
+                 openLink(LegalComplianceEntries::legalAddress(QStringLiteral("/privacy")),
+                          QStringLiteral("无法打开隐私政策页面"));
+               }),
+       linkRow(AppIcons::description, QStringLiteral("服务条款"), QString(), u"about.terms",
+               [this] {
+                 openLink(LegalComplianceEntries::legalAddress(QStringLiteral("/terms")),
+                          QStringLiteral("无法打开服务条款页面"));
+               }),
+       linkRow(AppIcons::supportAgent, QStringLiteral("帮助与支持"), QString(), u"about.support",
+               [this] {
+                 openLink(LegalComplianceEntries::legalAddress(QStringLiteral("/support")),
+                          QStringLiteral("无法打开帮助与支持页面"));
+               }),
+       deletion});
+}
+
+QWidget* AboutPage::buildSupportGroup() {
+  return new CompactActionGroup(
+      {linkRow(AppIcons::language, QStringLiteral("官方网站"), legalBase(), u"about.website",
+               [this] { openLink(legalBase(), QStringLiteral("无法打开官方网站")); }),
+       linkRow(AppIcons::mailOutline, QStringLiteral("客服邮箱"), supportMail(), u"about.mail",
+               [this] {
+                 QUrl mail;
+                 mail.setScheme(QStringLiteral("mailto"));
+                 mail.setPath(supportMail());
+                 openLink(mail.toString(), QStringLiteral("无法打开邮件应用"));
+               }),
+       linkRow(AppIcons::troubleshoot, QStringLiteral("诊断与日志"), QStringLiteral("复制或分享脱敏诊断信息"),
+               u"about.diagnostics", [this] { openDiagnostics(); }),
+       linkRow(AppIcons::contentCopy, QStringLiteral("复制应用信息"), QStringLiteral("版本、构建号与包名等"),
+               u"about.copyInfo",
+               asyncTapAction([this] { return copyAppInfo(); }, QStringLiteral("copy the app info")))});
 }
 
 QCoro::Task<void> AboutPage::loadPackageName(PackageInfoSource& package) {

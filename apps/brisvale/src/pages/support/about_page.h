@@ -39,6 +39,11 @@ class AboutPage final : public QWidget {
   const std::optional<AppUpdateCheckResult>& updateResult() const { return updateResult_; }
 
  private:
+  // Sections of the page, built once in the order they are shown.
+  QWidget* buildFacts(const QString& version, const QString& build);
+  QWidget* buildUpdateCard(const QString& version, const QString& build);
+  QWidget* buildLegalGroup();
+  QWidget* buildSupportGroup();
   QCoro::Task<void> loadPackageName(PackageInfoSource& package);
   QCoro::Task<void> checkForUpdate();
   QCoro::Task<void> copyAppInfo();

@@ -390,11 +390,70 @@ QCoro::Task<QString> WindowsRuntimeCheckService::_readDnsSummary() {
   co_return summariseDnsOutput(*output);
 }
 
-QCoro::Task<WindowsRuntimeCheckResult> WindowsRuntimeCheckService::runNonDestructiveCheck() {
+namespace {
+
+const QString kIpcLabel = QStringLiteral("named pipe / IPC status");
+
+// The items and messages of the two service states.
+void addServiceStateItems(WindowsRuntimeCheckResult& r, bool installerMode) {
   using Level = WindowsRuntimeCheckLevel;
   using Message = WindowsRuntimeCheckMessage;
-  const PathStyle style = seams_.service.pathStyle;
+  const bool parentMissing = r.parentServiceState == QLatin1String("not_installed");
+  r.items.push_back(item(QStringLiteral("parent_service"), QString::fromLatin1(kTunnelServiceName),
+                         serviceLevel(r.parentServiceState, installerMode), r.parentServiceState,
+                         parentMissing ? std::optional<QString>(Message::serviceMissing().code) : std::nullopt));
+  if (parentMissing && installerMode) {
+    r.errors.push_back(Message::serviceMissing());
+  } else if (r.parentServiceState == QLatin1String("stopped")) {
+    r.warnings.push_back(Message::serviceStopped());
+  }
 
+  if (r.activeServiceState == QLatin1String("not_installed")) {
+    r.items.push_back(item(QStringLiteral("active_service"), QString::fromLatin1(kActiveTunnelServiceName), Level::ok,
+                           r.activeServiceState));
+  } else {
+    r.items.push_back(item(QStringLiteral("active_service"), QString::fromLatin1(kActiveTunnelServiceName),
+                           Level::warning, r.activeServiceState, Message::activeLeftover().code));
+    r.warnings.push_back(Message::activeLeftover());
+  }
+}
+
+// The IPC item of a running parent service, from its status reply (none when it failed).
+void addIpcStatusItem(WindowsRuntimeCheckResult& r, const std::optional<Json>& reply) {
+  using Level = WindowsRuntimeCheckLevel;
+  using Message = WindowsRuntimeCheckMessage;
+  if (isWindowsIpcPipeAvailable(reply)) {
+    const Json* phase = reply->contains("phase") ? &(*reply)["phase"] : nullptr;
+    r.items.push_back(item(QStringLiteral("ipc_status"), kIpcLabel, Level::ok, platform::textForm(phase)));
+    r.pipeAvailable = true;
+    if (phase && !phase->is_null()) r.ipcPhase = platform::textForm(phase);
+  } else {
+    r.warnings.push_back(Message::ipcUnavailable());
+    r.items.push_back(
+        item(QStringLiteral("ipc_status"), kIpcLabel, Level::warning, std::nullopt, Message::ipcUnavailable().code));
+    r.pipeAvailable = false;
+  }
+}
+
+// The administrator and remote desktop items.
+void addSessionItems(WindowsRuntimeCheckResult& r) {
+  using Level = WindowsRuntimeCheckLevel;
+  using Message = WindowsRuntimeCheckMessage;
+  r.items.push_back(item(QStringLiteral("admin"), QStringLiteral("running as administrator"), Level::ok,
+                         r.isAdmin ? boolText(r.isAdmin) : QStringLiteral("unknown")));
+  const QString rdpLabel = QStringLiteral("remote desktop session");
+  if (r.isRdpSession.value_or(false)) {
+    r.warnings.push_back(Message::rdpWarning());
+    r.items.push_back(item(QStringLiteral("rdp"), rdpLabel, Level::warning, std::nullopt, Message::rdpWarning().code));
+  } else {
+    r.items.push_back(item(QStringLiteral("rdp"), rdpLabel, Level::ok,
+                           r.isRdpSession ? QStringLiteral("false") : QStringLiteral("unknown")));
+  }
+}
+
+}  // namespace
+
+WindowsRuntimeCheckResult WindowsRuntimeCheckService::_newCheckResult() const {
   const std::shared_ptr<const AppReleaseMetadata> release = seams_.release();
   WindowsRuntimeCheckResult r;
   r.platform = QStringLiteral("windows");
@@ -405,7 +464,11 @@ QCoro::Task<WindowsRuntimeCheckResult> WindowsRuntimeCheckService::runNonDestruc
   r.legalSiteBase = seams_.legalSiteBase;
   r.exePath = seams_.service.processInfo.programPath();
   r.workingDirectory = _resolveWorkingDirectory();
+  return r;
+}
 
+void WindowsRuntimeCheckService::_checkInstalledFiles(WindowsRuntimeCheckResult& r) const {
+  const PathStyle style = seams_.service.pathStyle;
   const QString root = installRoot();
   const QString installedService = joinPath(style, root, {kServiceFolder});
   const QString installedTools = joinPath(style, root, {QStringLiteral("tools")});
@@ -425,7 +488,11 @@ QCoro::Task<WindowsRuntimeCheckResult> WindowsRuntimeCheckService::runNonDestruc
     r.portableFiles.push_back(presence(name, portableService));
   }
   r.installerRootExists = pathExists(root) || r.installerFiles[0].exists || r.installerFiles[1].exists;
+}
 
+bool WindowsRuntimeCheckService::_checkActiveLayout(WindowsRuntimeCheckResult& r) const {
+  using Level = WindowsRuntimeCheckLevel;
+  using Message = WindowsRuntimeCheckMessage;
   const WindowsLayoutPaths layout = _resolveActiveLayout();
   const bool installerMode = layout.mode == QLatin1String("installer");
   r.layoutMode = layout.mode;
@@ -448,29 +515,20 @@ QCoro::Task<WindowsRuntimeCheckResult> WindowsRuntimeCheckService::runNonDestruc
     r.items.push_back(item(QStringLiteral("required_files"), QStringLiteral("required service files"), Level::error,
                            std::nullopt, Message::fileMissing().code));
   }
+  return installerMode;
+}
+
+QCoro::Task<WindowsRuntimeCheckResult> WindowsRuntimeCheckService::runNonDestructiveCheck() {
+  using Level = WindowsRuntimeCheckLevel;
+  WindowsRuntimeCheckResult r = _newCheckResult();
+  _checkInstalledFiles(r);
+  const bool installerMode = _checkActiveLayout(r);
 
   r.parentServiceState = co_await _queryServiceState(QString::fromLatin1(kTunnelServiceName));
   r.activeServiceState = co_await _queryServiceState(QString::fromLatin1(kActiveTunnelServiceName));
   const bool parentMissing = r.parentServiceState == QLatin1String("not_installed");
-  r.items.push_back(item(QStringLiteral("parent_service"), QString::fromLatin1(kTunnelServiceName),
-                         serviceLevel(r.parentServiceState, installerMode), r.parentServiceState,
-                         parentMissing ? std::optional<QString>(Message::serviceMissing().code) : std::nullopt));
-  if (parentMissing && installerMode) {
-    r.errors.push_back(Message::serviceMissing());
-  } else if (r.parentServiceState == QLatin1String("stopped")) {
-    r.warnings.push_back(Message::serviceStopped());
-  }
+  addServiceStateItems(r, installerMode);
 
-  if (r.activeServiceState == QLatin1String("not_installed")) {
-    r.items.push_back(item(QStringLiteral("active_service"), QString::fromLatin1(kActiveTunnelServiceName), Level::ok,
-                           r.activeServiceState));
-  } else {
-    r.items.push_back(item(QStringLiteral("active_service"), QString::fromLatin1(kActiveTunnelServiceName),
-                           Level::warning, r.activeServiceState, Message::activeLeftover().code));
-    r.warnings.push_back(Message::activeLeftover());
-  }
-
-  const QString ipcLabel = QStringLiteral("named pipe / IPC status");
   if (r.parentServiceState == QLatin1String("running")) {
     std::optional<Json> reply;
     try {
@@ -478,34 +536,15 @@ QCoro::Task<WindowsRuntimeCheckResult> WindowsRuntimeCheckService::runNonDestruc
     } catch (...) {
       reply.reset();
     }
-    if (isWindowsIpcPipeAvailable(reply)) {
-      const Json* phase = reply->contains("phase") ? &(*reply)["phase"] : nullptr;
-      r.items.push_back(item(QStringLiteral("ipc_status"), ipcLabel, Level::ok, platform::textForm(phase)));
-      r.pipeAvailable = true;
-      if (phase && !phase->is_null()) r.ipcPhase = platform::textForm(phase);
-    } else {
-      r.warnings.push_back(Message::ipcUnavailable());
-      r.items.push_back(
-          item(QStringLiteral("ipc_status"), ipcLabel, Level::warning, std::nullopt, Message::ipcUnavailable().code));
-      r.pipeAvailable = false;
-    }
+    addIpcStatusItem(r, reply);
   } else {
     r.items.push_back(
-        item(QStringLiteral("ipc_status"), ipcLabel, Level::skipped, QStringLiteral("parent service not running")));
+        item(QStringLiteral("ipc_status"), kIpcLabel, Level::skipped, QStringLiteral("parent service not running")));
   }
 
   r.isAdmin = co_await _detectIsAdmin();
   r.isRdpSession = _detectRdpSession();
-  r.items.push_back(item(QStringLiteral("admin"), QStringLiteral("running as administrator"), Level::ok,
-                         r.isAdmin ? boolText(r.isAdmin) : QStringLiteral("unknown")));
-  const QString rdpLabel = QStringLiteral("remote desktop session");
-  if (r.isRdpSession.value_or(false)) {
-    r.warnings.push_back(Message::rdpWarning());
-    r.items.push_back(item(QStringLiteral("rdp"), rdpLabel, Level::warning, std::nullopt, Message::rdpWarning().code));
-  } else {
-    r.items.push_back(item(QStringLiteral("rdp"), rdpLabel, Level::ok,
-                           r.isRdpSession ? QStringLiteral("false") : QStringLiteral("unknown")));
-  }
+  addSessionItems(r);
 
   r.routeSummary = co_await _readRouteSummary();
   r.dnsSummary = co_await _readDnsSummary();

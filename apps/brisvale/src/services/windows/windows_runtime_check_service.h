@@ -169,6 +169,11 @@ class WindowsRuntimeCheckService final {
   // status reply; none on any error.
   static QCoro::Task<std::optional<platform::Json>> _defaultIpcStatusProbe();
 
+  // Steps of the check: the build's facts, the files present, the active layout (answers
+  // whether it is the installer's).
+  WindowsRuntimeCheckResult _newCheckResult() const;
+  void _checkInstalledFiles(WindowsRuntimeCheckResult& r) const;
+  bool _checkActiveLayout(WindowsRuntimeCheckResult& r) const;
   WindowsLayoutPaths _resolveActiveLayout() const;
   QString _resolveWorkingDirectory() const;
   QCoro::Task<QString> _queryServiceState(QString serviceName);

@@ -32,7 +32,7 @@ QCoro::Task<void> waitFor(Completer<bool> completer) {
 
 class AccountHubActionsTest : public ::testing::Test {
  protected:
-  AccountHubActions actions{AccountHubActions::Environment{
+  AccountHubActions actions{AccountHubActions::Seams{
       .shownGuard = [this] { return [this] { return shown; }; },
       .showSnackBar = [this](const QString& text) { snacks.append(text); },
       .localizations = [this] { return l10n; },

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,44 @@ TEST(ConnectionPowerButtonTest, TheScaleEasesFromItsFirstShowAndFromWhereverItIs
   }
   EXPECT_GE(lowest, midway - 0.001);
   EXPECT_DOUBLE_EQ(button.scale(), 1.0);
+}
+
+// The shadow reaches about 52 px beyond the disc, past the button's own square, under the
+// parent's other children, while the button keeps its place and size in the layout.
+TEST(ConnectionPowerButtonTest, TheShadowReachesBeyondTheSquareWithoutTakingRoom) {
+  QWidget parent;
+  parent.resize(400, 420);
+  auto* layout = new QVBoxLayout(&parent);
+  layout->setContentsMargins(0, 60, 0, 0);
+  layout->setSpacing(0);
+  auto* button = new ConnectionPowerButton(&parent);
+  layout->addWidget(button, 0, Qt::AlignHCenter);
+  auto* below = new QWidget(&parent);
+  below->setFixedHeight(40);
+  below->setAutoFillBackground(true);
+  layout->addWidget(below);
+  layout->addStretch();
+  button->setState(Phase::connected, Display::connectedVerified, QStringLiteral("断开"), false);
+  parent.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+
+  EXPECT_EQ(button->size(), QSize(ConnectionPowerButton::kSide, ConnectionPowerButton::kSide));
+  EXPECT_EQ(below->y(), 60 + ConnectionPowerButton::kSide);
+
+  const QImage shot = parent.grab().toImage();
+  const QPoint centre = button->geometry().center() + QPoint(1, 1);
+  const QColor background = shot.pixelColor(2, 2);
+  const int radius = ConnectionPowerButton::kOuterDiameter / 2;
+  auto tinted = [&](int beyondDisc) { return shot.pixelColor(centre.x() - radius - beyondDisc, centre.y()) != background; };
+  EXPECT_GT(radius + 30, ConnectionPowerButton::kSide / 2);  // the sample lies outside the square
+  EXPECT_TRUE(tinted(30));
+  const QColor near = shot.pixelColor(centre.x() - radius - 30, centre.y());
+  EXPECT_GT(near.green(), near.red());  // the connected green
+  EXPECT_FALSE(tinted(56));
+  // Above the square too, where the layout keeps its top margin.
+  EXPECT_NE(shot.pixelColor(centre.x(), centre.y() - radius - 30), background);
+  // The widget below paints over it.
+  EXPECT_EQ(shot.pixelColor(centre.x() - radius - 30, below->y() + 20), shot.pixelColor(2, below->y() + 20));
 }
 
 }  // namespace

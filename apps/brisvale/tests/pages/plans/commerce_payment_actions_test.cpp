@@ -49,7 +49,7 @@ class CommercePaymentActionsTest : public ::testing::Test {
   }
 
   void open(CommerceOrder order, bool directUsdt = true, std::optional<CryptoGatewayEligibility> eligibility = {}) {
-    CommercePaymentActions::Environment env;
+    CommercePaymentActions::Seams env;
     env.hooks.shownGuard = [this] { return std::function<bool()>([this] { return shown; }); };
     env.hooks.changed = [this] { ++changes; };
     env.hooks.showSnackBar = [this](const QString& text) { snacks.append(text); };

@@ -24,9 +24,8 @@ using testing::ShotLanguage;
 using namespace Qt::Literals::StringLiterals;
 
 // Calls that answer at once.
-CommercePaymentActions::Environment answering(CommerceCryptoCheckoutResult checkout,
-                                              CommercePaymentStatusResult status) {
-  CommercePaymentActions::Environment env;
+CommercePaymentActions::Seams answering(CommerceCryptoCheckoutResult checkout, CommercePaymentStatusResult status) {
+  CommercePaymentActions::Seams env;
   env.calls.getOrder = [](qint64) -> QCoro::Task<CommerceOrder> { co_return testing::commerceOrder(); };
   env.calls.createCryptoCheckout = [checkout](qint64) -> QCoro::Task<CommerceCryptoCheckoutResult> {
     CommerceCryptoCheckoutResult answer = checkout;

@@ -70,8 +70,8 @@ struct HeldCalls {
   QList<Completer<CommercePaymentSubmissionResult>> submissions;
   QStringList references;
 
-  CommercePaymentActions::Environment environment() {
-    CommercePaymentActions::Environment env;
+  CommercePaymentActions::Seams environment() {
+    CommercePaymentActions::Seams env;
     env.calls.getOrder = [](qint64) -> QCoro::Task<CommerceOrder> { throw std::logic_error("not here"); };
     env.calls.createCryptoCheckout = [this](qint64) {
       checkouts.append(Completer<CommerceCryptoCheckoutResult>());

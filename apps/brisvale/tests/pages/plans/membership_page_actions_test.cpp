@@ -69,7 +69,7 @@ void settle() {
 class MembershipPageActionsTest : public ::testing::Test {
  protected:
   MembershipPageActionsTest() {
-    MembershipPageActions::Environment env;
+    MembershipPageActions::Seams env;
     env.hooks.shownGuard = [this] { return std::function<bool()>([this] { return shown; }); };
     env.hooks.changed = [this] { loadingStates.append(actions && actions->dedicated().loading); };
     env.hooks.showSnackBar = [](const QString&) {};

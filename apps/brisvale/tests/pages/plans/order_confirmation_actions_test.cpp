@@ -57,7 +57,7 @@ class OrderConfirmationActionsTest : public ::testing::TestWithParam<bool> {
   bool zh() const { return GetParam(); }
 
   std::unique_ptr<OrderConfirmationActions> actions(PurchaseFlowContext context, QList<DedicatedTeam> teams = {}) {
-    OrderConfirmationActions::Environment env;
+    OrderConfirmationActions::Seams env;
     env.hooks.shownGuard = [this] { return std::function<bool()>([this] { return shown; }); };
     env.hooks.changed = [this] { busyStates.append(current && current->isSubmitting()); };
     env.hooks.showSnackBar = [this](const QString& text) { snackBars.append(text); };

@@ -65,7 +65,7 @@ void settle() {
 class OrdersPageActionsTest : public ::testing::Test {
  protected:
   OrdersPageActionsTest() {
-    OrdersPageActions::Environment env;
+    OrdersPageActions::Seams env;
     env.hooks.shownGuard = [this] { return std::function<bool()>([this] { return shown; }); };
     env.hooks.changed = [this] { loadingStates.append(actions && actions->state().loading); };
     env.hooks.showSnackBar = [](const QString&) {};

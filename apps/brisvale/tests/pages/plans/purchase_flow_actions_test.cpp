@@ -49,7 +49,7 @@ class PurchaseFlowActionsTest : public ::testing::Test {
   }
 
   std::unique_ptr<PurchaseFlowActions> start(PurchaseFlowArgs args) {
-    PurchaseFlowActions::Environment env;
+    PurchaseFlowActions::Seams env;
     env.hooks.shownGuard = [this] { return std::function<bool()>([this] { return shown; }); };
     env.hooks.changed = [] {};
     env.hooks.showSnackBar = [](const QString&) {};
