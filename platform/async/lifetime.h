@@ -32,7 +32,7 @@ class LifetimeToken final {
 //         apply(result);
 //     }
 //
-// QObjects may use QPointer<T>(this) the same way.
+// It is the one owner-alive check after a wait, QObjects included.
 class Lifetime final {
  public:
   Lifetime() : anchor_(std::make_shared<const int>(0)) {}

@@ -28,4 +28,27 @@ QCoro::Task<StepError> attempt(LifetimeToken alive, QCoro::Task<void> task) {
   co_return outcome;
 }
 
+QCoro::Task<StepError> attempt(QCoro::Task<void> task) {
+  StepError outcome;
+  try {
+    co_await task;
+  } catch (...) {
+    outcome.error = std::current_exception();
+  }
+  co_return outcome;
+}
+
+QCoro::Task<StepError> detail::failedStep(std::exception_ptr error) {
+  StepError outcome;
+  outcome.error = std::move(error);
+  co_return outcome;
+}
+
+QCoro::Task<bool> unlessOwnerGone(QCoro::Task<void> run) {
+  const StepError failed = co_await attempt(std::move(run));
+  if (!failed) co_return true;
+  handleError(failed, [](const OwnerGone&) {});
+  co_return false;
+}
+
 }  // namespace platform

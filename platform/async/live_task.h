@@ -3,10 +3,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <concepts>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "platform/async/handle_error.h"
 #include "platform/async/lifetime.h"
 
 namespace platform {
@@ -50,6 +52,7 @@ struct Attempt {
 struct StepError {
   std::exception_ptr error;
   operator std::exception_ptr() const { return error; }  // NOLINT(google-explicit-constructor)
+  explicit operator bool() const { return static_cast<bool>(error); }
 };
 
 // Awaits `task` and captures its error instead of throwing it. The end of a run whose owner is
@@ -67,5 +70,66 @@ QCoro::Task<Attempt<T>> attempt(LifetimeToken alive, QCoro::Task<T> task) {
 }
 
 QCoro::Task<StepError> attempt(LifetimeToken alive, QCoro::Task<void> task);
+
+// Awaits `task` and captures whatever it threw, for code with no owner token to check.
+template <typename T>
+QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> task) {
+  Attempt<T> outcome;
+  try {
+    outcome.value.emplace(co_await task);
+  } catch (...) {
+    outcome.error = std::current_exception();
+  }
+  co_return outcome;
+}
+
+QCoro::Task<StepError> attempt(QCoro::Task<void> task);
+
+namespace detail {
+
+template <typename T>
+QCoro::Task<Attempt<T>> failedAttempt(std::exception_ptr error) {
+  Attempt<T> outcome;
+  outcome.error = std::move(error);
+  co_return outcome;
+}
+
+QCoro::Task<StepError> failedStep(std::exception_ptr error);
+
+}  // namespace detail
+
+// Calls `start` for the task and awaits it; what `start` itself throws (an empty function, a
+// failure before the task exists) is captured like the task's error.
+//
+//     const auto order = co_await platform::attempt([&] { return calls.getOrder(orderId); });
+template <typename Start>
+  requires std::invocable<Start&>
+auto attempt(Start start) -> decltype(attempt(start())) {
+  using Value = typename std::invoke_result_t<Start&>::value_type;
+  try {
+    return attempt(start());
+  } catch (...) {
+    if constexpr (std::is_void_v<Value>) {
+      return detail::failedStep(std::current_exception());
+    } else {
+      return detail::failedAttempt<Value>(std::current_exception());
+    }
+  }
+}
+
+// An entry point's run: awaits it and gives its value, or nothing when the run ended because its
+// owner went away (OwnerGone); every other error passes.
+//
+//     co_await platform::unlessOwnerGone(_connectLocked(std::move(node)));
+template <typename T>
+QCoro::Task<std::optional<T>> unlessOwnerGone(QCoro::Task<T> run) {
+  Attempt<T> outcome = co_await attempt(std::move(run));
+  if (outcome.error) handleError(outcome.error, [](const OwnerGone&) {});
+  std::optional<T> value = std::move(outcome.value);
+  co_return value;
+}
+
+// Whether the run ended normally (false: its owner went away during it).
+QCoro::Task<bool> unlessOwnerGone(QCoro::Task<void> run);
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 #include "platform/async/spawn.h"
 
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
+
 #include <QLoggingCategory>
 
 #include <exception>
@@ -27,13 +30,11 @@ struct RunningTask {
 // alive until it finishes and frees it then.
 QCoro::Task<void> runDetached(QCoro::Task<void> task, QString what) {
   const RunningTask counted;
-  try {
-    co_await task;
-  } catch (const std::exception& e) {
-    qCWarning(lcAsync).noquote() << nameOf(what) << "failed:" << e.what();
-  } catch (...) {
-    qCWarning(lcAsync).noquote() << nameOf(what) << "failed with a non-standard exception";
-  }
+  const StepError failed = co_await attempt(std::move(task));
+  if (!failed) co_return;
+  handleError(
+      failed, [&](const std::exception& e) { qCWarning(lcAsync).noquote() << nameOf(what) << "failed:" << e.what(); },
+      [&] { qCWarning(lcAsync).noquote() << nameOf(what) << "failed with a non-standard exception"; });
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "platform/async/live_task.h"
+
 #include <exception>
 #include <type_traits>
 #include <vector>
@@ -18,12 +20,11 @@ requires(!std::is_void_v<T>) [[nodiscard]] QCoro::Task<std::vector<T>> whenAll(s
   results.reserve(tasks.size());
   std::exception_ptr firstError;
   for (auto& task : tasks) {
-    try {
-      results.push_back(co_await task);
-    } catch (...) {
-      if (!firstError) {
-        firstError = std::current_exception();
-      }
+    Attempt<T> outcome = co_await attempt(std::move(task));
+    if (outcome.value) {
+      results.push_back(std::move(*outcome.value));
+    } else if (!firstError) {
+      firstError = outcome.error;
     }
   }
   if (firstError) {
@@ -35,12 +36,9 @@ requires(!std::is_void_v<T>) [[nodiscard]] QCoro::Task<std::vector<T>> whenAll(s
 [[nodiscard]] inline QCoro::Task<void> whenAll(std::vector<QCoro::Task<void>> tasks) {
   std::exception_ptr firstError;
   for (auto& task : tasks) {
-    try {
-      co_await task;
-    } catch (...) {
-      if (!firstError) {
-        firstError = std::current_exception();
-      }
+    const StepError failed = co_await attempt(std::move(task));
+    if (failed && !firstError) {
+      firstError = failed;
     }
   }
   if (firstError) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/embedding/standard_codec.h"
 
 Q_LOGGING_CATEGORY(lcAppChannel, "brisvale.platform.embedding.app_channel", QtWarningMsg)
@@ -66,7 +68,15 @@ class ReplyAwaiter final {
   RawReply reply_;
 };
 
+// The handler's value as a success envelope; an encoding failure fails like the handler.
+QCoro::Task<std::vector<uint8_t>> successReply(QCoro::Task<EncodableValue> handled) {
+  const EncodableValue result = co_await std::move(handled);
+  std::vector<uint8_t> reply = StandardMethodCodec::instance().encodeSuccessEnvelope(result);
+  co_return reply;
+}
+
 }  // namespace
+
 
 struct AppMethodChannel::HandlerState : std::enable_shared_from_this<AppMethodChannel::HandlerState> {
   HandlerState(MethodCallHandler handler, QString channel) : handler(std::move(handler)), channel(std::move(channel)) {}
@@ -79,21 +89,29 @@ QCoro::Task<void> AppMethodChannel::serveCall(std::shared_ptr<HandlerState> stat
                                               BrisvaleDesktopMessengerRef messenger, BrisvaleDesktopResponseId id) {
   const StandardMethodCodec& codec = StandardMethodCodec::instance();
   const QString method = textOf(call.methodName());
+  Attempt<std::vector<uint8_t>> answered =
+      co_await attempt([&] { return successReply(state->handler(std::move(call))); });
   std::vector<uint8_t> reply;
-  try {
-    EncodableValue result = co_await state->handler(std::move(call));
-    reply = codec.encodeSuccessEnvelope(result);
-  } catch (const ChannelError& error) {
-    if (error.kind() != ChannelError::Kind::notImplemented) {
-      reply = codec.encodeErrorEnvelope(error.code().toStdString(), error.message().toStdString(), error.details());
-    }
-  } catch (const std::exception& error) {
-    qCWarning(lcAppChannel) << "handler of" << state->channel << method << "threw:" << error.what();
-    reply = codec.encodeErrorEnvelope("error", error.what());
-  } catch (...) {
-    qCWarning(lcAppChannel) << "handler of" << state->channel << method << "threw";
-    reply = codec.encodeErrorEnvelope("error", "unknown exception");
+  if (answered.value) {
+    reply = std::move(*answered.value);
+  } else {
+    handleError(
+        answered.error,
+        [&](const ChannelError& error) {
+          if (error.kind() != ChannelError::Kind::notImplemented) {
+            reply = codec.encodeErrorEnvelope(error.code().toStdString(), error.message().toStdString(), error.details());
+          }
+        },
+        [&](const std::exception& error) {
+          qCWarning(lcAppChannel) << "handler of" << state->channel << method << "threw:" << error.what();
+          reply = codec.encodeErrorEnvelope("error", error.what());
+        },
+        [&] {
+          qCWarning(lcAppChannel) << "handler of" << state->channel << method << "threw";
+          reply = codec.encodeErrorEnvelope("error", "unknown exception");
+        });
   }
+
   BrisvaleDesktopMessengerRespond(messenger, id, reply.empty() ? nullptr : reply.data(), reply.size());
 }
 

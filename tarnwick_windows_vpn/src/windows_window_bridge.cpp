@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/embedding/app_method_channel.h"
 #include "platform/embedding/channel_error.h"
 #include "tarnwick_windows_vpn/src/encodable_json.h"
@@ -23,21 +25,13 @@ const QString kChannelName = QString::fromLatin1(kWindowChannel);
 // Runs one callback of the plug-in's call; what it throws stops here.
 QCoro::Task<void> runCallback(WindowsWindowBridge::Callback callback, QString method) {
   if (!callback) co_return;
-  std::exception_ptr failure;
-  try {
-    co_await callback();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const platform::StepError failure = co_await platform::attempt([&] { return callback(); });
   if (!failure) co_return;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    qCWarning(lcWindowBridge) << method << "failed:" << error.what();
-  } catch (...) {
-    qCWarning(lcWindowBridge) << method << "failed";
-  }
+  platform::handleError(
+      failure, [&](const std::exception& error) { qCWarning(lcWindowBridge) << method << "failed:" << error.what(); },
+      [&] { qCWarning(lcWindowBridge) << method << "failed"; });
 }
+
 
 }  // namespace
 

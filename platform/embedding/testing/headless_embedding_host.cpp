@@ -6,6 +6,8 @@
 #include <exception>
 #include <utility>
 
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/testing/wait_until.h"
 
 namespace platform {
@@ -18,14 +20,18 @@ struct PendingOutcome {
 };
 
 QCoro::Task<void> runInvoke(QCoro::Task<EncodableValue> call, std::shared_ptr<PendingOutcome> pending) {
-  try {
-    pending->outcome.value = co_await std::move(call);
-  } catch (const ChannelError& error) {
-    pending->outcome.error = error;
-  } catch (const std::exception& error) {
-    pending->outcome.error = ChannelError::error(QStringLiteral("exception"), QString::fromUtf8(error.what()));
+  Attempt<EncodableValue> answered = co_await attempt(std::move(call));
+  if (answered.value) {
+    pending->outcome.value = std::move(*answered.value);
+  } else {
+    handleError(
+        answered.error, [&](const ChannelError& error) { pending->outcome.error = error; },
+        [&](const std::exception& error) {
+          pending->outcome.error = ChannelError::error(QStringLiteral("exception"), QString::fromUtf8(error.what()));
+        });
   }
   pending->done = true;
+
 }
 
 template <typename Predicate>

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/async/lifetime.h"
+#include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
 #include "platform/state/async_value.h"
 #include "platform/state/provider_base.h"
@@ -398,20 +399,15 @@ class AsyncNode : public StateNode<AsyncValue<T>> {
  private:
   // Awaits one build; `life` keeps a late result away from a destroyed container.
   QCoro::Task<void> drive(std::weak_ptr<ContainerCore> life, std::uint64_t generation, QCoro::Task<T> task) {
-    std::optional<T> value;
-    std::exception_ptr error;
-    try {
-      value.emplace(co_await std::move(task));
-    } catch (...) {
-      error = std::current_exception();
-    }
+    Attempt<T> built = co_await attempt(std::move(task));
     {
       const auto core = life.lock();
       if (!core || !core->alive()) {
         co_return;
       }
     }
-    finish(generation, std::move(value), std::move(error));
+    finish(generation, std::move(built.value), std::move(built.error));
+
   }
 
   void finish(std::uint64_t generation, std::optional<T> value, std::exception_ptr error) {

@@ -6,6 +6,8 @@
 
 #include "config/app_release_metadata.h"
 #include "diagnostics/diagnostic_persistence.h"
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "services/cache/device_identity_service.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "brisvale.startup", QtWarningMsg)
@@ -28,20 +30,12 @@ QCoro::Task<void> runStartup(StartupSteps steps, std::function<void()> runRoot,
       {"diagnostic files", &steps.initDiagnosticPersistence},
   };
   for (const auto& [name, step] : ordered) {
-    bool failed = false;
-    QString failure;
-    try {
-      if (*step) {
-        co_await (*step)();
-      }
-    } catch (const std::exception& error) {
-      failed = true;
-      failure = QString::fromUtf8(error.what());
-    } catch (...) {
-      failed = true;
-      failure = QStringLiteral("unknown error");
-    }
-    if (failed) {
+    if (!*step) continue;
+    const platform::StepError stepFailed = co_await platform::attempt([run = step] { return (*run)(); });
+    if (stepFailed) {
+      const QString failure = platform::handleError(
+          stepFailed, [](const std::exception& error) { return QString::fromUtf8(error.what()); },
+          [] { return QStringLiteral("unknown error"); });
       qCWarning(lcStartup) << "start-up step" << name << "failed:" << failure;
       if (onFailed) {
         onFailed(QStringLiteral("%1: %2").arg(QString::fromLatin1(name), failure));

@@ -5,6 +5,8 @@
 #include <exception>
 
 #include "config/build_settings.h"
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/core/text.h"
 
 namespace brisvale {
@@ -67,20 +69,22 @@ QCoro::Task<void> AppReleaseMetadataCache::init() {
   std::optional<QString> version = nonEmpty(settings_.version);
   std::optional<QString> build = nonEmpty(settings_.build);
   if (!version || !build) {
-    try {
+    const platform::Attempt<PackageInfo> info = co_await platform::attempt(packageInfo_.read());
+    if (info.value) {
       // The package's values are taken as they come, neither trimmed nor tested.
-      const PackageInfo info = co_await packageInfo_.read();
       if (!version) {
-        version = info.version;
+        version = info.value->version;
       }
       if (!build) {
-        build = info.buildNumber;
+        build = info.value->buildNumber;
       }
-    } catch (const std::exception& error) {
-      qCWarning(lcRelease) << "package information unavailable:" << error.what();
-    } catch (...) {
-      qCWarning(lcRelease) << "package information unavailable";
+    } else {
+      platform::handleError(
+          info.error,
+          [](const std::exception& error) { qCWarning(lcRelease) << "package information unavailable:" << error.what(); },
+          [] { qCWarning(lcRelease) << "package information unavailable"; });
     }
+
   }
   if (!cached_) {  // another init may have finished while this one waited
     cached_ = std::make_shared<const AppReleaseMetadata>(fromSettings(std::move(version), std::move(build)));

@@ -3,6 +3,7 @@
 #include "controllers/native_tunnel_still_running_exception.h"
 #include "controllers/tunnel_status_reading.h"
 #include "controllers/vpn_connection_controller_detail.h"
+#include "platform/async/handle_error.h"
 #include "platform/async/live_task.h"
 #include "platform/core/text.h"
 #include "services/windows/native_vpn_service.h"
@@ -103,16 +104,11 @@ QCoro::Task<bool> TunnelStopper::stopTunnelForNodeSwitch(QString reason, QString
 
 QCoro::Task<CandidateCleanupResult> TunnelStopper::cleanupForCandidateFallback(QString sessionId) {
   bool stuck = false;
-  std::exception_ptr error;
-  try {
-    co_await nativeStopAndWaitIdle(true, kFallbackCleanupLimit, QStringLiteral("candidate_fallback_cleanup"),
-                                   sessionId);
-  } catch (const NativeTunnelStillRunningException&) {
-    stuck = true;
-  } catch (...) {
-    error = std::current_exception();
-  }
-  if (error) std::rethrow_exception(error);
+  const platform::StepError failed = co_await platform::attempt(
+      nativeStopAndWaitIdle(true, kFallbackCleanupLimit, QStringLiteral("candidate_fallback_cleanup"), sessionId));
+  // A tunnel still running is the answer here; any other error goes on.
+  if (failed) platform::handleError(failed, [&](const NativeTunnelStillRunningException&) { stuck = true; });
+
   const std::optional<Json> status = co_await live(native_.queryStatus());
   CandidateCleanupResult result;
   result.tunnelRunning = statusFlag(status, "tunnel_running");

@@ -149,6 +149,16 @@ class VpnConnectionController final : public platform::Notifier<VpnUiState> {
     return platform::attempt(lifetime_.token(), std::move(task));
   }
 
+  // The entry points' runs under the lock, each ended quietly by platform::unlessOwnerGone.
+  QCoro::Task<void> _connectLocked(NodeInfo node);
+  QCoro::Task<platform::StepError> _disconnectLocked();
+  QCoro::Task<void> _cancelConnectLocked();
+  QCoro::Task<bool> _disconnectForNodeSwitchLocked(QString reason);
+  QCoro::Task<void> _disconnectForNodePickerLocked(QString reason);
+  QCoro::Task<bool> _reconnectLocked(NodeInfo target, int sequence, QString attemptId,
+                                     std::chrono::steady_clock::time_point started, std::optional<NodeInfo> previous,
+                                     QString previousId, std::optional<QString> previousIdOrNone, bool wasConnected);
+
   // Connect road (vpn_connection_controller_connect.cpp).
   QCoro::Task<void> _connectEntry(NodeInfo node, std::optional<int> switchSequence);
   QCoro::Task<void> _connectQueue(NodeInfo node, QString sessionId, int generation, std::optional<int> switchSequence);
@@ -163,6 +173,11 @@ class VpnConnectionController final : public platform::Notifier<VpnUiState> {
   QCoro::Task<SingleCandidateConnectResult> _connectSingleCandidate(int attemptIndex, int generation, QString sessionId,
                                                                     std::optional<int> switchSequence,
                                                                     FallbackConnectTarget target);
+  QCoro::Task<SingleCandidateConnectResult> _candidateSteps(int attemptIndex, int generation, QString sessionId,
+                                                            std::optional<int> switchSequence, NodeInfo node,
+                                                            ConnectDiagnosticContext context,
+                                                            SingleCandidateConnectResult* measuredOut,
+                                                            platform::TimerHandle* slowTimerOut);
   QCoro::Task<SingleCandidateConnectResult> _candidateFailure(std::exception_ptr error, int attemptIndex,
                                                               int generation, QString sessionId, NodeInfo node,
                                                               SingleCandidateConnectResult measured);

@@ -78,77 +78,87 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_connectSingl
 
   SingleCandidateConnectResult measured;
   measured.node = node;
-
   platform::TimerHandle slowTimer;
-  std::exception_ptr error;
-  try {
-    const QString deviceId = seams_.deviceIdentity.deviceId();
-    const QString deviceName = seams_.deviceIdentity.displayName().value_or(kDefaultDeviceName);
-
-    slowTimer = _beginProfileRequest(sessionId, generation);
-
-    auto step = seams_.scheduler.monotonicNow();
-    const std::shared_ptr<ProfileApi> api = environment_->profileApi();
-    const QString nodeId = node.id;
-    const ProfileResponse response = co_await live(api->fetchProfile(deviceId, deviceName, nodeId));
-    measured.profileMs = msSince(seams_.scheduler, step);
-    seams_.recorder.markProfileDone(sessionId, *measured.profileMs);
-    slowTimer.stop();
-    if (!_sessionLive(sessionId, generation)) {
-      seams_.recorder.abandonAttempt(sessionId);
-      co_return abortedResult(measured);
-    }
-    seams_.ringLog.line(QStringLiteral("profile"),
-                        QStringLiteral("ok session=") + sessionId + QStringLiteral(" node=") + node.id);
-
-    const VpnProfile profile = _buildProfile(sessionId, response);
-    const platform::UtcTime fetchedAt = seams_.scheduler.now();
-    co_await live(seams_.recentProfiles.save(profile, fetchedAt));
-
-    setStateWith({.phase = VpnConnectionPhase::profileReady,
-                  .message = ConnectionTexts::startingVpn.toString(),
-                  .clearProfileStartedAt = true});
-    setStateWith({.phase = VpnConnectionPhase::connecting});
-    if (switchSequence && *switchSequence != _switchSequence) {
-      // A newer line switch superseded this one: nothing is started.
-      seams_.recorder.abandonAttempt(sessionId);
-      co_return abortedResult(measured);
-    }
-    if (context.isSwitchingNode) _recordSwitchTargetDiagnostics(node, profile);
-
-    step = seams_.scheduler.monotonicNow();
-    co_await live(seams_.native.startWithProfile(profile));
-    seams_.recorder.markTunnelStartDone(sessionId, msSince(seams_.scheduler, step));
-    if (!_sessionLive(sessionId, generation)) {
-      seams_.recorder.abandonAttempt(sessionId);
-      co_return abortedResult(measured);
-    }
-
-    step = seams_.scheduler.monotonicNow();
-    co_await _waitConnected(sessionId, generation);
-    measured.waitConnectedMs = msSince(seams_.scheduler, step);
-    seams_.recorder.markHandshakeWaitDone(sessionId, *measured.waitConnectedMs);
-
-    setStateWith({.phase = VpnConnectionPhase::verifying,
-                  .message = ConnectionTexts::verifying.toString(),
-                  .lastResultSummary = QString(),
-                  .clearSelfCheck = true});
-    step = seams_.scheduler.monotonicNow();
-    const ConnectivityProbeResult probe = co_await _probeAfterNativeConnected(node, sessionId);
-    measured.probeMs = msSince(seams_.scheduler, step);
-    seams_.recorder.markProbeDone(sessionId, *measured.probeMs);
-    if (!_sessionLive(sessionId, generation)) {
-      seams_.recorder.abandonAttempt(sessionId);
-      co_return abortedResult(measured);
-    }
-
-    co_return co_await _candidateProbeOutcome(attemptIndex, sessionId, node, context.isSwitchingNode, probe, measured);
-  } catch (...) {
-    error = std::current_exception();
+  platform::Attempt<SingleCandidateConnectResult> run = co_await platform::attempt(
+      _candidateSteps(attemptIndex, generation, sessionId, switchSequence, node, context, &measured, &slowTimer));
+  if (run.value) {
+    SingleCandidateConnectResult result = std::move(*run.value);
+    co_return result;
   }
+  const std::exception_ptr error = run.error;
   platform::rethrowIfOwnerGone(error);
   slowTimer.stop();
   co_return co_await _candidateFailure(error, attemptIndex, generation, sessionId, node, measured);
+}
+
+// The steps of one target up to its verdict; what they measure lands in `*measuredOut` for the
+// failure path, and the slow-profile notice in `*slowTimerOut`, both owned by the caller.
+QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_candidateSteps(
+    int attemptIndex, int generation, QString sessionId, std::optional<int> switchSequence, NodeInfo node,
+    ConnectDiagnosticContext context, SingleCandidateConnectResult* measuredOut, platform::TimerHandle* slowTimerOut) {
+  SingleCandidateConnectResult& measured = *measuredOut;
+  platform::TimerHandle& slowTimer = *slowTimerOut;
+  const QString deviceId = seams_.deviceIdentity.deviceId();
+  const QString deviceName = seams_.deviceIdentity.displayName().value_or(kDefaultDeviceName);
+
+  slowTimer = _beginProfileRequest(sessionId, generation);
+
+  auto step = seams_.scheduler.monotonicNow();
+  const std::shared_ptr<ProfileApi> api = environment_->profileApi();
+  const QString nodeId = node.id;
+  const ProfileResponse response = co_await live(api->fetchProfile(deviceId, deviceName, nodeId));
+  measured.profileMs = msSince(seams_.scheduler, step);
+  seams_.recorder.markProfileDone(sessionId, *measured.profileMs);
+  slowTimer.stop();
+  if (!_sessionLive(sessionId, generation)) {
+    seams_.recorder.abandonAttempt(sessionId);
+    co_return abortedResult(measured);
+  }
+  seams_.ringLog.line(QStringLiteral("profile"),
+                      QStringLiteral("ok session=") + sessionId + QStringLiteral(" node=") + node.id);
+
+  const VpnProfile profile = _buildProfile(sessionId, response);
+  const platform::UtcTime fetchedAt = seams_.scheduler.now();
+  co_await live(seams_.recentProfiles.save(profile, fetchedAt));
+
+  setStateWith({.phase = VpnConnectionPhase::profileReady,
+                .message = ConnectionTexts::startingVpn.toString(),
+                .clearProfileStartedAt = true});
+  setStateWith({.phase = VpnConnectionPhase::connecting});
+  if (switchSequence && *switchSequence != _switchSequence) {
+    // A newer line switch superseded this one: nothing is started.
+    seams_.recorder.abandonAttempt(sessionId);
+    co_return abortedResult(measured);
+  }
+  if (context.isSwitchingNode) _recordSwitchTargetDiagnostics(node, profile);
+
+  step = seams_.scheduler.monotonicNow();
+  co_await live(seams_.native.startWithProfile(profile));
+  seams_.recorder.markTunnelStartDone(sessionId, msSince(seams_.scheduler, step));
+  if (!_sessionLive(sessionId, generation)) {
+    seams_.recorder.abandonAttempt(sessionId);
+    co_return abortedResult(measured);
+  }
+
+  step = seams_.scheduler.monotonicNow();
+  co_await _waitConnected(sessionId, generation);
+  measured.waitConnectedMs = msSince(seams_.scheduler, step);
+  seams_.recorder.markHandshakeWaitDone(sessionId, *measured.waitConnectedMs);
+
+  setStateWith({.phase = VpnConnectionPhase::verifying,
+                .message = ConnectionTexts::verifying.toString(),
+                .lastResultSummary = QString(),
+                .clearSelfCheck = true});
+  step = seams_.scheduler.monotonicNow();
+  const ConnectivityProbeResult probe = co_await _probeAfterNativeConnected(node, sessionId);
+  measured.probeMs = msSince(seams_.scheduler, step);
+  seams_.recorder.markProbeDone(sessionId, *measured.probeMs);
+  if (!_sessionLive(sessionId, generation)) {
+    seams_.recorder.abandonAttempt(sessionId);
+    co_return abortedResult(measured);
+  }
+
+  co_return co_await _candidateProbeOutcome(attemptIndex, sessionId, node, context.isSwitchingNode, probe, measured);
 }
 
 platform::TimerHandle VpnConnectionController::_beginProfileRequest(const QString& sessionId, int generation) {

@@ -20,11 +20,12 @@ using detail::isConnectedPhase;
 using detail::kReadTokenFailed;
 
 QCoro::Task<void> VpnConnectionController::connect(NodeInfo node) {
-  try {
-    auto guard = co_await live(_lock.lock());
-    co_await _connectEntry(std::move(node), std::nullopt);
-  } catch (const platform::OwnerGone&) {
-  }
+  co_await platform::unlessOwnerGone(_connectLocked(std::move(node)));
+}
+
+QCoro::Task<void> VpnConnectionController::_connectLocked(NodeInfo node) {
+  auto guard = co_await live(_lock.lock());
+  co_await _connectEntry(std::move(node), std::nullopt);
 }
 
 QCoro::Task<void> VpnConnectionController::reconcileWithPlatform() { co_return; }

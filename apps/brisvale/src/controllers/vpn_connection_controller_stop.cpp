@@ -42,88 +42,89 @@ VpnUiStatePatch failedStopPatch(const TunnelFlags& flags, const QString& message
 }  // namespace
 
 QCoro::Task<void> VpnConnectionController::disconnect() {
-  std::exception_ptr statusError;
-  try {
-    auto guard = co_await live(_lock.lock());
-    if (state().phase == VpnConnectionPhase::disconnecting) co_return;
-
-    const QString sessionId = detail::newSessionId();
-    const VpnUiState before = state();
-    setStateWith({.phase = VpnConnectionPhase::disconnecting, .sessionId = sessionId});
-
-    const std::exception_ptr stopError = co_await attempt(
-        stopper_.nativeStopAndWaitIdle(true, kDisconnectLimit, QStringLiteral("user_action"), sessionId));
-    if (!stopError) {
-      VpnUiState next = VpnUiState::initial().copyWith({.lastError = before.lastError,
-                                                        .lastConnectedAt = before.lastConnectedAt,
-                                                        .lastResultSummary = QString(),
-                                                        .clearUserNotice = true,
-                                                        .clearSelfCheck = true,
-                                                        .clearTunnelFields = true});
-      setState(next);
-      co_await _writeStablePrefsLogged(false, sessionId);
-      co_return;
-    }
-
-    const QString text = classifyConnectError(stopError);
-    const TunnelFlags flags = co_await live(stopper_.tunnelFlagsAfterFailedStop());
-    statusError = flags.error;
-    VpnUiStatePatch patch = failedStopPatch(flags, text, text);
-    patch.sessionId = sessionId;
-    setStateWith(patch);
-  } catch (const platform::OwnerGone&) {
-    co_return;
-  }
+  const std::optional<platform::StepError> ended = co_await platform::unlessOwnerGone(_disconnectLocked());
   // The status query's own error reaches the caller (the state is failed by now).
-  if (statusError) std::rethrow_exception(statusError);
+  if (ended && *ended) std::rethrow_exception(*ended);
 }
 
-QCoro::Task<void> VpnConnectionController::cancelConnect() {
-  try {
-    auto guard = co_await live(_lock.lock());
-    if (!state().isBusy()) co_return;
-    const QString session = state().sessionId.value_or(QStringLiteral("cancel"));
-    ++_connectGeneration;
+// The disconnect under the lock; gives the error of the status query after a failed stop.
+QCoro::Task<platform::StepError> VpnConnectionController::_disconnectLocked() {
+  platform::StepError statusError;
+  auto guard = co_await live(_lock.lock());
+  if (state().phase == VpnConnectionPhase::disconnecting) co_return statusError;
 
-    const std::exception_ptr stopError =
-        co_await attempt(stopper_.nativeStopAndWaitIdle(false, kCancelLimit, QStringLiteral("user_cancel"), session));
-    seams_.recorder.finishCancelled(session);
-    if (stopError) {
-      // A stop that failed is no clean cancel when the tunnel may still run.
-      const TunnelFlags flags = co_await live(stopper_.tunnelFlagsAfterFailedStop());
-      if (flags.stillUp()) {
-        const QString text = classifyConnectError(stopError);
-        VpnUiStatePatch patch = failedStopPatch(flags, text, text);
-        patch.connectGeneration = _connectGeneration;
-        setStateWith(patch);
-        co_return;
-      }
-    }
-    setState(VpnUiState::initial().copyWith(
-        {.message = ConnectionTexts::cancelled.toString(), .connectGeneration = _connectGeneration}));
-  } catch (const platform::OwnerGone&) {
+  const QString sessionId = detail::newSessionId();
+  const VpnUiState before = state();
+  setStateWith({.phase = VpnConnectionPhase::disconnecting, .sessionId = sessionId});
+
+  const std::exception_ptr stopError = co_await attempt(
+      stopper_.nativeStopAndWaitIdle(true, kDisconnectLimit, QStringLiteral("user_action"), sessionId));
+  if (!stopError) {
+    VpnUiState next = VpnUiState::initial().copyWith({.lastError = before.lastError,
+                                                      .lastConnectedAt = before.lastConnectedAt,
+                                                      .lastResultSummary = QString(),
+                                                      .clearUserNotice = true,
+                                                      .clearSelfCheck = true,
+                                                      .clearTunnelFields = true});
+    setState(next);
+    co_await _writeStablePrefsLogged(false, sessionId);
+    co_return statusError;
   }
+
+  const QString text = classifyConnectError(stopError);
+  const TunnelFlags flags = co_await live(stopper_.tunnelFlagsAfterFailedStop());
+  statusError.error = flags.error;
+  VpnUiStatePatch patch = failedStopPatch(flags, text, text);
+  patch.sessionId = sessionId;
+  setStateWith(patch);
+  co_return statusError;
+}
+
+QCoro::Task<void> VpnConnectionController::cancelConnect() { co_await platform::unlessOwnerGone(_cancelConnectLocked()); }
+
+QCoro::Task<void> VpnConnectionController::_cancelConnectLocked() {
+  auto guard = co_await live(_lock.lock());
+  if (!state().isBusy()) co_return;
+  const QString session = state().sessionId.value_or(QStringLiteral("cancel"));
+  ++_connectGeneration;
+
+  const std::exception_ptr stopError =
+      co_await attempt(stopper_.nativeStopAndWaitIdle(false, kCancelLimit, QStringLiteral("user_cancel"), session));
+  seams_.recorder.finishCancelled(session);
+  if (stopError) {
+    // A stop that failed is no clean cancel when the tunnel may still run.
+    const TunnelFlags flags = co_await live(stopper_.tunnelFlagsAfterFailedStop());
+    if (flags.stillUp()) {
+      const QString text = classifyConnectError(stopError);
+      VpnUiStatePatch patch = failedStopPatch(flags, text, text);
+      patch.connectGeneration = _connectGeneration;
+      setStateWith(patch);
+      co_return;
+    }
+  }
+  setState(VpnUiState::initial().copyWith(
+      {.message = ConnectionTexts::cancelled.toString(), .connectGeneration = _connectGeneration}));
 }
 
 QCoro::Task<bool> VpnConnectionController::disconnectForNodeSwitch(QString reason) {
-  bool stopped = false;
-  try {
-    auto guard = co_await live(_lock.lock());
-    stopped = co_await _disconnectForNodeSwitchUnlocked(std::move(reason));
-  } catch (const platform::OwnerGone&) {
-    co_return false;
-  }
-  co_return stopped;
+  const std::optional<bool> stopped = co_await platform::unlessOwnerGone(_disconnectForNodeSwitchLocked(std::move(reason)));
+  co_return stopped.value_or(false);
+}
+
+QCoro::Task<bool> VpnConnectionController::_disconnectForNodeSwitchLocked(QString reason) {
+  auto guard = co_await live(_lock.lock());
+  co_return co_await _disconnectForNodeSwitchUnlocked(std::move(reason));
 }
 
 QCoro::Task<void> VpnConnectionController::_disconnectForNodePickerIfNotConnected(QString reason) {
-  try {
-    auto guard = co_await live(_lock.lock());
-    // A connect that reached connected while this waited keeps its tunnel.
-    if (isConnectedPhase(state().phase)) co_return;
-    co_await _disconnectForNodeSwitchUnlocked(std::move(reason));
-  } catch (const platform::OwnerGone&) {
-  }
+  co_await platform::unlessOwnerGone(_disconnectForNodePickerLocked(std::move(reason)));
+}
+
+QCoro::Task<void> VpnConnectionController::_disconnectForNodePickerLocked(QString reason) {
+  auto guard = co_await live(_lock.lock());
+  // A connect that reached connected while this waited keeps its tunnel.
+  if (isConnectedPhase(state().phase)) co_return;
+  co_await _disconnectForNodeSwitchUnlocked(std::move(reason));
 }
 
 QCoro::Task<bool> VpnConnectionController::_disconnectForNodeSwitchUnlocked(QString reason) {

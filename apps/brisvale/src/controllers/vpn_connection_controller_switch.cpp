@@ -35,56 +35,63 @@ QCoro::Task<void> VpnConnectionController::reconnect(NodeInfo target) {
                                  target.id);
   seams_.events.recordReconnect(previousId, QStringLiteral("begin"), phaseBefore, target.id);
 
-  try {
-    auto guard = co_await live(_lock.lock());
-    if (sequence != _switchSequence) {
-      seams_.nodeSwitch.recordSuperseded(attemptId);
-      co_return;
-    }
-    const auto stopStarted = seams_.scheduler.monotonicNow();
-    const QString reason = QStringLiteral("reconnect_") + target.id;
-    const bool stopped = co_await _disconnectForNodeSwitchUnlocked(reason);
-    const qint64 stopMs = msSince(seams_.scheduler, stopStarted);
-    if (sequence != _switchSequence) {
-      seams_.nodeSwitch.recordSuperseded(attemptId);
-      co_return;
-    }
-    if (stopped && state().phase == VpnConnectionPhase::idle) {
-      co_await live(seams_.scheduler.delay(kPauseAfterSwitchStop));
-      if (sequence != _switchSequence) {
-        seams_.nodeSwitch.recordSuperseded(attemptId);
-        co_return;
-      }
-      ConnectDiagnosticContext context;
-      context.oldNodeId = previousIdOrNone;
-      context.oldLineId = previous ? std::optional<QString>(previous->lineGroup()) : std::nullopt;
-      context.isSwitchingNode = wasConnected;
-      context.switchType = switchTypeFor(wasConnected, previous, target);
-      context.oldTunnelStopMs = stopMs;
-      context.waitAfterDisconnectMs = kPauseAfterSwitchStop.count();
-      _pendingDiagnosticContext = context;
-      seams_.nodeSwitch.record({{"phase_after_native_idle", platform::toUtf8(phaseName(state().phase))},
-                                {"start_with_profile_called", true}});
-      co_await _connectEntry(target, sequence);
-      if (sequence == _switchSequence) seams_.nodeSwitch.recordCompleted(msSince(seams_.scheduler, started));
-    } else {
-      const char* why = stopped ? "switch_aborted_phase_not_idle" : "native_disconnect_failed";
-      seams_.nodeSwitch.record({{"switch_abort_reason", why},
-                                {"switch_failure_stage", why},
-                                {"switch_duration_ms", msSince(seams_.scheduler, started)}});
-      const QString phaseNow = phaseName(state().phase);
-      seams_.events.recordReconnect(previousId, QStringLiteral("failed"), phaseNow, target.id);
-      seams_.events.recordNodeSwitchFailure(
-          state().lastError,
-          stopped ? QStringLiteral("phase_not_idle_after_switch") : QStringLiteral("disconnect_for_switch_failed"),
-          target.id);
-    }
-  } catch (const platform::OwnerGone&) {
-    co_return;
-  }
+  const std::optional<bool> ranThrough = co_await platform::unlessOwnerGone(
+      _reconnectLocked(target, sequence, attemptId, started, previous, previousId, previousIdOrNone, wasConnected));
+  if (ranThrough != true) co_return;
   const VpnConnectionPhase after = state().phase;
   seams_.events.recordReconnect(previousId, isConnectedPhase(after) ? QStringLiteral("ok") : QStringLiteral("failed"),
                                 phaseName(after), target.id);
+}
+
+// The switch under the lock; false when a newer switch superseded it.
+QCoro::Task<bool> VpnConnectionController::_reconnectLocked(NodeInfo target, int sequence, QString attemptId,
+                                                            std::chrono::steady_clock::time_point started,
+                                                            std::optional<NodeInfo> previous, QString previousId,
+                                                            std::optional<QString> previousIdOrNone, bool wasConnected) {
+  auto guard = co_await live(_lock.lock());
+  if (sequence != _switchSequence) {
+    seams_.nodeSwitch.recordSuperseded(attemptId);
+    co_return false;
+  }
+  const auto stopStarted = seams_.scheduler.monotonicNow();
+  const QString reason = QStringLiteral("reconnect_") + target.id;
+  const bool stopped = co_await _disconnectForNodeSwitchUnlocked(reason);
+  const qint64 stopMs = msSince(seams_.scheduler, stopStarted);
+  if (sequence != _switchSequence) {
+    seams_.nodeSwitch.recordSuperseded(attemptId);
+    co_return false;
+  }
+  if (stopped && state().phase == VpnConnectionPhase::idle) {
+    co_await live(seams_.scheduler.delay(kPauseAfterSwitchStop));
+    if (sequence != _switchSequence) {
+      seams_.nodeSwitch.recordSuperseded(attemptId);
+      co_return false;
+    }
+    ConnectDiagnosticContext context;
+    context.oldNodeId = previousIdOrNone;
+    context.oldLineId = previous ? std::optional<QString>(previous->lineGroup()) : std::nullopt;
+    context.isSwitchingNode = wasConnected;
+    context.switchType = switchTypeFor(wasConnected, previous, target);
+    context.oldTunnelStopMs = stopMs;
+    context.waitAfterDisconnectMs = kPauseAfterSwitchStop.count();
+    _pendingDiagnosticContext = context;
+    seams_.nodeSwitch.record({{"phase_after_native_idle", platform::toUtf8(phaseName(state().phase))},
+                             {"start_with_profile_called", true}});
+    co_await _connectEntry(target, sequence);
+    if (sequence == _switchSequence) seams_.nodeSwitch.recordCompleted(msSince(seams_.scheduler, started));
+  } else {
+    const char* why = stopped ? "switch_aborted_phase_not_idle" : "native_disconnect_failed";
+    seams_.nodeSwitch.record({{"switch_abort_reason", why},
+                             {"switch_failure_stage", why},
+                             {"switch_duration_ms", msSince(seams_.scheduler, started)}});
+    const QString phaseNow = phaseName(state().phase);
+    seams_.events.recordReconnect(previousId, QStringLiteral("failed"), phaseNow, target.id);
+    seams_.events.recordNodeSwitchFailure(
+        state().lastError,
+        stopped ? QStringLiteral("phase_not_idle_after_switch") : QStringLiteral("disconnect_for_switch_failed"),
+        target.id);
+  }
+  co_return true;
 }
 
 QString VpnConnectionController::switchTypeFor(bool wasConnected, const std::optional<NodeInfo>& previous,
@@ -108,13 +115,9 @@ QCoro::Task<void> VpnConnectionController::reconnectCurrentNode() {
 QCoro::Task<void> VpnConnectionController::prepareForNodeSelectionIfNeeded() {
   const VpnUiState current = state();
   if (isConnectedPhase(current.phase)) co_return;
-  bool stillRunning = false;
-  try {
-    stillRunning = co_await _nativeTunnelStillRunning();
-  } catch (const platform::OwnerGone&) {
-    co_return;
-  }
-  if (stillRunning || current.failedButTunnelRunning || current.nativeTunnelRunning == true ||
+  const std::optional<bool> stillRunning = co_await platform::unlessOwnerGone(_nativeTunnelStillRunning());
+  if (!stillRunning) co_return;
+  if (*stillRunning || current.failedButTunnelRunning || current.nativeTunnelRunning == true ||
       current.systemVpnActive == true) {
     co_await _disconnectForNodePickerIfNotConnected(QStringLiteral("open_node_picker"));
   }

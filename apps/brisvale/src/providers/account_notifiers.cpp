@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/async/scheduler.h"
 #include "platform/async/spawn.h"
 #include "platform/async/when_all.h"
@@ -32,12 +34,14 @@ QCoro::Task<CachedLoadState<T>> AccountCachedNotifier<T>::build() {
     co_return State(signedOutValue(), false);
   }
 
-  std::optional<CacheEnvelope<T>> envelope;
-  try {
-    envelope = co_await cache->readEnvelope<T>(cacheKey(), decoder());
-  } catch (const std::exception& error) {
-    qCWarning(lcAccountNotifiers) << cacheKey() << "cache unreadable:" << error.what();
+  platform::Attempt<std::optional<CacheEnvelope<T>>> read =
+      co_await platform::attempt([&] { return cache->readEnvelope<T>(cacheKey(), decoder()); });
+  if (read.error) {
+    platform::handleError(read.error, [&](const std::exception& error) {
+      qCWarning(lcAccountNotifiers) << cacheKey() << "cache unreadable:" << error.what();
+    });
   }
+  std::optional<CacheEnvelope<T>> envelope = read.value ? std::move(*read.value) : std::nullopt;
   if (!alive) co_return State(T{}, false);  // the container is gone: touch nothing
 
   if (envelope) {
@@ -76,19 +80,21 @@ QCoro::Task<typename AccountCachedNotifier<T>::Fetched> AccountCachedNotifier<T>
   AuthTokenStore* tokens = ref.read(authTokenStoreProvider);
   const auto alive = this->lifetime();
 
-  std::optional<T> value;
+  platform::Attempt<T> answer = co_await platform::attempt(request(api));
+  std::optional<T> value = std::move(answer.value);
   std::exception_ptr failure;
   bool sessionEnded = false;
-  try {
-    value = co_await request(api);
-  } catch (const MembershipApiException& error) {
-    if (detail::isAuthInvalid(error)) {
-      sessionEnded = true;
-    } else {
-      failure = std::current_exception();
-    }
-  } catch (...) {
-    failure = std::current_exception();
+  if (answer.error) {
+    platform::handleError(
+        answer.error,
+        [&](const MembershipApiException& error) {
+          if (detail::isAuthInvalid(error)) {
+            sessionEnded = true;
+          } else {
+            failure = std::current_exception();
+          }
+        },
+        [&] { failure = std::current_exception(); });
   }
   if (!alive) co_return Fetched{};
   if (!co_await detail::isSessionCurrent(ref, session)) co_return Fetched{};  // late: dropped
@@ -116,13 +122,10 @@ template <typename T>
 QCoro::Task<void> AccountCachedNotifier<T>::refreshInBackground(std::optional<Shown> previous) {
   platform::Ref& ref = this->ref();
   const auto alive = this->lifetime();
-  std::optional<detail::AccountSession> session;
-  std::exception_ptr failure;
-  try {
-    session = co_await detail::currentAccountSession(ref);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  platform::Attempt<std::optional<detail::AccountSession>> current =
+      co_await platform::attempt(detail::currentAccountSession(ref));
+  const std::optional<detail::AccountSession> session = current.value ? *current.value : std::nullopt;
+  std::exception_ptr failure = current.error;
   if (!alive) co_return;
   if (failure) {
     publishFailure(previous, failure);
@@ -136,12 +139,9 @@ QCoro::Task<void> AccountCachedNotifier<T>::refreshInBackground(std::optional<Sh
   if (previous && previous->token != session->token) previous.reset();  // another account's value
   if (previous) publish(previous->state.copyWith({.isFromCache = true, .clearLastError = true}), session->token);
 
-  std::optional<Fetched> fetched;
-  try {
-    fetched = co_await fetchLatest(*session);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  platform::Attempt<Fetched> latest = co_await platform::attempt(fetchLatest(*session));
+  const std::optional<Fetched> fetched = std::move(latest.value);
+  failure = latest.error;
   if (!alive) co_return;
   if (failure) {
     publishFailure(previous, failure);
@@ -168,12 +168,7 @@ QCoro::Task<void> AccountCachedNotifier<T>::refresh() {
       value && shown_ && shown_->state.data() == value->data() && !isPlaceholder(value->data())) {
     previous = Shown{*value, shown_->token};
   }
-  std::exception_ptr failure;
-  try {
-    co_await refreshInBackground(std::move(previous));
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure = co_await platform::attempt(refreshInBackground(std::move(previous)));
   if (failure) qCWarning(lcAccountNotifiers) << "refresh failed:" << platform::describeError(failure);
 }
 
@@ -233,21 +228,12 @@ QCoro::Task<AccountProfileSnapshot> AccountProfileNotifier::request(std::shared_
   // Both requests go out at once; the first failure in this order is the fetch's failure.
   QCoro::Task<UserInfo> user = api->me();
   QCoro::Task<MembershipInfo> membership = api->membership();
-  std::exception_ptr failure;
-  std::optional<UserInfo> userValue;
-  std::optional<MembershipInfo> membershipValue;
-  try {
-    userValue = co_await user;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  try {
-    membershipValue = co_await membership;
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  if (failure) std::rethrow_exception(failure);
-  co_return AccountProfileSnapshot{*userValue, *membershipValue};
+  const platform::Attempt<UserInfo> userValue = co_await platform::attempt(std::move(user));
+  const platform::Attempt<MembershipInfo> membershipValue = co_await platform::attempt(std::move(membership));
+  if (userValue.error) std::rethrow_exception(userValue.error);
+  if (membershipValue.error) std::rethrow_exception(membershipValue.error);
+  co_return AccountProfileSnapshot{*userValue.value, *membershipValue.value};
+
 }
 
 QCoro::Task<void> AccountProfileNotifier::writeCaches(LocalCacheStore& cache, AccountProfileSnapshot value,

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "models/membership_info.h"
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "services/app_config.h"
 #include "services/dedicated_store_api_service.h"
 
@@ -65,15 +67,15 @@ QCoro::Task<bool> isSessionCurrent(Ref& ref, AccountSession session) {
   const auto alive = ref.lifetime();
   if (ref.read(authSessionVersionProvider) != session.version) co_return false;
   AuthTokenStore* tokens = ref.read(authTokenStoreProvider);
-  std::optional<QString> token;
-  try {
-    token = co_await tokens->readToken();
-  } catch (const std::exception& error) {
-    qCWarning(lcAccountProviders) << "credential unreadable while checking the session:" << error.what();
+  const platform::Attempt<std::optional<QString>> read = co_await platform::attempt(tokens->readToken());
+  if (read.error) {
+    platform::handleError(read.error, [](const std::exception& error) {
+      qCWarning(lcAccountProviders) << "credential unreadable while checking the session:" << error.what();
+    });
     co_return false;
   }
   if (!alive) co_return false;
-  co_return token == session.token&& ref.read(authSessionVersionProvider) == session.version;
+  co_return *read.value == session.token&& ref.read(authSessionVersionProvider) == session.version;
 }
 
 }  // namespace detail
@@ -117,12 +119,12 @@ const platform::FutureProvider<DeviceListSnapshot> deviceListProvider{
       const std::optional<detail::AccountSession> session = co_await detail::currentAccountSession(ref);
       if (!session || !alive) co_return DeviceListSnapshot{};
       bool ended = false;
-      std::optional<DeviceListResult> result;
-      try {
-        result = co_await api->devices(deviceId);
-      } catch (const MembershipApiException& error) {
-        if (!detail::isAuthInvalid(error)) throw;
-        ended = true;
+      const platform::Attempt<DeviceListResult> result = co_await platform::attempt(api->devices(deviceId));
+      if (result.error) {
+        platform::handleError(result.error, [&](const MembershipApiException& error) {
+          if (!detail::isAuthInvalid(error)) throw;
+          ended = true;
+        });
       }
       if (!alive) co_return DeviceListSnapshot{};
       if (ended) {
@@ -131,7 +133,7 @@ const platform::FutureProvider<DeviceListSnapshot> deviceListProvider{
       }
       // A list of a session that has ended meanwhile is not shown.
       if (!co_await detail::isSessionCurrent(ref, *session)) co_return DeviceListSnapshot{};
-      co_return DeviceListSnapshot{result->devices, result->remainingUnbindCount};
+      co_return DeviceListSnapshot{result.value->devices, result.value->remainingUnbindCount};
     }};
 
 const platform::FutureProvider<std::optional<InviteProfile>> inviteProfileSummaryProvider{
@@ -143,13 +145,14 @@ const platform::FutureProvider<std::optional<InviteProfile>> inviteProfileSummar
       const std::optional<detail::AccountSession> session = co_await detail::currentAccountSession(ref);
       if (!session || !alive) co_return std::nullopt;
       bool ended = false;
-      std::optional<InviteProfile> profile;
-      try {
-        profile = co_await api->getInviteProfile();
-      } catch (const MembershipApiException& error) {
-        ended = detail::isAuthInvalid(error);
-        qCDebug(lcAccountProviders) << "no invitation summary:" << error.toString();
+      platform::Attempt<InviteProfile> fetched = co_await platform::attempt(api->getInviteProfile());
+      if (fetched.error) {
+        platform::handleError(fetched.error, [&](const MembershipApiException& error) {
+          ended = detail::isAuthInvalid(error);
+          qCDebug(lcAccountProviders) << "no invitation summary:" << error.toString();
+        });
       }
+      std::optional<InviteProfile> profile = std::move(fetched.value);
       if (!alive) co_return std::nullopt;
       if (ended) {
         co_await clearCredentialOfEndedSession(ref, *session);
@@ -179,22 +182,26 @@ const platform::FutureProvider<QList<DedicatedInstance>> dedicatedInstancesProvi
     QStringLiteral("dedicatedInstancesProvider"), [](Ref& ref) -> QCoro::Task<QList<DedicatedInstance>> {
       ref.watch(authSessionVersionProvider);
       const DedicatedStoreApiFactory makeStore = ref.read(dedicatedStoreApiFactoryProvider);
-      bool loggedIn = false;
-      try {
-        loggedIn = co_await ref.watchFuture(isLoggedInProvider);
-      } catch (const std::exception& error) {
-        qCDebug(lcAccountProviders) << "sign-in state unknown:" << error.what();
+      const platform::Attempt<bool> signedIn =
+          co_await platform::attempt([&] { return ref.watchFuture(isLoggedInProvider); });
+      if (signedIn.error) {
+        platform::handleError(signedIn.error, [](const std::exception& error) {
+          qCDebug(lcAccountProviders) << "sign-in state unknown:" << error.what();
+        });
       }
+      const bool loggedIn = signedIn.value.value_or(false);
       if (!loggedIn) co_return QList<DedicatedInstance>{};
       // A new client for each load; it lives as long as this build's frame.
       const std::unique_ptr<DedicatedStoreApiService> store = makeStore();
-      QList<DedicatedInstance> instances;
-      try {
-        instances = co_await store->listInstances();
-      } catch (const std::exception& error) {
-        qCDebug(lcAccountProviders) << "dedicated lines unavailable:" << error.what();
+      platform::Attempt<QList<DedicatedInstance>> listed = co_await platform::attempt(store->listInstances());
+      if (listed.error) {
+        platform::handleError(listed.error, [](const std::exception& error) {
+          qCDebug(lcAccountProviders) << "dedicated lines unavailable:" << error.what();
+        });
       }
+      QList<DedicatedInstance> instances = std::move(listed.value).value_or(QList<DedicatedInstance>{});
       co_return instances;
+
     }};
 
 }  // namespace brisvale

@@ -5,6 +5,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
 #include "platform/async/when_all.h"
 #include "platform/state/async_value.h"
@@ -79,13 +80,9 @@ QCoro::Task<void> AppLifecycleRefreshNotifier::_onResumed() {
   publish(status_.copyWith(start));
 
   const auto alive = lifetime_.token();
-  std::exception_ptr failure;
-  try {
-    co_await _executePlan(plan);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure = co_await platform::attempt(_executePlan(plan));
   if (!alive) co_return;
+
   if (failure) {
     AppLifecycleRefreshStatus::Changes failed;
     failed.lastError = platform::describeError(failure);

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "models/dedicated_catalog_cache.h"
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/async/scheduler.h"
 #include "platform/async/spawn.h"
 #include "providers/account_providers.h"
@@ -40,12 +42,14 @@ QCoro::Task<DedicatedCatalogNotifier::State> DedicatedCatalogNotifier::build() {
   LocalCacheStore* cache = ref().read(localCacheStoreProvider);
   const auto alive = lifetime();
 
-  std::optional<CacheEnvelope<DedicatedCatalog>> envelope;
-  try {
-    envelope = co_await cache->readEnvelope<DedicatedCatalog>(kCacheKey, &decodeDedicatedCatalog);
-  } catch (const std::exception& error) {
-    qCWarning(lcDedicatedCatalog) << "cache unreadable:" << error.what();
+  platform::Attempt<std::optional<CacheEnvelope<DedicatedCatalog>>> read = co_await platform::attempt(
+      [&] { return cache->readEnvelope<DedicatedCatalog>(kCacheKey, &decodeDedicatedCatalog); });
+  if (read.error) {
+    platform::handleError(read.error, [](const std::exception& error) {
+      qCWarning(lcDedicatedCatalog) << "cache unreadable:" << error.what();
+    });
   }
+  const std::optional<CacheEnvelope<DedicatedCatalog>> envelope = read.value ? std::move(*read.value) : std::nullopt;
   if (!alive) co_return State(DedicatedCatalog::fallbackEmpty(), false);  // the container is gone
 
   if (envelope) {
@@ -56,12 +60,13 @@ QCoro::Task<DedicatedCatalogNotifier::State> DedicatedCatalogNotifier::build() {
     co_return cached;
   }
 
-  std::optional<Fetched> fetched;
-  try {
-    fetched = co_await _fetchLatest(locale);
-  } catch (const std::exception& error) {
-    qCWarning(lcDedicatedCatalog) << "catalogue not loaded:" << error.what();
+  platform::Attempt<Fetched> latest = co_await platform::attempt(_fetchLatest(locale));
+  if (latest.error) {
+    platform::handleError(latest.error, [](const std::exception& error) {
+      qCWarning(lcDedicatedCatalog) << "catalogue not loaded:" << error.what();
+    });
   }
+  std::optional<Fetched> fetched = std::move(latest.value);
   if (!fetched) co_return State(DedicatedCatalog::fallbackUnavailable(), false);
   State fresh(std::move(fetched->catalog), false, fetched->savedAt);
   co_return fresh;
@@ -89,12 +94,14 @@ QCoro::Task<void> DedicatedCatalogNotifier::_refreshInBackground(QString locale,
   setState(AsyncValue<State>::data(
       cached.copyWith({.isFromCache = true, .lastError = std::nullopt, .clearLastError = true})));
 
-  std::optional<Fetched> fetched;
-  try {
-    fetched = co_await _fetchLatest(std::move(locale));
-  } catch (const std::exception& error) {
-    qCWarning(lcDedicatedCatalog) << "catalogue refresh failed:" << error.what();
+  platform::Attempt<Fetched> latest = co_await platform::attempt(_fetchLatest(std::move(locale)));
+  if (latest.error) {
+    platform::handleError(latest.error, [](const std::exception& error) {
+      qCWarning(lcDedicatedCatalog) << "catalogue refresh failed:" << error.what();
+    });
   }
+  const std::optional<Fetched> fetched = std::move(latest.value);
+
   if (!alive) co_return;
   if (!fetched) {
     setState(AsyncValue<State>::data(

@@ -6,6 +6,8 @@
 #include <exception>
 #include <string>
 
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/async/off_thread.h"
 #include "platform/async/scheduler.h"
 #include "platform/async/spawn.h"
@@ -87,13 +89,15 @@ QCoro::Task<NodesLoadNotifier::Session> NodesLoadNotifier::currentSession() {
   Session session;
   session.version = ref().read(authSessionVersionProvider);
   AuthTokenStore* tokens = ref().read(authTokenStoreProvider);
-  try {
-    session.credential = co_await tokens->readToken();
-  } catch (const std::exception& error) {
+  platform::Attempt<std::optional<QString>> read = co_await platform::attempt(tokens->readToken());
+  if (read.value) session.credential = std::move(*read.value);
+  if (read.error) {
     // The request itself will fail on the same read; an unreadable credential counts as none.
-    qCDebug(lcNodesLoad) << "credential unreadable:" << error.what();
+    platform::handleError(read.error,
+                          [](const std::exception& error) { qCDebug(lcNodesLoad) << "credential unreadable:" << error.what(); });
   }
   co_return session;
+
 }
 
 std::optional<NodesLoadResult> NodesLoadNotifier::previousResult() const {
@@ -160,14 +164,11 @@ QCoro::Task<void> NodesLoadNotifier::_refreshInBackground(std::optional<NodesLoa
     if (!alive) co_return;
   }
   if (!request) request.emplace(startRequest());
-  std::optional<Fetched> fetched;
-  std::exception_ptr error;
-  try {
-    fetched = co_await _fetchLatestNodes(session, std::move(*request));
-  } catch (...) {
-    error = std::current_exception();
-  }
+  platform::Attempt<Fetched> outcome = co_await platform::attempt(_fetchLatestNodes(session, std::move(*request)));
+  const std::optional<Fetched> fetched = std::move(outcome.value);
+  const std::exception_ptr error = outcome.error;
   if (!alive) co_return;
+
   if ((fetched && !fetched->stored) || co_await currentSession() != session || !alive) {
     qCDebug(lcNodesLoad) << "line list refresh of an ended session dropped";
     co_return;

@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/async/scheduler.h"
 #include "platform/async/spawn.h"
 #include "platform/core/lenient.h"
@@ -82,12 +84,15 @@ std::optional<NodeInfo> SelectedNodeNotifier::build() {
 QCoro::Task<void> SelectedNodeNotifier::restore() {
   const auto alive = lifetime();
   LocalCacheStore* cache = ref().read(localCacheStoreProvider);
-  std::optional<CacheEnvelope<SelectedNodeCacheEntry>> envelope;
-  try {
-    envelope = co_await cache->readEnvelope<SelectedNodeCacheEntry>(cacheKey(), decodeSelectedNodeCacheEntry);
-  } catch (const std::exception& error) {
-    qCWarning(lcSelectedNode) << "stored selection unreadable:" << error.what();
+  platform::Attempt<std::optional<CacheEnvelope<SelectedNodeCacheEntry>>> read = co_await platform::attempt(
+      [&] { return cache->readEnvelope<SelectedNodeCacheEntry>(cacheKey(), decodeSelectedNodeCacheEntry); });
+  if (read.error) {
+    platform::handleError(read.error, [](const std::exception& error) {
+      qCWarning(lcSelectedNode) << "stored selection unreadable:" << error.what();
+    });
   }
+  const std::optional<CacheEnvelope<SelectedNodeCacheEntry>> envelope =
+      read.value ? std::move(*read.value) : std::nullopt;
   if (!alive) co_return;
   if (envelope && !chosenDuringRestore_) {
     restoredFromCache_ = true;
@@ -136,14 +141,17 @@ QCoro::Task<void> SelectedNodeNotifier::store(NodeInfo node) {
   const QString nodeId = node.id;
   CacheEnvelope<SelectedNodeCacheEntry> envelope(SelectedNodeCacheEntry{nodeId, std::move(node)},
                                                  platform::Scheduler::instance().now());
-  try {
-    co_await cache->writeEnvelope<SelectedNodeCacheEntry>(cacheKey(), std::move(envelope),
-                                                          encodeSelectedNodeCacheEntry);
-  } catch (const std::exception& error) {
+  const platform::StepError failed = co_await platform::attempt([&] {
+    return cache->writeEnvelope<SelectedNodeCacheEntry>(cacheKey(), std::move(envelope), encodeSelectedNodeCacheEntry);
+  });
+  if (failed) {
     // The selection in memory stands; the previous entry stays stored.
-    qCWarning(lcSelectedNode) << "selection not stored:" << error.what();
+    platform::handleError(failed, [](const std::exception& error) {
+      qCWarning(lcSelectedNode) << "selection not stored:" << error.what();
+    });
   }
 }
+
 
 const platform::NotifierProvider<SelectedNodeNotifier, std::optional<NodeInfo>> selectedNodeProvider{
     QStringLiteral("selectedNodeProvider")};

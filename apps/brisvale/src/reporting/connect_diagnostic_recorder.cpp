@@ -7,6 +7,7 @@
 
 #include "config/app_release_metadata.h"
 #include "diagnostics/connect_diagnostic_privacy.h"
+#include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
 #include "platform/core/text.h"
 #include "services/cache/device_identity_service.h"
@@ -251,13 +252,11 @@ QCoro::Task<void> ConnectDiagnosticRecorder::buildEvent(AttemptDraft draft) {
 }
 
 QCoro::Task<QString> ConnectDiagnosticRecorder::networkType() {
-  QStringList kinds;
-  try {
-    kinds = co_await connectivity_.connectionKinds();
-  } catch (...) {
-    co_return QStringLiteral("unknown");
-  }
-  if (kinds.contains(QStringLiteral("wifi"))) co_return QStringLiteral("wifi");
+  const platform::Attempt<QStringList> listed = co_await platform::attempt(connectivity_.connectionKinds());
+  if (listed.error) co_return QStringLiteral("unknown");
+  const QStringList& kinds = *listed.value;
+  if (kinds.contains
+(QStringLiteral("wifi"))) co_return QStringLiteral("wifi");
   if (kinds.contains(QStringLiteral("mobile"))) co_return QStringLiteral("cellular");
   co_return QStringLiteral("unknown");
 }

@@ -16,6 +16,7 @@
 #include "config/build_settings.h"
 #include "diagnostics/connect_diagnostic_privacy.h"
 #include "diagnostics/diagnostic_redaction.h"
+#include "platform/async/live_task.h"
 #include "platform/async/off_thread.h"
 #include "platform/core/text.h"
 #include "services/app_config.h"
@@ -97,18 +98,21 @@ void writeReport(const QString& path, const QByteArray& bytes) {
   temp.setAutoRemove(false);
 }
 
-QCoro::Task<std::optional<Json>> defaultNativeStatus() {
-  NativeVpnService& native = NativeVpnService::instance();
-  std::optional<Json> status;
-  try {
-    co_await native.ensureInitialized();
-    co_await native.refreshStageFromNative();
-    status = co_await native.queryStatus();
-  } catch (...) {
-    status.reset();
-  }
+QCoro::Task<std::optional<Json>> readNativeStatus(NativeVpnService& native) {
+  co_await native.ensureInitialized();
+  co_await native.refreshStageFromNative();
+  std::optional<Json> status = co_await native.queryStatus();
   co_return status;
 }
+
+// Any failure on the way reads as no status.
+QCoro::Task<std::optional<Json>> defaultNativeStatus() {
+  platform::Attempt<std::optional<Json>> read = co_await platform::attempt(readNativeStatus(NativeVpnService::instance()));
+  std::optional<Json> status;
+  if (read.value) status = std::move(*read.value);
+  co_return status;
+}
+
 
 QCoro::Task<WindowsRuntimeCheckResult> defaultRuntimeCheck() {
   co_return co_await WindowsRuntimeCheckService::instance().runNonDestructiveCheck();

@@ -8,6 +8,8 @@
 #include "config/app_release_metadata.h"
 #include "config/build_settings.h"
 #include "models/node_catalog_v2.h"
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/async/off_thread.h"
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
@@ -159,6 +161,19 @@ ApiException authRequired(ApiException::LocalReason reason, const QString& messa
   return ApiException::local(reason, message, 401, authRequiredDetails());
 }
 
+// The version 2 answer built into the result on the worker. Touches nothing of the service.
+QCoro::Task<NodesLoadResult> nodesV2Result(QCoro::Task<HttpResponse> answer) {
+  HttpResponse response = co_await std::move(answer);
+  const bool large = response.isLarge();
+  // The answer's tree goes to the worker with the build and is freed there after the hand-back.
+  auto build = [body = std::move(response.decoded), large]() mutable {
+    NodesLoadResult result = v2Result(readNodesV2(body));
+    if (large) platform::releaseOffThread(std::move(body));
+    return result;
+  };
+  co_return co_await platform::runOffThreadIf(large, std::move(build));
+}
+
 }  // namespace
 
 ApiTimeouts ApiTimeouts::standard() {
@@ -272,17 +287,15 @@ QCoro::Task<HttpRequest> ApiService::_nodesRequestOptionsWithAuth(HttpRequest re
 }
 
 QCoro::Task<HttpRequest> ApiService::_profileAuthOptions(HttpRequest request) {
-  std::optional<QString> credential;
-  bool readFailed = false;
-  try {
-    credential = co_await credentials_.readToken();
-  } catch (const std::exception& e) {
-    qCWarning(lcApi) << "credential read failed:" << e.what();
-    readFailed = true;
-  } catch (...) {
-    readFailed = true;
+  const platform::Attempt<std::optional<QString>> read = co_await platform::attempt(credentials_.readToken());
+  if (read.error) {
+    platform::handleError(
+        read.error, [](const std::exception& e) { qCWarning(lcApi) << "credential read failed:" << e.what(); }, [] {});
   }
-  if (readFailed) throw authRequired(ApiException::LocalReason::credentialReadFailed, kAuthReadFailedMessage);
+  const bool readFailed = static_cast<bool>(read.error);
+  const std::optional<QString> credential = read.value ? *read.value : std::nullopt;
+  if (readFailed) throw
+ authRequired(ApiException::LocalReason::credentialReadFailed, kAuthReadFailedMessage);
   const QString token = credential ? platform::trimWs(*credential) : QString();
   if (token.isEmpty()) throw authRequired(ApiException::LocalReason::credentialMissing, kAuthRequiredMessage);
   co_return backend_request::withBearer(std::move(request), token);
@@ -323,20 +336,12 @@ QCoro::Task<QList<NodeInfo>> ApiService::fetchNodes() {
 
 QCoro::Task<NodesLoadResult> ApiService::loadNodesWithFallback() {
   const platform::LifetimeToken alive = lifetime_.token();
-  std::exception_ptr v2Failure;
-  try {
-    HttpResponse response = co_await _fetchNodesV2Answer();
-    const bool large = response.isLarge();
-    // The answer's tree goes to the worker with the build and is freed there after the hand-back.
-    auto build = [body = std::move(response.decoded), large]() mutable {
-      NodesLoadResult result = v2Result(readNodesV2(body));
-      if (large) platform::releaseOffThread(std::move(body));
-      return result;
-    };
-    co_return co_await platform::runOffThreadIf(large, std::move(build));
-  } catch (...) {
-    v2Failure = std::current_exception();
+  platform::Attempt<NodesLoadResult> v2 = co_await platform::attempt(nodesV2Result(_fetchNodesV2Answer()));
+  if (v2.value) {
+    NodesLoadResult result = std::move(*v2.value);
+    co_return result;
   }
+  const std::exception_ptr v2Failure = v2.error;
   const QString reason = describe(v2Failure);
   qCInfo(lcApi) << "line list version 2 failed, loading the legacy list:" << reason;
   if (!alive) std::rethrow_exception(v2Failure);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/async/live_task.h"
 #include "platform/http/http_request.h"
 #include "platform/http/http_response.h"
 #include "services/app_config.h"
@@ -36,13 +37,11 @@ QCoro::Task<AppUpdateCheckResult> AppUpdateCheckService::checkForUpdate() {
     headers.append({header.first.toUtf8(), header.second.toUtf8()});
   platform::HttpRequest request =
       platform::HttpRequest::get(QStringLiteral("/api/app/update-check")).withHeaders(headers);
-  std::optional<platform::HttpResponse> response;
-  try {
-    response = co_await client_->send(std::move(request));
-  } catch (...) {
-    // no connection, a time-out, a status outside success: the check is unavailable
-  }
-  if (!response || !response->decoded.isObject()) co_return AppUpdateCheckResult::unavailableResult();
+  // No connection, a time-out, a status outside success: the check is unavailable.
+  const platform::Attempt<platform::HttpResponse> sent = co_await platform::attempt(client_->send(std::move(request)));
+  const std::optional<platform::HttpResponse>& response = sent.value;
+  if (!response
+ || !response->decoded.isObject()) co_return AppUpdateCheckResult::unavailableResult();
   try {
     co_return AppUpdateCheckResult::fromJson(response->decoded.json());
   } catch (...) {

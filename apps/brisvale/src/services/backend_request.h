@@ -10,7 +10,9 @@
 #include <optional>
 #include <utility>
 
+#include "platform/async/handle_error.h"
 #include "platform/async/lifetime.h"
+#include "platform/async/live_task.h"
 #include "platform/core/json.h"
 #include "platform/http/http_client.h"
 #include "platform/http/http_request.h"
@@ -60,13 +62,13 @@ template <typename Map>
 QCoro::Task<platform::HttpResponse> send(platform::HttpClient& client, platform::HttpRequest request, Map map) {
   const QString path = request.path;
   std::optional<decltype(map(std::declval<const platform::TransportError&>()))> failure;
-  std::optional<platform::HttpResponse> response;
-  try {
-    response = co_await client.send(std::move(request));
-  } catch (const platform::TransportError& error) {
-    failure.emplace(map(error));
+  platform::Attempt<platform::HttpResponse> sent = co_await platform::attempt(client.send(std::move(request)));
+  if (sent.error) {
+    platform::handleError(sent.error, [&](const platform::TransportError& error) { failure.emplace(map(error)); });
   }
+  std::optional<platform::HttpResponse>& response = sent.value;
   if (failure) {
+
     qCDebug(lcBackendRequest) << path << "failed:" << failure->what();
     throw *failure;
   }

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "platform/async/cancel_token.h"
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/async/scheduler.h"
 #include "platform/core/text.h"
 #include "platform/http/http_client.h"
@@ -65,13 +67,16 @@ class ProbeRun final {
 
   // Steps 3 to 6: connectivity, DNS and the request set, the verdict.
   QCoro::Task<ConnectivityProbeResult> check() {
-    try {
-      const QStringList kinds = co_await service_.connectivity_.connectionKinds();
+    const platform::Attempt<QStringList> listed = co_await platform::attempt(service_.connectivity_.connectionKinds());
+    if (listed.value) {
+      const QStringList& kinds = *listed.value;
       log_ += line(QStringLiteral("connectivity=[") + kinds.join(QStringLiteral(", ")) + u']');
       const bool anyNetwork = std::any_of(kinds.begin(), kinds.end(), [](const QString& k) { return k != u"none"; });
       if (!anyNetwork) co_return noNetworkResult();
-    } catch (const std::exception& error) {
-      log_ += line(QStringLiteral("connectivity err: ") + QString::fromUtf8(error.what()));
+    } else {
+      platform::handleError(listed.error, [&](const std::exception& error) {
+        log_ += line(QStringLiteral("connectivity err: ") + QString::fromUtf8(error.what()));
+      });
     }
     if (target_ == ConnectivityProbeTarget::international) co_return co_await checkInternational();
     co_return co_await checkDomestic();
@@ -119,20 +124,28 @@ class ProbeRun final {
     platform::CancelSource cancel;
     const platform::TimerHandle timer = service_.scheduler_.singleShot(limit, [cancel]() mutable { cancel.cancel(); });
     DnsOutcome outcome;
-    try {
-      const QList<QHostAddress> addresses = co_await service_.resolver_.lookup(host, cancel.token());
-      if (addresses.isEmpty()) {
-        throw HostLookupError(HostLookupError::Kind::other, QStringLiteral("no address for %1").arg(host));
-      }
-      outcome.ok = true;
-    } catch (const platform::Cancelled&) {
-      outcome.detail = QStringLiteral("dns timeout: no answer within %1 ms").arg(limit.count());
-    } catch (const HostLookupError& error) {
-      const bool socket = error.kind() == HostLookupError::Kind::socket;
-      outcome.detail = (socket ? QStringLiteral("dns socket: ") : QStringLiteral("dns err: ")) + error.message();
-    } catch (const std::exception& error) {
-      outcome.detail = QStringLiteral("dns err: ") + QString::fromUtf8(error.what());
+    const platform::Attempt<QList<QHostAddress>> addresses =
+        co_await platform::attempt(service_.resolver_.lookup(host, cancel.token()));
+    std::exception_ptr failure = addresses.error;
+    if (addresses.value && addresses.value->isEmpty()) {
+      failure = std::make_exception_ptr(
+          HostLookupError(HostLookupError::Kind::other, QStringLiteral("no address for %1").arg(host)));
     }
+    if (!failure) {
+      outcome.ok = true;
+    } else {
+      platform::handleError(
+          failure,
+          [&](const platform::Cancelled&) {
+            outcome.detail = QStringLiteral("dns timeout: no answer within %1 ms").arg(limit.count());
+          },
+          [&](const HostLookupError& error) {
+            const bool socket = error.kind() == HostLookupError::Kind::socket;
+            outcome.detail = (socket ? QStringLiteral("dns socket: ") : QStringLiteral("dns err: ")) + error.message();
+          },
+          [&](const std::exception& error) { outcome.detail = QStringLiteral("dns err: ") + QString::fromUtf8(error.what()); });
+    }
+
     outcome.latencyMs = elapsedMs(service_.scheduler_, started);
     if (outcome.ok) {
       outcome.detail = QStringLiteral("dns lookup %1 ok latency_ms=%2").arg(host).arg(*outcome.latencyMs);
@@ -353,16 +366,16 @@ QCoro::Task<ConnectivityProbeResult> ConnectivityProbeService::probe(NodeInfo no
   qCDebug(lcProbe) << "probe begin" << sessionId << nameOf(purpose);
   co_await scheduler_.delay(run.initialDelay());
   run.start();
+  platform::Attempt<ConnectivityProbeResult> checked = co_await platform::attempt(run.check());
   ConnectivityProbeResult result;
-  std::optional<QString> unexpected;
-  try {
-    result = co_await run.check();
-  } catch (const std::exception& error) {
-    unexpected = QString::fromUtf8(error.what());
-  } catch (...) {
-    unexpected = QStringLiteral("unknown error");
+  if (checked.value) {
+    result = std::move(*checked.value);
+  } else {
+    const QString unexpected = platform::handleError(
+        checked.error, [](const std::exception& error) { return QString::fromUtf8(error.what()); },
+        [] { return QStringLiteral("unknown error"); });
+    result = run.unexpectedResult(unexpected);
   }
-  if (unexpected) result = run.unexpectedResult(*unexpected);
   co_await run.finalizeWithGeo(result);
   qCDebug(lcProbe) << "probe done" << sessionId << result.summary();
   co_return result;
@@ -388,15 +401,16 @@ QCoro::Task<ProbeHttpResult> ConnectivityProbeService::get(QString url, QString 
   std::optional<platform::HttpResponse> response;
   std::optional<platform::TransportError> failure;
   QString otherError;
-  try {
-    platform::HttpRequest request;                       // GET of the URL itself
-    if (readBody) request.maxBodyBytes = kMaxBodyBytes;  // refused before it is all read
-    response = co_await client->send(std::move(request));
-  } catch (const platform::TransportError& error) {
-    failure = error;
-  } catch (const std::exception& error) {
-    otherError = QString::fromUtf8(error.what());
+  platform::HttpRequest request;                       // GET of the URL itself
+  if (readBody) request.maxBodyBytes = kMaxBodyBytes;  // refused before it is all read
+  platform::Attempt<platform::HttpResponse> sent = co_await platform::attempt(client->send(std::move(request)));
+  response = std::move(sent.value);
+  if (sent.error) {
+    platform::handleError(
+        sent.error, [&](const platform::TransportError& error) { failure = error; },
+        [&](const std::exception& error) { otherError = QString::fromUtf8(error.what()); });
   }
+
   client.reset();  // closed forcibly after every request
   result.latencyMs = elapsedMs(scheduler_, started);
 

@@ -6,6 +6,8 @@
 #include <exception>
 #include <utility>
 
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/core/text.h"
 #include "services/backend_request.h"
 
@@ -58,17 +60,20 @@ QCoro::Task<DedicatedCatalog> DedicatedCatalogApiService::fetchCatalog(QString l
   // cancelled, which maps to the unavailable catalogue).
   platform::HttpClient& client = *client_;
 
-  std::optional<platform::HttpResponse> response;
+  platform::Attempt<platform::HttpResponse> sent =
+      co_await platform::attempt(backend_request::send(client, std::move(request), &asItCame));
+  const std::optional<platform::HttpResponse> response = std::move(sent.value);
   std::optional<TransportError> failure;
   bool unreadable = false;
-  try {
-    response = co_await backend_request::send(client, std::move(request), &asItCame);
-  } catch (const TransportError& error) {
-    failure = error;
-  } catch (const std::exception& error) {
-    qCWarning(lcDedicatedCatalogApi) << "catalogue request failed:" << error.what();
-    unreadable = true;
+  if (sent.error) {
+    platform::handleError(
+        sent.error, [&](const TransportError& error) { failure = error; },
+        [&](const std::exception& error) {
+          qCWarning(lcDedicatedCatalogApi) << "catalogue request failed:" << error.what();
+          unreadable = true;
+        });
   }
+
   if (failure) co_return _mapFailure(*failure);  // an unreadable error object throws from here
   if (unreadable) co_return DedicatedCatalog::fallbackUnavailable();
 

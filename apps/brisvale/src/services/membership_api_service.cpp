@@ -9,6 +9,8 @@
 
 #include "models/account_json.h"
 #include "models/store_products_parser.h"
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
 #include "services/backend_request.h"
@@ -57,14 +59,21 @@ MembershipApiService::~MembershipApiService() = default;
 const Json& MembershipApiService::asMap(const Json& value) { return aj::asMap(value); }
 
 QCoro::Task<MembershipInfo> MembershipApiService::membership() {
-  try {
-    co_return co_await billingMembership();
-  } catch (const MembershipApiException& error) {
-    if (error.statusCode() == 401) throw;  // the session ended (also: no credential)
-  } catch (...) {
-    // any other failure of the billing answer: the older endpoint answers instead
+  platform::Attempt<MembershipInfo> billing = co_await platform::attempt(billingMembership());
+  if (billing.value) {
+    MembershipInfo info = std::move(*billing.value);
+    co_return info;
   }
+  platform::handleError(
+      billing.error,
+      [](const MembershipApiException& error) {
+        if (error.statusCode() == 401) throw;  // the session ended (also: no credential)
+      },
+      [] {
+        // any other failure of the billing answer: the older endpoint answers instead
+      });
   co_return co_await membershipLegacy();
+
 }
 
 QCoro::Task<MembershipInfo> MembershipApiService::billingMembership() {

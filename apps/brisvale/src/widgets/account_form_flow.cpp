@@ -4,6 +4,9 @@
 
 #include <utility>
 
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
+
 Q_LOGGING_CATEGORY(lcAccountForm, "brisvale.widgets.account_form", QtWarningMsg)
 
 namespace brisvale {
@@ -44,12 +47,8 @@ QCoro::Task<void> AccountFormFlow::submit(AccountFormSubmission submission) {
   setState(AccountFormState{true, std::nullopt});
 
   std::exception_ptr failure;
-  try {
-    if (submission.request) {
-      co_await submission.request();
-    }
-  } catch (...) {
-    failure = std::current_exception();
+  if (submission.request) {
+    failure = co_await platform::attempt([&] { return submission.request(); });
   }
   if (!alive || !shown()) {
     co_return;
@@ -63,21 +62,16 @@ QCoro::Task<void> AccountFormFlow::submit(AccountFormSubmission submission) {
     co_return;
   }
   if (submission.onSuccess) {
-    std::exception_ptr stepFailure;
-    try {
-      co_await submission.onSuccess();
-    } catch (...) {
-      stepFailure = std::current_exception();
-    }
+    const platform::StepError stepFailure = co_await platform::attempt([&] { return submission.onSuccess(); });
     if (stepFailure) {
-      try {
-        std::rethrow_exception(stepFailure);
-      } catch (const std::exception& error) {
-        qCWarning(lcAccountForm) << "the step after a successful request failed:" << error.what();
-      } catch (...) {
-        qCWarning(lcAccountForm) << "the step after a successful request failed";
-      }
+      platform::handleError(
+          stepFailure,
+          [](const std::exception& error) {
+            qCWarning(lcAccountForm) << "the step after a successful request failed:" << error.what();
+          },
+          [] { qCWarning(lcAccountForm) << "the step after a successful request failed"; });
     }
+
     if (!alive || !shown()) {
       co_return;
     }

@@ -11,6 +11,8 @@
 #include <optional>
 
 #include "l10n/app_locale_provider.h"
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
 #include "widgets/app_icons.h"
@@ -61,26 +63,17 @@ QCoro::Task<void> choose(platform::ProviderContainer* container, Choice choice, 
                          std::shared_ptr<bool> busy) {
   const auto alive = container->lifetime();
   AppLocaleNotifier& notifier = container->notifier(appLocaleProvider);
-  std::exception_ptr failure;
-  try {
-    if (choice) {
-      co_await notifier.setLocale(*choice);
-    } else {
-      co_await notifier.clearLocale();
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure =
+      co_await platform::attempt([&] { return choice ? notifier.setLocale(*choice) : notifier.clearLocale(); });
   *busy = false;
   if (failure) {
     // The choice holds for this run; the sheet stays open.
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
+    platform::handleError(failure, [](const std::exception& error) {
       qCWarning(lcLanguagePicker) << "the language choice could not be stored:" << error.what();
-    }
+    });
     co_return;
   }
+
   if (!alive || !sheet) {
     co_return;
   }

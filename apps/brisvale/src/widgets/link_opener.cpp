@@ -6,6 +6,8 @@
 
 #include <exception>
 
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "widgets/overlay_host.h"
 #include "widgets/shown_guard.h"
 
@@ -56,16 +58,15 @@ QCoro::Task<bool> openLegalUrl(const QWidget* context, QString url, QString fail
     co_return false;
   }
   const LinkOpener open = opener ? opener : legalUrlOpener();
-  bool opened = false;
-  try {
-    QCoro::Task<bool> opening = open(*address);
-    opened = co_await std::move(opening);
-  } catch (const std::exception& error) {
-    qCWarning(lcLinkOpener) << "opening an address failed:" << error.what();
-  } catch (...) {
-    qCWarning(lcLinkOpener) << "opening an address failed";
+  const platform::Attempt<bool> opening = co_await platform::attempt([&] { return open(*address); });
+  if (opening.error) {
+    platform::handleError(
+        opening.error, [](const std::exception& error) { qCWarning(lcLinkOpener) << "opening an address failed:" << error.what(); },
+        [] { qCWarning(lcLinkOpener) << "opening an address failed"; });
   }
+  const bool opened = opening.value.value_or(false);
   if (opened) {
+
     co_return true;
   }
   // `context` is null for callers without a screen; then only the host must still be there.

@@ -76,14 +76,9 @@ class LatestLoads final {
 // coroutine: it holds copies of the ticket and the fetch.
 template <typename Fetch, typename T = typename std::invoke_result_t<Fetch&>::value_type>
 QCoro::Task<std::optional<platform::Attempt<T>>> settleLoad(LoadTicket ticket, Fetch fetch) {
-  platform::Attempt<T> outcome;
-  try {
-    QCoro::Task<T> request = fetch();
-    outcome.value.emplace(co_await std::move(request));
-  } catch (...) {
-    outcome.error = std::current_exception();
-  }
-  std::optional<platform::Attempt<T>> counted;
+  platform::Attempt<T> outcome = co_await platform::attempt([&] { return fetch(); });
+  std::optional
+<platform::Attempt<T>> counted;
   if (ticket.counts()) counted = std::move(outcome);
   co_return counted;
 }

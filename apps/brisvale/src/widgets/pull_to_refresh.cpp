@@ -1,6 +1,5 @@
 #include "widgets/pull_to_refresh.h"
 
-#include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -34,12 +33,12 @@ void PullToRefresh::trigger() {
 }
 
 QCoro::Task<void> PullToRefresh::run() {
-  QPointer<PullToRefresh> self(this);
+  const platform::LifetimeToken alive = lifetime_.token();
   refreshing_ = true;
   indicator_->show();
   QCoro::Task<void> work = refresh_();
   co_await work;
-  if (!self) co_return;
+  if (!alive) co_return;
   refreshing_ = false;
   indicator_->hide();
 }

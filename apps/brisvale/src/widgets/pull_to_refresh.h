@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "platform/async/lifetime.h"
+
 class QWidget;
 
 namespace brisvale {
@@ -43,6 +45,7 @@ class PullToRefresh final : public QObject {
   ProgressIndicator* indicator_;
   int pulled_ = 0;
   bool refreshing_ = false;
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace brisvale

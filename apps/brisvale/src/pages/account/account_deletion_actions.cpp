@@ -1,5 +1,8 @@
 #include "pages/account/account_deletion_actions.h"
 
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
+
 namespace brisvale {
 
 void AccountDeletionActions::setState(AccountDeletionState state) {
@@ -14,14 +17,13 @@ QCoro::Task<void> AccountDeletionActions::loadStatus() {
   next.loading = true;
   next.message.reset();
   setState(next);
-  std::optional<AccountDeletionStatus> status;
+  platform::Attempt<AccountDeletionStatus> fetched = co_await platform::attempt([&] { return fetch(); });
+  std::optional<AccountDeletionStatus> status = std::move(fetched.value);
   std::optional<QString> failure;
-  try {
-    status = co_await fetch();
-  } catch (const MembershipApiException& error) {
-    failure = accountDeletionLoadErrorMessage(error);
-  } catch (...) {
-    failure = QString::fromUtf16(kDeletionLoadFailed);
+  if (fetched.error) {
+    failure = platform::handleError(
+        fetched.error, [](const MembershipApiException& error) { return accountDeletionLoadErrorMessage(error); },
+        [] { return QString::fromUtf16(kDeletionLoadFailed); });
   }
   if (!shown()) co_return;  // the page, and these actions with it, may be gone
   next = state_;
@@ -64,16 +66,15 @@ QCoro::Task<void> AccountDeletionActions::submit(QString password) {
   next.submitting = true;
   next.message.reset();
   setState(next);
-  bool deleted = false;
+  const platform::StepError refused = co_await platform::attempt([&] { return seams.deleteAccount(ack, password); });
+  const bool deleted = !refused;
   std::optional<QString> failure;
-  try {
-    co_await seams.deleteAccount(ack, password);
-    deleted = true;
-  } catch (const MembershipApiException& error) {
-    failure = accountDeletionSubmitErrorMessage(error);
-  } catch (...) {
-    failure = QString::fromUtf16(kDeletionSubmitFailed);
+  if (refused) {
+    failure = platform::handleError(
+        refused, [](const MembershipApiException& error) { return accountDeletionSubmitErrorMessage(error); },
+        [] { return QString::fromUtf16(kDeletionSubmitFailed); });
   }
+
   if (!shown()) co_return;
   if (deleted) {
     seams.showSnackBar(QStringLiteral("账号已删除"));

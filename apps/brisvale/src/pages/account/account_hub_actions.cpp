@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
 
 namespace brisvale {
@@ -63,10 +65,9 @@ void AccountHubActions::run(AccountHubAction action, const QString& userId) {
 
 QCoro::Task<void> AccountHubActions::copyUserId(QString userId) {
   const std::function<bool()> shown = seams_.shownGuard();
-  try {
-    QCoro::Task<void> writing = seams_.writeClipboard(userId);
-    co_await std::move(writing);
-  } catch (const std::exception&) {
+  const platform::StepError notCopied = co_await platform::attempt([&] { return seams_.writeClipboard(userId); });
+  if (notCopied) {
+    platform::handleError(notCopied, [](const std::exception&) {});
     co_return;  // nothing copied, nothing to confirm
   }
   if (!shown()) co_return;
@@ -78,13 +79,8 @@ QCoro::Task<void> AccountHubActions::signOut() {
   if (signingOut_) co_return;
   const std::function<bool()> shown = seams_.shownGuard();
   signingOut_ = true;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<void> leaving = seams_.logout();
-    co_await std::move(leaving);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure = co_await platform::attempt([&] { return seams_.logout(); });
+
   if (!shown()) co_return;  // `this` may be gone with the page
   signingOut_ = false;
   if (failure) std::rethrow_exception(failure);

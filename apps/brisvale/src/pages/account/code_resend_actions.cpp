@@ -1,6 +1,7 @@
 #include "pages/account/code_resend_actions.h"
 
 #include "pages/account/email_code_rules.h"
+#include "platform/async/live_task.h"
 
 namespace brisvale {
 
@@ -24,13 +25,10 @@ QCoro::Task<void> CodeResendActions::resend() {
   resending_ = true;
   seams.setError(std::nullopt);
   changed();
-  std::optional<qint64> retryAfter;
-  std::exception_ptr failure;
-  try {
-    retryAfter = co_await seams.request();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  platform::Attempt<std::optional<qint64>> requested = co_await platform::attempt([&] { return seams.request(); });
+  const std::optional<qint64> retryAfter = requested.value ? *requested.value : std::nullopt;
+  const std::exception_ptr failure = requested.error;
+
   if (!shown()) co_return;
   if (!failure) {
     cooldown_.start(resendCooldownSeconds(retryAfter));

@@ -1,5 +1,8 @@
 #include "pages/account/device_management_actions.h"
 
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
+
 namespace brisvale {
 
 QCoro::Task<void> DeviceManagementActions::unbind(DeviceRowView device) {
@@ -9,15 +12,13 @@ QCoro::Task<void> DeviceManagementActions::unbind(DeviceRowView device) {
   const std::function<bool()> shown = seams.watchShown();
   const std::optional<bool> answer = co_await seams.confirmUnbind(device.name);
   if (answer != true || !shown()) co_return;
-  QString text;
-  try {
-    const DeviceUnbindResult result = co_await seams.unbind(device.id);
-    text = deviceUnbindSuccessMessage(result.remainingUnbindCount);
-  } catch (const MembershipApiException& error) {
-    text = deviceUnbindErrorMessage(error);
-  } catch (...) {
-    text = QString::fromUtf16(kDeviceGenericError);
-  }
+  const platform::Attempt<DeviceUnbindResult> result = co_await platform::attempt([&] { return seams.unbind(device.id); });
+  const QString text =
+      result.value ? deviceUnbindSuccessMessage(result.value->remainingUnbindCount)
+                   : platform::handleError(
+                         result.error, [](const MembershipApiException& error) { return deviceUnbindErrorMessage(error); },
+                         [] { return QString::fromUtf16(kDeviceGenericError); });
+
   if (shown()) seams.showSnackBar(text);
 }
 

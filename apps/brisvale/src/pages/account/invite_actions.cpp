@@ -1,6 +1,7 @@
 #include "pages/account/invite_actions.h"
 
 #include "pages/account/invite_texts.h"
+#include "platform/async/live_task.h"
 
 namespace brisvale {
 
@@ -32,13 +33,9 @@ QCoro::Task<void> InviteActions::loadProfile() {
     s.profileLoading = true;
     s.profileError.reset();
   });
-  std::optional<InviteProfile> profile;
-  QString error;
-  try {
-    profile = co_await fetch();
-  } catch (...) {
-    error = inviteLoadErrorMessage(std::current_exception());
-  }
+  platform::Attempt<InviteProfile> fetched = co_await platform::attempt([&] { return fetch(); });
+  std::optional<InviteProfile> profile = std::move(fetched.value);
+  const QString error = fetched.error ? inviteLoadErrorMessage(fetched.error) : QString();
   if (!shown() || generation != profileGeneration_) co_return;
   update([&](InviteState& s) {
     s.profileLoading = false;
@@ -66,13 +63,9 @@ QCoro::Task<void> InviteActions::loadChildren(bool reset) {
     }
   });
   const int offset = reset ? 0 : static_cast<int>(state_.invitees.size());
-  std::optional<InviteChildrenList> page;
-  QString error;
-  try {
-    page = co_await fetch(offset);
-  } catch (...) {
-    error = inviteLoadErrorMessage(std::current_exception());
-  }
+  platform::Attempt<InviteChildrenList> fetched = co_await platform::attempt([&] { return fetch(offset); });
+  std::optional<InviteChildrenList> page = std::move(fetched.value);
+  const QString error = fetched.error ? inviteLoadErrorMessage(fetched.error) : QString();
   if (!shown() || generation != inviteesGeneration_) co_return;
   if (!reset && !page) ++inviteesGeneration_;  // the error block replaces the list
   update([&](InviteState& s) {
@@ -100,13 +93,9 @@ QCoro::Task<void> InviteActions::loadRewards() {
     s.rewardsLoading = true;
     s.rewardsError.reset();
   });
-  std::optional<InviteRewardsList> list;
-  QString error;
-  try {
-    list = co_await fetch();
-  } catch (...) {
-    error = inviteLoadErrorMessage(std::current_exception());
-  }
+  platform::Attempt<InviteRewardsList> fetched = co_await platform::attempt([&] { return fetch(); });
+  std::optional<InviteRewardsList> list = std::move(fetched.value);
+  const QString error = fetched.error ? inviteLoadErrorMessage(fetched.error) : QString();
   if (!shown() || generation != rewardsGeneration_) co_return;
   update([&](InviteState& s) {
     s.rewardsLoading = false;
@@ -137,11 +126,8 @@ QCoro::Task<void> InviteActions::shareInvite() {
   const auto share = seams_.share;
   const QString text = buildInviteShareText(state_.profile->inviteCode, state_.profile->inviteLink);
   update([](InviteState& s) { s.sharing = true; });
-  try {
-    co_await share(text);
-  } catch (...) {
-    // Not reported.
-  }
+  co_await platform::attempt([&] { return share(text); });  // a failure is not reported
+
   if (!shown()) co_return;
   update([](InviteState& s) { s.sharing = false; });
 }

@@ -6,6 +6,8 @@
 
 #include "pages/diagnostics/diagnostic_report_actions.h"
 #include "pages/diagnostics/diagnostics_sources.h"
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
 #include "widgets/automation_key.h"
@@ -73,12 +75,10 @@ void DebugDiagnosticsPage::build() {
 QCoro::Task<void> DebugDiagnosticsPage::readCachedProfile(int generation) {
   const ShownGuard shown(this);
   const CachedProfileReader read = container_.read(cachedProfileReaderProvider);
-  std::optional<platform::Json> profile;
-  try {
-    profile = co_await read();
-  } catch (const std::exception&) {
-    profile.reset();  // a failed read shows no profile
-  }
+  platform::Attempt<std::optional<platform::Json>> readOut = co_await platform::attempt([&] { return read(); });
+  if (readOut.error) platform::handleError(readOut.error, [](const std::exception&) {});  // a failed read shows no profile
+  std::optional<platform::Json> profile = readOut.value ? std::move(*readOut.value) : std::nullopt;
+
   if (!shown || generation != readGeneration_) co_return;
   inputs_.cachedProfile = std::move(profile);
   showText();

@@ -5,6 +5,8 @@
 #include <exception>
 
 #include "controllers/vpn_connection_controller.h"
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/state/provider_container.h"
 #include "providers/account_providers.h"
 #include "providers/selected_node_provider.h"
@@ -31,17 +33,25 @@ class LogServiceReportSource final : public DiagnosticReportSource {
   }
 };
 
+QCoro::Task<std::optional<platform::Json>> loadRecentProfile(PreferenceStoreSource* source) {
+  RecentProfileCache cache(*source);
+  std::optional<platform::Json> profile = co_await cache.loadRaw();
+  co_return profile;
+}
+
 // The store source is borrowed for the process (or the test) and outlives the read.
 QCoro::Task<std::optional<platform::Json>> readRecentProfile(PreferenceStoreSource* source) {
-  std::optional<platform::Json> profile;
-  try {
-    RecentProfileCache cache(*source);
-    profile = co_await cache.loadRaw();
-  } catch (const std::exception& error) {
-    // A store that cannot be opened reads as no profile.
-    qCWarning(lcDiagnosticsSources) << "recent profile unreadable:" << error.what();
+
+  // A store that cannot be opened reads as no profile.
+  platform::Attempt<std::optional<platform::Json>> read = co_await platform::attempt(loadRecentProfile(source));
+  if (read.error) {
+    platform::handleError(read.error, [](const std::exception& error) {
+      qCWarning(lcDiagnosticsSources) << "recent profile unreadable:" << error.what();
+    });
   }
+  std::optional<platform::Json> profile = read.value ? std::move(*read.value) : std::nullopt;
   co_return profile;
+
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "pages/diagnostics/diagnostics_sources.h"
+#include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
 #include "services/windows/error_text.h"
@@ -112,13 +113,10 @@ QCoro::Task<void> WindowsRuntimeCheckPage::_runCheck() {
   apply();
   const ShownGuard shown(this);
   const WindowsRuntimeCheckRunner run = container_.read(windowsRuntimeCheckRunnerProvider);
-  std::optional<WindowsRuntimeCheckResult> result;
-  std::exception_ptr failure;
-  try {
-    result = co_await run();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  platform::Attempt<WindowsRuntimeCheckResult> checked = co_await platform::attempt([&] { return run(); });
+  std::optional<WindowsRuntimeCheckResult> result = std::move(checked.value);
+  const std::exception_ptr failure = checked.error;
+
   if (!shown) co_return;
   if (failure) {
     state_.error = errorTextOf(failure);

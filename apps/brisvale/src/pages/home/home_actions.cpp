@@ -18,19 +18,6 @@ using Phase = VpnConnectionPhase;
 
 bool isConnectedPhase(Phase phase) { return phase == Phase::connected || phase == Phase::connectedDegraded; }
 
-// Awaits `task` and keeps its error instead of throwing it (both waits of the picker run at
-// once; the caller decides what a failure of each means).
-template <typename T>
-QCoro::Task<platform::Attempt<T>> captured(QCoro::Task<T> task) {
-  platform::Attempt<T> outcome;
-  try {
-    outcome.value.emplace(co_await task);
-  } catch (...) {
-    outcome.error = std::current_exception();
-  }
-  co_return outcome;
-}
-
 QString describe(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -108,8 +95,8 @@ QCoro::Task<void> HomeActions::openNodesOnce() {
 
   // Both waits run at once. Without the line list there is nothing to pick (its error card is
   // shown already); without the user the picker opens with the operator tabs off.
-  QCoro::Task<platform::Attempt<NodesLoadState>> nodesWait = captured(env_.nodesLoad());
-  QCoro::Task<platform::Attempt<CachedLoadState<UserInfo>>> userWait = captured(env_.currentUser());
+  QCoro::Task<platform::Attempt<NodesLoadState>> nodesWait = platform::attempt(env_.nodesLoad());
+  QCoro::Task<platform::Attempt<CachedLoadState<UserInfo>>> userWait = platform::attempt(env_.currentUser());
   platform::Attempt<NodesLoadState> nodes = co_await nodesWait;
   platform::Attempt<CachedLoadState<UserInfo>> user = co_await userWait;
   if (gone(alive)) co_return;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/async/live_task.h"
 #include "platform/core/text.h"
 #include "platform/state/provider_container.h"
 #include "providers/commerce_providers.h"
@@ -101,14 +102,10 @@ QCoro::Task<void> CommercePaymentActions::_preparePayment() {
   const qint64 orderId = state_.order.orderId;
   beginBusy();
   changed();
-  std::optional<CommerceCryptoCheckoutResult> result;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<CommerceCryptoCheckoutResult> checkout = seams_.calls.createCryptoCheckout(orderId);
-    result = co_await std::move(checkout);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  platform::Attempt<CommerceCryptoCheckoutResult> checkout =
+      co_await platform::attempt([&] { return seams_.calls.createCryptoCheckout(orderId); });
+  const std::optional<CommerceCryptoCheckoutResult> result = std::move(checkout.value);
+  const std::exception_ptr failure = checkout.error;
   if (!alive || !shown()) co_return;
   endBusy();
   if (failure) {
@@ -138,13 +135,10 @@ QCoro::Task<void> CommercePaymentActions::_refreshCryptoPaymentStatus(qint64 ord
   if (!isNowpaymentsAuto(state_)) co_return;
   const platform::LifetimeToken alive = lifetime_.token();
   const std::function<bool()> shown = seams_.hooks.shownGuard();
-  std::optional<CommercePaymentStatusResult> result;
-  try {
-    QCoro::Task<CommercePaymentStatusResult> status = seams_.calls.getPaymentStatus(orderId);
-    result = co_await std::move(status);
-  } catch (...) {
-    result.reset();  // nothing shown, nothing changes
-  }
+  // A failure shows nothing and changes nothing.
+  platform::Attempt<CommercePaymentStatusResult> status =
+      co_await platform::attempt([&] { return seams_.calls.getPaymentStatus(orderId); });
+  const std::optional<CommercePaymentStatusResult> result = std::move(status.value);
   if (!alive || !shown() || !result) co_return;
   state_.paymentStatus = *result;
   state_.order = copyWithStatus(state_.order, result->orderStatus);
@@ -170,13 +164,9 @@ QCoro::Task<void> CommercePaymentActions::_refreshOrder() {
   const qint64 orderId = state_.order.orderId;
   beginBusy();
   changed();
-  std::optional<CommerceOrder> fetched;
-  try {
-    QCoro::Task<CommerceOrder> order = seams_.calls.getOrder(orderId);
-    fetched = co_await std::move(order);
-  } catch (...) {
-    fetched.reset();  // no message: the screen stays as it was
-  }
+  // A failure gives no message: the screen stays as it was.
+  platform::Attempt<CommerceOrder> order = co_await platform::attempt([&] { return seams_.calls.getOrder(orderId); });
+  std::optional<CommerceOrder> fetched = std::move(order.value);
   if (!alive || !shown()) co_return;
   endBusy();
   if (fetched) state_.order = std::move(*fetched);
@@ -198,15 +188,11 @@ QCoro::Task<void> CommercePaymentActions::_submitManualPayment(QString hashText)
   changed();
   // A new key on every submission.
   const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  std::optional<CommercePaymentSubmissionResult> answer;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<CommercePaymentSubmissionResult> submission =
-        seams_.calls.submitPayment(key, state_.order.orderId, hash);
-    answer = co_await std::move(submission);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  platform::Attempt<CommercePaymentSubmissionResult> submission =
+      co_await platform::attempt([&] { return seams_.calls.submitPayment(key, state_.order.orderId, hash); });
+  const std::optional<CommercePaymentSubmissionResult> answer = std::move(submission.value);
+  const std::exception_ptr failure = submission.error;
+
   if (!alive || !shown()) co_return;
   endBusy();
   if (failure) {

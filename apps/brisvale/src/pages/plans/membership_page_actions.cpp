@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
 
 namespace brisvale {
@@ -55,13 +56,10 @@ void MembershipPageActions::retrySharedPlans() {
 QCoro::Task<void> MembershipPageActions::browseLocations() {
   const platform::LifetimeToken alive = lifetime_.token();
   const std::function<bool()> shown = seams_.hooks.shownGuard();
-  std::optional<NodesLoadState> state;
-  try {
-    QCoro::Task<NodesLoadState> loading = seams_.nodesLoadState();
-    state = co_await std::move(loading);
-  } catch (...) {
-    // No line list: nothing opens.
-  }
+  // No line list: nothing opens.
+  platform::Attempt<NodesLoadState> loaded = co_await platform::attempt([&] { return seams_.nodesLoadState(); });
+  const std::optional<NodesLoadState> state = std::move(loaded.value);
+
   if (!alive || !shown() || !state) co_return;
   LocationsPageArgs args{*state};
   args.pageType = LocationPageType::personal;

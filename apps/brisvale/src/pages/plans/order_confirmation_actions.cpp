@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "models/dedicated_region_note.h"
+#include "platform/async/live_task.h"
 #include "platform/core/text.h"
 #include "services/commerce_api_exception.h"
 #include "services/membership_api_exception.h"
@@ -75,14 +76,11 @@ QCoro::Task<void> OrderConfirmationActions::confirm() {
   order = order.withNote(DedicatedRegionNote::encode(*context_.regionCode));
   if (teamName) order = order.withTeamName(*teamName);
   if (teamId) order = order.withTeamId(*teamId);
-  std::optional<DedicatedOrderCreateResult> created;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<DedicatedOrderCreateResult> sending = store->createIntentOrder(std::move(order));
-    created = co_await std::move(sending);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  platform::Attempt<DedicatedOrderCreateResult> sent =
+      co_await platform::attempt([&] { return store->createIntentOrder(std::move(order)); });
+  const std::optional<DedicatedOrderCreateResult> created = std::move(sent.value);
+  const std::exception_ptr failure = sent.error;
+
   if (!alive || !shown()) co_return;
   // The language may have changed while the request ran.
   const auto now = seams_.hooks.localizations();

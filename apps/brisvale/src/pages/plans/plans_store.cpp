@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/async/live_task.h"
 #include "platform/state/provider_container.h"
 #include "providers/account_providers.h"
 #include "services/membership_api_exception.h"
@@ -20,14 +21,10 @@ struct FirstError {
 template <typename T>
 QCoro::Task<void> collect(QCoro::Task<T> task, std::shared_ptr<DedicatedLists> lists, T DedicatedLists::*member,
                           std::shared_ptr<FirstError> first) {
-  std::exception_ptr failed;
-  try {
-    T value = co_await std::move(task);
-    (*lists).*member = std::move(value);
-  } catch (...) {
-    failed = std::current_exception();
-  }
-  if (failed && !first->error) first->error = failed;
+  platform::Attempt<T> outcome = co_await platform::attempt(std::move(task));
+  if (outcome.value) (*lists).*member = std::move(*outcome.value);
+  if (outcome.error && !first->error) first->error = outcome.error;
+
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
 
 namespace brisvale {
@@ -28,14 +29,11 @@ QCoro::Task<void> PurchaseFlowActions::loadDedicated() {
   state_.loading = true;
   state_.loadError.reset();
   changed();
-  std::optional<DedicatedLists> lists;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<DedicatedLists> loading = loadDedicatedLists(*store_, false);
-    lists = co_await std::move(loading);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  platform::Attempt<DedicatedLists> loaded =
+      co_await platform::attempt([&] { return loadDedicatedLists(*store_, false); });
+  std::optional<DedicatedLists> lists = std::move(loaded.value);
+  const std::exception_ptr failure = loaded.error;
+
   if (!alive || !shown()) co_return;
   if (lists) {
     state_.products = std::move(lists->products);

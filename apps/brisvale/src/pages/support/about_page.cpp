@@ -14,6 +14,7 @@
 #include "pages/support/about_update_check.h"
 #include "pages/support/about_view.h"
 #include "pages/support/support_page_parts.h"
+#include "platform/async/live_task.h"
 #include "platform/async/scheduler.h"
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
@@ -258,15 +259,11 @@ QWidget* AboutPage::buildSupportGroup() {
 
 QCoro::Task<void> AboutPage::loadPackageName(PackageInfoSource& package) {
   const ShownGuard shown(this);
-  std::optional<QString> name;
-  try {
-    const PackageInfo info = co_await package.read();
-    name = info.packageName;
-  } catch (...) {
-    co_return;  // the build's identifier stays
-  }
+  const platform::Attempt<PackageInfo> info = co_await platform::attempt(package.read());
+  if (info.error) co_return;  // the build's identifier stays
   if (!shown) co_return;
-  packageName_ = *name;
+  packageName_ = info.value->packageName;
+
   packageValue_->setText(packageName_);
 }
 

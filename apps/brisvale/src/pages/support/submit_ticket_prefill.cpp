@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 
 #include "controllers/vpn_connection_controller.h"
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/state/provider_container.h"
 #include "providers/account_providers.h"
 #include "providers/selected_node_provider.h"
@@ -17,15 +19,19 @@ QCoro::Task<SubmitTicketPrefill> buildSubmitTicketPrefill(platform::ProviderCont
   const std::optional<QString> lastError = container.read(vpnConnectionControllerProvider).lastError;
   const std::optional<NodeInfo> node = container.read(selectedNodeProvider);
   const QString deviceId = container.read(currentDeviceIdProvider);
+  const platform::Attempt<PackageInfo> info = co_await platform::attempt(package.read());
   QString version;
-  try {
-    const PackageInfo info = co_await package.read();
-    version = info.version;
-  } catch (const std::exception& error) {
-    qCWarning(lcTicketPrefill) << "the package version could not be read:" << error.what();
-  } catch (...) {
-    qCWarning(lcTicketPrefill) << "the package version could not be read";
+  if (info.value) {
+    version = info.value->version;
+  } else {
+    platform::handleError(
+        info.error,
+        [](const std::exception& error) {
+          qCWarning(lcTicketPrefill) << "the package version could not be read:" << error.what();
+        },
+        [] { qCWarning(lcTicketPrefill) << "the package version could not be read"; });
   }
+
   SubmitTicketPrefill prefill = SubmitTicketPrefill::from(lastError, node, version, deviceId);
   co_return prefill;
 }

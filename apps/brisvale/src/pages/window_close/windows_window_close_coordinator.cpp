@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "controllers/vpn_connection_controller.h"
+#include "platform/async/live_task.h"
 #include "platform/state/provider_container.h"
 #include "services/windows/windows_diagnostics_providers.h"
 #include "services/windows/windows_single_instance_diagnostics.h"
@@ -62,15 +63,11 @@ QCoro::Task<void> WindowsWindowCloseCoordinator::installIfNeeded() {
   co_await seams_.bridge->install([this] { return _handleCloseRequested(); },
                                   [this] { return _handleExistingInstanceActivate(); });
   if (!alive) co_return;
-  std::exception_ptr failure;
-  platform::Json facts;
-  try {
-    facts = co_await seams_.bridge->getSingleInstanceDiagnostics();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!alive || failure) co_return;  // without the facts the close handling works all the same
-  if (seams_.singleInstance) seams_.singleInstance->mergeNativeFields(facts);
+  const platform::Attempt<platform::Json> facts =
+      co_await platform::attempt(seams_.bridge->getSingleInstanceDiagnostics());
+  if (!alive || facts.error) co_return;  // without the facts the close handling works all the same
+  if (seams_.singleInstance) seams_.singleInstance->mergeNativeFields(*facts.value);
+
 }
 
 QCoro::Task<void> WindowsWindowCloseCoordinator::_handleExistingInstanceActivate() {
@@ -82,38 +79,34 @@ QCoro::Task<void> WindowsWindowCloseCoordinator::_handleCloseRequested() {
   if (_handlingClose) co_return;  // the question is open already
   _handlingClose = true;
   const auto alive = lifetime_.token();
-  std::exception_ptr failure;
-  try {
-    const WindowsCloseDialogVariant variant = closeDialogVariantFor(seams_.connection->state());
-    const WindowsCloseUserChoice choice = co_await _showDialog(variant);
-    if (!alive) co_return;
-    if (choice == WindowsCloseUserChoice::minimize) {
-      co_await seams_.bridge->minimizeToBackground();
-      if (!alive) co_return;
-      _showMinimizedSnackBar();
-    } else if (choice == WindowsCloseUserChoice::exit) {
-      if (variant == WindowsCloseDialogVariant::vpnActive) {
-        co_await exitAfterDisconnect();
-      } else {
-        co_await seams_.bridge->completeClose();
-      }
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure = co_await platform::attempt(_answerCloseQuestion());
   if (!alive) co_return;
   _handlingClose = false;
   if (failure) std::rethrow_exception(failure);
 }
 
+// The close question and what the answer asks for.
+QCoro::Task<void> WindowsWindowCloseCoordinator::_answerCloseQuestion() {
+  const auto alive = lifetime_.token();
+  const WindowsCloseDialogVariant variant = closeDialogVariantFor(seams_.connection->state());
+  const WindowsCloseUserChoice choice = co_await _showDialog(variant);
+  if (!alive) co_return;
+  if (choice == WindowsCloseUserChoice::minimize) {
+    co_await seams_.bridge->minimizeToBackground();
+    if (!alive) co_return;
+    _showMinimizedSnackBar();
+  } else if (choice == WindowsCloseUserChoice::exit) {
+    if (variant == WindowsCloseDialogVariant::vpnActive) {
+      co_await exitAfterDisconnect();
+    } else {
+      co_await seams_.bridge->completeClose();
+    }
+  }
+}
+
 QCoro::Task<void> WindowsWindowCloseCoordinator::exitAfterDisconnect() {
   const auto alive = lifetime_.token();
-  std::exception_ptr disconnectFailure;
-  try {
-    co_await seams_.connection->disconnect();
-  } catch (...) {
-    disconnectFailure = std::current_exception();
-  }
+  const std::exception_ptr disconnectFailure = co_await platform::attempt(seams_.connection->disconnect());
   if (!alive) co_return;
   // The disconnect returns normally when the stop failed: the state tells.
   const VpnUiState after = seams_.connection->state();

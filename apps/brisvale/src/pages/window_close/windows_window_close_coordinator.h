@@ -78,6 +78,7 @@ class WindowsWindowCloseCoordinator final : public RootCloseCoordinator {
 
  private:
   QCoro::Task<WindowsCloseUserChoice> _showDialog(WindowsCloseDialogVariant variant);
+  QCoro::Task<void> _answerCloseQuestion();
   // After "断开并退出": ends the program when the tunnel is down; else says why.
   QCoro::Task<void> exitAfterDisconnect();
   void _showMinimizedSnackBar();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/async/live_task.h"
 #include "platform/core/text.h"
 #include "platform/storage/keychain_secret_store.h"
 
@@ -112,13 +113,9 @@ QCoro::Task<std::optional<QString>> AuthTokenStore::readToken() const {
     }
   } else if (preferences->contains(credentialName())) {
     // A plain copy next to the protected credential: the protected one is kept, the copy goes.
-    std::exception_ptr failure;
-    try {
-      co_await preferences->remove(credentialName());
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    const std::exception_ptr failure = co_await platform::attempt(preferences->remove(credentialName()));
     if (failure) {
+
       qCWarning(lcAuthToken) << "a plain credential copy could not be removed yet";
     }
   }

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include "diagnostics/diagnostic_redaction.h"
+#include "platform/async/live_task.h"
 #include "services/windows/error_text.h"
 #include "services/windows/windows_vpn_ipc_backend.h"
 
@@ -48,16 +49,13 @@ QCoro::Task<void> NativeVpnService::startWithProfile(VpnProfile profile) {
   qCDebug(lcNativeVpn).noquote() << QString::fromLatin1("vpn_op startWithProfile_invocations=%1").arg(invocation);
   // Failures of the initialisation propagate untraced; those of the start are traced first.
   co_await ensureInitialized();
-  std::exception_ptr failure;
-  try {
-    co_await backend().startWithProfile(profile);
+  const std::exception_ptr failure = co_await platform::attempt(backend().startWithProfile(profile));
+  if (!failure) {
     ringLog_.line(QString::fromLatin1("startVpn"), QString::fromLatin1("success node=") + profile.nodeId +
                                                        QString::fromLatin1(" inv=") + QString::number(invocation));
     events_.recordStartVpn(invocation);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
+  } else {
+
     // The error may carry the service's own text: redacted like a diagnostic line.
     qCDebug(lcNativeVpn).noquote() << QString::fromLatin1("NativeVpnService.startWithProfile err=") +
                                           redactDiagnosticLine(errorTextOf(failure));

@@ -5,6 +5,8 @@
 
 #include "config/build_settings.h"
 #include "models/json_optional.h"
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/core/text.h"
 #include "platform/system/process_command_runner.h"
 #include "services/app_config.h"
@@ -25,7 +27,15 @@ using platform::jsonText;
 
 namespace {
 
-const QString kServiceExe = QStringLiteral("TarnwickVpnService.exe");
+// The plug-in's status after registering a session of its own.
+QCoro::Task<Json> registeredStatus(tarnwick_windows_vpn::TarnwickWindowsVpnPlatform& plugin, QString session) {
+  co_await plugin.registerSession(session);
+  Json status = co_await plugin.status();
+  co_return status;
+}
+
+const QString kServiceExe
+ = QStringLiteral("TarnwickVpnService.exe");
 const QString kTunnelDll = QStringLiteral("tunnel.dll");
 const QString kWireguardDll = QStringLiteral("wireguard.dll");
 const QString kRunnerExe = QStringLiteral("tarnwick.exe");
@@ -292,17 +302,14 @@ WindowsRuntimeCheckService& WindowsRuntimeCheckService::instance() {
 QCoro::Task<std::optional<Json>> WindowsRuntimeCheckService::_defaultIpcStatusProbe() {
   auto& plugin = tarnwick_windows_vpn::TarnwickWindowsVpnPlatform::instance();
   const QString session = QStringLiteral("runtime-check-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-  std::optional<Json> reply;
-  try {
-    co_await plugin.registerSession(session);
-    reply = co_await plugin.status();
-  } catch (const std::exception& e) {
-    qCInfo(lcRuntimeCheck) << "status probe failed:" << e.what();
-    reply.reset();
-  } catch (...) {
-    reply.reset();
+  platform::Attempt<Json> reply = co_await platform::attempt(registeredStatus(plugin, session));
+  if (reply.error) {
+    platform::handleError(
+        reply.error, [](const std::exception& e) { qCInfo(lcRuntimeCheck) << "status probe failed:" << e.what(); },
+        [] {});
   }
-  co_return reply;
+  std::optional<Json> status = std::move(reply.value);
+  co_return status;
 }
 
 QString WindowsRuntimeCheckService::installRoot() const {
@@ -345,13 +352,8 @@ WindowsLayoutPaths WindowsRuntimeCheckService::_resolveActiveLayout() const {
 }
 
 QCoro::Task<QString> WindowsRuntimeCheckService::_queryServiceState(QString serviceName) {
-  QString state;
-  try {
-    const QString output = co_await seams_.service.sc.query(serviceName);
-    state = parseWindowsScQueryState(output);
-  } catch (...) {
-    state = QStringLiteral("error");
-  }
+  const platform::Attempt<QString> output = co_await platform::attempt(seams_.service.sc.query(serviceName));
+  QString state = output.value ? parseWindowsScQueryState(*output.value) : QStringLiteral("error");
   co_return state;
 }
 
@@ -530,12 +532,8 @@ QCoro::Task<WindowsRuntimeCheckResult> WindowsRuntimeCheckService::runNonDestruc
   addServiceStateItems(r, installerMode);
 
   if (r.parentServiceState == QLatin1String("running")) {
-    std::optional<Json> reply;
-    try {
-      reply = co_await seams_.ipcStatusProbe();
-    } catch (...) {
-      reply.reset();
-    }
+    platform::Attempt<std::optional<Json>> probed = co_await platform::attempt([&] { return seams_.ipcStatusProbe(); });
+    const std::optional<Json> reply = probed.value ? std::move(*probed.value) : std::nullopt;
     addIpcStatusItem(r, reply);
   } else {
     r.items.push_back(

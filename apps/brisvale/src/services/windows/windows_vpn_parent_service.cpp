@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include "platform/async/handle_error.h"
+#include "platform/async/live_task.h"
 #include "platform/core/text.h"
 #include "services/windows/error_text.h"
 #include "services/windows/windows_sc_output.h"
@@ -78,13 +80,8 @@ QCoro::Task<bool> WindowsVpnParentService::waitForPipeReady(IpcStatusProbe probe
   const platform::UtcTime deadline = scheduler.now() + kPipeWait;
   // An error of the probe counts as no answer.
   auto probeOnce = [&probe]() -> QCoro::Task<bool> {
-    std::optional<Json> reply;
-    try {
-      reply = co_await probe();
-    } catch (...) {
-      reply.reset();
-    }
-    co_return isWindowsIpcPipeAvailable(reply);
+    platform::Attempt<Json> reply = co_await platform::attempt([&] { return probe(); });
+    co_return isWindowsIpcPipeAvailable(reply.value);
   };
   while (scheduler.now() < deadline) {
     if (co_await probeOnce()) co_return true;
@@ -108,59 +105,12 @@ QCoro::Task<void> WindowsVpnParentService::ensureReadyForIpc(IpcStatusProbe prob
   readiness["service_start_error"] = nullptr;
   readiness["ipc_error"] = nullptr;
 
-  // Records the map and hands back the failure to raise.
-  auto fail = [this, &readiness](WindowsVpnIpcFailure failure) {
-    seams_.connectDiagnostics.record(readiness);
-    return failure;
-  };
-
+  const platform::StepError failed = co_await platform::attempt(_startServiceAndWaitForPipe(std::move(probe), layout, &readiness));
   std::exception_ptr unexpected;
-  try {
-    const QString before = co_await queryState();
-    readiness["service_status_before_connect"] = platform::toUtf8(before);
-    readiness["service_installed"] = before != QLatin1String("not_installed");
-    if (before == QLatin1String("not_installed")) throw fail(WindowsVpnIpcFailure::serviceMissing());
-
-    if (before == QLatin1String("running")) {
-      readiness["service_status_after_start"] = "running";
-    } else {
-      readiness["service_start_attempted"] = true;
-      const bool accepted = co_await seams_.sc.start(kServiceName);
-      if (!accepted) {
-        const QString after = co_await queryState();
-        readiness["service_status_after_start"] = platform::toUtf8(after);
-        readiness["service_start_error"] = "sc start failed";
-        throw fail(WindowsVpnIpcFailure::serviceStartFailed(QString::fromLatin1("sc start failed")));
-      }
-      const QString after = co_await waitForServiceState();
-      readiness["service_status_after_start"] = platform::toUtf8(after);
-      if (after != QLatin1String("running")) {
-        readiness["service_start_error"] = "service did not reach running";
-        throw fail(WindowsVpnIpcFailure::serviceStartFailed(QString::fromLatin1("service did not reach running")));
-      }
-    }
-
-    readiness["pipe_wait_attempted"] = true;
-    const auto started = seams_.scheduler.monotonicNow();
-    const bool available = co_await waitForPipeReady(probe);
-    const qint64 waitedMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(seams_.scheduler.monotonicNow() - started).count();
-    readiness["pipe_wait_ms"] = waitedMs;
-    readiness["pipe_available"] = available;
-    if (!available) {
-      readiness["ipc_error"] = "pipe_unavailable";
-      throw fail(WindowsVpnIpcFailure::ipcUnavailable());
-    }
-
-    seams_.connectDiagnostics.record(readiness);
-    seams_.ringLog.line(QString::fromLatin1("windows_parent_service"),
-                        QString::fromLatin1("ready status=running pipe_ms=%1 installer=%2")
-                            .arg(waitedMs)
-                            .arg(layout.isInstallerMode ? QString::fromLatin1("true") : QString::fromLatin1("false")));
-  } catch (const WindowsVpnIpcFailure&) {
-    throw;  // recorded where it was raised
-  } catch (...) {
-    unexpected = std::current_exception();
+  if (failed) {
+    platform::handleError(
+        failed, [](const WindowsVpnIpcFailure&) { throw; },  // recorded where it was raised
+        [&] { unexpected = std::current_exception(); });
   }
   if (unexpected) {
     const QString text = errorTextOf(unexpected);
@@ -169,6 +119,59 @@ QCoro::Task<void> WindowsVpnParentService::ensureReadyForIpc(IpcStatusProbe prob
     seams_.connectDiagnostics.record(readiness);
     std::rethrow_exception(unexpected);
   }
+}
+
+// The start of the service and the wait for its pipe; fills `*readinessOut` on the way.
+QCoro::Task<void> WindowsVpnParentService::_startServiceAndWaitForPipe(IpcStatusProbe probe, LayoutInfo layout,
+                                                                     Json* readinessOut) {
+  Json& readiness = *readinessOut;
+  // Records the map and hands back the failure to raise.
+  auto fail = [this, &readiness](WindowsVpnIpcFailure failure) {
+    seams_.connectDiagnostics.record(readiness);
+    return failure;
+  };
+
+  const QString before = co_await queryState();
+  readiness["service_status_before_connect"] = platform::toUtf8(before);
+  readiness["service_installed"] = before != QLatin1String("not_installed");
+  if (before == QLatin1String("not_installed")) throw fail(WindowsVpnIpcFailure::serviceMissing());
+
+  if (before == QLatin1String("running")) {
+    readiness["service_status_after_start"] = "running";
+  } else {
+    readiness["service_start_attempted"] = true;
+    const bool accepted = co_await seams_.sc.start(kServiceName);
+    if (!accepted) {
+      const QString after = co_await queryState();
+      readiness["service_status_after_start"] = platform::toUtf8(after);
+      readiness["service_start_error"] = "sc start failed";
+      throw fail(WindowsVpnIpcFailure::serviceStartFailed(QString::fromLatin1("sc start failed")));
+    }
+    const QString after = co_await waitForServiceState();
+    readiness["service_status_after_start"] = platform::toUtf8(after);
+    if (after != QLatin1String("running")) {
+      readiness["service_start_error"] = "service did not reach running";
+      throw fail(WindowsVpnIpcFailure::serviceStartFailed(QString::fromLatin1("service did not reach running")));
+    }
+  }
+
+  readiness["pipe_wait_attempted"] = true;
+  const auto started = seams_.scheduler.monotonicNow();
+  const bool available = co_await waitForPipeReady(probe);
+  const qint64 waitedMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(seams_.scheduler.monotonicNow() - started).count();
+  readiness["pipe_wait_ms"] = waitedMs;
+  readiness["pipe_available"] = available;
+  if (!available) {
+    readiness["ipc_error"] = "pipe_unavailable";
+    throw fail(WindowsVpnIpcFailure::ipcUnavailable());
+  }
+
+  seams_.connectDiagnostics.record(readiness);
+  seams_.ringLog.line(QString::fromLatin1("windows_parent_service"),
+                      QString::fromLatin1("ready status=running pipe_ms=%1 installer=%2")
+                          .arg(waitedMs)
+                          .arg(layout.isInstallerMode ? QString::fromLatin1("true") : QString::fromLatin1("false")));
 }
 
 }  // namespace brisvale

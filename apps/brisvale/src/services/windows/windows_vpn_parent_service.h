@@ -77,6 +77,7 @@ class WindowsVpnParentService final {
 
  private:
   QCoro::Task<QString> queryState();
+  QCoro::Task<void> _startServiceAndWaitForPipe(IpcStatusProbe probe, LayoutInfo layout, platform::Json* readinessOut);
 
   WindowsServiceSeams seams_;
 };
