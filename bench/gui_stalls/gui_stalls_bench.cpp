@@ -35,6 +35,7 @@
 #include "platform/core/json.h"
 #include "platform/state/provider_container.h"
 #include "platform/storage/memory_secret_store.h"
+#include "platform/testing/wait_until.h"
 #include "providers/account_providers.h"
 #include "providers/nodes_load_provider.h"
 #include "providers/selected_node_provider.h"
@@ -80,24 +81,16 @@ class StallMeter final {
   qint64 longestNs_ = 0;
 };
 
-// Spins the event loop until `done` holds.
-bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > limit.count()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-  }
-  return true;
+// Runs the event loop until `done` holds or `limit` has passed, sleeping between events.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
+  return platform::testing::waitUntil(done, limit);
 }
 
 // Lets what a step left behind end (hand-overs, releases, preference writes) while the meter
 // still runs.
 void settle() {
-  spinUntil([] { return platform::detail::handOversInFlight() == 0; });
-  QElapsedTimer quiet;
-  quiet.start();
-  spinUntil([&quiet] { return quiet.elapsed() >= 30; });
+  waitFor([] { return platform::detail::handOversInFlight() == 0; });
+  platform::testing::runEventsFor(30ms);
 }
 
 // The backend simulator on a thread of its own, so that its work (it dumps 14 MB of JSON for a
@@ -229,7 +222,7 @@ void BM_LineListLoad(benchmark::State& state) {
   LineListClient client;
   {  // the warm-up, which also leaves the list in the cache for a restart
     auto first = client.start();
-    spinUntil([&] { return LineListClient::freshListShown(*first); });
+    waitFor([&] { return LineListClient::freshListShown(*first); });
     settle();
     client.subscriptions.clear();
   }
@@ -249,7 +242,7 @@ void BM_LineListLoad(benchmark::State& state) {
             shownCachedMs = double(own.nsecsElapsed()) / 1e6;
           }
         });
-    if (!spinUntil([&] { return LineListClient::freshListShown(*container); })) {
+    if (!waitFor([&] { return LineListClient::freshListShown(*container); })) {
       state.SkipWithError("the line list did not load");
       break;
     }
@@ -378,12 +371,12 @@ void BM_AppendRingLines(benchmark::State& state) {
     QElapsedTimer own;
     own.start();
     turn.start();
-    spinUntil([&] { return written == appends; }, 600s);
+    waitFor([&] { return written == appends; }, 600s);
     const double ownMs = double(own.nsecsElapsed()) / 1e6;
     // Until the file holds what the last trim leaves: the running rewrite, if any, has ended.
     QElapsedTimer catchUp;
     catchUp.start();
-    spinUntil([&] { return !persistence.ringRewriteRunning(); }, 600s);
+    waitFor([&] { return !persistence.ringRewriteRunning(); }, 600s);
     caughtUpMs = double(catchUp.nsecsElapsed()) / 1e6;
     settle();
     meter.stop();

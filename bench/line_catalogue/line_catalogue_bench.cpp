@@ -106,9 +106,9 @@ void BM_DropCatalogue(benchmark::State& state) {
   setCounters(state, bytes);
 }
 
-// Everything the client does with the answer's bytes: parse, models, catalogue and node list
-// (and dropping the previous ones).
-void BM_ParseAndBuild(benchmark::State& state) {
+// Everything the client did with the answer's bytes before they went to simdjson: the nlohmann
+// parse, models, catalogue and node list (and dropping the previous ones). Still the fallback.
+void BM_ParseAndBuildNlohmann(benchmark::State& state) {
   const QByteArray bytes = answerBytes(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     const NodeLinesResponse response = NodeLinesResponse::fromJson(platform::parseJson(bytes));
@@ -120,7 +120,7 @@ void BM_ParseAndBuild(benchmark::State& state) {
   setCounters(state, bytes);
 }
 
-// The same with simdjson: the parse alone, and the answer's bytes read straight into the models.
+// The simdjson parse alone.
 void BM_ParseSimdjson(benchmark::State& state) {
   const QByteArray bytes = answerBytes(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -130,7 +130,9 @@ void BM_ParseSimdjson(benchmark::State& state) {
   setCounters(state, bytes);
 }
 
-void BM_ParseAndBuildSimdjson(benchmark::State& state) {
+// Everything the client does with the answer's bytes: read straight into the line models by
+// simdjson, then catalogue and node list (and dropping the previous ones).
+void BM_ParseAndBuild(benchmark::State& state) {
   const QByteArray bytes = answerBytes(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     const NodeLinesResponse response = NodeLinesResponse::fromText(std::string_view(bytes.constData(), bytes.size()));
@@ -153,8 +155,8 @@ BENCHMARK(BM_BuildCatalogue)->Apply(lineCounts);
 BENCHMARK(BM_CatalogueNodes)->Apply(lineCounts);
 BENCHMARK(BM_DropCatalogue)->Apply(lineCounts);
 BENCHMARK(BM_ParseAndBuild)->Apply(lineCounts);
+BENCHMARK(BM_ParseAndBuildNlohmann)->Apply(lineCounts);
 BENCHMARK(BM_ParseSimdjson)->Apply(lineCounts);
-BENCHMARK(BM_ParseAndBuildSimdjson)->Apply(lineCounts);
 
 }  // namespace
 

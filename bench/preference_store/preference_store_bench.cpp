@@ -22,7 +22,11 @@ std::unique_ptr<JsonFilePreferenceStore> openStore(const QTemporaryDir& dir) {
 }
 
 // The GUI thread's share of one change: the setter and the turn that hands the values to the
-// worker. The write itself is awaited outside the timing.
+// worker. The write itself is awaited outside the timing, so these cases run a fixed number of
+// changes: left to itself the library would add changes until the timed share alone reaches
+// its minimum time, each with a whole durable write behind it (minutes for a small change).
+constexpr benchmark::IterationCount kGuiShareChanges = 100;
+
 template <typename MakeWrite>
 void timeGuiShare(benchmark::State& state, MakeWrite makeWrite) {
   for (auto _ : state) {
@@ -41,7 +45,12 @@ void BM_SetLargeValue_GuiThread(benchmark::State& state) {
   timeGuiShare(state, [&] { return store->setString(QStringLiteral("cache.nodes.v1"), value); });
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SetLargeValue_GuiThread)->Arg(64 << 10)->Arg(512 << 10)->Arg(2 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetLargeValue_GuiThread)
+    ->Arg(64 << 10)
+    ->Arg(512 << 10)
+    ->Arg(2 << 20)
+    ->Iterations(kGuiShareChanges)
+    ->Unit(benchmark::kMicrosecond);
 
 // A change from the setter until it is durable in the file.
 void BM_SetLargeValue_UntilDurable(benchmark::State& state) {
@@ -63,7 +72,7 @@ void BM_SetSmallValueBesideLargeCache(benchmark::State& state) {
   qint64 i = 0;
   timeGuiShare(state, [&] { return store->setInt(QStringLiteral("counter"), ++i); });
 }
-BENCHMARK(BM_SetSmallValueBesideLargeCache)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetSmallValueBesideLargeCache)->Iterations(kGuiShareChanges)->Unit(benchmark::kMicrosecond);
 
 // The stored text of a 1,000-line list (about 3.4 MB, Chinese names, dense with quotes).
 QString lineCacheText() {

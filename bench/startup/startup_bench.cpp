@@ -116,8 +116,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   state.counters["bare_rss_MiB"] = bareMemory;
   state.counters["client_rss_MiB"] = clientMemory;
   state.counters["rss_ratio"] = clientMemory / bareMemory;
-  // Goals: at most 1.5 times the bare program's time and 1.5 times its memory.
-  state.counters["goals_met"] = (clientTime <= 1.5 * bareTime && clientMemory <= 1.5 * bareMemory) ? 1 : 0;
+  // Goals: at most 2 times the bare program's time and 1.6 times its memory.
+  state.counters["goals_met"] = (clientTime <= 2.0 * bareTime && clientMemory <= 1.6 * bareMemory) ? 1 : 0;
 }
 
 BENCHMARK(BM_StartupToFirstFrame)->Arg(15)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -343,4 +343,55 @@ QStringList readTags(const Json& value) {
 
 QStringList readTags(const Json* value) { return readTags(deref(value)); }
 
+const Json& objectOrEmpty(const Json& value) {
+  static const Json empty = Json::object();
+  return value.is_object() ? value : empty;
+}
+
+const Json& readObject(const Json& obj, std::string_view key) {
+  const Json* value = field(obj, key);
+  return value != nullptr ? objectOrEmpty(*value) : objectOrEmpty(Json());
+}
+
+bool hasObject(const Json& obj, std::string_view key) {
+  const Json* value = field(obj, key);
+  return value != nullptr && value->is_object();
+}
+
+std::optional<QString> readText(const Json& obj, std::string_view key) { return readText(field(obj, key)); }
+
+QString readTextOr(const Json& obj, std::string_view key, const QString& fallback) {
+  return readText(obj, key).value_or(fallback);
+}
+
+std::optional<QString> readNonEmptyText(const Json& obj, std::string_view key) {
+  auto value = readText(obj, key);
+  if (value && value->isEmpty()) return std::nullopt;
+  return value;
+}
+
+std::optional<qint64> readInt(const Json& obj, std::string_view key) { return readInt(field(obj, key)); }
+
+qint64 readIntOrZero(const Json& obj, std::string_view key) { return readInt(obj, key).value_or(0); }
+
+std::optional<UtcTime> readTime(const Json& obj, std::string_view key) { return readTime(field(obj, key)); }
+
+bool readFlag(const Json& obj, std::string_view key) { return readFlag(field(obj, key)); }
+
+std::optional<bool> readBool(const Json& obj, std::string_view key, BoolText blanks) {
+  return readBool(field(obj, key), blanks);
+}
+
+std::vector<const Json*> readObjectItems(const Json& obj, std::string_view key) {
+  const Json* list = field(obj, key);
+  std::vector<const Json*> items;
+  if (list == nullptr) return items;
+  if (!list->is_array()) {
+    throw JsonTypeError("\"" + std::string(key) + "\" is " + jsonTypeName(*list) + ", not a list");
+  }
+  items.reserve(list->size());
+  for (const Json& element : *list) items.push_back(&objectOrEmpty(element));
+  return items;
+}
+
 }  // namespace platform

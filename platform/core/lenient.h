@@ -115,4 +115,34 @@ QStringList readTextList(const Json* value, TextListRule rule = {});
 QStringList readTags(const Json& value);
 QStringList readTags(const Json* value);
 
+// Members by key: `obj` that is not an object reads as an empty one, and a missing member and
+// a JSON null both count as absent; each reads its member as the reader of the same name reads
+// a value.
+
+// The value when it is an object, else a shared empty object.
+const Json& objectOrEmpty(const Json& value);
+// The member when it is an object, else a shared empty object.
+const Json& readObject(const Json& obj, std::string_view key);
+// True when the member is an object.
+bool hasObject(const Json& obj, std::string_view key);
+
+std::optional<QString> readText(const Json& obj, std::string_view key);
+QString readTextOr(const Json& obj, std::string_view key, const QString& fallback);
+// As readText, with an empty text read as absent.
+std::optional<QString> readNonEmptyText(const Json& obj, std::string_view key);
+
+// readInt: a fraction (even 2.0), a truth value or unreadable text is absent.
+std::optional<qint64> readInt(const Json& obj, std::string_view key);
+// readInt, 0 when absent.
+qint64 readIntOrZero(const Json& obj, std::string_view key);
+
+std::optional<UtcTime> readTime(const Json& obj, std::string_view key);
+bool readFlag(const Json& obj, std::string_view key);
+std::optional<bool> readBool(const Json& obj, std::string_view key, BoolText blanks = BoolText::trimmed);
+
+// The elements of a list member, each as an object (an element that is not one reads as an
+// empty object). Absent or null gives no elements; any other value that is not a list throws
+// JsonTypeError naming the key.
+std::vector<const Json*> readObjectItems(const Json& obj, std::string_view key);
+
 }  // namespace platform

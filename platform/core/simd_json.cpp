@@ -1,15 +1,22 @@
 #include "platform/core/simd_json.h"
 
+#include <atomic>
+
 namespace platform {
 
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+std::atomic<std::uint64_t> documentsParsed{0};
+
 }  // namespace
+
+std::uint64_t detail::simdDocumentsParsed() noexcept { return documentsParsed.load(std::memory_order_acquire); }
 
 std::optional<SimdDocument> SimdDocument::tryParse(std::string_view text) {
   if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+  documentsParsed.fetch_add(1, std::memory_order_acq_rel);
   auto parser = std::make_unique<simdjson::dom::parser>();
   if (parser->allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS) return std::nullopt;
   SimdValue root;
@@ -62,6 +69,11 @@ Json toJson(SimdValue value) {
       break;
   }
   return Json();
+}
+
+std::optional<Json> tryReadJson(std::string_view text) {
+  if (const std::optional<SimdDocument> document = SimdDocument::tryParse(text)) return toJson(document->root());
+  return tryParseJson(text);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -29,6 +30,13 @@ class SimdDocument final {
   SimdValue root_;
 };
 
+namespace detail {
+// Counts the documents parsed so far in the process: a document parsed later may reuse the
+// memory of one freed before, so whatever is known by a place in a document holds only while
+// this stays the same.
+std::uint64_t simdDocumentsParsed() noexcept;
+}  // namespace detail
+
 // The elements and members of a value known to be an array or an object.
 simdjson::dom::array arrayOf(SimdValue value);
 simdjson::dom::object objectOf(SimdValue value);
@@ -36,6 +44,9 @@ simdjson::dom::object objectOf(SimdValue value);
 // The value as parseJson gives it: members in order, a duplicate key's last value at the first
 // key's place.
 Json toJson(SimdValue value);
+
+// tryParseJson(text)'s value, read by simdjson where it can and by tryParseJson otherwise.
+std::optional<Json> tryReadJson(std::string_view text);
 
 // Reads `text` with simdjson and calls `read` on its root; on any simdjson error parses it with
 // parseJson (which throws JsonParseError as usual) and calls `read` on that value.

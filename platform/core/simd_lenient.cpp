@@ -1,7 +1,9 @@
 #include "platform/core/simd_lenient.h"
 
-#include <array>
+#include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/core/lenient_rules.h"
 #include "platform/core/text.h"
@@ -14,13 +16,43 @@ using simdjson::dom::element_type;
 
 bool isNull(const SimdField& value) { return !value || value->is_null(); }
 
-// The last value of `key` among the members; parseJson keeps that one of a duplicate key.
-SimdField lastValue(simdjson::dom::object members, std::string_view key) {
-  SimdField found;
-  for (const simdjson::dom::key_value_pair member : members) {
-    if (member.key == key) found = member.value;
+using Members = std::vector<std::pair<std::string_view, SimdValue>>;
+
+// The members of the object looked into last on this thread, in order: a reader asks one object
+// for many fields, and each look-up then scans this compact list instead of the document. An
+// object is known by its first key's place in its document, which holds while no document has
+// been parsed since (a new one may reuse a freed one's memory).
+struct MemberList {
+  std::uint64_t documentsParsed = 0;
+  const char* firstKey = nullptr;
+  Members members;
+};
+
+const Members& membersOf(simdjson::dom::object object) {
+  thread_local MemberList list;
+  const auto first = object.begin();
+  if (first == object.end()) {
+    list.firstKey = nullptr;
+    list.members.clear();
+    return list.members;
   }
-  return found;
+  const char* firstKey = (*first).key.data();
+  const std::uint64_t parsed = detail::simdDocumentsParsed();
+  if (list.firstKey != firstKey || list.documentsParsed != parsed) {
+    list.members.clear();
+    for (const simdjson::dom::key_value_pair member : object) list.members.emplace_back(member.key, member.value);
+    list.firstKey = firstKey;
+    list.documentsParsed = parsed;
+  }
+  return list.members;
+}
+
+// The last value of `key` among the members; parseJson keeps that one of a duplicate key.
+SimdField lastValue(const Members& members, std::string_view key) {
+  for (auto member = members.rbegin(); member != members.rend(); ++member) {
+    if (member->first == key) return member->second;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -47,26 +79,10 @@ const char* jsonTypeName(SimdValue value) noexcept {
 
 SimdField field(SimdValue obj, std::initializer_list<std::string_view> keys) {
   if (!obj.is_object()) return std::nullopt;
-  const simdjson::dom::object members = objectOf(obj);
-  constexpr std::size_t kOnePass = 4;
-  if (keys.size() > kOnePass) {
-    for (const std::string_view key : keys) {
-      const SimdField value = lastValue(members, key);
-      if (!isNull(value)) return value;
-    }
-    return std::nullopt;
-  }
-  // One pass over the members for all keys.
-  std::array<SimdField, kOnePass> found;
-  for (const simdjson::dom::key_value_pair member : members) {
-    std::size_t i = 0;
-    for (const std::string_view key : keys) {
-      if (member.key == key) found[i] = member.value;
-      ++i;
-    }
-  }
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (!isNull(found[i])) return found[i];
+  const Members& members = membersOf(objectOf(obj));
+  for (const std::string_view key : keys) {
+    const SimdField value = lastValue(members, key);
+    if (!isNull(value)) return value;
   }
   return std::nullopt;
 }

@@ -65,6 +65,7 @@ HttpRequestHeaders HttpClient::assembleHeaders(const HttpRequest& request) const
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
+  const bool decodeBody = request.decodeSuccessBody;
   detail::ReplyOperationPtr operation = start(request);
   co_await operation->finished();
   // The client may be gone by now: only the operation is used from here on.
@@ -77,6 +78,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
   response.status = raw.status;
   response.headers = std::move(raw.headers);
   response.body = std::move(raw.body);
+  if (!decodeBody) co_return response;
   auto decode = [body = response.body] { return DecodedBody::decode(body); };
   response.decoded = co_await runOffThreadIf(response.isLarge(), std::move(decode));
   co_return response;

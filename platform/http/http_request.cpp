@@ -47,6 +47,11 @@ HttpRequest HttpRequest::withMaxBodyBytes(qint64 bytes) && {
   return std::move(*this);
 }
 
+HttpRequest HttpRequest::withRawSuccessBody() && {
+  decodeSuccessBody = false;
+  return std::move(*this);
+}
+
 QUrl joinUrl(const QString& base, const QString& path, const HttpQuery& query) {
   QString text = base + path;
   if (!query.isEmpty()) {

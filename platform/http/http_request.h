@@ -63,6 +63,7 @@ struct HttpRequest {
   HttpRequest withBody(QByteArray bytes) &&;
   HttpRequest withTimeouts(HttpTimeoutOverrides overrides) &&;
   HttpRequest withMaxBodyBytes(qint64 bytes) &&;
+  HttpRequest withRawSuccessBody() &&;
 
   QByteArray method = "GET";  // "GET", "POST", "DELETE", ...
   QString path;               // appended to the client's base URL as text
@@ -73,6 +74,9 @@ struct HttpRequest {
   // The largest answer body accepted (after decoding), whatever the status; a longer announced
   // length or more bytes received end the request at once as `bodyTooLarge`. 0: no limit.
   qint64 maxBodyBytes = 0;
+  // False: a 2xx answer's body stays bytes only (`decoded` null), for a caller that reads the
+  // bytes itself; the body of any other status is decoded as always.
+  bool decodeSuccessBody = true;
 };
 
 // base + path as text (a base path is kept, nothing is resolved), then "?" (or "&" when the

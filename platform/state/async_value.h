@@ -7,12 +7,10 @@
 #include <optional>
 #include <utility>
 
+#include "platform/core/error_text.h"
 #include "platform/state/provider_error.h"
 
 namespace platform {
-
-// Text of an error for logs and screens: what() of a std::exception, else a fixed text.
-QString describeError(const std::exception_ptr& error);
 
 // The state of an asynchronous provider: loading, data or error.
 //

@@ -1,5 +1,6 @@
 #include "platform/storage/json_file_preference_store.h"
 
+#include "platform/core/simd_json.h"
 #include "platform/core/utc_time.h"
 #include "platform/storage/private_files.h"
 
@@ -90,7 +91,8 @@ LoadOutcome loadFile(const QString& path) {
     if (file.open(QIODevice::ReadOnly)) {
       const QByteArray bytes = file.readAll();
       if (file.error() == QFileDevice::NoError) {
-        std::optional<Json> parsed = tryParseJson(bytes);
+        std::optional<Json> parsed =
+            tryReadJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         if (parsed && parsed->is_object()) {
           outcome.values = std::move(*parsed);
           return outcome;

@@ -124,6 +124,26 @@ TEST(SimdField, FirstPresentNonNullKeyWithTheLastValueOfADuplicate) {
   EXPECT_EQ(dumpJson(toJson(obj)), R"({"snake":null,"camel":"d","zero":0,"dup":null})");
 }
 
+// Look-ups that move between objects, and a document parsed where a freed one was, each find
+// their own object's members.
+TEST(SimdField, EachObjectAnswersForItselfWhereverItsDocumentLived) {
+  const auto document = SimdDocument::tryParse(R"({"k":"outer","in":{"k":"inner","x":1},"y":2,"k":"last"})");
+  ASSERT_TRUE(document);
+  const SimdValue outer = document->root();
+  const SimdValue inner = *field(outer, "in");
+  EXPECT_EQ(readText(field(outer, "k")), QStringLiteral("last"));
+  EXPECT_EQ(readText(field(inner, "k")), QStringLiteral("inner"));
+  EXPECT_FALSE(field(inner, "y"));
+  EXPECT_EQ(readInt(field(outer, "y")), 2);
+  EXPECT_FALSE(field(outer, "x"));
+  for (const char* value : {"1", "2", "3"}) {
+    const std::string text = std::string(R"({"k":)") + value + "}";
+    const auto again = SimdDocument::tryParse(text);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(readText(field(again->root(), "k")), QString::fromLatin1(value));
+  }
+}
+
 std::string nested(int depth) { return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'); }
 
 std::string parseError(std::string_view text) {

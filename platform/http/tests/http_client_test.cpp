@@ -114,6 +114,22 @@ TEST_F(HttpClientTest, SuccessGivesStatusHeadersBytesAndDecodedBody) {
   EXPECT_EQ(waitForTask(client->send(HttpRequest::get("/text"))).decoded.text(), QStringLiteral("pong"));
 }
 
+TEST_F(HttpClientTest, RawSuccessBodyKeepsTheBytesAndDecodesOnlyErrorAnswers) {
+  server.route("GET", "/json", TestResponse::json(200, Json{{"z", 1}}));
+  server.route("GET", "/gone", TestResponse::json(410, Json{{"error", "err_gone"}}));
+  auto client = clientFor(server);
+
+  const HttpResponse ok = waitForTask(client->send(HttpRequest::get("/json").withRawSuccessBody()));
+  EXPECT_EQ(ok.status, 200);
+  EXPECT_EQ(ok.body, QByteArray(R"({"z":1})"));
+  EXPECT_TRUE(ok.decoded.isNull());
+
+  const auto error = failureOf(*client, HttpRequest::get("/gone").withRawSuccessBody());
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->statusCode(), 410);
+  EXPECT_EQ(error->body().toString(), QStringLiteral(R"({"error":"err_gone"})"));
+}
+
 struct BadStatusCase {
   TestResponse answer;
   int status;

@@ -10,7 +10,7 @@ namespace brisvale {
 class CryptoGatewayEligibility;
 
 // The fixed switches of the distribution channel, immutable. Every switch is off in the
-// channel "windows_full_tunnel_internal", the only channel of this build.
+// channel of this build (BRISVALE_CHANNEL in cmake/BuildSettings.cmake).
 class DistributionPolicy final {
  public:
   struct Switches final {

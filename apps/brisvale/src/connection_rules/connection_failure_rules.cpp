@@ -7,9 +7,9 @@
 #include "config/app_release_metadata.h"
 #include "mappers/profile_mapper.h"
 #include "services/api_exception.h"
-#include "services/windows/error_text.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
 #include "connection_rules/connection_texts.h"
+#include "platform/core/error_text.h"
 
 namespace brisvale {
 
@@ -54,7 +54,7 @@ bool containsAny(const QString& text, std::initializer_list<QStringView> words) 
 
 }  // namespace
 
-QString connectErrorText(const std::exception_ptr& error) { return errorTextOf(error); }
+QString connectErrorText(const std::exception_ptr& error) { return platform::describeError(error); }
 
 QString apiErrorUserMessage(const ApiException& error) {
   const std::optional<QString> code = error.apiCode();

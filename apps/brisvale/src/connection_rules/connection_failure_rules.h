@@ -21,8 +21,8 @@ QString classifyConnectError(const std::exception_ptr& error);
 // code, the server's message for a 400, a time-out text, or the generic one.
 QString apiErrorUserMessage(const ApiException& error);
 
-// The text form of an error as the failure rules read it (errorTextOf: a runtime failure's code
-// and detail, a channel error's code and message, an invalid-state error's message, else what()).
+// The text form of an error as the failure rules read it (platform::describeError: a runtime
+// failure's code and detail, a channel error's code and message, an invalid-state error's message).
 QString connectErrorText(const std::exception_ptr& error);
 
 class CandidateFallbackPolicy final {

@@ -12,14 +12,7 @@
 namespace brisvale {
 
 // How one target of the connect queue ended.
-enum class SingleCandidateOutcome { success, fallbackableFailure, terminalFailure, sessionAborted };
-
-template <>
-struct EnumNames<SingleCandidateOutcome> {
-  static constexpr std::string_view type = "SingleCandidateOutcome";
-  static constexpr std::array<std::string_view, 4> members{"success", "fallbackableFailure", "terminalFailure",
-                                                           "sessionAborted"};
-};
+BRISVALE_NAMED_ENUM(SingleCandidateOutcome, success, fallbackableFailure, terminalFailure, sessionAborted);
 
 // The outcome of one target of the connect queue.
 struct SingleCandidateConnectResult {

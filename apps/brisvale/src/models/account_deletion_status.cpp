@@ -1,22 +1,19 @@
 #include "models/account_deletion_status.h"
 
-#include "models/account_json.h"
 #include "platform/core/lenient.h"
 
 namespace brisvale {
 
-namespace aj = account_json;
-
 AccountDeletionStatus AccountDeletionStatus::fromJson(const platform::Json& object) {
-  const platform::Json& map = aj::asMap(object);
+  const platform::Json& map = platform::objectOrEmpty(object);
   AccountDeletionStatus status;
-  status.status = aj::textOr(map, "status", QStringLiteral("none"));
+  status.status = platform::readTextOr(map, "status", QStringLiteral("none"));
   status.confirmationMethods =
       platform::readTextList(platform::field(map, "confirmation_methods"), platform::TextListRule{.skipNulls = true});
-  status.hasActiveSubscriptionHint = aj::flag(map, "has_active_subscription_hint");
-  status.subscriptionManageUrlHint = aj::textOr(map, "subscription_manage_url_hint", QStringLiteral("none"));
-  status.emailBindRequired = aj::flag(map, "email_bind_required");
-  status.reauthRequired = aj::flag(map, "reauth_required");
+  status.hasActiveSubscriptionHint = platform::readFlag(map, "has_active_subscription_hint");
+  status.subscriptionManageUrlHint = platform::readTextOr(map, "subscription_manage_url_hint", QStringLiteral("none"));
+  status.emailBindRequired = platform::readFlag(map, "email_bind_required");
+  status.reauthRequired = platform::readFlag(map, "reauth_required");
   return status;
 }
 

@@ -1,12 +1,10 @@
 #include "models/account_profile_snapshot.h"
 
-#include "models/account_json.h"
 #include "platform/core/lenient.h"
 
 namespace brisvale {
 
 using platform::Json;
-namespace aj = account_json;
 
 Json encodeAccountProfileSnapshot(const AccountProfileSnapshot& profile) {
   Json json = Json::object();
@@ -16,11 +14,12 @@ Json encodeAccountProfileSnapshot(const AccountProfileSnapshot& profile) {
 }
 
 AccountProfileSnapshot decodeAccountProfileSnapshot(const Json& object) {
-  const Json& map = aj::asMap(object);
-  if (!aj::hasObject(map, "user") || !aj::hasObject(map, "membership")) {
+  const Json& map = platform::objectOrEmpty(object);
+  if (!platform::hasObject(map, "user") || !platform::hasObject(map, "membership")) {
     throw platform::JsonTypeError("invalid account profile cache");
   }
-  return {decodeUserInfo(aj::objectAt(map, "user")), decodeMembershipInfo(aj::objectAt(map, "membership"))};
+  return {decodeUserInfo(platform::readObject(map, "user")),
+          decodeMembershipInfo(platform::readObject(map, "membership"))};
 }
 
 }  // namespace brisvale

@@ -2,13 +2,12 @@
 
 #include <QUrl>
 
-#include "models/account_json.h"
+#include "platform/core/lenient.h"
 #include "platform/core/text.h"
 #include "platform/core/utc_time.h"
 
 namespace brisvale {
 
-namespace aj = account_json;
 using platform::Json;
 
 namespace {
@@ -19,7 +18,7 @@ constexpr AppUpdateCheckStatus kSelectable[] = {AppUpdateCheckStatus::upToDate, 
 
 // The trimmed text; none when absent or empty.
 std::optional<QString> trimmedText(const Json& map, std::string_view key) {
-  const std::optional<QString> text = aj::text(map, key);
+  const std::optional<QString> text = platform::readText(map, key);
   if (!text) return std::nullopt;
   QString trimmed = platform::trimWs(*text);
   if (trimmed.isEmpty()) return std::nullopt;
@@ -85,9 +84,10 @@ AppUpdateCheckResult AppUpdateCheckResult::unavailableResult() {
 }
 
 AppUpdateCheckResult AppUpdateCheckResult::fromJson(const Json& object) {
-  const Json& map = aj::asMap(object);
+  const Json& map = platform::objectOrEmpty(object);
   AppUpdateCheckResult result;
-  if (const std::optional<AppUpdateCheckStatus> status = appUpdateCheckStatusFromApi(aj::text(map, "status"))) {
+  if (const std::optional<AppUpdateCheckStatus> status =
+          appUpdateCheckStatusFromApi(platform::readText(map, "status"))) {
     result.status = *status;
     result.message = trimmedText(map, "message").value_or(appUpdateCheckDefaultMessage(*status));
   } else {
@@ -95,10 +95,10 @@ AppUpdateCheckResult AppUpdateCheckResult::fromJson(const Json& object) {
     result.status = AppUpdateCheckStatus::unknown;
     result.message = appUpdateCheckDefaultMessage(AppUpdateCheckStatus::unknown);
   }
-  result.currentBuild = aj::lenientInt(map, "current_build");
+  result.currentBuild = platform::readInt(map, "current_build");
   result.currentVersion = trimmedText(map, "current_version");
-  result.minBuild = aj::lenientInt(map, "min_build");
-  result.latestBuild = aj::lenientInt(map, "latest_build");
+  result.minBuild = platform::readInt(map, "min_build");
+  result.latestBuild = platform::readInt(map, "latest_build");
   result.latestVersion = trimmedText(map, "latest_version");
   result.expiresAt = trimmedText(map, "expires_at");
   result.releaseNotes = trimmedText(map, "release_notes");

@@ -13,22 +13,8 @@ namespace brisvale {
 
 // The backend's verdict on this build. `unknown` and `unavailable` are never selected by an API
 // text: `unknown` stands for an unrecognised status, `unavailable` for a check that failed.
-enum class AppUpdateCheckStatus {
-  upToDate,
-  updateAvailable,
-  forceUpdate,
-  expired,
-  unsupportedChannel,
-  unknown,
-  unavailable
-};
-
-template <>
-struct EnumNames<AppUpdateCheckStatus> {
-  static constexpr std::string_view type = "AppUpdateCheckStatus";
-  static constexpr std::array<std::string_view, 7> members{
-      "upToDate", "updateAvailable", "forceUpdate", "expired", "unsupportedChannel", "unknown", "unavailable"};
-};
+BRISVALE_NAMED_ENUM(AppUpdateCheckStatus, upToDate, updateAvailable, forceUpdate, expired, unsupportedChannel, unknown,
+                    unavailable);
 
 // The API text that selects the member ("up_to_date", ...); none for unknown and unavailable.
 std::optional<QString> appUpdateCheckStatusApiText(AppUpdateCheckStatus status);

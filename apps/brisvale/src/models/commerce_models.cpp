@@ -4,7 +4,6 @@
 #include <limits>
 #include <string>
 
-#include "models/account_json.h"
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
 
@@ -39,7 +38,7 @@ qint64 integer(const Json& object, const char* key) {
                                 platform::jsonTypeName(value));
 }
 
-QString text(const Json& object, const char* key) { return account_json::text(object, key).value_or(QString()); }
+QString text(const Json& object, const char* key) { return platform::readText(object, key).value_or(QString()); }
 
 }  // namespace commerce_json
 

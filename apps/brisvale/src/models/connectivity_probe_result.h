@@ -13,13 +13,7 @@
 namespace brisvale {
 
 // The request set a probe uses: international for outbound lines, domestic for all others.
-enum class ConnectivityProbeTarget { international, domestic };
-
-template <>
-struct EnumNames<ConnectivityProbeTarget> {
-  static constexpr std::string_view type = "ConnectivityProbeTarget";
-  static constexpr std::array<std::string_view, 2> members{"international", "domestic"};
-};
+BRISVALE_NAMED_ENUM(ConnectivityProbeTarget, international, domestic);
 
 // The probe's verdict on a new tunnel.
 struct ConnectivityProbeResult {

@@ -20,55 +20,22 @@
 namespace brisvale {
 
 // The catalogue is published; it offers nothing (or no body came); it could not be fetched.
-enum class DedicatedCatalogAvailability { ready, empty, unavailable };
+BRISVALE_NAMED_ENUM(DedicatedCatalogAvailability, ready, empty, unavailable);
 
 // How a region opens after an order. `unknown` has no wire text of its own.
-enum class DedicatedCatalogOpeningMode { autoPurchase, manualConfirm, comingSoon, hidden, unknown };
+BRISVALE_NAMED_ENUM(DedicatedCatalogOpeningMode, autoPurchase, manualConfirm, comingSoon, hidden, unknown);
 
 // Purchase scope of a dedicated line: Mainland China or outside it.
-enum class DedicatedRegionGroup { domestic, international };
+BRISVALE_NAMED_ENUM(DedicatedRegionGroup, domestic, international);
 
 // Dedicated product group, in the order the plans screen shows its sections.
-enum class DedicatedCatalogGroup { personal, team };
+BRISVALE_NAMED_ENUM(DedicatedCatalogGroup, personal, team);
 
 // Continent section of an international region.
-enum class DedicatedMarketRegionGroup { asia, europe, northAmerica, southAmerica, oceania, africa };
+BRISVALE_NAMED_ENUM(DedicatedMarketRegionGroup, asia, europe, northAmerica, southAmerica, oceania, africa);
 
 // What the Mainland China tab offers.
-enum class DomesticRegionDisplayMode { comingSoon, catalog, fallback };
-
-template <>
-struct EnumNames<DedicatedCatalogAvailability> {
-  static constexpr std::string_view type = "DedicatedCatalogAvailability";
-  static constexpr std::array<std::string_view, 3> members{"ready", "empty", "unavailable"};
-};
-template <>
-struct EnumNames<DedicatedCatalogOpeningMode> {
-  static constexpr std::string_view type = "DedicatedCatalogOpeningMode";
-  static constexpr std::array<std::string_view, 5> members{"autoPurchase", "manualConfirm", "comingSoon", "hidden",
-                                                           "unknown"};
-};
-template <>
-struct EnumNames<DedicatedRegionGroup> {
-  static constexpr std::string_view type = "DedicatedRegionGroup";
-  static constexpr std::array<std::string_view, 2> members{"domestic", "international"};
-};
-template <>
-struct EnumNames<DedicatedCatalogGroup> {
-  static constexpr std::string_view type = "DedicatedCatalogGroup";
-  static constexpr std::array<std::string_view, 2> members{"personal", "team"};
-};
-template <>
-struct EnumNames<DedicatedMarketRegionGroup> {
-  static constexpr std::string_view type = "DedicatedMarketRegionGroup";
-  static constexpr std::array<std::string_view, 6> members{"asia",         "europe",  "northAmerica",
-                                                           "southAmerica", "oceania", "africa"};
-};
-template <>
-struct EnumNames<DomesticRegionDisplayMode> {
-  static constexpr std::string_view type = "DomesticRegionDisplayMode";
-  static constexpr std::array<std::string_view, 3> members{"comingSoon", "catalog", "fallback"};
-};
+BRISVALE_NAMED_ENUM(DomesticRegionDisplayMode, comingSoon, catalog, fallback);
 
 // Trimmed and lower-cased: "ready" and "unavailable" give theirs; anything else, absent
 // included, is `empty`.

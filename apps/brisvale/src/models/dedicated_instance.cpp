@@ -1,20 +1,18 @@
 #include "models/dedicated_instance.h"
 
-#include "models/account_json.h"
 #include "platform/core/lenient.h"
 
 namespace brisvale {
 
 using platform::Json;
-namespace aj = account_json;
 
 DedicatedInstance DedicatedInstance::fromJson(const Json& object) {
-  const Json& map = aj::asMap(object);
+  const Json& map = platform::objectOrEmpty(object);
   DedicatedInstance instance;
-  instance.regionScope = aj::textOr(map, "region_scope", {});
-  instance.dedicatedType = aj::textOr(map, "dedicated_type", {});
-  instance.status = aj::textOr(map, "status", {});
-  instance.expiresAtDisplay = aj::textOr(map, "expires_at_display", QStringLiteral("—"));
+  instance.regionScope = platform::readTextOr(map, "region_scope", {});
+  instance.dedicatedType = platform::readTextOr(map, "dedicated_type", {});
+  instance.status = platform::readTextOr(map, "status", {});
+  instance.expiresAtDisplay = platform::readTextOr(map, "expires_at_display", QStringLiteral("—"));
   return instance;
 }
 
@@ -34,7 +32,7 @@ bool DedicatedInstance::isProvisioning() const {
 
 QList<DedicatedInstance> DedicatedInstancesParser::parseList(const Json& body) {
   QList<DedicatedInstance> instances;
-  for (const Json& element : platform::readObjectList(platform::field(aj::asMap(body), "instances"))) {
+  for (const Json& element : platform::readObjectList(platform::field(platform::objectOrEmpty(body), "instances"))) {
     instances.append(DedicatedInstance::fromJson(element));
   }
   return instances;

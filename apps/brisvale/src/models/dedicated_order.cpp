@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "models/account_json.h"
 #include "models/dedicated_instance.h"
+#include "platform/core/lenient.h"
 #include "platform/core/text.h"
 
 namespace brisvale {
 
 using platform::Json;
-namespace aj = account_json;
 
 namespace {
 
@@ -18,20 +17,20 @@ QString normalizedCode(const QString& code) { return platform::trimWs(code).toLo
 }  // namespace
 
 DedicatedOrder DedicatedOrder::fromJson(const Json& object) {
-  const Json& map = aj::asMap(object);
+  const Json& map = platform::objectOrEmpty(object);
   DedicatedOrder order;
   order.orderId = dedicatedStoreInt(map, "order_id");
-  order.productCode = aj::textOr(map, "product_code", {});
-  order.status = aj::textOr(map, "status", {});
+  order.productCode = platform::readTextOr(map, "product_code", {});
+  order.status = platform::readTextOr(map, "status", {});
   order.priceCents = dedicatedStoreInt(map, "price_cents");
-  order.createdAt = aj::textOr(map, "created_at", {});
-  order.dedicatedType = aj::textOr(map, "dedicated_type", {});
+  order.createdAt = platform::readTextOr(map, "created_at", {});
+  order.dedicatedType = platform::readTextOr(map, "dedicated_type", {});
   return order;
 }
 
 DedicatedOrderCreateResult DedicatedOrderCreateResult::fromJson(const Json& object) {
-  const Json& map = aj::asMap(object);
-  return DedicatedOrderCreateResult{dedicatedStoreInt(map, "order_id"), aj::textOr(map, "status", {})};
+  const Json& map = platform::objectOrEmpty(object);
+  return DedicatedOrderCreateResult{dedicatedStoreInt(map, "order_id"), platform::readTextOr(map, "status", {})};
 }
 
 bool isDedicatedOrderPendingReview(const DedicatedOrder& order) {

@@ -1,23 +1,22 @@
 #include "models/dedicated_product.h"
 
-#include "models/account_json.h"
 #include "models/dedicated_instance.h"
+#include "platform/core/lenient.h"
 
 namespace brisvale {
 
 using platform::Json;
-namespace aj = account_json;
 
 DedicatedProduct DedicatedProduct::fromJson(const Json& object) {
-  const Json& map = aj::asMap(object);
+  const Json& map = platform::objectOrEmpty(object);
   DedicatedProduct product;
-  product.productCode = aj::textOr(map, "product_code", {});
-  product.periodLabel = aj::textOr(map, "period_label", {});
+  product.productCode = platform::readTextOr(map, "product_code", {});
+  product.periodLabel = platform::readTextOr(map, "period_label", {});
   product.priceCents = dedicatedStoreInt(map, "price_cents");
-  product.regionScope = aj::textOr(map, "region_scope", {});
-  product.dedicatedType = aj::textOr(map, "dedicated_type", {});
+  product.regionScope = platform::readTextOr(map, "region_scope", {});
+  product.dedicatedType = platform::readTextOr(map, "dedicated_type", {});
   product.durationDays = dedicatedStoreInt(map, "duration_days");
-  product.isAvailable = aj::flag(map, "is_available");
+  product.isAvailable = platform::readFlag(map, "is_available");
   product.trafficQuotaGb = dedicatedStoreInt(map, "traffic_quota_gb");
   product.bandwidthLimitMbps = dedicatedStoreInt(map, "bandwidth_limit_mbps");
   product.maxDevices = dedicatedStoreInt(map, "max_devices");

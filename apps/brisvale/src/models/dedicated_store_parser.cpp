@@ -1,6 +1,5 @@
 #include "models/dedicated_store_parser.h"
 
-#include "models/account_json.h"
 #include "platform/core/lenient.h"
 
 namespace brisvale {
@@ -12,7 +11,7 @@ namespace {
 template <typename T, typename Keep>
 QList<T> parseList(const Json& body, std::string_view key, Keep keep) {
   QList<T> out;
-  for (const Json& element : platform::readObjectList(platform::field(account_json::asMap(body), key))) {
+  for (const Json& element : platform::readObjectList(platform::field(platform::objectOrEmpty(body), key))) {
     T record = T::fromJson(element);
     if (keep(record)) out.append(std::move(record));
   }

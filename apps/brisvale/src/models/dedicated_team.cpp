@@ -1,15 +1,13 @@
 #include "models/dedicated_team.h"
 
-#include "models/account_json.h"
 #include "models/dedicated_instance.h"
+#include "platform/core/lenient.h"
 
 namespace brisvale {
 
-namespace aj = account_json;
-
 DedicatedTeam DedicatedTeam::fromJson(const platform::Json& object) {
-  const platform::Json& map = aj::asMap(object);
-  return DedicatedTeam{dedicatedStoreInt(map, "team_id"), aj::textOr(map, "name", {})};
+  const platform::Json& map = platform::objectOrEmpty(object);
+  return DedicatedTeam{dedicatedStoreInt(map, "team_id"), platform::readTextOr(map, "name", {})};
 }
 
 }  // namespace brisvale

@@ -9,15 +9,77 @@
 
 namespace brisvale {
 
-// Name tables of the engine's enums. Each enum specialises EnumNames with its own name and its
-// members' names in declaration order; diagnostics write these names, never indexes.
+// Name tables of the engine's enums. An enum is declared with BRISVALE_NAMED_ENUM, which
+// writes its members once and gives EnumNames its name and its members' names in declaration
+// order, so a new member always has its name; diagnostics write these names, never indexes.
 //
-//   template <> struct EnumNames<RoutePurpose> {
-//     static constexpr std::string_view type = "RoutePurpose";
-//     static constexpr std::array<std::string_view, 5> members{"outbound", ...};
-//   };
+//   BRISVALE_NAMED_ENUM(RoutePurpose, outbound, unknownCn, ...);
+//
+// Members take no explicit values (a name's index is its value); the macro is used at
+// namespace scope in brisvale.
 template <typename E>
 struct EnumNames;
+
+namespace enum_names_detail {
+
+constexpr bool isIdentifierChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+constexpr std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// The members of a stringised list "a, b, c" (a trailing comma allowed), in order.
+template <std::size_t N>
+constexpr std::array<std::string_view, N> splitMembers(std::string_view list) {
+  std::array<std::string_view, N> names{};
+  std::size_t count = 0;
+  while (!list.empty() && count < N) {
+    const std::size_t comma = list.find(',');
+    names[count++] = trimmed(list.substr(0, comma));
+    list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+  }
+  return names;
+}
+
+constexpr std::size_t countMembers(std::string_view list) {
+  std::size_t count = 0;
+  while (!trimmed(list).empty()) {
+    ++count;
+    const std::size_t comma = list.find(',');
+    list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+  }
+  return count;
+}
+
+// Each member is a bare identifier: no explicit value, no empty entry.
+template <std::size_t N>
+constexpr bool allBareNames(const std::array<std::string_view, N>& names) {
+  for (std::string_view name : names) {
+    if (name.empty()) return false;
+    for (char c : name) {
+      if (!isIdentifierChar(c)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace enum_names_detail
+
+#define BRISVALE_NAMED_ENUM(Name, ...)                                                                          \
+  enum class Name { __VA_ARGS__ };                                                                              \
+  template <>                                                                                                   \
+  struct EnumNames<Name> {                                                                                      \
+    static constexpr std::string_view type = #Name;                                                             \
+    static constexpr auto members =                                                                             \
+        ::brisvale::enum_names_detail::splitMembers<::brisvale::enum_names_detail::countMembers(#__VA_ARGS__)>( \
+            #__VA_ARGS__);                                                                                      \
+    static_assert(::brisvale::enum_names_detail::allBareNames(members),                                         \
+                  "members of a named enum are bare identifiers");                                              \
+  }
 
 // The member's name ("returnCn"); an out-of-range value gives the empty text.
 template <typename E>

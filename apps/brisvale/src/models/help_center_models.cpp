@@ -1,69 +1,69 @@
 #include "models/help_center_models.h"
 
-#include "models/account_json.h"
+#include "platform/core/lenient.h"
 #include "platform/core/text.h"
 
 namespace brisvale {
 
-namespace aj = account_json;
 using platform::Json;
 
 AnnouncementItem AnnouncementItem::fromJson(const Json& object) {
-  const Json& map = aj::asMap(object);
+  const Json& map = platform::objectOrEmpty(object);
   AnnouncementItem item;
-  item.title = aj::textOr(map, "title", {});
-  item.body = aj::textOr(map, "body", {});
-  item.severity = aj::textOr(map, "severity", QStringLiteral("info"));
-  item.pinned = aj::flag(map, "pinned");
+  item.title = platform::readTextOr(map, "title", {});
+  item.body = platform::readTextOr(map, "body", {});
+  item.severity = platform::readTextOr(map, "severity", QStringLiteral("info"));
+  item.pinned = platform::readFlag(map, "pinned");
   return item;
 }
 
 AnnouncementsPage AnnouncementsPage::fromJson(const Json& object) {
   AnnouncementsPage page;
-  for (const Json* item : aj::objectItems(aj::asMap(object), "announcements")) {
+  for (const Json* item : platform::readObjectItems(platform::objectOrEmpty(object), "announcements")) {
     page.announcements.append(AnnouncementItem::fromJson(*item));
   }
   return page;
 }
 
 SupportTicketSummary SupportTicketSummary::fromJson(const Json& object, platform::UtcTime now) {
-  const Json& map = aj::asMap(object);
+  const Json& map = platform::objectOrEmpty(object);
   SupportTicketSummary ticket;
-  ticket.id = aj::lenientInt(map, "id").value_or(0);
-  ticket.ticketNo = aj::textOr(map, "ticket_no", {});
-  ticket.subject = aj::textOr(map, "subject", {});
-  ticket.category = aj::textOr(map, "category", QStringLiteral("other"));
-  ticket.status = aj::textOr(map, "status", QStringLiteral("open"));
-  ticket.updatedAt = aj::time(map, "updated_at").value_or(now);
+  ticket.id = platform::readInt(map, "id").value_or(0);
+  ticket.ticketNo = platform::readTextOr(map, "ticket_no", {});
+  ticket.subject = platform::readTextOr(map, "subject", {});
+  ticket.category = platform::readTextOr(map, "category", QStringLiteral("other"));
+  ticket.status = platform::readTextOr(map, "status", QStringLiteral("open"));
+  ticket.updatedAt = platform::readTime(map, "updated_at").value_or(now);
   return ticket;
 }
 
 SupportTicketsPage SupportTicketsPage::fromJson(const Json& object, platform::UtcTime now) {
   SupportTicketsPage page;
-  for (const Json* item : aj::objectItems(aj::asMap(object), "tickets")) {
+  for (const Json* item : platform::readObjectItems(platform::objectOrEmpty(object), "tickets")) {
     page.tickets.append(SupportTicketSummary::fromJson(*item, now));
   }
   return page;
 }
 
 SupportTicketReply SupportTicketReply::fromJson(const Json& object) {
-  const Json& map = aj::asMap(object);
+  const Json& map = platform::objectOrEmpty(object);
   SupportTicketReply reply;
-  reply.authorRole = aj::textOr(map, "author_role", QStringLiteral("user"));
-  reply.body = aj::textOr(map, "body", {});
+  reply.authorRole = platform::readTextOr(map, "author_role", QStringLiteral("user"));
+  reply.body = platform::readTextOr(map, "body", {});
   return reply;
 }
 
 SupportTicketDetail SupportTicketDetail::fromJson(const Json& answer) {
-  const Json& map = aj::asMap(answer);
-  const Json& ticket = aj::objectAt(map, "ticket");
+  const Json& map = platform::objectOrEmpty(answer);
+  const Json& ticket = platform::readObject(map, "ticket");
   SupportTicketDetail detail;
-  detail.ticketNo = aj::textOr(ticket, "ticket_no", {});
-  detail.subject = aj::textOr(ticket, "subject", {});
-  detail.category = aj::textOr(ticket, "category", QStringLiteral("other"));
-  detail.status = aj::textOr(ticket, "status", QStringLiteral("open"));
-  detail.lastConnectError = aj::text(ticket, "last_connect_error");
-  for (const Json* reply : aj::objectItems(map, "replies")) detail.replies.append(SupportTicketReply::fromJson(*reply));
+  detail.ticketNo = platform::readTextOr(ticket, "ticket_no", {});
+  detail.subject = platform::readTextOr(ticket, "subject", {});
+  detail.category = platform::readTextOr(ticket, "category", QStringLiteral("other"));
+  detail.status = platform::readTextOr(ticket, "status", QStringLiteral("open"));
+  detail.lastConnectError = platform::readText(ticket, "last_connect_error");
+  for (const Json* reply : platform::readObjectItems(map, "replies"))
+    detail.replies.append(SupportTicketReply::fromJson(*reply));
   return detail;
 }
 

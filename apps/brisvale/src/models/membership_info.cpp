@@ -2,14 +2,12 @@
 
 #include <QDate>
 
-#include "models/account_json.h"
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
 
 namespace brisvale {
 
 using platform::Json;
-namespace aj = account_json;
 
 namespace {
 
@@ -31,8 +29,8 @@ void putTime(Json& json, const char* key, const std::optional<platform::UtcTime>
 }
 
 std::optional<FreeEntitlementInfo> freeEntitlementOf(const Json& map) {
-  if (!aj::hasObject(map, "free_entitlement")) return std::nullopt;
-  return FreeEntitlementInfo::fromJson(aj::objectAt(map, "free_entitlement"));
+  if (!platform::hasObject(map, "free_entitlement")) return std::nullopt;
+  return FreeEntitlementInfo::fromJson(platform::readObject(map, "free_entitlement"));
 }
 
 QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
@@ -40,13 +38,13 @@ QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLa
 }  // namespace
 
 FreeEntitlementInfo FreeEntitlementInfo::fromJson(const Json& object) {
-  const Json& map = aj::asMap(object);
+  const Json& map = platform::objectOrEmpty(object);
   FreeEntitlementInfo info;
-  info.signupBonusActive = aj::flag(map, "signup_bonus_active");
-  info.dailyQuotaSeconds = aj::lenientInt(map, "daily_quota_seconds").value_or(3600);
-  info.usedSeconds = aj::lenientInt(map, "used_seconds").value_or(0);
-  info.quotaDate = aj::textOr(map, "quota_date", {});
-  info.timezone = aj::textOr(map, "timezone", QStringLiteral("UTC"));
+  info.signupBonusActive = platform::readFlag(map, "signup_bonus_active");
+  info.dailyQuotaSeconds = platform::readInt(map, "daily_quota_seconds").value_or(3600);
+  info.usedSeconds = platform::readInt(map, "used_seconds").value_or(0);
+  info.quotaDate = platform::readTextOr(map, "quota_date", {});
+  info.timezone = platform::readTextOr(map, "timezone", QStringLiteral("UTC"));
   return info;
 }
 
@@ -110,9 +108,9 @@ QString MembershipInfo::periodLabel() const {
 }
 
 MembershipInfo BillingMembershipParser::fromJson(const Json& object) {
-  const Json& map = aj::asMap(object);
+  const Json& map = platform::objectOrEmpty(object);
   MembershipInfo membership;
-  const QString status = aj::textOr(map, "status", QStringLiteral("free"));
+  const QString status = platform::readTextOr(map, "status", QStringLiteral("free"));
   if (status == QStringLiteral("active")) {
     membership.status = MembershipStatus::active;
   } else if (status == QStringLiteral("grace_period")) {
@@ -120,16 +118,16 @@ MembershipInfo BillingMembershipParser::fromJson(const Json& object) {
   } else {
     membership.status = MembershipStatus::free;
   }
-  membership.canConnect = aj::flag(map, "can_connect");
-  membership.isVip = aj::flag(map, "is_vip");
-  membership.planId = aj::text(map, "plan_code");
-  membership.productId = aj::text(map, "product_id");
+  membership.canConnect = platform::readFlag(map, "can_connect");
+  membership.isVip = platform::readFlag(map, "is_vip");
+  membership.planId = platform::readText(map, "plan_code");
+  membership.productId = platform::readText(map, "product_id");
   membership.planName = trimmedPlanName(membership.planId);
   if (!membership.planName) membership.planName = trimmedPlanName(membership.productId);
-  membership.expiresAt = aj::time(map, "expires_at");
-  membership.deviceLimit = aj::lenientInt(map, "device_limit").value_or(1);
-  membership.deviceUsed = aj::lenientInt(map, "active_device_count").value_or(0);
-  membership.effectiveSource = aj::text(map, "effective_source");
+  membership.expiresAt = platform::readTime(map, "expires_at");
+  membership.deviceLimit = platform::readInt(map, "device_limit").value_or(1);
+  membership.deviceUsed = platform::readInt(map, "active_device_count").value_or(0);
+  membership.effectiveSource = platform::readText(map, "effective_source");
   membership.freeEntitlement = freeEntitlementOf(map);
   membership.enforcementEnabled = false;
   membership.dataSource = MembershipDataSource::billing;
@@ -137,11 +135,11 @@ MembershipInfo BillingMembershipParser::fromJson(const Json& object) {
 }
 
 MembershipInfo LegacyMembershipParser::fromJson(const Json& object) {
-  const Json& map = aj::asMap(object);
+  const Json& map = platform::objectOrEmpty(object);
   MembershipInfo membership;
-  const QString status = aj::textOr(map, "status", QStringLiteral("none"));
-  const Json& plan = aj::objectAt(map, "plan");
-  const std::optional<QString> planCode = aj::text(plan, "code");
+  const QString status = platform::readTextOr(map, "status", QStringLiteral("none"));
+  const Json& plan = platform::readObject(map, "plan");
+  const std::optional<QString> planCode = platform::readText(plan, "code");
   const bool isTrial = planCode == QStringLiteral("trial");
 
   if (status == QStringLiteral("active")) {
@@ -152,12 +150,12 @@ MembershipInfo LegacyMembershipParser::fromJson(const Json& object) {
     membership.status = MembershipStatus::none;
   }
   membership.planId = planCode;
-  membership.planName = aj::text(plan, "name");
-  membership.startedAt = aj::time(map, "starts_at");
-  membership.expiresAt = aj::time(map, "ends_at");
+  membership.planName = platform::readText(plan, "name");
+  membership.startedAt = platform::readTime(map, "starts_at");
+  membership.expiresAt = platform::readTime(map, "ends_at");
   membership.trialEndsAt = isTrial ? membership.expiresAt : std::nullopt;
   membership.deviceLimit =
-      aj::lenientInt(map, "device_limit").value_or(aj::lenientInt(plan, "device_limit").value_or(1));
+      platform::readInt(map, "device_limit").value_or(platform::readInt(plan, "device_limit").value_or(1));
   membership.deviceUsed = 0;
   membership.canConnect = true;
   membership.isVip = false;
@@ -187,26 +185,26 @@ Json encodeMembershipInfo(const MembershipInfo& m) {
 }
 
 MembershipInfo decodeMembershipInfo(const Json& object) {
-  const Json& map = aj::asMap(object);
+  const Json& map = platform::objectOrEmpty(object);
   MembershipInfo m;
-  const auto status = aj::text(map, "status");
+  const auto status = platform::readText(map, "status");
   m.status = status ? enumFromName<MembershipStatus>(*status).value_or(MembershipStatus::none) : MembershipStatus::none;
-  m.enforcementEnabled = aj::flag(map, "enforcement_enabled");
-  m.planId = aj::text(map, "plan_id");
-  m.planName = aj::text(map, "plan_name");
-  m.effectiveSource = aj::text(map, "effective_source");
-  m.productId = aj::text(map, "product_id");
-  m.startedAt = aj::time(map, "started_at");
-  m.expiresAt = aj::time(map, "expires_at");
-  m.trialEndsAt = aj::time(map, "trial_ends_at");
-  m.deviceLimit = aj::lenientInt(map, "device_limit").value_or(1);
-  m.deviceUsed = aj::lenientInt(map, "device_used").value_or(0);
+  m.enforcementEnabled = platform::readFlag(map, "enforcement_enabled");
+  m.planId = platform::readText(map, "plan_id");
+  m.planName = platform::readText(map, "plan_name");
+  m.effectiveSource = platform::readText(map, "effective_source");
+  m.productId = platform::readText(map, "product_id");
+  m.startedAt = platform::readTime(map, "started_at");
+  m.expiresAt = platform::readTime(map, "expires_at");
+  m.trialEndsAt = platform::readTime(map, "trial_ends_at");
+  m.deviceLimit = platform::readInt(map, "device_limit").value_or(1);
+  m.deviceUsed = platform::readInt(map, "device_used").value_or(0);
   const Json* canConnect = platform::field(map, "can_connect");
   m.canConnect = !(canConnect != nullptr && canConnect->is_boolean() && !canConnect->get<bool>());
-  m.isVip = aj::flag(map, "is_vip");
+  m.isVip = platform::readFlag(map, "is_vip");
   m.freeEntitlement = freeEntitlementOf(map);
-  m.dataSource = aj::text(map, "data_source") == QStringLiteral("billing") ? MembershipDataSource::billing
-                                                                           : MembershipDataSource::legacy;
+  m.dataSource = platform::readText(map, "data_source") == QStringLiteral("billing") ? MembershipDataSource::billing
+                                                                                     : MembershipDataSource::legacy;
   return m;
 }
 

@@ -12,21 +12,8 @@
 
 namespace brisvale {
 
-enum class MembershipStatus { none, free, trialing, active, expired, gracePeriod };
-enum class MembershipDataSource { legacy, billing };
-
-template <>
-struct EnumNames<MembershipStatus> {
-  static constexpr std::string_view type = "MembershipStatus";
-  static constexpr std::array<std::string_view, 6> members{"none",   "free",    "trialing",
-                                                           "active", "expired", "gracePeriod"};
-};
-
-template <>
-struct EnumNames<MembershipDataSource> {
-  static constexpr std::string_view type = "MembershipDataSource";
-  static constexpr std::array<std::string_view, 2> members{"legacy", "billing"};
-};
+BRISVALE_NAMED_ENUM(MembershipStatus, none, free, trialing, active, expired, gracePeriod);
+BRISVALE_NAMED_ENUM(MembershipDataSource, legacy, billing);
 
 // The free daily quota and sign-up bonus of a membership.
 struct FreeEntitlementInfo {

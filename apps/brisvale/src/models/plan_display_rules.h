@@ -14,13 +14,7 @@
 namespace brisvale {
 
 // The display order of the shared plans.
-enum class PlanDisplaySlot { weekly, monthly, quarterly, yearly, other };
-
-template <>
-struct EnumNames<PlanDisplaySlot> {
-  static constexpr std::string_view type = "PlanDisplaySlot";
-  static constexpr std::array<std::string_view, 5> members{"weekly", "monthly", "quarterly", "yearly", "other"};
-};
+BRISVALE_NAMED_ENUM(PlanDisplaySlot, weekly, monthly, quarterly, yearly, other);
 
 // One shared plan chosen for display.
 struct PlanDisplayItem {

@@ -1,18 +1,16 @@
 #include "models/plan_info.h"
 
-#include "models/account_json.h"
+#include "platform/core/lenient.h"
 #include "platform/core/text.h"
 
 namespace brisvale {
 
-namespace aj = account_json;
-
 CryptoGatewayEligibility CryptoGatewayEligibility::fromJson(const platform::Json& object) {
-  const platform::Json& map = aj::asMap(object);
+  const platform::Json& map = platform::objectOrEmpty(object);
   CryptoGatewayEligibility eligibility;
-  eligibility.supportsNowpayments = aj::flag(map, "supports_nowpayments");
-  eligibility.supportsManualUsdtFallback = aj::flag(map, "supports_manual_usdt_fallback");
-  if (const auto reason = aj::text(map, "disabled_reason")) {
+  eligibility.supportsNowpayments = platform::readFlag(map, "supports_nowpayments");
+  eligibility.supportsManualUsdtFallback = platform::readFlag(map, "supports_manual_usdt_fallback");
+  if (const auto reason = platform::readText(map, "disabled_reason")) {
     const QString trimmed = platform::trimWs(*reason);
     if (!trimmed.isEmpty()) eligibility.disabledReason = trimmed;
   }

@@ -16,27 +16,11 @@ namespace brisvale {
 
 // What is bought: a shared plan (PlanInfo), a personal or a team dedicated line
 // (DedicatedProduct).
-enum class PurchaseProductKind { shared, personal, team };
+BRISVALE_NAMED_ENUM(PurchaseProductKind, shared, personal, team);
 // From the plans screen with the product chosen, or from the locations page with a region (or
 // none) and a scope chosen and no product yet.
-enum class PurchaseFlowEntryMode { planFirst, regionFirst };
-enum class PurchaseFlowStep { selectPlan, selectRegion, confirmOrder };
-
-template <>
-struct EnumNames<PurchaseProductKind> {
-  static constexpr std::string_view type = "PurchaseProductKind";
-  static constexpr std::array<std::string_view, 3> members{"shared", "personal", "team"};
-};
-template <>
-struct EnumNames<PurchaseFlowEntryMode> {
-  static constexpr std::string_view type = "PurchaseFlowEntryMode";
-  static constexpr std::array<std::string_view, 2> members{"planFirst", "regionFirst"};
-};
-template <>
-struct EnumNames<PurchaseFlowStep> {
-  static constexpr std::string_view type = "PurchaseFlowStep";
-  static constexpr std::array<std::string_view, 3> members{"selectPlan", "selectRegion", "confirmOrder"};
-};
+BRISVALE_NAMED_ENUM(PurchaseFlowEntryMode, planFirst, regionFirst);
+BRISVALE_NAMED_ENUM(PurchaseFlowStep, selectPlan, selectRegion, confirmOrder);
 
 // The region group of a code: "CN" and "CN-..." (trimmed, any case) are domestic, every other
 // non-blank code international; a blank code has none.

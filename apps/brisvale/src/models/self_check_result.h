@@ -8,13 +8,7 @@
 
 namespace brisvale {
 
-enum class SelfCheckSeverity { ok, warning, error };
-
-template <>
-struct EnumNames<SelfCheckSeverity> {
-  static constexpr std::string_view type = "SelfCheckSeverity";
-  static constexpr std::array<std::string_view, 3> members{"ok", "warning", "error"};
-};
+BRISVALE_NAMED_ENUM(SelfCheckSeverity, ok, warning, error);
 
 // The summary of a probe verdict kept in the connection state.
 struct SelfCheckResult {

@@ -1,30 +1,30 @@
 #include "models/store_products_parser.h"
 
-#include "models/account_json.h"
 #include "platform/core/lenient.h"
 #include "platform/core/text.h"
 
 namespace brisvale {
 
 using platform::Json;
-namespace aj = account_json;
 
 namespace {
 
-QString trimmedText(const Json& map, std::string_view key) { return platform::trimWs(aj::textOr(map, key, {})); }
+QString trimmedText(const Json& map, std::string_view key) {
+  return platform::trimWs(platform::readTextOr(map, key, {}));
+}
 
 }  // namespace
 
 QList<PlanInfo> StoreProductsParser::toPlanList(const Json& body) {
   QList<PlanInfo> plans;
-  for (const Json& product : platform::readObjectList(platform::field(aj::asMap(body), "products"))) {
+  for (const Json& product : platform::readObjectList(platform::field(platform::objectOrEmpty(body), "products"))) {
     if (auto plan = _toPlanInfo(product)) plans.append(std::move(*plan));
   }
   return plans;
 }
 
 std::optional<PlanInfo> StoreProductsParser::_toPlanInfo(const Json& product) {
-  const Json& map = aj::asMap(product);
+  const Json& map = platform::objectOrEmpty(product);
   const QString code = trimmedText(map, "product_code");
   if (code.isEmpty() || _isForbiddenCatalogCode(code)) return std::nullopt;
   const Json* available = platform::field(map, "is_available");
@@ -36,14 +36,14 @@ std::optional<PlanInfo> StoreProductsParser::_toPlanInfo(const Json& product) {
   if (plan.title.isEmpty()) plan.title = code;
   plan.periodLabel = trimmedText(map, "period_label");
   if (plan.periodLabel.isEmpty()) plan.periodLabel = QStringLiteral("订阅");
-  plan.priceCents = aj::lenientInt(map, "price_cents").value_or(0);
+  plan.priceCents = platform::readInt(map, "price_cents").value_or(0);
   plan.currencySymbol = _currencySymbol(trimmedText(map, "currency"));
   plan.isRecommended = trimmedText(map, "highlight") == QStringLiteral("recommended");
-  if (aj::hasObject(map, "crypto_gateway")) {
-    plan.cryptoGateway = CryptoGatewayEligibility::fromJson(aj::objectAt(map, "crypto_gateway"));
+  if (platform::hasObject(map, "crypto_gateway")) {
+    plan.cryptoGateway = CryptoGatewayEligibility::fromJson(platform::readObject(map, "crypto_gateway"));
   }
-  plan.maxDevices = aj::lenientInt(map, "max_devices").value_or(1);
-  plan.trafficQuotaGb = aj::lenientInt(map, "traffic_quota_gb").value_or(0);
+  plan.maxDevices = platform::readInt(map, "max_devices").value_or(1);
+  plan.trafficQuotaGb = platform::readInt(map, "traffic_quota_gb").value_or(0);
   return plan;
 }
 

@@ -1,12 +1,11 @@
 #include "models/user_info.h"
 
-#include "models/account_json.h"
+#include "platform/core/lenient.h"
 #include "platform/core/text.h"
 
 namespace brisvale {
 
 using platform::Json;
-namespace aj = account_json;
 
 UserInfo UserInfo::guest() {
   UserInfo user;
@@ -29,16 +28,17 @@ Json encodeUserInfo(const UserInfo& user) {
 }
 
 UserInfo decodeUserInfo(const Json& object) {
-  const Json& map = aj::asMap(object);
+  const Json& map = platform::objectOrEmpty(object);
   UserInfo user;
-  user.id = aj::textOr(map, "id", {});
-  user.displayName = aj::textOr(map, "display_name", {});
-  user.authStatus =
-      aj::text(map, "auth_status") == QStringLiteral("authenticated") ? AuthStatus::authenticated : AuthStatus::guest;
-  user.email = aj::text(map, "email");
-  user.phoneMasked = aj::text(map, "phone_masked");
-  user.createdAt = aj::time(map, "created_at");
-  user.role = aj::textOr(map, "role", QStringLiteral("user"));
+  user.id = platform::readTextOr(map, "id", {});
+  user.displayName = platform::readTextOr(map, "display_name", {});
+  user.authStatus = platform::readText(map, "auth_status") == QStringLiteral("authenticated")
+                        ? AuthStatus::authenticated
+                        : AuthStatus::guest;
+  user.email = platform::readText(map, "email");
+  user.phoneMasked = platform::readText(map, "phone_masked");
+  user.createdAt = platform::readTime(map, "created_at");
+  user.role = platform::readTextOr(map, "role", QStringLiteral("user"));
   return user;
 }
 

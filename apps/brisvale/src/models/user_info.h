@@ -12,13 +12,7 @@
 
 namespace brisvale {
 
-enum class AuthStatus { guest, authenticated };
-
-template <>
-struct EnumNames<AuthStatus> {
-  static constexpr std::string_view type = "AuthStatus";
-  static constexpr std::array<std::string_view, 2> members{"guest", "authenticated"};
-};
+BRISVALE_NAMED_ENUM(AuthStatus, guest, authenticated);
 
 // The signed-in user (or the guest placeholder while signed out).
 struct UserInfo {

@@ -27,13 +27,7 @@ struct PurchaseFlowContext;
 struct SubmitTicketPrefill;  // models/submit_ticket_prefill.h
 
 // The tab the locations page opens on.
-enum class LocationPageType { shared, personal, team };
-
-template <>
-struct EnumNames<LocationPageType> {
-  static constexpr std::string_view type = "LocationPageType";
-  static constexpr std::array<std::string_view, 3> members{"shared", "personal", "team"};
-};
+BRISVALE_NAMED_ENUM(LocationPageType, shared, personal, team);
 
 // The locations page ends (Navigator::pop) with the chosen line as QVariant::fromValue(NodeInfo),
 // or with none when nothing was chosen.

@@ -9,6 +9,7 @@
 #include "platform/async/handle_error.h"
 #include "platform/async/live_task.h"
 #include "services/app_config.h"
+#include "services/backend_client_options.h"
 #include "services/dedicated_store_api_service.h"
 
 Q_LOGGING_CATEGORY(lcAccountProviders, "brisvale.providers.account", QtWarningMsg)
@@ -37,8 +38,7 @@ const platform::Provider<std::shared_ptr<MembershipApiService>> membershipApiSer
     QStringLiteral("membershipApiServiceProvider"), [](Ref& ref) {
       AuthTokenStore* tokens = ref.watch(authTokenStoreProvider);
       const BackendEndpoint endpoint = ref.watch(backendEndpointProvider);
-      return std::make_shared<MembershipApiService>(
-          *tokens, MembershipApiService::clientOptions(endpoint.baseUrl, endpoint.tls));
+      return std::make_shared<MembershipApiService>(*tokens, backendClientOptions(endpoint.baseUrl, endpoint.tls));
     }};
 
 const platform::Provider<DeviceIdentityService*> deviceIdentityServiceProvider{
@@ -173,8 +173,8 @@ const platform::Provider<DedicatedStoreApiFactory> dedicatedStoreApiFactoryProvi
       AuthTokenStore* tokens = ref.read(authTokenStoreProvider);
       const BackendEndpoint endpoint = ref.read(backendEndpointProvider);
       return [tokens, endpoint] {
-        return std::make_unique<DedicatedStoreApiService>(
-            *tokens, DedicatedStoreApiService::clientOptions(endpoint.baseUrl, endpoint.tls));
+        return std::make_unique<DedicatedStoreApiService>(*tokens,
+                                                          backendClientOptions(endpoint.baseUrl, endpoint.tls));
       };
     }};
 

@@ -1,6 +1,7 @@
 #include "providers/commerce_providers.h"
 
 #include "providers/account_providers.h"
+#include "services/backend_client_options.h"
 
 namespace brisvale {
 
@@ -13,7 +14,7 @@ const platform::Provider<std::shared_ptr<CommerceApiService>> commerceApiService
       const DistributionPolicy policy = ref.watch(distributionPolicyProvider);
       const BackendEndpoint endpoint = ref.watch(backendEndpointProvider);
       return std::make_shared<CommerceApiService>(policy, *tokens,
-                                                  CommerceApiService::clientOptions(endpoint.baseUrl, endpoint.tls));
+                                                  backendClientOptions(endpoint.baseUrl, endpoint.tls));
     }};
 
 }  // namespace brisvale

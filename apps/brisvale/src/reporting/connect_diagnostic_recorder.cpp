@@ -9,10 +9,10 @@
 #include "diagnostics/connect_diagnostic_privacy.h"
 #include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
+#include "platform/core/error_text.h"
 #include "platform/core/text.h"
 #include "services/cache/device_identity_service.h"
 #include "services/connectivity_source.h"
-#include "services/windows/error_text.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
 
 namespace brisvale {
@@ -334,7 +334,7 @@ QString ConnectDiagnosticRecorder::failureStageForError(const std::exception_ptr
     if (code == QLatin1String(WindowsRuntimeCode::serviceMissing)) return QStringLiteral("service_missing");
   } catch (...) {
   }
-  const QString text = errorTextOf(error).toLower();
+  const QString text = platform::describeError(error).toLower();
   if (text.contains(u"pipe_unavailable") || text.contains(u"w-runtime-ipc-unavailable")) {
     return QStringLiteral("ipc_unavailable");
   }

@@ -202,7 +202,7 @@ QCoro::Task<Json> DiagnosticPackageBuilder::collectSnapshot(std::optional<QStrin
   s["app_version"] = toUtf8(package.version);
   s["app_build"] = toUtf8(package.buildNumber);
   s["build_number"] = toUtf8(package.buildNumber);
-  s["app_channel"] = "windows_full_tunnel_internal";
+  s["app_channel"] = std::string(BuildSettings::channel);
   s["platform"] = "windows";
   s["os_version"] = toUtf8(seams.osVersion());
   s["api_base"] = toUtf8(seams.apiBase);

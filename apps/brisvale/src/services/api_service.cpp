@@ -11,9 +11,14 @@
 #include "platform/async/handle_error.h"
 #include "platform/async/live_task.h"
 #include "platform/async/off_thread.h"
+#include "platform/core/error_text.h"
+#include "platform/async/worker_queue.h"
 #include "platform/core/lenient.h"
+#include "platform/core/simd_json.h"
+#include "platform/core/simd_lenient.h"
 #include "platform/core/text.h"
 #include "services/app_config.h"
+#include "services/backend_client_options.h"
 #include "services/backend_request.h"
 
 namespace brisvale {
@@ -67,19 +72,6 @@ ApiException::Details bodyDetails(const platform::DecodedBody& body) {
 
 ApiException cancelled() { return ApiException(QStringLiteral("request cancelled: the API client was closed")); }
 
-// The text form of any failure, for the fallback reason.
-QString describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& e) {
-    return e.toText();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-
 platform::HttpTimeoutOverrides allOf(const platform::HttpTimeouts& limits) {
   return {limits.connect, limits.send, limits.receive};
 }
@@ -100,6 +92,46 @@ NodeLinesResponse readNodesV2(const platform::DecodedBody& body) {
   const auto lines = json.find(std::string_view("lines"));
   if (lines == json.end() || !lines->is_array()) throw ApiException(QStringLiteral("nodes v2: missing lines[]"));
   return NodeLinesResponse::fromJson(json);
+}
+
+bool isNumberTwo(platform::SimdValue value) {
+  if (value.is_int64()) return value.get_int64().value_unsafe() == 2;
+  if (value.is_uint64()) return value.get_uint64().value_unsafe() == 2;
+  return value.is_double() && value.get_double().value_unsafe() == 2.0;
+}
+
+// The same checks on the answer's bytes read by simdjson; bytes that simdjson refuses are
+// decoded and read as above, so every failure keeps its text. A large answer's document is
+// freed after the hand-back.
+NodeLinesResponse readNodesV2(const QByteArray& bytes, bool large) {
+  const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  std::optional<platform::SimdDocument> document = platform::SimdDocument::tryParse(text);
+  if (!document) return readNodesV2(platform::DecodedBody::decode(bytes));
+  const platform::SimdValue json = document->root();
+  if (!json.is_object()) {
+    throw ApiException(QStringLiteral("nodes v2: expected object, got ") +
+                       QString::fromLatin1(platform::jsonTypeName(json)));
+  }
+  auto isTwo = [json](std::string_view key) {
+    const platform::SimdField value = platform::field(json, key);
+    return value && isNumberTwo(*value);
+  };
+  if (!isTwo("api_version") && !isTwo("apiVersion")) {
+    throw ApiException(QStringLiteral("nodes v2: missing api_version=2"));
+  }
+  const platform::SimdField lines = platform::field(json, "lines");
+  if (!lines || !lines->is_array()) throw ApiException(QStringLiteral("nodes v2: missing lines[]"));
+  NodeLinesResponse response = NodeLinesResponse::fromSimd(json);
+  if (large) platform::releaseOffThread(std::move(*document));
+  return response;
+}
+
+// The line-list answers are read and built on a queue of their own, so that a restart's cache
+// decode (on the shared queue) and the fresh answer's build run side by side. Never destroyed,
+// as the shared queue.
+platform::WorkerQueue& answerQueue() {
+  static platform::WorkerQueue* const queue = new platform::WorkerQueue;
+  return *queue;
 }
 
 QList<NodeInfo> readLegacyNodes(const HttpResponse& response, const QString& uri) {
@@ -165,13 +197,13 @@ ApiException authRequired(ApiException::LocalReason reason, const QString& messa
 QCoro::Task<NodesLoadResult> nodesV2Result(QCoro::Task<HttpResponse> answer) {
   HttpResponse response = co_await std::move(answer);
   const bool large = response.isLarge();
-  // The answer's tree goes to the worker with the build and is freed there after the hand-back.
-  auto build = [body = std::move(response.decoded), large]() mutable {
-    NodesLoadResult result = v2Result(readNodesV2(body));
+  // The answer goes to the worker with the build and is freed there after the hand-back.
+  auto build = [body = std::move(response.body), large]() mutable {
+    NodesLoadResult result = v2Result(readNodesV2(body, large));
     if (large) platform::releaseOffThread(std::move(body));
     return result;
   };
-  co_return co_await platform::runOffThreadIf(large, std::move(build));
+  co_return co_await platform::runOffThreadIf(large, std::move(build), answerQueue());
 }
 
 }  // namespace
@@ -195,17 +227,13 @@ std::unique_ptr<platform::HttpClient> ApiService::buildHttpClient(const QString&
 std::unique_ptr<platform::HttpClient> ApiService::buildHttpClient(const QString& baseUrl,
                                                                   std::optional<QSslConfiguration> tls,
                                                                   platform::HttpTimeouts timeouts) {
-  platform::HttpClientOptions options;
-  options.baseUrl = baseUrl;
-  options.timeouts = timeouts;
-  options.defaultHeaders = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
+  platform::HttpClientOptions options = backendClientOptions(baseUrl, std::move(tls), {.timeouts = timeouts});
   // After the request's own headers; a same-named header is replaced and moves to the end.
   options.hooks = {[](platform::HttpRequestHeaders& headers) {
     for (const ApiHeader& header : AppReleaseMetadata::instance()->apiHeaders()) {
       headers.set(header.first.toUtf8(), header.second.toUtf8());
     }
   }};
-  options.tls = std::move(tls);
   return std::make_unique<platform::HttpClient>(std::move(options));
 }
 
@@ -303,7 +331,9 @@ QCoro::Task<HttpRequest> ApiService::_profileAuthOptions(HttpRequest request) {
 
 QCoro::Task<HttpResponse> ApiService::_fetchNodesV2Answer() {
   const platform::LifetimeToken alive = lifetime_.token();
-  HttpRequest request = co_await _nodesRequestOptionsWithAuth(nodesRequest(timeouts_.nodes, true));
+  // The answer's bytes go straight to the line-list reader.
+  HttpRequest request =
+      co_await _nodesRequestOptionsWithAuth(nodesRequest(timeouts_.nodes, true).withRawSuccessBody());
   if (!alive) throw cancelled();
   co_return co_await send(std::move(request));
 }
@@ -311,12 +341,12 @@ QCoro::Task<HttpResponse> ApiService::_fetchNodesV2Answer() {
 QCoro::Task<NodeLinesResponse> ApiService::fetchNodesV2() {
   HttpResponse response = co_await _fetchNodesV2Answer();
   const bool large = response.isLarge();
-  auto read = [body = std::move(response.decoded), large]() mutable {
-    NodeLinesResponse lines = readNodesV2(body);
+  auto read = [body = std::move(response.body), large]() mutable {
+    NodeLinesResponse lines = readNodesV2(body, large);
     if (large) platform::releaseOffThread(std::move(body));  // freed after the hand-back
     return lines;
   };
-  co_return co_await platform::runOffThreadIf(large, std::move(read));
+  co_return co_await platform::runOffThreadIf(large, std::move(read), answerQueue());
 }
 
 QCoro::Task<QList<NodeInfo>> ApiService::fetchNodes() {
@@ -342,7 +372,7 @@ QCoro::Task<NodesLoadResult> ApiService::loadNodesWithFallback() {
     co_return result;
   }
   const std::exception_ptr v2Failure = v2.error;
-  const QString reason = describe(v2Failure);
+  const QString reason = platform::describeError(v2Failure);
   qCInfo(lcApi) << "line list version 2 failed, loading the legacy list:" << reason;
   if (!alive) std::rethrow_exception(v2Failure);
   QList<NodeInfo> legacy = co_await fetchNodes();

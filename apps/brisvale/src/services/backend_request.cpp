@@ -1,22 +1,19 @@
 #include "services/backend_request.h"
 
-#include "models/account_json.h"
 #include "platform/core/lenient.h"
 
 Q_LOGGING_CATEGORY(lcBackendRequest, "brisvale.services.backend_request", QtWarningMsg)
 
 namespace brisvale::backend_request {
 
-namespace aj = account_json;
-
 ErrorBody ErrorBody::read(const platform::Json& body) {
   ErrorBody read;
-  read.code = aj::text(body, "code");
-  read.error = aj::text(body, "error");
-  read.message = aj::text(body, "message");
-  read.retryAfter = aj::lenientInt(body, "retry_after");
-  read.nextAllowedAt = aj::nonEmptyText(body, "next_allowed_at");
-  read.remainingUnbindCount = aj::lenientInt(body, "remaining_unbind_count");
+  read.code = platform::readText(body, "code");
+  read.error = platform::readText(body, "error");
+  read.message = platform::readText(body, "message");
+  read.retryAfter = platform::readInt(body, "retry_after");
+  read.nextAllowedAt = platform::readNonEmptyText(body, "next_allowed_at");
+  read.remainingUnbindCount = platform::readInt(body, "remaining_unbind_count");
   return read;
 }
 

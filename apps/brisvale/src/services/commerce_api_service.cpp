@@ -2,19 +2,16 @@
 
 #include <QUuid>
 
-#include <chrono>
 #include <utility>
 
 #include "config/app_release_metadata.h"
 #include "platform/core/text.h"
-#include "services/app_config.h"
 #include "services/backend_request.h"
 
 namespace brisvale {
 
 using platform::HttpRequest;
 using platform::Json;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -30,19 +27,6 @@ const Json& objectOr(const platform::DecodedBody& body, const char* failure) {
 }
 
 }  // namespace
-
-platform::HttpClientOptions CommerceApiService::clientOptions(QString baseUrl, std::optional<QSslConfiguration> tls) {
-  platform::HttpClientOptions options;
-  options.baseUrl = std::move(baseUrl);
-  options.timeouts = {.connect = 20s, .send = 30s, .receive = 30s};
-  options.defaultHeaders = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
-  options.tls = std::move(tls);
-  return options;
-}
-
-platform::HttpClientOptions CommerceApiService::defaultClientOptions() {
-  return clientOptions(AppConfig::resolveBaseUrl(), AppConfig::tlsConfiguration());
-}
 
 CommerceApiService::CommerceApiService(DistributionPolicy policy, AuthTokenStore& tokens,
                                        platform::HttpClientOptions options)

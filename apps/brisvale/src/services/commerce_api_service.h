@@ -15,6 +15,7 @@
 #include "platform/http/http_client.h"
 #include "platform/http/http_request.h"
 #include "platform/http/http_response.h"
+#include "services/backend_client_options.h"
 #include "services/cache/auth_token_store.h"
 #include "services/commerce_api_exception.h"
 
@@ -39,15 +40,9 @@ class CommerceFormatError final : public std::runtime_error {
 // Nothing is retried or kept between calls.
 class CommerceApiService final {
  public:
-  // Connect 20 s, send and receive 30 s; "Accept" and "Content-Type" "application/json".
-  static platform::HttpClientOptions clientOptions(QString baseUrl,
-                                                   std::optional<QSslConfiguration> tls = std::nullopt);
-  // clientOptions on AppConfig's base URL and TLS configuration.
-  static platform::HttpClientOptions defaultClientOptions();
-
   // The policy is kept for the client's life; no request consults it.
   explicit CommerceApiService(DistributionPolicy policy, AuthTokenStore& tokens = AuthTokenStore::instance(),
-                              platform::HttpClientOptions options = defaultClientOptions());
+                              platform::HttpClientOptions options = appBackendClientOptions());
   ~CommerceApiService();
   CommerceApiService(const CommerceApiService&) = delete;
   CommerceApiService& operator=(const CommerceApiService&) = delete;

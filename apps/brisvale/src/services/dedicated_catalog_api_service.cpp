@@ -2,20 +2,19 @@
 
 #include <QLoggingCategory>
 
-#include <chrono>
 #include <exception>
 #include <utility>
 
 #include "platform/async/handle_error.h"
 #include "platform/async/live_task.h"
 #include "platform/core/text.h"
+#include "services/backend_client_options.h"
 #include "services/backend_request.h"
 
 Q_LOGGING_CATEGORY(lcDedicatedCatalogApi, "brisvale.services.dedicated_catalog_api", QtWarningMsg)
 
 namespace brisvale {
 
-using namespace std::chrono_literals;
 using platform::TransportError;
 using platform::TransportErrorKind;
 
@@ -36,12 +35,7 @@ DedicatedCatalogApi::~DedicatedCatalogApi() = default;
 
 platform::HttpClientOptions DedicatedCatalogApiService::clientOptions(QString baseUrl,
                                                                       std::optional<QSslConfiguration> tls) {
-  platform::HttpClientOptions options;
-  options.baseUrl = std::move(baseUrl);
-  options.timeouts = {.connect = 20s, .send = 30s, .receive = 30s};
-  options.defaultHeaders = {{"Accept", "application/json"}};
-  options.tls = std::move(tls);
-  return options;
+  return backendClientOptions(std::move(baseUrl), std::move(tls), {.defaultHeaders = {{"Accept", "application/json"}}});
 }
 
 DedicatedCatalogApiService::DedicatedCatalogApiService(platform::HttpClientOptions options)

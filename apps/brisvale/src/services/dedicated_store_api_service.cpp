@@ -71,11 +71,6 @@ Json DedicatedIntentOrder::toJson() const {
   return body;
 }
 
-platform::HttpClientOptions DedicatedStoreApiService::clientOptions(QString baseUrl,
-                                                                    std::optional<QSslConfiguration> tls) {
-  return MembershipApiService::clientOptions(std::move(baseUrl), std::move(tls));  // the same settings
-}
-
 DedicatedStoreApiService::DedicatedStoreApiService(AuthTokenStore& tokens, platform::HttpClientOptions options)
     : sender_(tokens, std::move(options), rulesFalling<kLoadFailed>()) {}
 

@@ -55,10 +55,7 @@ class DedicatedIntentOrder final {
 // as 1e400) fails with the fallback text and the status. No body reads as an empty object.
 class DedicatedStoreApiService final {
  public:
-  // Connect 20 s, send and receive 30 s; "Accept" and "Content-Type" "application/json".
-  static platform::HttpClientOptions clientOptions(QString baseUrl,
-                                                   std::optional<QSslConfiguration> tls = std::nullopt);
-
+  // `options`: backendClientOptions.
   DedicatedStoreApiService(AuthTokenStore& tokens, platform::HttpClientOptions options);
   ~DedicatedStoreApiService();
   DedicatedStoreApiService(const DedicatedStoreApiService&) = delete;

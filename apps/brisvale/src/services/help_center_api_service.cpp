@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include "models/account_json.h"
+#include "platform/core/lenient.h"
 #include "platform/core/text.h"
-#include "services/app_config.h"
 #include "services/backend_request.h"
 #include "services/membership_api_service.h"
 
@@ -21,14 +20,6 @@ const platform::HttpQuery kFirstPage{{QStringLiteral("limit"), QStringLiteral("2
 QString ticketPath(qint64 ticketId) { return QStringLiteral("/api/support/tickets/") + QString::number(ticketId); }
 
 }  // namespace
-
-platform::HttpClientOptions HelpCenterApiService::clientOptions(QString baseUrl, std::optional<QSslConfiguration> tls) {
-  return MembershipApiService::clientOptions(std::move(baseUrl), std::move(tls));  // the same limits and headers
-}
-
-platform::HttpClientOptions HelpCenterApiService::defaultClientOptions() {
-  return clientOptions(AppConfig::resolveBaseUrl(), AppConfig::tlsConfiguration());
-}
 
 HelpCenterApiService::HelpCenterApiService(AuthTokenStore& tokens, platform::HttpClientOptions options,
                                            platform::Scheduler& scheduler)
@@ -61,7 +52,7 @@ QCoro::Task<SupportTicketReply> HelpCenterApiService::replyTicket(QString body, 
   const Json payload{{"body", platform::toUtf8(body)}};
   const Json answer = co_await sender_.sendAuthorized(
       HttpRequest::post(ticketPath(ticketId) + QStringLiteral("/replies")).withJson(payload));
-  co_return SupportTicketReply::fromJson(account_json::objectAt(answer, "reply"));
+  co_return SupportTicketReply::fromJson(platform::readObject(answer, "reply"));
 }
 
 QCoro::Task<SupportTicketSummary> HelpCenterApiService::createTicket(CreateSupportTicketRequest request) {
@@ -69,7 +60,7 @@ QCoro::Task<SupportTicketSummary> HelpCenterApiService::createTicket(CreateSuppo
   const Json payload = request.toJson();
   const Json answer =
       co_await sender_.sendAuthorized(HttpRequest::post(QStringLiteral("/api/support/tickets")).withJson(payload));
-  co_return SupportTicketSummary::fromJson(account_json::objectAt(answer, "ticket"), scheduler.now());
+  co_return SupportTicketSummary::fromJson(platform::readObject(answer, "ticket"), scheduler.now());
 }
 
 HelpCenterApiException HelpCenterApiService::_mapTransportError(const platform::TransportError& failure) {

@@ -11,6 +11,7 @@
 #include "models/help_center_models.h"
 #include "platform/async/scheduler.h"
 #include "platform/http/http_client.h"
+#include "services/backend_client_options.h"
 #include "services/backend_request.h"
 #include "services/cache/auth_token_store.h"
 #include "services/help_center_api_exception.h"
@@ -27,21 +28,13 @@ namespace brisvale {
 // client never ends the session. Nothing is retried.
 class HelpCenterApiService final {
  public:
-  // Connect 20 s, send and receive 30 s; "Accept" and "Content-Type" "application/json"; no
-  // hooks, so no release headers.
-  static platform::HttpClientOptions clientOptions(QString baseUrl,
-                                                   std::optional<QSslConfiguration> tls = std::nullopt);
-
   // `scheduler` gives the time of parsing (a ticket's default update time).
   explicit HelpCenterApiService(AuthTokenStore& tokens = AuthTokenStore::instance(),
-                                platform::HttpClientOptions options = defaultClientOptions(),
+                                platform::HttpClientOptions options = appBackendClientOptions(),
                                 platform::Scheduler& scheduler = platform::Scheduler::instance());
   ~HelpCenterApiService();
   HelpCenterApiService(const HelpCenterApiService&) = delete;
   HelpCenterApiService& operator=(const HelpCenterApiService&) = delete;
-
-  // clientOptions on AppConfig's base URL and TLS configuration.
-  static platform::HttpClientOptions defaultClientOptions();
 
   AuthTokenStore& tokenStore() const { return sender_.tokens(); }
 

@@ -2,12 +2,10 @@
 
 #include <QLoggingCategory>
 
-#include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <utility>
 
-#include "models/account_json.h"
 #include "models/store_products_parser.h"
 #include "platform/async/handle_error.h"
 #include "platform/async/live_task.h"
@@ -20,8 +18,6 @@ namespace brisvale {
 using platform::HttpRequest;
 using platform::Json;
 using platform::TransportError;
-namespace aj = account_json;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -35,18 +31,9 @@ void putWhenNonEmpty(Json& body, const char* key, const std::optional<QString>& 
   if (value && !value->isEmpty()) body[key] = utf8(*value);
 }
 
-qint64 retryAfterOf(const Json& body) { return aj::lenientInt(body, "retry_after").value_or(0); }
+qint64 retryAfterOf(const Json& body) { return platform::readInt(body, "retry_after").value_or(0); }
 
 }  // namespace
-
-platform::HttpClientOptions MembershipApiService::clientOptions(QString baseUrl, std::optional<QSslConfiguration> tls) {
-  platform::HttpClientOptions options;
-  options.baseUrl = std::move(baseUrl);
-  options.timeouts = {.connect = 20s, .send = 30s, .receive = 30s};
-  options.defaultHeaders = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
-  options.tls = std::move(tls);
-  return options;
-}
 
 MembershipApiService::MembershipApiService(AuthTokenStore& tokens, platform::HttpClientOptions options,
                                            platform::Scheduler& scheduler)
@@ -56,7 +43,7 @@ MembershipApiService::MembershipApiService(AuthTokenStore& tokens, platform::Htt
 
 MembershipApiService::~MembershipApiService() = default;
 
-const Json& MembershipApiService::asMap(const Json& value) { return aj::asMap(value); }
+const Json& MembershipApiService::asMap(const Json& value) { return platform::objectOrEmpty(value); }
 
 QCoro::Task<MembershipInfo> MembershipApiService::membership() {
   platform::Attempt<MembershipInfo> billing = co_await platform::attempt(billingMembership());
@@ -88,7 +75,7 @@ QCoro::Task<MembershipInfo> MembershipApiService::membershipLegacy() {
 
 QCoro::Task<UserInfo> MembershipApiService::me() {
   const Json body = co_await sender_.sendAuthorized(HttpRequest::get(QStringLiteral("/api/me")));
-  co_return _userFromJson(aj::objectAt(body, "user"));
+  co_return _userFromJson(platform::readObject(body, "user"));
 }
 
 QCoro::Task<DeviceListResult> MembershipApiService::devices(QString currentDeviceId) {
@@ -96,11 +83,11 @@ QCoro::Task<DeviceListResult> MembershipApiService::devices(QString currentDevic
   const Json body = co_await sender_.sendAuthorized(HttpRequest::get(QStringLiteral("/api/devices")));
   const platform::UtcTime now = scheduler.now();
   DeviceListResult result;
-  for (const Json* element : aj::objectItems(body, "devices")) {
+  for (const Json* element : platform::readObjectItems(body, "devices")) {
     DeviceInfo device = _deviceFromJson(*element, currentDeviceId, now);
     if (!device.revokedAt) result.devices.append(std::move(device));
   }
-  result.remainingUnbindCount = aj::lenientInt(body, "remaining_unbind_count");
+  result.remainingUnbindCount = platform::readInt(body, "remaining_unbind_count");
   co_return result;
 }
 
@@ -108,7 +95,7 @@ QCoro::Task<DeviceUnbindResult> MembershipApiService::deleteDevice(QString devic
   if (platform::isBlank(deviceId)) throw std::invalid_argument("deleteDevice needs a device id");
   const Json body = co_await sender_.sendAuthorized(
       HttpRequest("DELETE", QStringLiteral("/api/devices/") + platform::percentEncodePathSegment(deviceId)));
-  co_return DeviceUnbindResult{aj::lenientInt(body, "remaining_unbind_count")};
+  co_return DeviceUnbindResult{platform::readInt(body, "remaining_unbind_count")};
 }
 
 QCoro::Task<QList<PlanInfo>> MembershipApiService::storeProducts() {
@@ -228,12 +215,12 @@ QCoro::Task<InviteChildrenList> MembershipApiService::getInviteChildren(int offs
 }
 
 UserInfo MembershipApiService::_userFromJson(const Json& object) {
-  const Json& map = aj::asMap(object);
+  const Json& map = platform::objectOrEmpty(object);
   UserInfo user;
-  user.id = aj::textOr(map, "id", {});
+  user.id = platform::readTextOr(map, "id", {});
   std::optional<QString> name;
   for (const char* key : {"display_name", "username", "email", "phone"}) {
-    name = aj::text(map, key);
+    name = platform::readText(map, key);
     if (name) break;
   }
   if (name) {
@@ -241,10 +228,10 @@ UserInfo MembershipApiService::_userFromJson(const Json& object) {
   } else {
     user.displayName = user.id.isEmpty() ? QStringLiteral("已登录用户") : QStringLiteral("用户 ") + user.id;
   }
-  user.email = aj::nonEmptyText(map, "email");
-  user.phoneMasked = aj::nonEmptyText(map, "phone");
-  user.createdAt = aj::time(map, "created_at");
-  const QString role = platform::trimWs(aj::textOr(map, "role", {}));
+  user.email = platform::readNonEmptyText(map, "email");
+  user.phoneMasked = platform::readNonEmptyText(map, "phone");
+  user.createdAt = platform::readTime(map, "created_at");
+  const QString role = platform::trimWs(platform::readTextOr(map, "role", {}));
   user.role = role.isEmpty() ? QStringLiteral("user") : role;
   user.authStatus = AuthStatus::authenticated;
   return user;
@@ -252,20 +239,20 @@ UserInfo MembershipApiService::_userFromJson(const Json& object) {
 
 DeviceInfo MembershipApiService::_deviceFromJson(const Json& object, const QString& currentDeviceId,
                                                  platform::UtcTime now) {
-  const Json& map = aj::asMap(object);
-  const QString deviceId = aj::textOr(map, "device_id", {});
+  const Json& map = platform::objectOrEmpty(object);
+  const QString deviceId = platform::readTextOr(map, "device_id", {});
   DeviceInfo device;
-  device.id = aj::textOr(map, "id", deviceId);
-  device.name = aj::nonEmptyText(map, "device_name").value_or(deviceId);
-  device.platform = aj::textOr(map, "platform", QStringLiteral("unknown"));
-  device.lastSeenAt = aj::time(map, "last_seen_at").value_or(now);
+  device.id = platform::readTextOr(map, "id", deviceId);
+  device.name = platform::readNonEmptyText(map, "device_name").value_or(deviceId);
+  device.platform = platform::readTextOr(map, "platform", QStringLiteral("unknown"));
+  device.lastSeenAt = platform::readTime(map, "last_seen_at").value_or(now);
   device.isCurrent = deviceId == currentDeviceId;
-  device.revokedAt = aj::time(map, "revoked_at");
+  device.revokedAt = platform::readTime(map, "revoked_at");
   return device;
 }
 
 AuthResult MembershipApiService::_authResultFromJson(const Json& body) {
-  const QString token = aj::textOr(aj::asMap(body), "token", {});
+  const QString token = platform::readTextOr(platform::objectOrEmpty(body), "token", {});
   if (token.isEmpty()) throw MembershipApiException::missingToken();
   return AuthResult{token};
 }

@@ -61,12 +61,7 @@ struct DeviceUnbindResult {
 // a list) fails with platform::JsonTypeError. Nothing is retried.
 class MembershipApiService final {
  public:
-  // Connect 20 s, send and receive 30 s; "Accept" and "Content-Type" "application/json"; no
-  // hooks, so no release headers.
-  static platform::HttpClientOptions clientOptions(QString baseUrl,
-                                                   std::optional<QSslConfiguration> tls = std::nullopt);
-
-  // `scheduler` gives the current time (a device's default last-seen time).
+  // `options`: backendClientOptions. `scheduler` gives the current time (a device's default last-seen time).
   MembershipApiService(AuthTokenStore& tokens, platform::HttpClientOptions options,
                        platform::Scheduler& scheduler = platform::Scheduler::instance());
   ~MembershipApiService();

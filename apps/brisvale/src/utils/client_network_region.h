@@ -7,13 +7,7 @@
 namespace brisvale {
 
 // The network region the client runs in, fixed at build time.
-enum class ClientNetworkRegion { cn, nonCn, unknown };
-
-template <>
-struct EnumNames<ClientNetworkRegion> {
-  static constexpr std::string_view type = "ClientNetworkRegion";
-  static constexpr std::array<std::string_view, 3> members{"cn", "nonCn", "unknown"};
-};
+BRISVALE_NAMED_ENUM(ClientNetworkRegion, cn, nonCn, unknown);
 
 // A region setting, trimmed and upper-cased: "CN" is cn, "NON_CN" nonCn, anything else unknown.
 ClientNetworkRegion parseClientNetworkRegion(QStringView setting);

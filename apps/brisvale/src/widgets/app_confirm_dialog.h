@@ -13,13 +13,7 @@
 namespace brisvale {
 
 // Which button closed the confirmation dialog.
-enum class AppConfirmDialogResult { primary, secondary, destructive };
-
-template <>
-struct EnumNames<AppConfirmDialogResult> {
-  static constexpr std::string_view type = "AppConfirmDialogResult";
-  static constexpr std::array<std::string_view, 3> members{"primary", "secondary", "destructive"};
-};
+BRISVALE_NAMED_ENUM(AppConfirmDialogResult, primary, secondary, destructive);
 
 // The one confirmation dialog: a title, a message (muted), a primary (filled, focused when the
 // dialog opens), a secondary (text) and, when asked for, a destructive (outlined in the error

@@ -134,6 +134,34 @@ TEST(NodeLinesReaders, BomInvalidUtf8AndDepth) {
   EXPECT_FALSE(byReference(nested(513)).error.empty());
 }
 
+// The preference file's reader: the same tree as the reference for a file as the store writes
+// it (a cached line list among the values) and for the corpus, and none where the reference
+// reads none.
+void expectSameTree(const std::string& text, const std::string& what) {
+  const std::optional<Json> reference = platform::tryParseJson(text);
+  const std::optional<Json> simd = platform::tryReadJson(text);
+  ASSERT_EQ(simd.has_value(), reference.has_value()) << what;
+  if (reference) EXPECT_EQ(platform::dumpJson(*simd, 2), platform::dumpJson(*reference, 2)) << what;
+}
+
+TEST(PreferenceFileReader, SameTreeAsTheReference) {
+  Json file = Json::object();
+  file["flutter.theme"] = "dark";
+  file["nodes_cache_v2"] = platform::dumpJson(
+      Json{{"saved_at", "2026-06-01T08:00:00.000Z"}, {"data", devstack::generatedLinesAnswer(1000, 3)}});
+  file["launch_count"] = 12;
+  file["ratio"] = 12.50;
+  file["recent"] = Json::array({"hk-01", "东京 1 线"});
+  file["flag"] = false;
+  const std::string text = platform::dumpJson(file, 2);
+  ASSERT_TRUE(platform::SimdDocument::tryParse(text));
+  expectSameTree(text, "store file");
+  expectSameTree("\xEF\xBB\xBF" + text, "BOM");
+  expectSameTree(text.substr(0, text.size() / 2), "cut in half");
+  for (const char* answer : kAnswers) expectSameTree(answer, answer);
+  expectSameTree(R"({"a":1,"b":2,"a":{"x":[1.0,-0,1e-400]}})", "duplicate key");
+}
+
 TEST(NodeLinesReaders, TruncatedAnswers) {
   const std::string text = platform::dumpJson(devstack::generatedLinesAnswer(3, 2));
   for (std::size_t size : {std::size_t{1}, std::size_t{17}, text.size() / 3, text.size() / 2, text.size() - 1}) {

@@ -139,6 +139,57 @@ INSTANTIATE_TEST_SUITE_P(
                      "ApiException(401): [err_invalid_token] Invalid token"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An answer served as these bytes: read as the reference reader reads the same text (no
+// reason), or a fallback for this reason.
+struct RawAnswerCase {
+  const char* name;
+  std::string body;
+  const char* reason = nullptr;
+};
+
+void PrintTo(const RawAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+std::string sampleAnswer(const std::string& version, const std::string& extra = {}) {
+  return R"({"api_version": )" + version + R"(, "generated_at": "2026-06-01T08:00:00Z", )" + extra +
+         R"("lines": )" + devstack::sampleLines().dump() + "}";
+}
+
+class NodesAnswerBytesTest : public ApiServiceTest, public ::testing::WithParamInterface<RawAnswerCase> {};
+
+TEST_P(NodesAnswerBytesTest, ReadsTheBytesAsTheReferenceReaderDoes) {
+  const RawAnswerCase& c = GetParam();
+  sim.vpn().setNodesV2Bytes(QByteArray::fromStdString(c.body));
+  const NodesLoadResult result = load();
+  if (c.reason != nullptr) {
+    EXPECT_FALSE(result.usedV2);
+    EXPECT_EQ(result.fallbackReason, QString::fromUtf8(c.reason));
+    return;
+  }
+  ASSERT_TRUE(result.usedV2) << result.fallbackReason.value_or(QString()).toStdString();
+  ASSERT_TRUE(result.v2);
+  EXPECT_EQ(*result.v2, NodeLinesResponse::fromJson(parseJson(c.body)));
+  EXPECT_EQ(result.nodes.size(), result.catalog->items.size());
+  EXPECT_EQ(sim.hits(kLegacy), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NodesAnswerBytesTest,
+    ::testing::Values(
+        RawAnswerCase{"sample", sampleAnswer("2")},
+        RawAnswerCase{"generated_large", devstack::generatedLinesAnswer(400, 2).dump()},
+        RawAnswerCase{"bom_and_double_version", "\xEF\xBB\xBF" + sampleAnswer("2.0")},
+        RawAnswerCase{"duplicate_version_last_counts", sampleAnswer("1", R"("api_version": 2, )")},
+        // simdjson refuses integers beyond 64 bits: the reference reader takes over.
+        RawAnswerCase{"integer_beyond_64_bits", sampleAnswer("2", R"("serial": 123456789012345678901234567890, )")},
+        RawAnswerCase{"duplicate_version_last_fails", sampleAnswer("2", R"("api_version": 3, )"),
+                      "ApiException(null): nodes v2: missing api_version=2"},
+        RawAnswerCase{"null_body", "null", "ApiException(null): nodes v2: expected object, got null"},
+        RawAnswerCase{"blank_body", " \r\n", "ApiException(null): nodes v2: expected object, got null"},
+        RawAnswerCase{"bom_and_array", "\xEF\xBB\xBF[1]", "ApiException(null): nodes v2: expected object, got array"},
+        RawAnswerCase{"string_body", R"("lines")", "ApiException(null): nodes v2: expected object, got string"},
+        RawAnswerCase{"truncated", sampleAnswer("2").substr(0, 120), "ApiException(null): nodes v2: expected object, got text"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ApiServiceTest, LegacyNullIsAnEmptyList) {
   sim.failNext(kV2, devstack::serverError(503));
   sim.vpn().setLegacyBody(Json(nullptr));

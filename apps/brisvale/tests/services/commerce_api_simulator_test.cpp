@@ -14,6 +14,7 @@
 #include "platform/core/json.h"
 #include "platform/core/lenient.h"
 #include "platform/http/testing/gtest_support.h"
+#include "services/backend_client_options.h"
 #include "qt_printers.h"
 #include "services/commerce_api_service.h"
 #include "tools/devstack/backend/backend_faults.h"
@@ -57,7 +58,7 @@ class CommerceApiSimulatorTest : public ::testing::Test {
   CommerceArea* commerce = nullptr;
   testing::MemoryCredentials credentials;
   CommerceApiService api{readDistributionPolicy(), credentials.tokens,
-                         CommerceApiService::clientOptions(sim.origin(), sim.clientConfiguration())};
+                         backendClientOptions(sim.origin(), sim.clientConfiguration())};
 };
 
 TEST_F(CommerceApiSimulatorTest, OrderCarriesReleaseHeadersAndCredential) {

@@ -16,6 +16,7 @@
 #include "platform/core/json.h"
 #include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
+#include "services/backend_client_options.h"
 #include "services/dedicated_store_api_service.h"
 #include "tools/devstack/backend/backend_faults.h"
 #include "tools/devstack/backend/backend_simulator.h"
@@ -84,8 +85,7 @@ class DedicatedStoreApiServiceTest : public ::testing::Test {
   devstack::BackendSimulator sim;
   DedicatedStoreArea& area = sim.addArea(std::make_unique<DedicatedStoreArea>());
   testing::MemoryCredentials credentials;
-  DedicatedStoreApiService api{credentials.tokens,
-                               DedicatedStoreApiService::clientOptions(sim.origin(), sim.clientConfiguration())};
+  DedicatedStoreApiService api{credentials.tokens, backendClientOptions(sim.origin(), sim.clientConfiguration())};
 };
 
 TEST_F(DedicatedStoreApiServiceTest, RequestsOnTheWire) {
@@ -208,8 +208,7 @@ TEST_F(DedicatedStoreApiServiceTest, FailedAndUnreadableAnswers) {
 
 TEST_F(DedicatedStoreApiServiceTest, NoAnswerAtAll) {
   const QString closed = u"https://127.0.0.1:%1"_s.arg(platform::testing::unusedLoopbackPort());
-  DedicatedStoreApiService refused(credentials.tokens,
-                                   DedicatedStoreApiService::clientOptions(closed, sim.clientConfiguration()));
+  DedicatedStoreApiService refused(credentials.tokens, backendClientOptions(closed, sim.clientConfiguration()));
   for (const Operation& operation : kOperations) {
     SCOPED_TRACE(operation.name);
     const std::optional<MembershipApiException> error = failureOf(operation, refused);
@@ -279,8 +278,8 @@ class DedicatedStoreApiServiceServerTest : public ::testing::Test {
 
   HttpsTestServer server;
   testing::MemoryCredentials credentials;
-  DedicatedStoreApiService store{
-      credentials.tokens, DedicatedStoreApiService::clientOptions(server.origin(), server.clientConfiguration())};
+  DedicatedStoreApiService store{credentials.tokens,
+                                 backendClientOptions(server.origin(), server.clientConfiguration())};
 };
 
 TEST_F(DedicatedStoreApiServiceServerTest, ListsInstances) {

@@ -15,6 +15,7 @@
 #include "platform/core/lenient.h"
 #include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
+#include "services/backend_client_options.h"
 #include "services/help_center_api_service.h"
 #include "tools/devstack/backend/account_area.h"
 #include "tools/devstack/backend/backend_faults.h"
@@ -58,8 +59,7 @@ class HelpCenterApiSimulatorTest : public ::testing::Test {
   devstack::BackendSimulator sim;
   SupportArea* support = nullptr;
   testing::MemoryCredentials credentials;
-  HelpCenterApiService api{credentials.tokens,
-                           HelpCenterApiService::clientOptions(sim.origin(), sim.clientConfiguration())};
+  HelpCenterApiService api{credentials.tokens, backendClientOptions(sim.origin(), sim.clientConfiguration())};
 };
 
 TEST_F(HelpCenterApiSimulatorTest, AnnouncementsNeedNoCredentialAndAskForTheFirstPage) {

@@ -16,6 +16,7 @@
 #include "platform/core/lenient.h"
 #include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
+#include "services/backend_client_options.h"
 #include "services/membership_api_service.h"
 
 namespace brisvale {
@@ -40,7 +41,7 @@ class MembershipApiServiceTest : public ::testing::Test {
   MembershipApiService& api() {
     if (!api_) {
       api_ = std::make_unique<MembershipApiService>(
-          credentials.tokens, MembershipApiService::clientOptions(server.origin(), server.clientConfiguration()));
+          credentials.tokens, backendClientOptions(server.origin(), server.clientConfiguration()));
     }
     return *api_;
   }
@@ -276,7 +277,7 @@ TEST_F(MembershipApiServiceTest, ErrorMappingTable) {
 TEST_F(MembershipApiServiceTest, NoAnswerCarriesNoStatus) {
   const quint16 port = platform::testing::unusedLoopbackPort();
   MembershipApiService offline(credentials.tokens,
-                               MembershipApiService::clientOptions(QStringLiteral("https://127.0.0.1:%1").arg(port)));
+                               backendClientOptions(QStringLiteral("https://127.0.0.1:%1").arg(port)));
   try {
     waitForTask(offline.me());
     ADD_FAILURE() << "no error";

@@ -12,6 +12,7 @@
 #include "account_api_test_support.h"
 #include "platform/core/json.h"
 #include "platform/http/testing/gtest_support.h"
+#include "services/backend_client_options.h"
 #include "services/membership_api_service.h"
 #include "tools/devstack/backend/account_area.h"
 #include "tools/devstack/backend/backend_faults.h"
@@ -42,8 +43,7 @@ class MembershipApiSimulatorTest : public ::testing::Test {
   devstack::BackendSimulator sim;
   AccountArea* account = nullptr;
   testing::MemoryCredentials credentials;
-  MembershipApiService api{credentials.tokens,
-                           MembershipApiService::clientOptions(sim.origin(), sim.clientConfiguration())};
+  MembershipApiService api{credentials.tokens, backendClientOptions(sim.origin(), sim.clientConfiguration())};
 };
 
 struct ErrorRow {

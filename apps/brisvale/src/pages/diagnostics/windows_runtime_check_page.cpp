@@ -9,8 +9,8 @@
 #include "pages/diagnostics/diagnostics_sources.h"
 #include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
+#include "platform/core/error_text.h"
 #include "platform/state/provider_container.h"
-#include "services/windows/error_text.h"
 #include "widgets/app_icons.h"
 #include "widgets/automation_key.h"
 #include "widgets/elided_label.h"
@@ -119,7 +119,7 @@ QCoro::Task<void> WindowsRuntimeCheckPage::_runCheck() {
 
   if (!shown) co_return;
   if (failure) {
-    state_.error = errorTextOf(failure);
+    state_.error = platform::describeError(failure);
   } else {
     state_.result = std::move(result);
   }

@@ -5,6 +5,7 @@
 #include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
 #include "pages/home/home_surface_l10n.h"
+#include "platform/core/error_text.h"
 #include "utils/node_display_helpers.h"
 #include "widgets/running_mark.h"
 
@@ -17,16 +18,6 @@ namespace {
 using Phase = VpnConnectionPhase;
 
 bool isConnectedPhase(Phase phase) { return phase == Phase::connected || phase == Phase::connectedDegraded; }
-
-QString describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 }  // namespace
 
@@ -101,10 +92,12 @@ QCoro::Task<void> HomeActions::openNodesOnce() {
   platform::Attempt<CachedLoadState<UserInfo>> user = co_await userWait;
   if (gone(alive)) co_return;
   if (nodes.error) {
-    qCWarning(lcHomeActions) << "the line picker did not open: the line list failed:" << describe(nodes.error);
+    qCWarning(lcHomeActions) << "the line picker did not open: the line list failed:"
+                             << platform::describeError(nodes.error);
     co_return;
   }
-  if (user.error) qCWarning(lcHomeActions) << "the current user is unknown for the picker:" << describe(user.error);
+  if (user.error)
+    qCWarning(lcHomeActions) << "the current user is unknown for the picker:" << platform::describeError(user.error);
 
   const std::optional<NodeInfo> selected = env_.selectedNode();
   const bool connected = isConnectedPhase(env_.connectionState().phase);

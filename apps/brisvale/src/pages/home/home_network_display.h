@@ -13,13 +13,7 @@
 namespace brisvale {
 
 // Where the network card's line-response figure came from.
-enum class LineResponseSource { local, health, none };
-
-template <>
-struct EnumNames<LineResponseSource> {
-  static constexpr std::string_view type = "LineResponseSource";
-  static constexpr std::array<std::string_view, 3> members{"local", "health", "none"};
-};
+BRISVALE_NAMED_ENUM(LineResponseSource, local, health, none);
 
 // The three lines of the home screen's network card, as canonical Chinese words (translated
 // afterwards by localizeHomeNetworkSnapshot, pages/home/home_surface_l10n.h).

@@ -20,13 +20,7 @@ namespace brisvale {
 
 // `instant` green, `review` orange (opens after a review), `pending` muted grey (not on sale
 // yet, or a request waiting for confirmation).
-enum class DedicatedActivationTone { instant, pending, review };
-
-template <>
-struct EnumNames<DedicatedActivationTone> {
-  static constexpr std::string_view type = "DedicatedActivationTone";
-  static constexpr std::array<std::string_view, 3> members{"instant", "pending", "review"};
-};
+BRISVALE_NAMED_ENUM(DedicatedActivationTone, instant, pending, review);
 
 struct DedicatedActivationBadge {
   QString text;

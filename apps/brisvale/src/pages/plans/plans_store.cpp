@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "platform/async/live_task.h"
+#include "platform/core/error_text.h"
 #include "platform/state/provider_container.h"
 #include "providers/account_providers.h"
-#include "services/membership_api_exception.h"
 
 namespace brisvale {
 
@@ -66,16 +66,6 @@ QCoro::Task<DedicatedLists> loadOrdersAndLines(PlansStore& orders, PlansStore& l
   co_return loaded;
 }
 
-QString dedicatedLoadErrorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const MembershipApiException& failure) {
-    return failure.toString();
-  } catch (const std::exception& failure) {
-    return QString::fromUtf8(failure.what());
-  } catch (...) {
-  }
-  return QStringLiteral("unknown error");
-}
+QString dedicatedLoadErrorText(const std::exception_ptr& error) { return platform::describeError(error); }
 
 }  // namespace brisvale

@@ -151,7 +151,7 @@ AboutPage::AboutPage(platform::ProviderContainer& container, PackageInfoSource& 
   const QString build = release->build();
 
   QWidget* headerBox = aboutHeader(version, build);
-  QWidget* facts = buildFacts(version, build);
+  QWidget* facts = buildFacts(version, build, release->channel());
   QWidget* details = diagnosticDetailsCard();
   QWidget* updateCard = buildUpdateCard(version, build);
   QWidget* legal = buildLegalGroup();
@@ -182,13 +182,13 @@ AboutPage::AboutPage(platform::ProviderContainer& container, PackageInfoSource& 
   platform::spawn(loadPackageName(package), QStringLiteral("read the package name"));
 }
 
-QWidget* AboutPage::buildFacts(const QString& version, const QString& build) {
+QWidget* AboutPage::buildFacts(const QString& version, const QString& build, const QString& channel) {
   packageValue_ = new SelectableTextBlock(packageName_);
   packageValue_->setObjectName(QStringLiteral("about.packageName"));
   auto* facts = support_parts::column(
       {infoRow(QStringLiteral("版本名称"), version), infoRow(QStringLiteral("构建号"), build),
        infoRow(QStringLiteral("构建类型"), QStringLiteral("Release")), infoRow(QStringLiteral("包名"), packageValue_),
-       infoRow(QStringLiteral("渠道"), QStringLiteral("windows_full_tunnel_internal"))},
+       infoRow(QStringLiteral("渠道"), channel)},
       0);
   return facts;
 }

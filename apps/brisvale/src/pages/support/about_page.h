@@ -40,7 +40,7 @@ class AboutPage final : public QWidget {
 
  private:
   // Sections of the page, built once in the order they are shown.
-  QWidget* buildFacts(const QString& version, const QString& build);
+  QWidget* buildFacts(const QString& version, const QString& build, const QString& channel);
   QWidget* buildUpdateCard(const QString& version, const QString& build);
   QWidget* buildLegalGroup();
   QWidget* buildSupportGroup();

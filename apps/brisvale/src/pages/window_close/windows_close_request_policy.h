@@ -12,22 +12,10 @@
 namespace brisvale {
 
 // The two questions closing the main window asks.
-enum class WindowsCloseDialogVariant { normal, vpnActive };
-
-template <>
-struct EnumNames<WindowsCloseDialogVariant> {
-  static constexpr std::string_view type = "WindowsCloseDialogVariant";
-  static constexpr std::array<std::string_view, 2> members{"normal", "vpnActive"};
-};
+BRISVALE_NAMED_ENUM(WindowsCloseDialogVariant, normal, vpnActive);
 
 // What the user chose.
-enum class WindowsCloseUserChoice { minimize, exit, cancel };
-
-template <>
-struct EnumNames<WindowsCloseUserChoice> {
-  static constexpr std::string_view type = "WindowsCloseUserChoice";
-  static constexpr std::array<std::string_view, 3> members{"minimize", "exit", "cancel"};
-};
+BRISVALE_NAMED_ENUM(WindowsCloseUserChoice, minimize, exit, cancel);
 
 // The texts of one question; Chinese whatever the language choice.
 struct WindowsCloseConfirmCopy final {

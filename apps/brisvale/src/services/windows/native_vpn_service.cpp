@@ -4,7 +4,7 @@
 
 #include "diagnostics/diagnostic_redaction.h"
 #include "platform/async/live_task.h"
-#include "services/windows/error_text.h"
+#include "platform/core/error_text.h"
 #include "services/windows/windows_vpn_ipc_backend.h"
 
 namespace brisvale {
@@ -58,7 +58,7 @@ QCoro::Task<void> NativeVpnService::startWithProfile(VpnProfile profile) {
 
     // The error may carry the service's own text: redacted like a diagnostic line.
     qCDebug(lcNativeVpn).noquote() << QString::fromLatin1("NativeVpnService.startWithProfile err=") +
-                                          redactDiagnosticLine(errorTextOf(failure));
+                                          redactDiagnosticLine(platform::describeError(failure));
     std::rethrow_exception(failure);
   }
 }

@@ -11,27 +11,8 @@
 namespace brisvale {
 
 // The stages the tunnel service reports in a reply's "phase".
-enum class TunnelStage {
-  connected,
-  connecting,
-  disconnecting,
-  disconnected,
-  waitingConnection,
-  authenticating,
-  reconnect,
-  noConnection,
-  preparing,
-  denied,
-  exiting,
-};
-
-template <>
-struct EnumNames<TunnelStage> {
-  static constexpr std::string_view type = "TunnelStage";
-  static constexpr std::array<std::string_view, 11> members{
-      "connected",    "connecting", "disconnecting", "disconnected", "waitingConnection", "authenticating", "reconnect",
-      "noConnection", "preparing",  "denied",        "exiting"};
-};
+BRISVALE_NAMED_ENUM(TunnelStage, connected, connecting, disconnecting, disconnected, waitingConnection, authenticating,
+                    reconnect, noConnection, preparing, denied, exiting);
 
 // The service's code of a stage ("wait_connection" for waitingConnection, "prepare" for
 // preparing, ...).

@@ -461,7 +461,7 @@ WindowsRuntimeCheckResult WindowsRuntimeCheckService::_newCheckResult() const {
   r.platform = QStringLiteral("windows");
   r.appVersion = release->version();
   r.buildNumber = release->build();
-  r.channel = QStringLiteral("windows_full_tunnel_internal");
+  r.channel = release->channel();
   r.apiBase = seams_.apiBase;
   r.legalSiteBase = seams_.legalSiteBase;
   r.exePath = seams_.service.processInfo.programPath();

@@ -4,8 +4,8 @@
 
 #include "platform/async/handle_error.h"
 #include "platform/async/live_task.h"
+#include "platform/core/error_text.h"
 #include "platform/core/text.h"
-#include "services/windows/error_text.h"
 #include "services/windows/windows_sc_output.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
 
@@ -113,7 +113,7 @@ QCoro::Task<void> WindowsVpnParentService::ensureReadyForIpc(IpcStatusProbe prob
         [&] { unexpected = std::current_exception(); });
   }
   if (unexpected) {
-    const QString text = errorTextOf(unexpected);
+    const QString text = platform::describeError(unexpected);
     qCInfo(lcParentService) << "readiness check failed:" << text;
     readiness["ipc_error"] = platform::toUtf8(text);
     seams_.connectDiagnostics.record(readiness);

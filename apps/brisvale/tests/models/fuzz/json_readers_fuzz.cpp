@@ -1,6 +1,6 @@
 // Fuzz target: the simdjson reader against the nlohmann reference. Whatever simdjson reads, the
-// reference reads too, to the same tree, the same line list and the same lenient readings of the
-// root's members.
+// reference reads too, to the same tree, the same line list, the same stored line-list envelope
+// (or none) and the same lenient readings of the root's members.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "models/node_line_v2.h"
+#include "providers/nodes_load_codec.h"
+#include "services/cache/simd_envelope.h"
 #include "platform/core/json.h"
 #include "platform/core/lenient.h"
 #include "platform/core/simd_json.h"
@@ -49,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(platform::dumpJson(platform::toJson(root)) == platform::dumpJson(*reference));
   check(platform::textForm(root) == platform::textForm(*reference));
   check(brisvale::NodeLinesResponse::fromSimd(root) == brisvale::NodeLinesResponse::fromJson(*reference));
+  using Envelope = brisvale::CacheEnvelope<brisvale::NodesLoadResult>;
+  const std::optional<Envelope> envelope =
+      brisvale::envelopeFromSimd<brisvale::NodesLoadResult>(root, brisvale::decodeNodesLoadResultSimd);
+  const std::optional<platform::Json> object =
+      reference->is_object() ? reference : std::optional<platform::Json>();
+  check(envelope == Envelope::fromJson(object, brisvale::decodeNodesLoadResult));
   if (reference->is_object()) {
     for (const auto& [key, value] : reference->items()) checkMember(*reference, root, key);
   }

@@ -15,6 +15,7 @@
 #include "platform/async/wait_for.h"
 #include "platform/core/json.h"
 #include "platform/http/testing/gtest_support.h"
+#include "services/backend_client_options.h"
 #include "qt_printers.h"
 #include "services/dedicated_store_api_service.h"
 #include "tools/devstack/backend/backend_faults.h"
@@ -67,7 +68,7 @@ class OrderConfirmationActionsTest : public ::testing::TestWithParam<bool> {
     };
     env.makeStore = [this]() -> std::unique_ptr<PlansStore> {
       return std::make_unique<DedicatedPlansStore>(std::make_unique<DedicatedStoreApiService>(
-          credentials.tokens, DedicatedStoreApiService::clientOptions(sim.origin(), sim.clientConfiguration())));
+          credentials.tokens, backendClientOptions(sim.origin(), sim.clientConfiguration())));
     };
     env.chooseTeam = [this](QList<DedicatedTeam> offered) {
       offeredTeams = offered;

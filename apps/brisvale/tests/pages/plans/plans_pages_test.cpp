@@ -11,6 +11,7 @@
 #include "pages/plans/membership_page.h"
 #include "pages/plans/order_confirmation_page.h"
 #include "pages/plans/purchase_flow_page.h"
+#include "services/backend_client_options.h"
 #include "keyboard.h"
 #include "plans_test_support.h"
 #include "screen_harness.h"
@@ -188,7 +189,7 @@ TEST_F(PlansPagesTest, ARequestSubmittedThroughTheWizardShowsPendingOnThePlans) 
   data = std::make_unique<testing::PlansScreenData>(
       screen.container(), testing::sources(MembershipInfo::signedOut()), [this]() -> std::unique_ptr<PlansStore> {
         return std::make_unique<DedicatedPlansStore>(std::make_unique<DedicatedStoreApiService>(
-            credentials->tokens, DedicatedStoreApiService::clientOptions(sim->origin(), sim->clientConfiguration())));
+            credentials->tokens, backendClientOptions(sim->origin(), sim->clientConfiguration())));
       });
   screen.start();
   auto* plans = qobject_cast<MembershipPage*>(pages().membershipPage(screen.container()));

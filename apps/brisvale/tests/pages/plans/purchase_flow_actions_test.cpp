@@ -14,6 +14,7 @@
 #include "pages/plans/purchase_flow_actions.h"
 #include "platform/async/wait_for.h"
 #include "platform/http/testing/gtest_support.h"
+#include "services/backend_client_options.h"
 #include "qt_printers.h"
 #include "services/dedicated_store_api_service.h"
 #include "tools/devstack/backend/backend_simulator.h"
@@ -56,7 +57,7 @@ class PurchaseFlowActionsTest : public ::testing::Test {
     env.hooks.localizations = [] { return std::make_shared<AppLocalizationsEn>(); };
     env.makeStore = [this]() -> std::unique_ptr<PlansStore> {
       return std::make_unique<DedicatedPlansStore>(std::make_unique<DedicatedStoreApiService>(
-          credentials.tokens, DedicatedStoreApiService::clientOptions(sim.origin(), sim.clientConfiguration())));
+          credentials.tokens, backendClientOptions(sim.origin(), sim.clientConfiguration())));
     };
     env.openConfirmation = [this](QList<DedicatedOrder> orders, PurchaseFlowContext context,
                                   QList<DedicatedTeam> teams) {

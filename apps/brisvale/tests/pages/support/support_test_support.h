@@ -21,6 +21,7 @@
 #include "platform/storage/memory_preference_store.h"
 #include "platform/storage/memory_secret_store.h"
 #include "providers/account_providers.h"
+#include "services/backend_client_options.h"
 #include "screen_harness.h"
 #include "widget_finder.h"
 #include "services/cache/auth_token_store.h"
@@ -64,7 +65,7 @@ class SupportBackend final {
   void install(ScreenHarness& screen, bool signedIn) {
     if (signedIn) signIn(screen);
     auto service = std::make_shared<HelpCenterApiService>(
-        tokens, HelpCenterApiService::clientOptions(sim.origin(), sim.clientConfiguration()), screen.scheduler());
+        tokens, backendClientOptions(sim.origin(), sim.clientConfiguration()), screen.scheduler());
     screen.container().overrideWithValue(helpCenterCallsProvider, HelpCenterCalls::of(service));
     screen.container().overrideWith(isLoggedInProvider,
                                     [signedIn](platform::Ref&) -> QCoro::Task<bool> { co_return signedIn; });

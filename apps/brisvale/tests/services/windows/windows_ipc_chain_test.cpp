@@ -15,9 +15,9 @@
 
 #include "platform/async/real_scheduler.h"
 #include "platform/async/wait_for.h"
+#include "platform/core/error_text.h"
 #include "platform/embedding/testing/headless_embedding_host.h"
 #include "platform/system/process_command_runner.h"
-#include "services/windows/error_text.h"
 #include "services/windows/native_vpn_service.h"
 #include "services/windows/state_error.h"
 #include "services/windows/windows_vpn_ipc_backend.h"
@@ -106,7 +106,7 @@ class IpcChainTest : public ::testing::Test {
     } catch (const WindowsVpnIpcFailure& failure) {
       return failure;
     } catch (...) {
-      ADD_FAILURE() << "not a runtime failure: " << errorTextOf(error).toStdString();
+      ADD_FAILURE() << "not a runtime failure: " << platform::describeError(error).toStdString();
     }
     return WindowsVpnIpcFailure::serviceMissing();
   }
@@ -372,7 +372,7 @@ TEST_F(IpcChainTest, RefusedConnectsAreStateErrorsWithTheServiceText) {
     sim_->setConnectOutcome(row.outcome, row.message);
     const std::exception_ptr error = failureOf(service_->startWithProfile(profile()));
     EXPECT_THROW(std::rethrow_exception(error), StateError) << row.text;
-    EXPECT_EQ(errorTextOf(error), QString::fromLatin1(row.text));
+    EXPECT_EQ(platform::describeError(error), QString::fromLatin1(row.text));
   }
   sim_->setConnectOutcome(devstack::ConnectOutcome::PipeUnavailable);
   const WindowsVpnIpcFailure failure = ipcFailure(failureOf(service_->startWithProfile(profile())));
@@ -412,8 +412,9 @@ TEST_F(IpcChainTest, MissingScIsTheCommandsError) {
       WindowsServiceSeams{missing, scheduler_, environment_, files_, process_, log_, readiness_});
   const std::exception_ptr error = failureOf(parent.ensureReadyForIpc([this]() { return client_->status(); }));
   EXPECT_THROW(std::rethrow_exception(error), WindowsCommandError);
-  EXPECT_TRUE(errorTextOf(error).startsWith("sc query TarnwickVpnTunnel failed: ")) << errorTextOf(error).toStdString();
-  EXPECT_EQ(readinessMap()["ipc_error"], errorTextOf(error).toStdString());
+  EXPECT_TRUE(platform::describeError(error).startsWith("sc query TarnwickVpnTunnel failed: "))
+      << platform::describeError(error).toStdString();
+  EXPECT_EQ(readinessMap()["ipc_error"], platform::describeError(error).toStdString());
   EXPECT_TRUE(sim_->exchanges().empty());
 }
 

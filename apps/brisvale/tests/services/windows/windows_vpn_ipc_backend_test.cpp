@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/async/virtual_scheduler.h"
+#include "platform/core/error_text.h"
 #include "platform/embedding/channel_error.h"
-#include "services/windows/error_text.h"
 #include "services/windows/state_error.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
 #include "services/windows/windows_vpn_ipc_protocol.h"
@@ -127,7 +127,7 @@ class BackendTest : public ::testing::Test, protected testing::FakeServiceSeams 
     try {
       scheduler.run(task);
     } catch (...) {
-      return errorTextOf(std::current_exception());
+      return platform::describeError(std::current_exception());
     }
     return {};
   }
@@ -319,7 +319,7 @@ TEST_P(ConnectTest, OutcomeStagesAndRememberedGuard) {
   } catch (...) {
     error = std::current_exception();
   }
-  EXPECT_EQ(errorTextOf(error), c.error);
+  EXPECT_EQ(platform::describeError(error), c.error);
   if (c.stateError) {
     EXPECT_THROW(std::rethrow_exception(error), StateError);
   }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/async/virtual_scheduler.h"
+#include "platform/core/error_text.h"
 #include "platform/embedding/channel_error.h"
-#include "services/windows/error_text.h"
 #include "services/windows/windows_active_service_wait.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
 #include "windows_service_test_support.h"
@@ -176,7 +176,7 @@ TEST_P(ReadinessTest, RecordsTheMapAndFailsWithItsCode) {
   } catch (...) {
     error = std::current_exception();
   }
-  EXPECT_EQ(errorTextOf(error), c.error);
+  EXPECT_EQ(platform::describeError(error), c.error);
   EXPECT_EQ(readiness.snapshotFields().value_or(Json()).dump(), readinessWith(c.map).dump());
   EXPECT_EQ(now(), c.elapsed);
   EXPECT_EQ(probes, c.probes);

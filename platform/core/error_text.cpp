@@ -1,4 +1,4 @@
-#include "platform/state/async_value.h"
+#include "platform/core/error_text.h"
 
 namespace platform {
 
