@@ -4,7 +4,7 @@
 // calls and the client's root hooks (clientRootHooks). main.cpp, the end-to-end test harness
 // and the activation test's client start the client with these same options.
 
-#include "pages/app_main.h"
+#include "app/app_main.h"
 
 namespace brisvale {
 

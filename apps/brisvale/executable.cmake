@@ -4,7 +4,7 @@
 add_library(brisvale_client ${BRISVALE_LIBRARY_TYPE}
   ${CMAKE_CURRENT_SOURCE_DIR}/client_run_options.h ${CMAKE_CURRENT_SOURCE_DIR}/client_run_options.cpp)
 target_include_directories(brisvale_client PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
-target_link_libraries(brisvale_client PUBLIC brisvale_pages brisvale_controllers tarnwick_windows_vpn_plugin)
+target_link_libraries(brisvale_client PUBLIC brisvale_app brisvale_controllers tarnwick_windows_vpn_plugin)
 
 # A program made of the client. Where the build allows it, the functions its start-up runs up
 # to the first frame (first_frame_symbols.txt, written by bench/startup/write_first_frame_symbols)

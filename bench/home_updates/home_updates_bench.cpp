@@ -21,7 +21,7 @@
 #include "pages/home/connection_power_button.h"
 #include "pages/home/home_page.h"
 #include "pages/home/home_snapshot_provider.h"
-#include "pages/vpn_root.h"
+#include "app/vpn_root.h"
 #include "platform/state/provider_container.h"
 #include "platform/storage/memory_preference_store.h"
 #include "providers/nodes_load_provider.h"

@@ -22,7 +22,7 @@
 #include "pages/locations/line_picker_list.h"
 #include "pages/locations/locations_page.h"
 #include "pages/locations/shared_connection_picker_body.h"
-#include "pages/vpn_root.h"
+#include "app/vpn_root.h"
 #include "platform/state/provider_container.h"
 #include "platform/storage/memory_preference_store.h"
 #include "providers/dedicated_catalog_provider.h"

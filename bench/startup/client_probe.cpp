@@ -3,7 +3,7 @@
 
 #include "bench/startup/first_paint_report.h"
 #include "client_run_options.h"
-#include "pages/app_main.h"
+#include "app/app_main.h"
 #include "widgets/navigator.h"
 
 #include <cstring>

@@ -76,34 +76,4 @@ QString CandidateFallbackLog::exhaustedLine(const QString& attemptsSummary, cons
          attemptsSummary;
 }
 
-void NodeSelectionLog::logPickerSelection(const NodePickerItem& item) {
-  qCDebug(lcFallback).noquote() << pickerSelectionLine(item);
-}
-
-void NodeSelectionLog::logNodeInfo(const NodeInfo& node, const std::optional<NodeCatalogV2>& catalog) {
-  qCDebug(lcFallback).noquote() << nodeInfoLine(node, catalog);
-}
-
-QString NodeSelectionLog::pickerSelectionLine(const NodePickerItem& item) {
-  return QStringLiteral("selected_line_id=") + item.line.id + QStringLiteral(" selected_candidate_id=") +
-         item.attempt.candidateId + QStringLiteral(" selected_node_id=") + item.attempt.nodeId +
-         QStringLiteral(" selected_endpoint=") + item.attempt.endpointDisplay();
-}
-
-QString NodeSelectionLog::nodeInfoLine(const NodeInfo& node, const std::optional<NodeCatalogV2>& catalog) {
-  const QString lineId = rawText(node, "line_id").value_or(QString());
-  if (lineId.isEmpty() && catalog) {
-    if (const auto item = catalog->itemForNodeId(node.id)) return pickerSelectionLine(*item);
-  }
-  QString endpoint;
-  if (const auto host = node.endpointHost()) {
-    endpoint = *host + u':' + QString::number(node.endpointPort());
-  } else {
-    endpoint = rawText(node, "endpoint_label").value_or(node.id);
-  }
-  return QStringLiteral("selected_line_id=") + lineId + QStringLiteral(" selected_candidate_id=") +
-         rawText(node, "candidate_id").value_or(QString()) + QStringLiteral(" selected_node_id=") + node.id +
-         QStringLiteral(" selected_endpoint=") + endpoint;
-}
-
 }  // namespace brisvale

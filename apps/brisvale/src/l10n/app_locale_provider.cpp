@@ -3,17 +3,9 @@
 #include "platform/async/scheduler.h"
 #include "platform/async/spawn.h"
 #include "services/cache/preference_store_source.h"
+#include "services/cache/stored_language_choice.h"
 
 namespace brisvale {
-
-namespace {
-
-const QString& preferenceKey() {
-  static const QString key = QString::fromLatin1(AppLocaleNotifier::kPreferenceKey);
-  return key;
-}
-
-}  // namespace
 
 std::optional<AppLocale> AppLocaleNotifier::build() {
   source_ = ref().read(preferenceStoreSourceProvider);
@@ -30,12 +22,11 @@ std::optional<AppLocale> AppLocaleNotifier::build() {
 
 QCoro::Task<void> AppLocaleNotifier::_hydrateFromPrefs(PreferenceStoreSource* source, std::uint64_t changesBefore) {
   const auto alive = lifetime();
-  platform::PreferenceStore* store = co_await source->obtain();
+  const std::optional<QString> code = co_await StoredLanguageChoice(source).read();
   // A choice made since the read was scheduled wins over the stored one.
   if (!alive || changes_ != changesBefore) {
     co_return;
   }
-  const std::optional<QString> code = store->getString(preferenceKey());
   if (code == QLatin1String("zh") || code == QLatin1String("en")) {
     setState(AppLocale(*code));
   }
@@ -44,15 +35,13 @@ QCoro::Task<void> AppLocaleNotifier::_hydrateFromPrefs(PreferenceStoreSource* so
 QCoro::Task<void> AppLocaleNotifier::setLocale(AppLocale locale) {
   ++changes_;
   setState(locale);
-  platform::PreferenceStore* store = co_await source_->obtain();
-  co_await store->setString(preferenceKey(), canonicalLanguageCode(locale));
+  co_await StoredLanguageChoice(source_).write(canonicalLanguageCode(locale));
 }
 
 QCoro::Task<void> AppLocaleNotifier::clearLocale() {
   ++changes_;
   setState(std::nullopt);
-  platform::PreferenceStore* store = co_await source_->obtain();
-  co_await store->remove(preferenceKey());
+  co_await StoredLanguageChoice(source_).clear();
 }
 
 const platform::NotifierProvider<AppLocaleNotifier, std::optional<AppLocale>> appLocaleProvider{

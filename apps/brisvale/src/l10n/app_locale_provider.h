@@ -16,16 +16,14 @@ namespace brisvale {
 class PreferenceStoreSource;
 
 // The user's language choice: a locale, or none to follow the system's display language.
-// Kept as the preference "app_locale_code" ("zh" or "en", the canonical language code); an
-// absent key means follow the system.
+// Kept as the preference "app_locale_code" ("zh" or "en", the canonical language code;
+// services/cache/stored_language_choice.h); an absent key means follow the system.
 //
 // On first use the choice is none, and the stored one is read on a later turn of the event
 // loop (so the first frame may show the system language). A stored value other than exactly
 // "zh" or "en" is ignored, and so is the stored value once setLocale or clearLocale has run.
 class AppLocaleNotifier final : public platform::Notifier<std::optional<AppLocale>> {
  public:
-  static constexpr char kPreferenceKey[] = "app_locale_code";
-
   // The choice changes at once (the root rebuilds), then it is stored; a failure to store
   // reaches the caller and leaves the new choice in effect for this run.
   QCoro::Task<void> setLocale(AppLocale locale);

@@ -81,10 +81,9 @@ struct PageFactories {
   Make<> windowsRuntimeCheckPage;
 };
 
-// The application's pages (page_factories.cpp: the one place a page's factory is set).
-PageFactories appPageFactories();
-
-// The factories the screens use: appPageFactories() unless a test overrides them.
+// The factories the screens use. The program and the screen harness put the application's
+// (appPageFactories(), app/app_page_factories.h) into their container; a test may override them
+// with its own. Unset, every factory is empty.
 extern const platform::Provider<PageFactories> pageFactoriesProvider;
 
 }  // namespace brisvale

@@ -13,7 +13,7 @@
 #include "providers/nodes_load_codec.h"
 #include "providers/nodes_load_provider.h"
 #include "services/cache/local_cache_store.h"
-#include "connection_rules/candidate_fallback_planner.h"
+#include "connection_rules/node_selection_log.h"
 
 namespace brisvale {
 

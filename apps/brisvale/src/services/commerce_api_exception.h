@@ -10,7 +10,7 @@ namespace brisvale {
 
 // The error of the commerce (membership order) client: the server's "error" text, its "err_"
 // code and the HTTP status. The screens never show the error text itself: they show
-// commerceApiUserMessage (utils/commerce_api_user_message.h) of the code.
+// commerceApiUserMessage (pages/plans/commerce_api_user_message.h) of the code.
 class CommerceApiException final : public BackendException {
  public:
   // The server's refusal of a purchase this channel does not sell.

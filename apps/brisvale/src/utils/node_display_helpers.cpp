@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/core/text.h"
-#include "utils/country_names.h"
+#include "l10n/country_names.h"
 
 namespace brisvale {
 

@@ -1,4 +1,5 @@
 #include "connection_rules/candidate_fallback_planner.h"
+#include "connection_rules/node_selection_log.h"
 
 #include <gtest/gtest.h>
 

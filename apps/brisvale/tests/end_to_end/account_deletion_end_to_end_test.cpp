@@ -7,7 +7,7 @@
 #include <QMainWindow>
 
 #include "client_harness.h"
-#include "pages/vpn_root.h"
+#include "app/vpn_root.h"
 #include "platform/storage/memory_secret_store.h"
 #include "widgets/navigator.h"
 #include "platform/core/json.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "client_run_options.h"
-#include "pages/app_main.h"
-#include "pages/vpn_root.h"
+#include "app/app_main.h"
+#include "app/vpn_root.h"
 #include "platform/async/real_scheduler.h"
 #include "platform/async/spawn.h"
 #include "platform/async/wait_for.h"

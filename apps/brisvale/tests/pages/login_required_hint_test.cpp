@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pages/page_factories.h"
+#include "app/app_page_factories.h"
 #include "screen_harness.h"
 #include "widget_finder.h"
 #include "widgets/navigator.h"

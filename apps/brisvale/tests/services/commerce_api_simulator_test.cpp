@@ -20,7 +20,7 @@
 #include "tools/devstack/backend/backend_faults.h"
 #include "tools/devstack/backend/backend_simulator.h"
 #include "tools/devstack/backend/commerce_area.h"
-#include "utils/commerce_api_user_message.h"
+#include "pages/plans/commerce_api_user_message.h"
 
 namespace brisvale {
 namespace {

@@ -6,7 +6,8 @@
 #include <QEvent>
 
 #include "l10n/app_locale_provider.h"
-#include "pages/vpn_root.h"
+#include "app/app_page_factories.h"
+#include "app/vpn_root.h"
 #include "platform/async/spawn.h"
 #include "platform/storage/memory_preference_store.h"
 #include "platform/testing/wait_until.h"
@@ -28,6 +29,7 @@ ScreenHarness::ScreenHarness(Options options) : options_(std::move(options)), us
   store_ = std::make_unique<platform::MemoryPreferenceStore>(options_.preferences, scheduler_);
   source_ = std::make_unique<FixedPreferenceStoreSource>(*store_);
   container_ = std::make_unique<platform::ProviderContainer>();
+  useAppPageFactories(*container_);
   container_->overrideWithValue(preferenceStoreSourceProvider, static_cast<PreferenceStoreSource*>(source_.get()));
   const AppLocale platformLocale = options_.platformLocale;
   container_->overrideWithValue(platformLocaleProvider,

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pages/vpn_root.h"
+#include "app/vpn_root.h"
 #include "platform/async/spawn.h"
 #include "screen_capture.h"
 #include "widget_finder.h"

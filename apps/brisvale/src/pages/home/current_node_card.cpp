@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "platform/core/text.h"
-#include "utils/home_line_display_l10n.h"
+#include "pages/home/home_line_display_l10n.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/automation_key.h"

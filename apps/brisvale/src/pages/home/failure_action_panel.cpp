@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "utils/connection_surface_l10n.h"
-#include "utils/home_surface_l10n.h"
+#include "pages/home/connection_surface_l10n.h"
+#include "pages/home/home_surface_l10n.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/candidate_fallback_detail_section.h"

@@ -4,8 +4,8 @@
 
 #include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
+#include "pages/home/home_surface_l10n.h"
 #include "platform/core/error_text.h"
-#include "utils/home_surface_l10n.h"
 #include "utils/node_display_helpers.h"
 #include "widgets/running_mark.h"
 

@@ -6,6 +6,7 @@
 #include "providers/nodes_load_provider.h"
 #include "providers/selected_node_provider.h"
 #include "services/windows/windows_admin_bypass_diagnostics.h"
+#include "services/windows/windows_diagnostics_providers.h"
 
 namespace brisvale {
 
@@ -19,7 +20,7 @@ const platform::Provider<HomeSnapshot> homeSnapshotProvider{
       snapshot.signedIn = ref.watch(isLoggedInProvider);
       snapshot.user = ref.watch(currentUserProvider);
       snapshot.membership = ref.watch(membershipInfoProvider);
-      snapshot.lastConnectSafeMode = WindowsAdminBypassDiagnostics::instance().isLastConnectSafeMode();
+      snapshot.lastConnectSafeMode = ref.read(windowsAdminBypassDiagnosticsProvider)->isLastConnectSafeMode();
       return snapshot;
     }};
 

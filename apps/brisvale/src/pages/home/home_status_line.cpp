@@ -5,7 +5,7 @@
 
 #include "connection_rules/connection_ux_copy.h"
 #include "platform/core/text.h"
-#include "utils/connection_surface_l10n.h"
+#include "pages/home/connection_surface_l10n.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/automation_key.h"

@@ -1,7 +1,7 @@
 #include "pages/home/home_view_model.h"
 
-#include "utils/home_account_label.h"
-#include "utils/home_surface_l10n.h"
+#include "pages/home/home_account_label.h"
+#include "pages/home/home_surface_l10n.h"
 #include "pages/home/quick_entry_row.h"
 
 namespace brisvale {

@@ -3,8 +3,8 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-#include "utils/home_network_display.h"
-#include "utils/home_surface_l10n.h"
+#include "pages/home/home_network_display.h"
+#include "pages/home/home_surface_l10n.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/automation_key.h"
 #include "widgets/elided_label.h"

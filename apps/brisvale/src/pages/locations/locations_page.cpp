@@ -12,7 +12,7 @@
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
 #include "providers/dedicated_catalog_provider.h"
-#include "utils/dedicated_region_picker.h"
+#include "pages/plans/dedicated_region_picker.h"
 #include "widgets/gradient_scaffold.h"
 #include "widgets/navigator.h"
 #include "widgets/scope_tab_bar.h"

@@ -1,8 +1,8 @@
 #include "pages/locations/locations_view_model.h"
 
 #include "models/dedicated_region_rules.h"
-#include "utils/dedicated_region_labels.h"
-#include "utils/purchase_labels.h"
+#include "pages/plans/dedicated_region_labels.h"
+#include "pages/plans/purchase_labels.h"
 
 namespace brisvale {
 

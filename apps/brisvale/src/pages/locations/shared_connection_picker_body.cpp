@@ -7,7 +7,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "connection_rules/candidate_fallback_planner.h"
+#include "connection_rules/node_selection_log.h"
 #include "pages/locations/line_picker_list.h"
 #include "platform/async/spawn.h"
 #include "widgets/app_dialog.h"

@@ -11,8 +11,8 @@
 #include "platform/core/text.h"
 #include "platform/state/provider_container.h"
 #include "providers/commerce_providers.h"
-#include "utils/commerce_api_user_message.h"
-#include "utils/commerce_order_rules.h"
+#include "pages/plans/commerce_api_user_message.h"
+#include "pages/plans/commerce_order_rules.h"
 
 namespace brisvale {
 namespace {

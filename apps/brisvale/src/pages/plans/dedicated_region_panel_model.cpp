@@ -1,9 +1,9 @@
 #include "pages/plans/dedicated_region_panel_model.h"
 
 #include "models/dedicated_region_keys.h"
-#include "utils/country_names.h"
-#include "utils/dedicated_region_labels.h"
-#include "utils/dedicated_region_picker.h"
+#include "l10n/country_names.h"
+#include "pages/plans/dedicated_region_labels.h"
+#include "pages/plans/dedicated_region_picker.h"
 
 namespace brisvale {
 

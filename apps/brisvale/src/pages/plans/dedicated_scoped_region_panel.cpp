@@ -9,7 +9,7 @@
 #include "pages/plans/region_scope_bodies.h"
 #include "platform/state/provider_container.h"
 #include "providers/dedicated_catalog_provider.h"
-#include "utils/dedicated_region_picker.h"
+#include "pages/plans/dedicated_region_picker.h"
 #include "widgets/scope_tab_bar.h"
 
 namespace brisvale {

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "models/plan_display_rules.h"
-#include "utils/purchase_labels.h"
+#include "pages/plans/purchase_labels.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
 

@@ -1,7 +1,7 @@
 #include "pages/plans/membership_page_model.h"
 
 #include "models/purchase_flow_args.h"
-#include "utils/purchase_labels.h"
+#include "pages/plans/purchase_labels.h"
 #include "widgets/app_icons.h"
 
 namespace brisvale {

@@ -10,8 +10,8 @@
 #include "platform/core/text.h"
 #include "services/commerce_api_exception.h"
 #include "services/membership_api_exception.h"
-#include "utils/commerce_api_user_message.h"
-#include "utils/order_status_labels.h"
+#include "pages/plans/commerce_api_user_message.h"
+#include "pages/plans/order_status_labels.h"
 
 namespace brisvale {
 

@@ -2,8 +2,8 @@
 
 #include "models/dedicated_region_keys.h"
 #include "platform/core/text.h"
-#include "utils/dedicated_region_labels.h"
-#include "utils/purchase_labels.h"
+#include "pages/plans/dedicated_region_labels.h"
+#include "pages/plans/purchase_labels.h"
 
 namespace brisvale {
 

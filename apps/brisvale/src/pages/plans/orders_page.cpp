@@ -20,7 +20,7 @@
 #include "widgets/progress_indicator.h"
 #include "widgets/pull_to_refresh.h"
 #include "widgets/scroll_body.h"
-#include "utils/commerce_order_rules.h"
+#include "pages/plans/commerce_order_rules.h"
 #include "widgets/status_cards.h"
 #include "widgets/visibility.h"
 

@@ -1,9 +1,9 @@
 #include "pages/plans/orders_page_model.h"
 
-#include "utils/commerce_order_rules.h"
-#include "utils/order_status_labels.h"
-#include "utils/plan_price_labels.h"
-#include "utils/purchase_labels.h"
+#include "pages/plans/commerce_order_rules.h"
+#include "pages/plans/order_status_labels.h"
+#include "pages/plans/plan_price_labels.h"
+#include "pages/plans/purchase_labels.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
 

@@ -2,8 +2,8 @@
 
 #include <QHash>
 
-#include "utils/plan_price_labels.h"
-#include "utils/purchase_labels.h"
+#include "pages/plans/plan_price_labels.h"
+#include "pages/plans/purchase_labels.h"
 
 namespace brisvale {
 

@@ -3,7 +3,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "utils/purchase_labels.h"
+#include "pages/plans/purchase_labels.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/gradient_scaffold.h"
 #include "widgets/scroll_body.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "models/dedicated_region_keys.h"
-#include "utils/dedicated_region_labels.h"
-#include "utils/purchase_labels.h"
+#include "pages/plans/dedicated_region_labels.h"
+#include "pages/plans/purchase_labels.h"
 
 namespace brisvale {
 

@@ -9,7 +9,7 @@
 #include "widgets/automation_key.h"
 #include "widgets/gradient_scaffold.h"
 #include "widgets/icon_button.h"
-#include "utils/purchase_labels.h"
+#include "pages/plans/purchase_labels.h"
 #include "widgets/scroll_body.h"
 #include "widgets/status_pill.h"
 

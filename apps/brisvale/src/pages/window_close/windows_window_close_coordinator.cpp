@@ -7,6 +7,7 @@
 #include "controllers/vpn_connection_controller.h"
 #include "platform/async/live_task.h"
 #include "platform/state/provider_container.h"
+#include "services/windows/windows_diagnostics_providers.h"
 #include "services/windows/windows_single_instance_diagnostics.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/navigator.h"
@@ -40,7 +41,7 @@ WindowsWindowCloseCoordinator::Seams WindowsWindowCloseCoordinator::Seams::defau
   Seams seams;
   seams.bridge = std::make_unique<tarnwick_windows_vpn::MethodChannelWindowsWindowBridge>();
   seams.connection = WindowCloseConnection::of(container);
-  seams.singleInstance = &WindowsSingleInstanceDiagnostics::instance();
+  seams.singleInstance = container.read(windowsSingleInstanceDiagnosticsProvider);
   return seams;
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "models/vpn_ui_state.h"
-#include "pages/vpn_root.h"
+#include "pages/window_close/root_close_coordinator.h"
 #include "pages/window_close/windows_close_request_policy.h"
 #include "platform/async/lifetime.h"
 #include "tarnwick_windows_vpn/src/windows_window_bridge.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "completer.h"
-#include "pages/page_factories.h"
+#include "app/app_page_factories.h"
 #include "platform/state/provider_container.h"
 #include "qt_printers.h"
 #include "screen_harness.h"

@@ -11,7 +11,7 @@
 #include <QMainWindow>
 
 #include "client_harness.h"
-#include "pages/vpn_root.h"
+#include "app/vpn_root.h"
 #include "platform/storage/memory_secret_store.h"
 #include "widgets/navigator.h"
 #include "pages/account/email_code_pages.h"

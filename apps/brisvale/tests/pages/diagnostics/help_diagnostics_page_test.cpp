@@ -7,7 +7,7 @@
 
 #include "pages/diagnostics/diagnostics_sources.h"
 #include "pages/diagnostics/help_diagnostics_texts.h"
-#include "pages/page_factories.h"
+#include "app/app_page_factories.h"
 #include "screen_harness.h"
 #include "widget_finder.h"
 #include "widgets/navigator.h"

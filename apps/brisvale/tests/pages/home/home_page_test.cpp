@@ -17,7 +17,7 @@
 #include "pages/home/home_snapshot_provider.h"
 #include "providers/selected_node_provider.h"
 #include "services/local_node_rtt_service.h"
-#include "utils/home_network_display.h"
+#include "pages/home/home_network_display.h"
 #include "screen_harness.h"
 #include "widget_finder.h"
 #include "widgets/status_pill_button.h"

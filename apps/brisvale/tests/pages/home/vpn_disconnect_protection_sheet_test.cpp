@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pages/vpn_root.h"
+#include "app/vpn_root.h"
 #include "platform/async/spawn.h"
 #include "screen_harness.h"
 #include "widget_finder.h"

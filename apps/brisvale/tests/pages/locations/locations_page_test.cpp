@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/app_page_factories.h"
 #include "l10n/app_locale.h"
 #include "locations_test_support.h"
 #include "models/purchase_flow_args.h"

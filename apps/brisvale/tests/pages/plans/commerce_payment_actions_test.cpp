@@ -16,7 +16,7 @@
 #include "platform/async/spawn.h"
 #include "qt_printers.h"
 #include "services/commerce_api_exception.h"
-#include "utils/commerce_order_rules.h"
+#include "pages/plans/commerce_order_rules.h"
 
 namespace brisvale {
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "pages/plans/team_selection_dialog.h"
-#include "pages/vpn_root.h"
+#include "app/vpn_root.h"
 #include "platform/async/spawn.h"
 #include "screen_harness.h"
 #include "widget_finder.h"
