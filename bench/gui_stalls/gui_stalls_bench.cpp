@@ -148,8 +148,8 @@ struct LineListClient {
     subscriptions.clear();
     cache.reset();
     preferences.reset();
-    preferences = std::make_unique<brisvale::FilePreferenceStoreSource>(
-        [this] { return dir.filePath("preferences.json"); });
+    preferences =
+        std::make_unique<brisvale::FilePreferenceStoreSource>([this] { return dir.filePath("preferences.json"); });
     cache = std::make_unique<brisvale::LocalCacheStore>(*preferences);
     auto c = std::make_unique<platform::ProviderContainer>();
     c->overrideWithValue(brisvale::authTokenStoreProvider, &tokens);
@@ -164,9 +164,10 @@ struct LineListClient {
   // A first start follows: the list leaves the file.
   void removeCachedList() {
     cache.reset();
-    preferences = std::make_unique<brisvale::FilePreferenceStoreSource>(
-        [this] { return dir.filePath("preferences.json"); });
-    platform::waitForTask(brisvale::LocalCacheStore(*preferences).remove(QString::fromLatin1(brisvale::CacheKeys::nodes)));
+    preferences =
+        std::make_unique<brisvale::FilePreferenceStoreSource>([this] { return dir.filePath("preferences.json"); });
+    platform::waitForTask(
+        brisvale::LocalCacheStore(*preferences).remove(QString::fromLatin1(brisvale::CacheKeys::nodes)));
     preferences.reset();
   }
 

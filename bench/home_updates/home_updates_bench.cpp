@@ -17,11 +17,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/vpn_root.h"
 #include "l10n/app_locale_provider.h"
 #include "pages/home/connection_power_button.h"
 #include "pages/home/home_page.h"
 #include "pages/home/home_snapshot_provider.h"
-#include "app/vpn_root.h"
 #include "platform/state/provider_container.h"
 #include "platform/storage/memory_preference_store.h"
 #include "providers/nodes_load_provider.h"

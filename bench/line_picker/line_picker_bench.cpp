@@ -18,11 +18,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/vpn_root.h"
 #include "l10n/app_locale_provider.h"
 #include "pages/locations/line_picker_list.h"
 #include "pages/locations/locations_page.h"
 #include "pages/locations/shared_connection_picker_body.h"
-#include "app/vpn_root.h"
 #include "platform/state/provider_container.h"
 #include "platform/storage/memory_preference_store.h"
 #include "providers/dedicated_catalog_provider.h"

@@ -3,9 +3,9 @@
 #include "platform/async/wait_for.h"
 #include "platform/storage/json_file_preference_store.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include "models/node_catalog_v2.h"
 #include "platform/core/json.h"

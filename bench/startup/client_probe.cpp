@@ -1,9 +1,9 @@
 // The client as main.cpp starts it, plus the first-paint report of its home screen.
 // `--end-at-first-frame` ends the process right after that report.
 
+#include "app/app_main.h"
 #include "bench/startup/first_paint_report.h"
 #include "client_run_options.h"
-#include "app/app_main.h"
 #include "widgets/navigator.h"
 
 #include <cstring>

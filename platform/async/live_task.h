@@ -2,8 +2,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <exception>
 #include <concepts>
+#include <exception>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -103,7 +103,7 @@ QCoro::Task<StepError> failedStep(std::exception_ptr error);
 //
 //     const auto order = co_await platform::attempt([&] { return calls.getOrder(orderId); });
 template <typename Start>
-  requires std::invocable<Start&>
+requires std::invocable<Start&>
 auto attempt(Start start) -> decltype(attempt(start())) {
   using Value = typename std::invoke_result_t<Start&>::value_type;
   try {

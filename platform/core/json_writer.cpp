@@ -14,13 +14,27 @@ constexpr char kHex[] = "0123456789abcdef";
 char* writeEscape(char* to, unsigned char c) {
   *to++ = '\\';
   switch (c) {
-    case '"': *to++ = '"'; break;
-    case '\\': *to++ = '\\'; break;
-    case '\b': *to++ = 'b'; break;
-    case '\f': *to++ = 'f'; break;
-    case '\n': *to++ = 'n'; break;
-    case '\r': *to++ = 'r'; break;
-    case '\t': *to++ = 't'; break;
+    case '"':
+      *to++ = '"';
+      break;
+    case '\\':
+      *to++ = '\\';
+      break;
+    case '\b':
+      *to++ = 'b';
+      break;
+    case '\f':
+      *to++ = 'f';
+      break;
+    case '\n':
+      *to++ = 'n';
+      break;
+    case '\r':
+      *to++ = 'r';
+      break;
+    case '\t':
+      *to++ = 't';
+      break;
     default:
       *to++ = 'u';
       *to++ = '0';

@@ -77,7 +77,6 @@ QCoro::Task<std::vector<uint8_t>> successReply(QCoro::Task<EncodableValue> handl
 
 }  // namespace
 
-
 struct AppMethodChannel::HandlerState : std::enable_shared_from_this<AppMethodChannel::HandlerState> {
   HandlerState(MethodCallHandler handler, QString channel) : handler(std::move(handler)), channel(std::move(channel)) {}
   MethodCallHandler handler;
@@ -99,7 +98,8 @@ QCoro::Task<void> AppMethodChannel::serveCall(std::shared_ptr<HandlerState> stat
         answered.error,
         [&](const ChannelError& error) {
           if (error.kind() != ChannelError::Kind::notImplemented) {
-            reply = codec.encodeErrorEnvelope(error.code().toStdString(), error.message().toStdString(), error.details());
+            reply =
+                codec.encodeErrorEnvelope(error.code().toStdString(), error.message().toStdString(), error.details());
           }
         },
         [&](const std::exception& error) {

@@ -194,7 +194,8 @@ std::shared_ptr<const std::string> JsonBackedPreferenceStore::getStringUtf8(cons
     if (memberKey == name) {
       // Shares the member's value: the text itself, without a copy.
       const Json& json = value->json();
-      return json.is_string() ? std::shared_ptr<const std::string>(value, &json.get_ref<const std::string&>()) : nullptr;
+      return json.is_string() ? std::shared_ptr<const std::string>(value, &json.get_ref<const std::string&>())
+                              : nullptr;
     }
   }
   return nullptr;

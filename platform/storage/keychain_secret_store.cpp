@@ -2,9 +2,9 @@
 
 #include "platform/storage/secret_chunks.h"
 
-#include <QLoggingCategory>
-#include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
+#include <QCoro/QCoroSignal>
+#include <QLoggingCategory>
 
 namespace platform {
 

@@ -1,9 +1,9 @@
 #include "platform/system/process_command_runner.h"
 
+#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QLoggingCategory>
 #include <QProcess>
-#include <QCoro/QCoroSignal>
 
 namespace platform {
 

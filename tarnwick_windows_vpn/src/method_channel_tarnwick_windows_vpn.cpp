@@ -3,9 +3,9 @@
 #include <atomic>
 #include <memory>
 
-#include "tarnwick_windows_vpn/src/encodable_json.h"
 #include "platform/embedding/app_method_channel.h"
 #include "platform/embedding/channel_error.h"
+#include "tarnwick_windows_vpn/src/encodable_json.h"
 
 namespace tarnwick_windows_vpn {
 

@@ -32,7 +32,6 @@ QCoro::Task<void> runCallback(WindowsWindowBridge::Callback callback, QString me
       [&] { qCWarning(lcWindowBridge) << method << "failed"; });
 }
 
-
 }  // namespace
 
 MethodChannelWindowsWindowBridge::MethodChannelWindowsWindowBridge(BrisvaleDesktopMessengerRef messenger) {

@@ -1,11 +1,11 @@
 #include "pipe_client.h"
 
 #ifdef _WIN32
-#include <windows.h>
 #include <aclapi.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 #include <string.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 

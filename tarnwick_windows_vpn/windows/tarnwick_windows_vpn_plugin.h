@@ -15,12 +15,12 @@
 #include <optional>
 #include <string>
 
+#include "pipe_client.h"
 #include "platform/embedding/encodable_value.h"
 #include "platform/embedding/method_call.h"
 #include "platform/embedding/method_channel.h"
 #include "platform/embedding/method_result.h"
 #include "platform/embedding/plugin_registrar.h"
-#include "pipe_client.h"
 
 namespace tarnwick_windows_vpn {
 

@@ -1,5 +1,5 @@
-#include "platform/async/real_scheduler.h"
 #include "platform/async/wait_for.h"
+#include "platform/async/real_scheduler.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "platform/async/virtual_scheduler.h"
 #include "platform/async/when_all.h"
+#include "platform/async/virtual_scheduler.h"
 
 #include <gtest/gtest.h>
 

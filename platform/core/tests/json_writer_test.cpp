@@ -81,9 +81,19 @@ TEST(JsonWriterString, Utf16IsWrittenAsItsUtf8) {
 }
 
 TEST(JsonWriterValue, NumbersMatchDumpJson) {
-  const double doubles[] = {0.0,  -0.0, 0.1, 443.0, 12.5, -1.5e-7, 1e20, 1e21, 123456789012345680.0,
-                            std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
-                            std::nan(""), std::numeric_limits<double>::infinity()};
+  const double doubles[] = {0.0,
+                            -0.0,
+                            0.1,
+                            443.0,
+                            12.5,
+                            -1.5e-7,
+                            1e20,
+                            1e21,
+                            123456789012345680.0,
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::denorm_min(),
+                            std::nan(""),
+                            std::numeric_limits<double>::infinity()};
   for (const double value : doubles) EXPECT_EQ(written(Json(value)), dumpJson(Json(value))) << value;
   const Json integers[] = {Json(0), Json(-1), Json(std::numeric_limits<std::int64_t>::min()),
                            Json(std::numeric_limits<std::uint64_t>::max())};

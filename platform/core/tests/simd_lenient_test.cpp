@@ -16,15 +16,62 @@ namespace platform {
 namespace {
 
 // Values both parsers read; each is checked alone, as a list element and as an object member.
-const char* const kValues[] = {
-    "null", "true", "false", "0", "-0", "7", "-7", "443", "443.0", "12.50", "-2.7", "12.9", "1e3", "1E-2",
-    "0.1", "1e-400", "2.5e-310", "9223372036854775807", "9223372036854775808", "-9223372036854775808",
-    "18446744073709551615", "\"\"", "\" \"", "\"443\"", "\" +443 \"", "\"0x1F\"", "\"1_000\"", "\"2.0\"",
-    "\".5\"", "\"5.\"", "\"-2e-3\"", "\"NaN\"", "\"Infinity\"", "\"1e400\"", "\"TRUE\"", "\" true \"", "\"1\"",
-    "\"0\"", "\" 0 \"", "\"yes\"", "\"香港 1 线\"", "\"\\u00e9\\ud83d\\ude00\"", "\"a\\u0000b\"", "\"\\\"/\\\\\"",
-    "\"2026-06-26T08:00:00.123Z\"", "\" 2026-06-26T08:00:00Z \"", "\"2026-06-26 08:00:00\"", "\"\\u3000\"",
-    "[]", "{}", "[1,\"a\",null,true,2.50,{\"k\":[]}]", "[\" x \",null,\"\",3,\"y\"]", "{\"b\":1,\"a\":2}",
-    "{\"a\":1,\"a\":2}", "{\"a\":{\"x\":1},\"b\":0,\"a\":[1.0]}", "[{\"a\":1},2,{},null,[{}]]"};
+const char* const kValues[] = {"null",
+                               "true",
+                               "false",
+                               "0",
+                               "-0",
+                               "7",
+                               "-7",
+                               "443",
+                               "443.0",
+                               "12.50",
+                               "-2.7",
+                               "12.9",
+                               "1e3",
+                               "1E-2",
+                               "0.1",
+                               "1e-400",
+                               "2.5e-310",
+                               "9223372036854775807",
+                               "9223372036854775808",
+                               "-9223372036854775808",
+                               "18446744073709551615",
+                               "\"\"",
+                               "\" \"",
+                               "\"443\"",
+                               "\" +443 \"",
+                               "\"0x1F\"",
+                               "\"1_000\"",
+                               "\"2.0\"",
+                               "\".5\"",
+                               "\"5.\"",
+                               "\"-2e-3\"",
+                               "\"NaN\"",
+                               "\"Infinity\"",
+                               "\"1e400\"",
+                               "\"TRUE\"",
+                               "\" true \"",
+                               "\"1\"",
+                               "\"0\"",
+                               "\" 0 \"",
+                               "\"yes\"",
+                               "\"香港 1 线\"",
+                               "\"\\u00e9\\ud83d\\ude00\"",
+                               "\"a\\u0000b\"",
+                               "\"\\\"/\\\\\"",
+                               "\"2026-06-26T08:00:00.123Z\"",
+                               "\" 2026-06-26T08:00:00Z \"",
+                               "\"2026-06-26 08:00:00\"",
+                               "\"\\u3000\"",
+                               "[]",
+                               "{}",
+                               "[1,\"a\",null,true,2.50,{\"k\":[]}]",
+                               "[\" x \",null,\"\",3,\"y\"]",
+                               "{\"b\":1,\"a\":2}",
+                               "{\"a\":1,\"a\":2}",
+                               "{\"a\":{\"x\":1},\"b\":0,\"a\":[1.0]}",
+                               "[{\"a\":1},2,{},null,[{}]]"};
 
 struct Parsed {
   Json json;
@@ -105,8 +152,8 @@ TEST_P(SimdReaders, GiveTheReferenceTreeAndReadings) {
   EXPECT_EQ(dumpJson(toJson(member.simd->root())), dumpJson(member.json)) << object;
   expectSameReaders(field(member.json, {"k", "missing", "v"}), field(member.simd->root(), {"k", "missing", "v"}),
                     object);
-  expectSameReaders(field(member.json, {"a", "b", "c", "d", "w"}), field(member.simd->root(), {"a", "b", "c", "d", "w"}),
-                    object);
+  expectSameReaders(field(member.json, {"a", "b", "c", "d", "w"}),
+                    field(member.simd->root(), {"a", "b", "c", "d", "w"}), object);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, SimdReaders, testing::ValuesIn(kValues));
@@ -144,7 +191,9 @@ TEST(SimdField, EachObjectAnswersForItselfWhereverItsDocumentLived) {
   }
 }
 
-std::string nested(int depth) { return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'); }
+std::string nested(int depth) {
+  return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+}
 
 std::string parseError(std::string_view text) {
   try {
@@ -193,8 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
     Corpus, SimdTexts,
     testing::Values(TextCase{"\xEF\xBB\xBF{\"a\":1}", true}, TextCase{" \n[1] \t", true}, TextCase{nested(512), true},
                     TextCase{nested(513), false}, TextCase{"18446744073709551617", false},
-                    TextCase{"[-9223372036854775809]", false}, TextCase{"{\"a\":123456789012345678901234567890}", false},
-                    TextCase{"\"\xFF\"", false}, TextCase{"[\"\xC3\"]", false}, TextCase{"\"\xED\xA0\x80\"", false},
+                    TextCase{"[-9223372036854775809]", false},
+                    TextCase{"{\"a\":123456789012345678901234567890}", false}, TextCase{"\"\xFF\"", false},
+                    TextCase{"[\"\xC3\"]", false}, TextCase{"\"\xED\xA0\x80\"", false},
                     TextCase{"[\"\\ud800\"]", false}, TextCase{"[\"\\udc00x\"]", false}, TextCase{"{\"a\":[1,2", false},
                     TextCase{"{\"a\"", false}, TextCase{"\"abc", false}, TextCase{"", false}, TextCase{"  ", false},
                     TextCase{"[1,]", false}, TextCase{"{\"a\":1,}", false}, TextCase{"[1] [2]", false},

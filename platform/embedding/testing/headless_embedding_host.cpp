@@ -31,7 +31,6 @@ QCoro::Task<void> runInvoke(QCoro::Task<EncodableValue> call, std::shared_ptr<Pe
         });
   }
   pending->done = true;
-
 }
 
 template <typename Predicate>

@@ -3,9 +3,9 @@
 #include "http_test_support.h"
 #include "platform/testing/wait_until.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QPointer>
-#include <gtest/gtest.h>
 
 namespace platform::testing {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/http/http_client.h"
 #include "platform/async/wait_for.h"
+#include "platform/http/http_client.h"
 #include "platform/http/testing/https_test_server.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "http_test_support.h"
 #include "platform/testing/wait_until.h"
 
+#include <gtest/gtest.h>
 #include <QSslSocket>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace platform::testing {
 namespace {

@@ -407,7 +407,6 @@ class AsyncNode : public StateNode<AsyncValue<T>> {
       }
     }
     finish(generation, std::move(built.value), std::move(built.error));
-
   }
 
   void finish(std::uint64_t generation, std::optional<T> value, std::exception_ptr error) {

@@ -1,8 +1,8 @@
 #include "platform/storage/app_paths.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
-#include <gtest/gtest.h>
 
 #include "storage_test_support.h"
 

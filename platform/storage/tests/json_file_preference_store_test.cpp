@@ -1,14 +1,14 @@
-#include "platform/async/wait_for.h"
 #include "platform/storage/json_file_preference_store.h"
+#include "platform/async/wait_for.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QCoro/QCoroTask>
-#include <gtest/gtest.h>
 
 #include "storage_test_support.h"
 
@@ -197,10 +197,12 @@ TEST_F(JsonFilePreferenceStoreTest, KeepsMembersOfOtherTypesAsTheyAre) {
 // The file holds exactly the text of the values' indented dump, whichever values changed:
 // each value's text is kept from the write that first needed it.
 TEST_F(JsonFilePreferenceStoreTest, TheFileIsTheIndentedDumpOfTheValues) {
-  writeBytes(R"({"nested": {"x": [1, {"y": null}], "e": {}}, "nothing": null, "mixed": ["a", 1.5], "u": 18446744073709551615,
+  writeBytes(
+      R"({"nested": {"x": [1, {"y": null}], "e": {}}, "nothing": null, "mixed": ["a", 1.5], "u": 18446744073709551615,
                  "empty": [], "s": "v"})");
   auto store = open();
-  const QString envelope = QStringLiteral(R"({"saved_at":"2026-06-01T08:00:00.123Z","data":{"name":"香港 \"01\"\n/\t"}})");
+  const QString envelope =
+      QStringLiteral(R"({"saved_at":"2026-06-01T08:00:00.123Z","data":{"name":"香港 \"01\"\n/\t"}})");
   waitForTask(store->setString(QStringLiteral("cache.nodes.v1"), envelope));
   waitForTask(store->setStringList(QStringLiteral("list"), {QStringLiteral("中文"), QString(QChar(0x01))}));
   waitForTask(store->setStringList(QStringLiteral("none"), {}));

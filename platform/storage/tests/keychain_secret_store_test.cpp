@@ -3,13 +3,13 @@
 // real keyring is touched; and once without any session bus. Both runs happen in a child
 // process (storage_secret_service_child); afterwards the temporary home is searched for the
 // secrets in the clear.
+#include <gtest/gtest.h>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include "platform/async/wait_for.h"
 #include "platform/storage/json_file_preference_store.h"
 
+#include <gtest/gtest.h>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QCoro/QCoroTask>
-#include <gtest/gtest.h>
 
 namespace platform {
 namespace {

@@ -5,9 +5,9 @@
 #include "platform/storage/json_file_preference_store.h"
 #include "platform/storage/memory_preference_store.h"
 
-#include <QTemporaryDir>
-#include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
+#include <QCoro/QCoroTask>
+#include <QTemporaryDir>
 
 #include "storage_test_support.h"
 

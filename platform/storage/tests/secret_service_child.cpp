@@ -7,9 +7,9 @@
 #include "platform/storage/keychain_secret_store.h"
 #include "platform/storage/secret_chunks.h"
 
-#include <QUuid>
-#include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
+#include <QCoro/QCoroTask>
+#include <QUuid>
 
 #include "storage_test_support.h"
 

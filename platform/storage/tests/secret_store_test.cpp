@@ -6,8 +6,8 @@
 #include "platform/storage/memory_secret_store.h"
 #include "platform/storage/secret_chunks.h"
 
-#include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
+#include <QCoro/QCoroTask>
 
 #include "storage_test_support.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Printing and comparing helpers the storage tests share.
-#include <QString>
 #include <gtest/gtest.h>
+#include <QString>
 
 #include <optional>
 #include <ostream>

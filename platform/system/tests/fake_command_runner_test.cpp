@@ -1,9 +1,9 @@
+#include "platform/system/fake_command_runner.h"
 #include "platform/async/virtual_scheduler.h"
 #include "platform/async/wait_for.h"
-#include "platform/system/fake_command_runner.h"
 
-#include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
+#include <QCoro/QCoroTask>
 
 using namespace std::chrono_literals;
 

@@ -1,12 +1,12 @@
+#include "platform/system/process_command_runner.h"
 #include "platform/async/real_scheduler.h"
 #include "platform/async/wait_for.h"
-#include "platform/system/process_command_runner.h"
 
+#include <gtest/gtest.h>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
-#include <QCoro/QCoroTask>
-#include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 

@@ -2,11 +2,11 @@
 #include "platform/system/file_system.h"
 #include "platform/system/process_info.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 

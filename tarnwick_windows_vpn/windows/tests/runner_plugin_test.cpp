@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "pipe_client.h"
 #include "platform/async/spawn.h"
 #include "platform/embedding/app_method_channel.h"
 #include "platform/embedding/runner/desktop_runner.h"
 #include "platform/embedding/runner/single_instance.h"
-#include "pipe_client.h"
 #include "tools/devstack/tunnel-service/tunnel_service_simulator.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "platform/http/testing/test_ca.h"
 #include "tools/devstack/backend/account_area.h"
 #include "tools/devstack/backend/backend_simulator.h"
+#include "tools/devstack/backend/commerce_area.h"
 #include "tools/devstack/backend/dedicated_store_area.h"
 #include "tools/devstack/backend/loopback_relay.h"
-#include "tools/devstack/backend/commerce_area.h"
 #include "tools/devstack/backend/support_area.h"
 
 namespace {

@@ -206,11 +206,10 @@ TestResponse VpnArea::serveProfile(const RecordedRequest& request, const Backend
 }
 
 void VpnArea::install(BackendRoutes& routes, BackendState& state) {
-  routes.add("GET", "/api/nodes?api_version=2", QString::fromLatin1(kNodesV2),
-             [this](const RecordedRequest&) {
-               if (v2Bytes_) return TestResponse::text(200, *v2Bytes_, "application/json");
-               return TestResponse::json(200, nodesV2Body());
-             });
+  routes.add("GET", "/api/nodes?api_version=2", QString::fromLatin1(kNodesV2), [this](const RecordedRequest&) {
+    if (v2Bytes_) return TestResponse::text(200, *v2Bytes_, "application/json");
+    return TestResponse::json(200, nodesV2Body());
+  });
   routes.add("GET", "/api/nodes", QString::fromLatin1(kNodesLegacy),
              [this](const RecordedRequest&) { return TestResponse::json(200, legacyBody()); });
   routes.add("POST", "/api/profile", QString::fromLatin1(kProfile),

@@ -7,11 +7,11 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLoggingCategory>
-#include <QThread>
-#include <QThreadPool>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 

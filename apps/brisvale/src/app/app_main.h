@@ -69,7 +69,7 @@ class ClientApplication final {
   struct Preferences;
 
   AppRunOptions options_;
-  std::size_t tasksBefore_;  // spawned tasks already running when the client was made
+  std::size_t tasksBefore_;                   // spawned tasks already running when the client was made
   std::unique_ptr<Preferences> preferences_;  // made once this start is the running one
   // The one state container, made after the start-up steps; goes after the window.
   std::unique_ptr<platform::ProviderContainer> container_;

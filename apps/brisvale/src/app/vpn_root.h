@@ -10,9 +10,9 @@
 #include "l10n/app_locale.h"
 #include "l10n/app_localizations.h"
 #include "l10n/toolkit_translations.h"
-#include "platform/state/provider_watcher.h"
 #include "models/app_lifecycle_state.h"
 #include "pages/window_close/root_close_coordinator.h"
+#include "platform/state/provider_watcher.h"
 #include "widgets/global_key.h"
 
 namespace brisvale {

@@ -81,10 +81,11 @@ QCoro::Task<void> AppReleaseMetadataCache::init() {
     } else {
       platform::handleError(
           info.error,
-          [](const std::exception& error) { qCWarning(lcRelease) << "package information unavailable:" << error.what(); },
+          [](const std::exception& error) {
+            qCWarning(lcRelease) << "package information unavailable:" << error.what();
+          },
           [] { qCWarning(lcRelease) << "package information unavailable"; });
     }
-
   }
   if (!cached_) {  // another init may have finished while this one waited
     cached_ = std::make_shared<const AppReleaseMetadata>(fromSettings(std::move(version), std::move(build)));

@@ -2,8 +2,8 @@
 
 #include <QLoggingCategory>
 
-#include "platform/core/lenient.h"
 #include "connection_rules/connection_texts.h"
+#include "platform/core/lenient.h"
 
 namespace brisvale {
 

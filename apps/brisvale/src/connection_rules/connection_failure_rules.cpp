@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include "config/app_release_metadata.h"
+#include "connection_rules/connection_texts.h"
 #include "mappers/profile_mapper.h"
+#include "platform/core/error_text.h"
 #include "services/api_exception.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
-#include "connection_rules/connection_texts.h"
-#include "platform/core/error_text.h"
 
 namespace brisvale {
 

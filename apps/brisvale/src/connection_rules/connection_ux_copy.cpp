@@ -1,7 +1,7 @@
 #include "connection_rules/connection_ux_copy.h"
 
-#include "platform/core/text.h"
 #include "connection_rules/connection_texts.h"
+#include "platform/core/text.h"
 
 namespace brisvale {
 

@@ -7,11 +7,11 @@
 #include <functional>
 #include <memory>
 
+#include "models/app_lifecycle_state.h"
 #include "platform/core/utc_time.h"
 #include "platform/state/notifier.h"
 #include "platform/state/provider.h"
 #include "providers/app_lifecycle_refresh_notifier.h"
-#include "models/app_lifecycle_state.h"
 
 namespace platform {
 class ProviderContainer;

@@ -3,11 +3,13 @@
 // one queue target, the stop path and the line switch have a file each.
 #include "controllers/vpn_connection_controller.h"
 
+#include "connection_rules/connection_texts.h"
+#include "connection_rules/connection_ux_copy.h"
 #include "controllers/vpn_connection_controller_detail.h"
-#include "reporting/connect_diagnostic_recorder.h"
 #include "diagnostics/diagnostic_events.h"
 #include "diagnostics/diagnostic_ring_log.h"
 #include "platform/core/text.h"
+#include "reporting/connect_diagnostic_recorder.h"
 #include "services/cache/device_identity_service.h"
 #include "services/connectivity_probe_service.h"
 #include "services/recent_profile_cache.h"
@@ -16,8 +18,6 @@
 #include "services/windows/windows_active_service_wait.h"
 #include "services/windows/windows_admin_bypass_diagnostics.h"
 #include "services/windows/windows_node_switch_diagnostics.h"
-#include "connection_rules/connection_texts.h"
-#include "connection_rules/connection_ux_copy.h"
 #include "utils/route_purpose_resolver.h"
 
 namespace brisvale {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "connection_rules/candidate_fallback_planner.h"
 #include "controllers/single_candidate_connect_result.h"
 #include "controllers/tunnel_stopper.h"
 #include "controllers/vpn_connection_environment.h"
@@ -29,7 +30,6 @@
 #include "platform/core/json.h"
 #include "platform/state/provider.h"
 #include "services/windows/tunnel_stage.h"
-#include "connection_rules/candidate_fallback_planner.h"
 #include "utils/client_network_region.h"
 
 namespace brisvale {

@@ -2,16 +2,18 @@
 // connected stage and the probe, and how an error of any of them ends the target.
 #include <QStringList>
 
+#include "connection_rules/connection_failure_rules.h"
+#include "connection_rules/connection_texts.h"
 #include "controllers/tunnel_status_reading.h"
 #include "controllers/vpn_connection_controller.h"
 #include "controllers/vpn_connection_controller_detail.h"
 #include "diagnostics/connect_diagnostic_privacy.h"
-#include "reporting/connect_diagnostic_recorder.h"
 #include "diagnostics/diagnostic_events.h"
 #include "diagnostics/diagnostic_ring_log.h"
 #include "mappers/profile_mapper.h"
 #include "models/enum_names.h"
 #include "platform/core/text.h"
+#include "reporting/connect_diagnostic_recorder.h"
 #include "services/api_exception.h"
 #include "services/cache/device_identity_service.h"
 #include "services/profile_api.h"
@@ -20,8 +22,6 @@
 #include "services/windows/state_error.h"
 #include "services/windows/windows_node_switch_diagnostics.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
-#include "connection_rules/connection_failure_rules.h"
-#include "connection_rules/connection_texts.h"
 
 namespace brisvale {
 

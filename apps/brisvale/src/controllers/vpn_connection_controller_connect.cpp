@@ -2,17 +2,17 @@
 // in (connected, or failed with its reason).
 #include <QStringList>
 
+#include "connection_rules/connection_failure_rules.h"
+#include "connection_rules/connection_texts.h"
+#include "connection_rules/connection_ux_copy.h"
 #include "controllers/vpn_connection_controller.h"
 #include "controllers/vpn_connection_controller_detail.h"
-#include "reporting/connect_diagnostic_recorder.h"
 #include "diagnostics/diagnostic_events.h"
 #include "diagnostics/diagnostic_ring_log.h"
 #include "models/enum_names.h"
 #include "platform/core/text.h"
+#include "reporting/connect_diagnostic_recorder.h"
 #include "services/windows/windows_admin_bypass_diagnostics.h"
-#include "connection_rules/connection_failure_rules.h"
-#include "connection_rules/connection_texts.h"
-#include "connection_rules/connection_ux_copy.h"
 
 namespace brisvale {
 

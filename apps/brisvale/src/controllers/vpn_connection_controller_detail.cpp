@@ -2,9 +2,9 @@
 
 #include <QUuid>
 
+#include "connection_rules/connection_failure_rules.h"
 #include "diagnostics/diagnostic_ring_log.h"
 #include "models/enum_names.h"
-#include "connection_rules/connection_failure_rules.h"
 
 Q_LOGGING_CATEGORY(lcVpnController, "brisvale.controllers.vpn", QtInfoMsg)
 

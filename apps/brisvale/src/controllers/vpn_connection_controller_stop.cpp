@@ -1,15 +1,15 @@
 // The stop and status path: the user's disconnect, the cancel of a connect, the stop before a
 // line switch and the status query that tells whether a tunnel still runs. The stops themselves
 // are the stopper's; this file turns what it answers into the published state.
+#include "connection_rules/connection_failure_rules.h"
+#include "connection_rules/connection_texts.h"
 #include "controllers/tunnel_status_reading.h"
 #include "controllers/vpn_connection_controller.h"
 #include "controllers/vpn_connection_controller_detail.h"
-#include "reporting/connect_diagnostic_recorder.h"
 #include "platform/core/text.h"
+#include "reporting/connect_diagnostic_recorder.h"
 #include "services/windows/native_vpn_service.h"
 #include "services/windows/windows_node_switch_diagnostics.h"
-#include "connection_rules/connection_failure_rules.h"
-#include "connection_rules/connection_texts.h"
 
 namespace brisvale {
 
@@ -80,7 +80,9 @@ QCoro::Task<platform::StepError> VpnConnectionController::_disconnectLocked() {
   co_return statusError;
 }
 
-QCoro::Task<void> VpnConnectionController::cancelConnect() { co_await platform::unlessOwnerGone(_cancelConnectLocked()); }
+QCoro::Task<void> VpnConnectionController::cancelConnect() {
+  co_await platform::unlessOwnerGone(_cancelConnectLocked());
+}
 
 QCoro::Task<void> VpnConnectionController::_cancelConnectLocked() {
   auto guard = co_await live(_lock.lock());
@@ -107,7 +109,8 @@ QCoro::Task<void> VpnConnectionController::_cancelConnectLocked() {
 }
 
 QCoro::Task<bool> VpnConnectionController::disconnectForNodeSwitch(QString reason) {
-  const std::optional<bool> stopped = co_await platform::unlessOwnerGone(_disconnectForNodeSwitchLocked(std::move(reason)));
+  const std::optional<bool> stopped =
+      co_await platform::unlessOwnerGone(_disconnectForNodeSwitchLocked(std::move(reason)));
   co_return stopped.value_or(false);
 }
 

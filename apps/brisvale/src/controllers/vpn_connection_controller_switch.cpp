@@ -47,7 +47,8 @@ QCoro::Task<void> VpnConnectionController::reconnect(NodeInfo target) {
 QCoro::Task<bool> VpnConnectionController::_reconnectLocked(NodeInfo target, int sequence, QString attemptId,
                                                             std::chrono::steady_clock::time_point started,
                                                             std::optional<NodeInfo> previous, QString previousId,
-                                                            std::optional<QString> previousIdOrNone, bool wasConnected) {
+                                                            std::optional<QString> previousIdOrNone,
+                                                            bool wasConnected) {
   auto guard = co_await live(_lock.lock());
   if (sequence != _switchSequence) {
     seams_.nodeSwitch.recordSuperseded(attemptId);
@@ -75,15 +76,15 @@ QCoro::Task<bool> VpnConnectionController::_reconnectLocked(NodeInfo target, int
     context.oldTunnelStopMs = stopMs;
     context.waitAfterDisconnectMs = kPauseAfterSwitchStop.count();
     _pendingDiagnosticContext = context;
-    seams_.nodeSwitch.record({{"phase_after_native_idle", platform::toUtf8(phaseName(state().phase))},
-                             {"start_with_profile_called", true}});
+    seams_.nodeSwitch.record(
+        {{"phase_after_native_idle", platform::toUtf8(phaseName(state().phase))}, {"start_with_profile_called", true}});
     co_await _connectEntry(target, sequence);
     if (sequence == _switchSequence) seams_.nodeSwitch.recordCompleted(msSince(seams_.scheduler, started));
   } else {
     const char* why = stopped ? "switch_aborted_phase_not_idle" : "native_disconnect_failed";
     seams_.nodeSwitch.record({{"switch_abort_reason", why},
-                             {"switch_failure_stage", why},
-                             {"switch_duration_ms", msSince(seams_.scheduler, started)}});
+                              {"switch_failure_stage", why},
+                              {"switch_duration_ms", msSince(seams_.scheduler, started)}});
     const QString phaseNow = phaseName(state().phase);
     seams_.events.recordReconnect(previousId, QStringLiteral("failed"), phaseNow, target.id);
     seams_.events.recordNodeSwitchFailure(

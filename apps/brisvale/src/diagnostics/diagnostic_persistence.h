@@ -10,8 +10,8 @@
 #include <future>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -129,7 +129,7 @@ class DiagnosticPersistence final {
   qint64 ringFileSize_ = 0;  // bytes of the open ring file, tracked per append
   int trimRetryCountdown_ = 0;
   qint64 ringRewrites_ = 0;
-  std::future<int> ringRewrite_;      // the RewriteOutcome of the running rewrite
+  std::future<int> ringRewrite_;  // the RewriteOutcome of the running rewrite
   // Held by each append while a rewrite runs, and by the rewrite while it copies and renames.
   std::shared_ptr<std::mutex> ringAppendLock_ = std::make_shared<std::mutex>();
   int ringBacklog_ = 0;  // lines appended during the running rewrite

@@ -16,9 +16,7 @@ DedicatedInstance DedicatedInstance::fromJson(const Json& object) {
   return instance;
 }
 
-std::optional<qint64> DedicatedInstance::asInt(const Json* value) {
-  return platform::readIntTruncatingFraction(value);
-}
+std::optional<qint64> DedicatedInstance::asInt(const Json* value) { return platform::readIntTruncatingFraction(value); }
 
 qint64 dedicatedStoreInt(const Json& map, std::string_view key) {
   return DedicatedInstance::asInt(platform::field(map, key)).value_or(0);

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "models/enum_names.h"
-#include "models/plan_info.h"
 #include "models/node_info.h"
+#include "models/plan_info.h"
 #include "platform/state/provider.h"
 #include "providers/nodes_load_provider.h"
 

@@ -233,7 +233,6 @@ QCoro::Task<AccountProfileSnapshot> AccountProfileNotifier::request(std::shared_
   if (userValue.error) std::rethrow_exception(userValue.error);
   if (membershipValue.error) std::rethrow_exception(membershipValue.error);
   co_return AccountProfileSnapshot{*userValue.value, *membershipValue.value};
-
 }
 
 QCoro::Task<void> AccountProfileNotifier::writeCaches(LocalCacheStore& cache, AccountProfileSnapshot value,

@@ -201,7 +201,6 @@ const platform::FutureProvider<QList<DedicatedInstance>> dedicatedInstancesProvi
       }
       QList<DedicatedInstance> instances = std::move(listed.value).value_or(QList<DedicatedInstance>{});
       co_return instances;
-
     }};
 
 }  // namespace brisvale

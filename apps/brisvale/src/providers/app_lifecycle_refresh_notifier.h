@@ -8,10 +8,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include "models/app_lifecycle_state.h"
 #include "platform/async/lifetime.h"
 #include "platform/async/scheduler.h"
 #include "platform/core/utc_time.h"
-#include "models/app_lifecycle_state.h"
 
 namespace brisvale {
 

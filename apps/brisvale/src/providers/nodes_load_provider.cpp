@@ -100,11 +100,11 @@ QCoro::Task<NodesLoadNotifier::Session> NodesLoadNotifier::currentSession() {
   if (read.value) session.credential = std::move(*read.value);
   if (read.error) {
     // The request itself will fail on the same read; an unreadable credential counts as none.
-    platform::handleError(read.error,
-                          [](const std::exception& error) { qCDebug(lcNodesLoad) << "credential unreadable:" << error.what(); });
+    platform::handleError(read.error, [](const std::exception& error) {
+      qCDebug(lcNodesLoad) << "credential unreadable:" << error.what();
+    });
   }
   co_return session;
-
 }
 
 std::optional<NodesLoadResult> NodesLoadNotifier::previousResult() const {
@@ -135,7 +135,8 @@ QCoro::Task<NodesLoadState> NodesLoadNotifier::build() {
   if (!alive) co_return NodesLoadState(NodesLoadResult{}, false);  // the container is gone: dropped
   if (envelope) {
     const NodesLoadState cached(envelope->data(), true, envelope->savedAt());
-    platform::spawn(_refreshInBackground(cached, session, std::move(request)), QStringLiteral("line list revalidation"));
+    platform::spawn(_refreshInBackground(cached, session, std::move(request)),
+                    QStringLiteral("line list revalidation"));
     releaseSuperseded(std::move(superseded));
     co_return cached;
   }

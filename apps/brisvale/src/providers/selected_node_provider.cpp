@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "connection_rules/node_selection_log.h"
 #include "platform/async/handle_error.h"
 #include "platform/async/live_task.h"
 #include "platform/async/scheduler.h"
@@ -13,7 +14,6 @@
 #include "providers/nodes_load_codec.h"
 #include "providers/nodes_load_provider.h"
 #include "services/cache/local_cache_store.h"
-#include "connection_rules/node_selection_log.h"
 
 namespace brisvale {
 
@@ -151,7 +151,6 @@ QCoro::Task<void> SelectedNodeNotifier::store(NodeInfo node) {
     });
   }
 }
-
 
 const platform::NotifierProvider<SelectedNodeNotifier, std::optional<NodeInfo>> selectedNodeProvider{
     QStringLiteral("selectedNodeProvider")};

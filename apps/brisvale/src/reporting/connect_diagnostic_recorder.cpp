@@ -255,8 +255,7 @@ QCoro::Task<QString> ConnectDiagnosticRecorder::networkType() {
   const platform::Attempt<QStringList> listed = co_await platform::attempt(connectivity_.connectionKinds());
   if (listed.error) co_return QStringLiteral("unknown");
   const QStringList& kinds = *listed.value;
-  if (kinds.contains
-(QStringLiteral("wifi"))) co_return QStringLiteral("wifi");
+  if (kinds.contains(QStringLiteral("wifi"))) co_return QStringLiteral("wifi");
   if (kinds.contains(QStringLiteral("mobile"))) co_return QStringLiteral("cellular");
   co_return QStringLiteral("unknown");
 }

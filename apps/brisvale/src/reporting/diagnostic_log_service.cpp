@@ -107,12 +107,12 @@ QCoro::Task<std::optional<Json>> readNativeStatus(NativeVpnService& native) {
 
 // Any failure on the way reads as no status.
 QCoro::Task<std::optional<Json>> defaultNativeStatus() {
-  platform::Attempt<std::optional<Json>> read = co_await platform::attempt(readNativeStatus(NativeVpnService::instance()));
+  platform::Attempt<std::optional<Json>> read =
+      co_await platform::attempt(readNativeStatus(NativeVpnService::instance()));
   std::optional<Json> status;
   if (read.value) status = std::move(*read.value);
   co_return status;
 }
-
 
 QCoro::Task<WindowsRuntimeCheckResult> defaultRuntimeCheck() {
   co_return co_await WindowsRuntimeCheckService::instance().runNonDestructiveCheck();

@@ -11,8 +11,8 @@
 #include "platform/async/handle_error.h"
 #include "platform/async/live_task.h"
 #include "platform/async/off_thread.h"
-#include "platform/core/error_text.h"
 #include "platform/async/worker_queue.h"
+#include "platform/core/error_text.h"
 #include "platform/core/lenient.h"
 #include "platform/core/simd_json.h"
 #include "platform/core/simd_lenient.h"
@@ -322,8 +322,7 @@ QCoro::Task<HttpRequest> ApiService::_profileAuthOptions(HttpRequest request) {
   }
   const bool readFailed = static_cast<bool>(read.error);
   const std::optional<QString> credential = read.value ? *read.value : std::nullopt;
-  if (readFailed) throw
- authRequired(ApiException::LocalReason::credentialReadFailed, kAuthReadFailedMessage);
+  if (readFailed) throw authRequired(ApiException::LocalReason::credentialReadFailed, kAuthReadFailedMessage);
   const QString token = credential ? platform::trimWs(*credential) : QString();
   if (token.isEmpty()) throw authRequired(ApiException::LocalReason::credentialMissing, kAuthRequiredMessage);
   co_return backend_request::withBearer(std::move(request), token);
@@ -332,8 +331,7 @@ QCoro::Task<HttpRequest> ApiService::_profileAuthOptions(HttpRequest request) {
 QCoro::Task<HttpResponse> ApiService::_fetchNodesV2Answer() {
   const platform::LifetimeToken alive = lifetime_.token();
   // The answer's bytes go straight to the line-list reader.
-  HttpRequest request =
-      co_await _nodesRequestOptionsWithAuth(nodesRequest(timeouts_.nodes, true).withRawSuccessBody());
+  HttpRequest request = co_await _nodesRequestOptionsWithAuth(nodesRequest(timeouts_.nodes, true).withRawSuccessBody());
   if (!alive) throw cancelled();
   co_return co_await send(std::move(request));
 }

@@ -40,8 +40,7 @@ QCoro::Task<AppUpdateCheckResult> AppUpdateCheckService::checkForUpdate() {
   // No connection, a time-out, a status outside success: the check is unavailable.
   const platform::Attempt<platform::HttpResponse> sent = co_await platform::attempt(client_->send(std::move(request)));
   const std::optional<platform::HttpResponse>& response = sent.value;
-  if (!response
- || !response->decoded.isObject()) co_return AppUpdateCheckResult::unavailableResult();
+  if (!response || !response->decoded.isObject()) co_return AppUpdateCheckResult::unavailableResult();
   try {
     co_return AppUpdateCheckResult::fromJson(response->decoded.json());
   } catch (...) {

@@ -68,7 +68,6 @@ QCoro::Task<platform::HttpResponse> send(platform::HttpClient& client, platform:
   }
   std::optional<platform::HttpResponse>& response = sent.value;
   if (failure) {
-
     qCDebug(lcBackendRequest) << path << "failed:" << failure->what();
     throw *failure;
   }

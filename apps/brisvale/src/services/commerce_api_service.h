@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "config/distribution_policy.h"
-#include "platform/async/lifetime.h"
 #include "models/commerce_models.h"
+#include "platform/async/lifetime.h"
 #include "platform/http/http_client.h"
 #include "platform/http/http_request.h"
 #include "platform/http/http_response.h"

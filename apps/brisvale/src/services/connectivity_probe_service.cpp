@@ -143,7 +143,9 @@ class ProbeRun final {
             const bool socket = error.kind() == HostLookupError::Kind::socket;
             outcome.detail = (socket ? QStringLiteral("dns socket: ") : QStringLiteral("dns err: ")) + error.message();
           },
-          [&](const std::exception& error) { outcome.detail = QStringLiteral("dns err: ") + QString::fromUtf8(error.what()); });
+          [&](const std::exception& error) {
+            outcome.detail = QStringLiteral("dns err: ") + QString::fromUtf8(error.what());
+          });
     }
 
     outcome.latencyMs = elapsedMs(service_.scheduler_, started);

@@ -60,7 +60,6 @@ QCoro::Task<MembershipInfo> MembershipApiService::membership() {
         // any other failure of the billing answer: the older endpoint answers instead
       });
   co_return co_await membershipLegacy();
-
 }
 
 QCoro::Task<MembershipInfo> MembershipApiService::billingMembership() {

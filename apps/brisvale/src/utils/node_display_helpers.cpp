@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/text.h"
 #include "l10n/country_names.h"
+#include "platform/core/text.h"
 
 namespace brisvale {
 

@@ -21,8 +21,7 @@ bool takesInnerTexts(QAccessible::Role role) {
 }
 
 AccessibleSemantics* semanticsOf(QObject* object) {
-  return object && object->isWidgetType() ? dynamic_cast<AccessibleSemantics*>(static_cast<QWidget*>(object))
-                                          : nullptr;
+  return object && object->isWidgetType() ? dynamic_cast<AccessibleSemantics*>(static_cast<QWidget*>(object)) : nullptr;
 }
 
 void collectTexts(const QWidget& root, const QWidget& widget, QStringList& texts) {

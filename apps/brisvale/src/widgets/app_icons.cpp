@@ -4,13 +4,12 @@
 
 #include <QFile>
 #include <QGlyphRun>
-#include <QPixmap>
 #include <QHash>
 #include <QIconEngine>
-#include <QResource>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
 
 Q_LOGGING_CATEGORY(lcIcons, "brisvale.widgets.icons", QtWarningMsg)
 

@@ -5,9 +5,9 @@
 
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
-#include "widgets/focus_chain.h"
 #include "widgets/divider.h"
 #include "widgets/elided_label.h"
+#include "widgets/focus_chain.h"
 #include "widgets/glass_card.h"
 #include "widgets/visibility.h"
 

@@ -95,9 +95,7 @@ QString FormTextField::text() const { return input_->text(); }
 
 void FormTextField::setText(const QString& text) { input_->setText(text); }
 
-void FormTextField::setLabel(const QString& label) {
-  label_->setText(label);
-}
+void FormTextField::setLabel(const QString& label) { label_->setText(label); }
 
 QString FormTextField::label() const { return label_->text(); }
 

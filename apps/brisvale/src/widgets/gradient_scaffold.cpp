@@ -44,9 +44,7 @@ AppBar::AppBar(const QString& title, QWidget* parent)
 
 void AppBar::setTitle(const QString& title) { title_->setText(title); }
 
-void AppBar::setBackLabel(const QString& label) {
-  back_->setToolTip(label);
-}
+void AppBar::setBackLabel(const QString& label) { back_->setToolTip(label); }
 
 QString AppBar::title() const { return title_->text(); }
 

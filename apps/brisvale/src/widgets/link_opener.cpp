@@ -61,12 +61,12 @@ QCoro::Task<bool> openLegalUrl(const QWidget* context, QString url, QString fail
   const platform::Attempt<bool> opening = co_await platform::attempt([&] { return open(*address); });
   if (opening.error) {
     platform::handleError(
-        opening.error, [](const std::exception& error) { qCWarning(lcLinkOpener) << "opening an address failed:" << error.what(); },
+        opening.error,
+        [](const std::exception& error) { qCWarning(lcLinkOpener) << "opening an address failed:" << error.what(); },
         [] { qCWarning(lcLinkOpener) << "opening an address failed"; });
   }
   const bool opened = opening.value.value_or(false);
   if (opened) {
-
     co_return true;
   }
   // `context` is null for callers without a screen; then only the host must still be there.

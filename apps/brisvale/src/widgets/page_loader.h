@@ -77,8 +77,7 @@ class LatestLoads final {
 template <typename Fetch, typename T = typename std::invoke_result_t<Fetch&>::value_type>
 QCoro::Task<std::optional<platform::Attempt<T>>> settleLoad(LoadTicket ticket, Fetch fetch) {
   platform::Attempt<T> outcome = co_await platform::attempt([&] { return fetch(); });
-  std::optional
-<platform::Attempt<T>> counted;
+  std::optional<platform::Attempt<T>> counted;
   if (ticket.counts()) counted = std::move(outcome);
   co_return counted;
 }

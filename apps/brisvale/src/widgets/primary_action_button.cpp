@@ -7,8 +7,8 @@
 
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
-#include "widgets/progress_indicator.h"
 #include "widgets/elided_label.h"
+#include "widgets/progress_indicator.h"
 #include "widgets/visibility.h"
 
 namespace brisvale {
@@ -49,9 +49,7 @@ PrimaryActionButton::PrimaryActionButton(const QString& label, TapAction action,
   applyColours();
 }
 
-void PrimaryActionButton::setLabel(const QString& label) {
-  label_->setText(label);
-}
+void PrimaryActionButton::setLabel(const QString& label) { label_->setText(label); }
 
 QString PrimaryActionButton::label() const { return label_->text(); }
 

@@ -15,11 +15,11 @@
 #include <memory>
 #include <vector>
 
+#include "models/commerce_models.h"
 #include "pages/diagnostics/debug_diagnostics_page.h"
 #include "pages/diagnostics/help_diagnostics_page.h"
 #include "pages/diagnostics/windows_runtime_check_page.h"
 #include "pages/locations/locations_page.h"
-#include "models/commerce_models.h"
 #include "pages/plans/membership_page.h"
 #include "pages/plans/order_confirmation_page.h"
 #include "pages/plans/orders_page.h"

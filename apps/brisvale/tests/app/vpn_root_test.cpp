@@ -11,15 +11,15 @@
 #include <memory>
 #include <vector>
 
-#include "widgets/app_language_picker.h"
 #include "l10n/app_locale_provider.h"
-#include "platform/async/spawn.h"
 #include "pages/home/home_page.h"
 #include "pages/home/home_snapshot_provider.h"
+#include "platform/async/spawn.h"
 #include "platform/async/virtual_scheduler.h"
 #include "platform/state/provider_container.h"
 #include "platform/storage/memory_preference_store.h"
 #include "services/cache/preference_store_source.h"
+#include "widgets/app_language_picker.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "connection_rules/connection_ux_copy.h"
 #include "mappers/profile_mapper.h"
 #include "models/enum_names.h"
 #include "platform/async/cancel_token.h"
@@ -14,7 +15,6 @@
 #include "services/api_exception.h"
 #include "services/windows/state_error.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
-#include "connection_rules/connection_ux_copy.h"
 
 namespace brisvale {
 namespace {

@@ -23,6 +23,7 @@
 #include "platform/http/testing/gtest_support.h"
 #include "platform/state/provider_container.h"
 #include "platform/storage/memory_secret_store.h"
+#include "platform/testing/wait_until.h"
 #include "providers/account_notifiers.h"
 #include "providers/account_providers.h"
 #include "services/cache/auth_token_store.h"
@@ -33,7 +34,6 @@
 #include "services/vpn_stable_session_prefs.h"
 #include "tools/devstack/backend/account_area.h"
 #include "tools/devstack/backend/backend_simulator.h"
-#include "platform/testing/wait_until.h"
 
 namespace brisvale::testing {
 

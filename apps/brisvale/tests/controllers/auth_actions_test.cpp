@@ -13,11 +13,11 @@
 #include "account_session_fixture.h"
 #include "diagnostics/diagnostic_prefs.h"
 #include "models/vpn_profile.h"
+#include "platform/core/json.h"
+#include "platform/testing/wait_until.h"
 #include "providers/nodes_load_provider.h"
 #include "services/api_providers.h"
 #include "services/node_api.h"
-#include "platform/core/json.h"
-#include "platform/testing/wait_until.h"
 
 namespace brisvale {
 namespace {

@@ -25,11 +25,11 @@
 #include "platform/async/wait_for.h"
 #include "platform/core/json.h"
 #include "platform/core/text.h"
+#include "platform/testing/wait_until.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
 #include "tools/devstack/backend/backend_faults.h"
 #include "tools/devstack/backend/vpn_area.h"
 #include "tools/devstack/tunnel-service/tunnel_service_simulator.h"
-#include "platform/testing/wait_until.h"
 
 namespace brisvale::testing {
 

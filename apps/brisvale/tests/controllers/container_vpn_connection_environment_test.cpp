@@ -11,11 +11,11 @@
 #include "controller_harness.h"
 #include "diagnostics/connect_diagnostic_privacy.h"
 #include "platform/async/real_scheduler.h"
+#include "platform/testing/wait_until.h"
 #include "providers/nodes_load_provider.h"
 #include "providers/selected_node_provider.h"
 #include "services/api_providers.h"
 #include "services/api_service.h"
-#include "platform/testing/wait_until.h"
 
 namespace brisvale::testing {
 namespace {

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "controllers/vpn_connection_controller.h"
-#include "reporting/connect_diagnostic_recorder.h"
 #include "diagnostics/diagnostic_events.h"
 #include "diagnostics/diagnostic_ring_log.h"
 #include "models/node_catalog_v2.h"
@@ -26,7 +25,11 @@
 #include "platform/state/provider_container.h"
 #include "platform/storage/memory_preference_store.h"
 #include "platform/storage/memory_secret_store.h"
+#include "platform/system/environment.h"
 #include "platform/system/fake_command_runner.h"
+#include "platform/system/file_system.h"
+#include "platform/system/process_info.h"
+#include "reporting/connect_diagnostic_recorder.h"
 #include "services/cache/auth_token_store.h"
 #include "services/cache/device_identity_service.h"
 #include "services/cache/preference_store_source.h"
@@ -42,9 +45,6 @@
 #include "services/windows/windows_sc_runner.h"
 #include "services/windows/windows_vpn_connect_diagnostics.h"
 #include "services/windows/windows_vpn_parent_service.h"
-#include "platform/system/environment.h"
-#include "platform/system/file_system.h"
-#include "platform/system/process_info.h"
 #include "tarnwick_windows_vpn/src/tarnwick_windows_vpn_platform.h"
 
 namespace brisvale::testing {

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "connection_rules/connection_texts.h"
 #include "controllers/native_tunnel_still_running_exception.h"
 #include "controllers/tunnel_status_reading.h"
 #include "platform/core/text.h"
 #include "services/api_exception.h"
 #include "services/windows/state_error.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
-#include "connection_rules/connection_texts.h"
 
 namespace brisvale::testing {
 namespace {

@@ -6,11 +6,10 @@
 
 #include <QMainWindow>
 
-#include "client_harness.h"
 #include "app/vpn_root.h"
-#include "platform/storage/memory_secret_store.h"
-#include "widgets/navigator.h"
+#include "client_harness.h"
 #include "platform/core/json.h"
+#include "platform/storage/memory_secret_store.h"
 #include "services/cache/auth_token_store.h"
 #include "tools/devstack/backend/account_area.h"
 #include "widgets/navigator.h"

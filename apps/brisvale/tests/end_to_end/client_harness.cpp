@@ -9,17 +9,17 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
-#include <QTest>
 #include <QScrollArea>
+#include <QTest>
 #include <QUuid>
 
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
-#include "client_run_options.h"
 #include "app/app_main.h"
 #include "app/vpn_root.h"
+#include "client_run_options.h"
 #include "platform/async/real_scheduler.h"
 #include "platform/async/spawn.h"
 #include "platform/async/wait_for.h"

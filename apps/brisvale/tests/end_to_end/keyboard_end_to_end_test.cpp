@@ -76,8 +76,9 @@ TEST(KeyboardEndToEnd, TheMainRoadByKeysAlone) {
   ASSERT_TRUE(client.waitUntil(
       [&] { return client.navigator().depth() == 1 && client.read(isLoggedInProvider).loadedValue() == true; },
       QStringLiteral("signed in, back on the home")));
-  ASSERT_TRUE(client.waitUntil([&] { return client.isShown(u"connect-button") && !client.isShown(u"homeLogin.signIn"); },
-                               QStringLiteral("the signed-in home")));
+  ASSERT_TRUE(
+      client.waitUntil([&] { return client.isShown(u"connect-button") && !client.isShown(u"homeLogin.signIn"); },
+                       QStringLiteral("the signed-in home")));
   ASSERT_TRUE(client.waitUntil([&] { return client.read(selectedNodeProvider).has_value(); },
                                QStringLiteral("a selected line")));
   const QString first = client.read(selectedNodeProvider)->id;
@@ -115,9 +116,9 @@ TEST(KeyboardEndToEnd, TheMainRoadByKeysAlone) {
 
   // Disconnect with Enter on the power button.
   ASSERT_TRUE(press(client, u"disconnect-button"));
-  ASSERT_TRUE(client.waitUntil(
-      [&] { return client.isShown(u"connect-button") && state().phase == VpnConnectionPhase::idle; },
-      QStringLiteral("disconnected")));
+  ASSERT_TRUE(
+      client.waitUntil([&] { return client.isShown(u"connect-button") && state().phase == VpnConnectionPhase::idle; },
+                       QStringLiteral("disconnected")));
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "models/membership_info.h"
 #include "fixed_zone.h"
+#include "models/membership_info.h"
 #include "platform/core/json.h"
 #include "platform/core/utc_time.h"
 

@@ -36,8 +36,8 @@ TEST(SubmitTicketPrefillTest, TheContextOfANewTicket) {
        "hk-01", "hk-01"},
       {"a line id as text", std::nullopt, nodeWithRaw("hk-01", {{"line_id", "hk"}}), "连接异常反馈", "", "hk-01", "hk"},
       {"a numeric line id", std::nullopt, nodeWithRaw("hk-01", {{"line_id", 7}}), "连接异常反馈", "", "hk-01", "7"},
-      {"a null or blank line id names no line", std::nullopt, nodeWithRaw("hk-01", {{"line_id", " "}}), "连接异常反馈", "",
-       "hk-01", "hk-01"},
+      {"a null or blank line id names no line", std::nullopt, nodeWithRaw("hk-01", {{"line_id", " "}}), "连接异常反馈",
+       "", "hk-01", "hk-01"},
   };
   for (const Case& c : cases) {
     const SubmitTicketPrefill prefill = SubmitTicketPrefill::from(c.lastError, c.node, t("1.2.3"), t("device-1"));

@@ -10,8 +10,8 @@
 #include "screen_harness.h"
 #include "widget_finder.h"
 #include "widgets/compact_action_group.h"
-#include "widgets/navigator.h"
 #include "widgets/content_section_header.h"
+#include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 #include "widgets/primary_action_button.h"
 

@@ -19,10 +19,10 @@
 #include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
 #include "platform/state/provider_container.h"
+#include "platform/testing/wait_until.h"
 #include "providers/account_notifiers.h"
 #include "providers/account_providers.h"
 #include "services/cache/local_cache_store.h"
-#include "platform/testing/wait_until.h"
 
 namespace brisvale::testing {
 

@@ -52,7 +52,8 @@ TEST(NodesCacheReaders, WrittenEnvelopes) {
   expectSameEnvelope(writeNodesLoadEnvelopeText(sampleList(), kSavedAt), true, "sample lines");
   expectSameEnvelope(writeNodesLoadEnvelopeText(legacyList({"a", "b"}), kSavedAt), true, "legacy list");
   expectSameEnvelope(writeNodesLoadEnvelopeText(NodesLoadResult{}, kSavedAt), true, "empty");
-  const std::string generated = writeNodesLoadEnvelopeText(listOfAnswer(devstack::generatedLinesAnswer(300, 3)), kSavedAt);
+  const std::string generated =
+      writeNodesLoadEnvelopeText(listOfAnswer(devstack::generatedLinesAnswer(300, 3)), kSavedAt);
   expectSameEnvelope(generated, true, "generated");
   ASSERT_EQ(bySimdjson(generated)->value().data().nodes.size(), 900);
   EXPECT_EQ(bySimdjson(generated)->value().data().v2->lines[2].name, QStringLiteral("洛杉矶 2 线"));
@@ -65,22 +66,27 @@ struct Case {
 
 class DamagedEnvelopes : public ::testing::TestWithParam<Case> {};
 
-TEST_P(DamagedEnvelopes, SameEnvelopeOrNone) { expectSameEnvelope(GetParam().text, GetParam().simdjsonReads, GetParam().text); }
+TEST_P(DamagedEnvelopes, SameEnvelopeOrNone) {
+  expectSameEnvelope(GetParam().text, GetParam().simdjsonReads, GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Corpus, DamagedEnvelopes,
     ::testing::Values(
         Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":{}})", true},
-        Case{R"({"data":{},"saved_at":"2026-06-01T08:00:00"})", true},
-        Case{R"({"saved_at":null,"data":{}})", true}, Case{R"({"saved_at":12,"data":{}})", true},
-        Case{R"({"saved_at":"2026-06-01T08:00:00Z"})", true},
+        Case{R"({"data":{},"saved_at":"2026-06-01T08:00:00"})", true}, Case{R"({"saved_at":null,"data":{}})", true},
+        Case{R"({"saved_at":12,"data":{}})", true}, Case{R"({"saved_at":"2026-06-01T08:00:00Z"})", true},
         Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":null})", true},
         Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":[]})", true},
-        Case{R"({"saved_at":"x","saved_at":"2026-06-01T08:00:00Z","data":{"used_v2":true},"data":{"nodes":[{"id":"a"}]}})", true},
+        Case{
+            R"({"saved_at":"x","saved_at":"2026-06-01T08:00:00Z","data":{"used_v2":true},"data":{"nodes":[{"id":"a"}]}})",
+            true},
         Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":{"nodes":[{"id":"a","is_recommended":"yes"}]}})", true},
         Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":{"nodes":[{"id":7,"wg_port":"51820","raw":[1]},3,
-             {"id":"b","raw":{"x":12.50,"x":1}}],"v2":{"lines":[{"name":"香港"}]},"fallback_reason":5}})", true},
-        Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":{"nodes":[{"id":"a","wg_port":18446744073709551617}]}})", false},
+             {"id":"b","raw":{"x":12.50,"x":1}}],"v2":{"lines":[{"name":"香港"}]},"fallback_reason":5}})",
+             true},
+        Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":{"nodes":[{"id":"a","wg_port":18446744073709551617}]}})",
+             false},
         Case{"\xEF\xBB\xBF{\"saved_at\":\"2026-06-01T08:00:00Z\",\"data\":{}}", true},
         Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":{"nodes":[)", false}, Case{"", false}, Case{"  ", false},
         Case{"[]", true}, Case{"null", true}));

@@ -15,12 +15,12 @@ namespace brisvale {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::HeldRestore;
+using testing::HeldSource;
 using testing::legacyList;
 using testing::sampleList;
 using testing::spinFor;
 using testing::spinUntil;
-using testing::HeldRestore;
-using testing::HeldSource;
 using testing::When;
 
 const QString kNotice = QStringLiteral("上次节点暂不可用，已为你切换到推荐节点");

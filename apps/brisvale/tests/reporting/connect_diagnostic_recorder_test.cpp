@@ -10,9 +10,9 @@
 #include "diagnostics/connect_diagnostic_privacy.h"
 #include "platform/async/virtual_scheduler.h"
 #include "platform/core/text.h"
+#include "platform/embedding/channel_error.h"
 #include "platform/state/tests/state_test_support.h"
 #include "services/connectivity_source.h"
-#include "platform/embedding/channel_error.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
 
 namespace brisvale {

@@ -7,10 +7,10 @@
 
 #include <stdexcept>
 
-#include "reporting/diagnostic_log_service.h"
 #include "diagnostics/diagnostic_redaction.h"
 #include "platform/async/wait_for.h"
 #include "platform/core/text.h"
+#include "reporting/diagnostic_log_service.h"
 
 namespace brisvale {
 namespace {

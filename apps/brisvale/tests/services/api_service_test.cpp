@@ -150,8 +150,8 @@ struct RawAnswerCase {
 void PrintTo(const RawAnswerCase& c, std::ostream* os) { *os << c.name; }
 
 std::string sampleAnswer(const std::string& version, const std::string& extra = {}) {
-  return R"({"api_version": )" + version + R"(, "generated_at": "2026-06-01T08:00:00Z", )" + extra +
-         R"("lines": )" + devstack::sampleLines().dump() + "}";
+  return R"({"api_version": )" + version + R"(, "generated_at": "2026-06-01T08:00:00Z", )" + extra + R"("lines": )" +
+         devstack::sampleLines().dump() + "}";
 }
 
 class NodesAnswerBytesTest : public ApiServiceTest, public ::testing::WithParamInterface<RawAnswerCase> {};
@@ -187,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
         RawAnswerCase{"blank_body", " \r\n", "ApiException(null): nodes v2: expected object, got null"},
         RawAnswerCase{"bom_and_array", "\xEF\xBB\xBF[1]", "ApiException(null): nodes v2: expected object, got array"},
         RawAnswerCase{"string_body", R"("lines")", "ApiException(null): nodes v2: expected object, got string"},
-        RawAnswerCase{"truncated", sampleAnswer("2").substr(0, 120), "ApiException(null): nodes v2: expected object, got text"}),
+        RawAnswerCase{"truncated", sampleAnswer("2").substr(0, 120),
+                      "ApiException(null): nodes v2: expected object, got text"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ApiServiceTest, LegacyNullIsAnEmptyList) {

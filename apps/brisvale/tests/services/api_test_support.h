@@ -11,10 +11,10 @@
 #include <optional>
 
 #include "platform/async/wait_for.h"
-#include "services/api_exception.h"
-#include "services/api_service.h"
 #include "platform/storage/memory_preference_store.h"
 #include "platform/storage/memory_secret_store.h"
+#include "services/api_exception.h"
+#include "services/api_service.h"
 #include "services/cache/auth_token_store.h"
 #include "services/cache/preference_store_source.h"
 #include "tools/devstack/backend/backend_simulator.h"

@@ -11,16 +11,16 @@
 #include "account_api_test_support.h"
 #include "config/app_release_metadata.h"
 #include "l10n/app_localizations.h"
+#include "pages/plans/commerce_api_user_message.h"
 #include "platform/core/json.h"
 #include "platform/core/lenient.h"
 #include "platform/http/testing/gtest_support.h"
-#include "services/backend_client_options.h"
 #include "qt_printers.h"
+#include "services/backend_client_options.h"
 #include "services/commerce_api_service.h"
 #include "tools/devstack/backend/backend_faults.h"
 #include "tools/devstack/backend/backend_simulator.h"
 #include "tools/devstack/backend/commerce_area.h"
-#include "pages/plans/commerce_api_user_message.h"
 
 namespace brisvale {
 namespace {

@@ -6,9 +6,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
-#include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTest>
 #include <QTextEdit>
@@ -35,10 +35,9 @@ QString focusedKey(QWidget& window) {
     if (focusedKey(window) == key && window.focusWidget()->isVisible()) return ::testing::AssertionSuccess();
     pressKey(window, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
     const QWidget* focused = window.focusWidget();
-    visited.append(focused == nullptr ? QStringLiteral("(none)")
-                                      : focused->objectName().isEmpty()
-                                          ? QString::fromLatin1(focused->metaObject()->className())
-                                          : focused->objectName());
+    visited.append(focused == nullptr                ? QStringLiteral("(none)")
+                   : focused->objectName().isEmpty() ? QString::fromLatin1(focused->metaObject()->className())
+                                                     : focused->objectName());
   }
   if (focusedKey(window) == key) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << (backwards ? "Shift+Tab" : "Tab") << " never reached \""
@@ -113,7 +112,7 @@ QStringList keyboardFaults(QWidget& root) {
     return std::pair(at.y(), at.x());
   };
   const auto first = std::min_element(chain.begin(), chain.end(),
-                                       [&](const QWidget* a, const QWidget* b) { return topLeft(a) < topLeft(b); });
+                                      [&](const QWidget* a, const QWidget* b) { return topLeft(a) < topLeft(b); });
   std::rotate(chain.begin(), first, chain.end());
   for (QWidget* widget : root.findChildren<QWidget*>()) {
     if (!widget->isVisibleTo(&root) || !widget->isEnabled() || !actsOnPointer(*widget)) continue;

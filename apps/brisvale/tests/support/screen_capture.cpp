@@ -21,8 +21,8 @@ namespace {
 // The labels whose screens say "at most N lines, cut with an ellipsis"; any other text is
 // never cut (one line scales down, several lines wrap between words).
 const QStringList kMayBeCut{
-    QStringLiteral("planCard.title"),            // after 2 lines wide, 4 narrow
-    QStringLiteral("plansHint.text"),            // the plans hint, 2 lines
+    QStringLiteral("planCard.title"),             // after 2 lines wide, 4 narrow
+    QStringLiteral("plansHint.text"),             // the plans hint, 2 lines
     QStringLiteral("compactActionRow.subtitle"),  // 2 lines
 };
 
@@ -36,8 +36,10 @@ QStringList wronglyElidedLabels(QWidget& window) {
     QString name = automationKey(*label);
     if (name.isEmpty()) name = label->objectName();
     for (QWidget* up = label->parentWidget(); name.isEmpty() && up != nullptr; up = up->parentWidget()) {
-      if (!automationKey(*up).isEmpty()) name = automationKey(*up) + QStringLiteral(" > label");
-      else if (!up->objectName().isEmpty()) name = up->objectName() + QStringLiteral(" > label");
+      if (!automationKey(*up).isEmpty())
+        name = automationKey(*up) + QStringLiteral(" > label");
+      else if (!up->objectName().isEmpty())
+        name = up->objectName() + QStringLiteral(" > label");
     }
     found.append(name + QStringLiteral(": ") + label->text());
   }

@@ -5,9 +5,9 @@
 #include <QCursor>
 #include <QEvent>
 
-#include "l10n/app_locale_provider.h"
 #include "app/app_page_factories.h"
 #include "app/vpn_root.h"
+#include "l10n/app_locale_provider.h"
 #include "platform/async/spawn.h"
 #include "platform/storage/memory_preference_store.h"
 #include "platform/testing/wait_until.h"

@@ -63,8 +63,7 @@ class ScreenHarness final {
   void settle();
   // Settles (with the wake-ups due now) and runs real events (sockets, a backend simulator's
   // answers) until `done` holds; false once `timeout` of real time has passed.
-  bool settleUntil(const std::function<bool()>& done,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool settleUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Pushes `page` on the root navigator and settles; the push's result is dropped.
   void push(QWidget* page);
   void resize(QSize size);

@@ -142,12 +142,12 @@ TEST_P(TappableStateTest, ReportsWhetherItCanBePressed) {
   EXPECT_EQ(runs, c.pressable ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TappableStateTest,
-                         ::testing::Values(StateCase{"withAction", Tappable::WithoutAction::inert, true, false, true, true},
-                                           StateCase{"inert", Tappable::WithoutAction::inert, false, true, false, false},
-                                           StateCase{"disabled", Tappable::WithoutAction::disabled, false, true,
-                                                     false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TappableStateTest,
+    ::testing::Values(StateCase{"withAction", Tappable::WithoutAction::inert, true, false, true, true},
+                      StateCase{"inert", Tappable::WithoutAction::inert, false, true, false, false},
+                      StateCase{"disabled", Tappable::WithoutAction::disabled, false, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AccessibleSemanticsTest, ScopeTabsArePageTabsWithTheCurrentOneChecked) {
   ScopeTabBar bar({{QStringLiteral("国内"), QStringLiteral("loc-scope-domestic")},
@@ -228,7 +228,8 @@ TEST(AccessibilityTreeCheckTest, FindsAPaintedTextOrAFocusableControlReadersCann
   QWidget window;
   window.resize(400, 200);
   auto* layout = new QHBoxLayout(&window);
-  auto* elided = new ElidedLabel(QStringLiteral("一条很长很长的线路名称，在窄处被省略号截断"), AppTextStyle::bodyMedium);
+  auto* elided =
+      new ElidedLabel(QStringLiteral("一条很长很长的线路名称，在窄处被省略号截断"), AppTextStyle::bodyMedium);
   elided->setMaxLines(1);
   elided->setFixedWidth(80);
   layout->addWidget(elided);

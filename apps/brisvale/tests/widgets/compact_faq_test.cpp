@@ -35,8 +35,9 @@ TEST(CompactFaqTest, TilesStartClosedAndOpenIndependently) {
 }
 
 TEST(CompactFaqTest, AQuestionOfSeveralLinesFillsItsHeaderWithoutPaddingAboveOrBelow) {
-  const QString question =
-      QStringLiteral("连接成功后网页打不开、应用没有网络，或者速度明显变慢，应该先检查哪些设置？换了线路也一样时怎么办？重启电脑、重新安装之后仍然这样，又该如何把诊断信息发给客服？");
+  const QString question = QStringLiteral(
+      "连接成功后网页打不开、应用没有网络，或者速度明显变慢，应该先检查哪些设置？换了线路也一样时怎么办？重启电脑、重新"
+      "安装之后仍然这样，又该如何把诊断信息发给客服？");
   CompactFaqList list({{question, QStringLiteral("先切换线路。")}});
   list.resize(420, 400);
   list.show();

@@ -100,7 +100,8 @@ TEST(LazyPartFocusTest, ABuiltPartTakesItsPlaceInTheTabOrder) {
   part.apply(true, [](QWidget&) {});
 
   QStringList order;
-  for (const QWidget* stop : testing::tabChain(page)) order.append(stop->objectName().isEmpty() ? qobject_cast<const QPushButton*>(stop)->text() : stop->objectName());
+  for (const QWidget* stop : testing::tabChain(page))
+    order.append(stop->objectName().isEmpty() ? qobject_cast<const QPushButton*>(stop)->text() : stop->objectName());
   EXPECT_EQ(order, (QStringList{QStringLiteral("above"), QStringLiteral("first"), QStringLiteral("second"),
                                 QStringLiteral("below")}));
 }

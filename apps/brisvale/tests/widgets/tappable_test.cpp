@@ -2,8 +2,8 @@
 
 #include <QPushButton>
 #include <QTest>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@ namespace {
 
 struct Case {
   const char* name;
-  bool windowShown;     // the window is on screen when the part changes
-  bool hiddenBefore;    // the part was hidden explicitly before
-  bool shown;           // what the part is set to
+  bool windowShown;   // the window is on screen when the part changes
+  bool hiddenBefore;  // the part was hidden explicitly before
+  bool shown;         // what the part is set to
 };
 
 class SetShownTest : public ::testing::TestWithParam<Case> {};
@@ -32,16 +32,15 @@ TEST_P(SetShownTest, ThePartShowsExactlyWhenAskedOnceTheWindowIsUp) {
   EXPECT_EQ(part->isVisible(), !c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SetShownTest,
-    ::testing::Values(Case{"newPartShownBeforeTheWindow", false, false, true},
-                      Case{"newPartHiddenBeforeTheWindow", false, false, false},
-                      Case{"hiddenPartShownBeforeTheWindow", false, true, true},
-                      Case{"hiddenPartKeptHiddenBeforeTheWindow", false, true, false},
-                      Case{"newPartShownInAShownWindow", true, false, true},
-                      Case{"hiddenPartShownInAShownWindow", true, true, true},
-                      Case{"shownPartHiddenInAShownWindow", true, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SetShownTest,
+                         ::testing::Values(Case{"newPartShownBeforeTheWindow", false, false, true},
+                                           Case{"newPartHiddenBeforeTheWindow", false, false, false},
+                                           Case{"hiddenPartShownBeforeTheWindow", false, true, true},
+                                           Case{"hiddenPartKeptHiddenBeforeTheWindow", false, true, false},
+                                           Case{"newPartShownInAShownWindow", true, false, true},
+                                           Case{"hiddenPartShownInAShownWindow", true, true, true},
+                                           Case{"shownPartHiddenInAShownWindow", true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SetShownTest, APartThatShowsWithItsWindowIsNotLaidOutBeforeTheWindowShows) {
   QWidget window;

@@ -12,12 +12,14 @@ QCoro::Task<void> DeviceManagementActions::unbind(DeviceRowView device) {
   const std::function<bool()> shown = seams.watchShown();
   const std::optional<bool> answer = co_await seams.confirmUnbind(device.name);
   if (answer != true || !shown()) co_return;
-  const platform::Attempt<DeviceUnbindResult> result = co_await platform::attempt([&] { return seams.unbind(device.id); });
+  const platform::Attempt<DeviceUnbindResult> result =
+      co_await platform::attempt([&] { return seams.unbind(device.id); });
   const QString text =
-      result.value ? deviceUnbindSuccessMessage(result.value->remainingUnbindCount)
-                   : platform::handleError(
-                         result.error, [](const MembershipApiException& error) { return deviceUnbindErrorMessage(error); },
-                         [] { return QString::fromUtf16(kDeviceGenericError); });
+      result.value
+          ? deviceUnbindSuccessMessage(result.value->remainingUnbindCount)
+          : platform::handleError(
+                result.error, [](const MembershipApiException& error) { return deviceUnbindErrorMessage(error); },
+                [] { return QString::fromUtf16(kDeviceGenericError); });
 
   if (shown()) seams.showSnackBar(text);
 }

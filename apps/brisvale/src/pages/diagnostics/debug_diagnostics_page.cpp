@@ -76,7 +76,8 @@ QCoro::Task<void> DebugDiagnosticsPage::readCachedProfile(int generation) {
   const ShownGuard shown(this);
   const CachedProfileReader read = container_.read(cachedProfileReaderProvider);
   platform::Attempt<std::optional<platform::Json>> readOut = co_await platform::attempt([&] { return read(); });
-  if (readOut.error) platform::handleError(readOut.error, [](const std::exception&) {});  // a failed read shows no profile
+  if (readOut.error)
+    platform::handleError(readOut.error, [](const std::exception&) {});  // a failed read shows no profile
   std::optional<platform::Json> profile = readOut.value ? std::move(*readOut.value) : std::nullopt;
 
   if (!shown || generation != readGeneration_) co_return;

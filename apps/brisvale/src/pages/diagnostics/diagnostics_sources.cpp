@@ -41,7 +41,6 @@ QCoro::Task<std::optional<platform::Json>> loadRecentProfile(PreferenceStoreSour
 
 // The store source is borrowed for the process (or the test) and outlives the read.
 QCoro::Task<std::optional<platform::Json>> readRecentProfile(PreferenceStoreSource* source) {
-
   // A store that cannot be opened reads as no profile.
   platform::Attempt<std::optional<platform::Json>> read = co_await platform::attempt(loadRecentProfile(source));
   if (read.error) {
@@ -51,7 +50,6 @@ QCoro::Task<std::optional<platform::Json>> readRecentProfile(PreferenceStoreSour
   }
   std::optional<platform::Json> profile = read.value ? std::move(*read.value) : std::nullopt;
   co_return profile;
-
 }
 
 }  // namespace

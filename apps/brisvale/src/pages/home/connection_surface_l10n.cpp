@@ -3,8 +3,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
-#include "platform/core/text.h"
 #include "connection_rules/connection_ux_copy.h"
+#include "platform/core/text.h"
 
 namespace brisvale {
 

@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "platform/core/text.h"
 #include "pages/home/home_line_display_l10n.h"
+#include "platform/core/text.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/automation_key.h"

@@ -2,9 +2,9 @@
 
 #include <QLoggingCategory>
 
+#include "pages/home/home_surface_l10n.h"
 #include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
-#include "pages/home/home_surface_l10n.h"
 #include "platform/core/error_text.h"
 #include "utils/node_display_helpers.h"
 #include "widgets/running_mark.h"

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "platform/core/text.h"
 #include "l10n/country_names.h"
+#include "platform/core/text.h"
 
 namespace brisvale {
 

@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "connection_rules/connection_ux_copy.h"
-#include "platform/core/text.h"
 #include "pages/home/connection_surface_l10n.h"
+#include "platform/core/text.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/automation_key.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "models/plan_display_rules.h"
-#include "platform/core/text.h"
 #include "pages/plans/purchase_labels.h"
+#include "platform/core/text.h"
 
 namespace brisvale {
 

@@ -7,12 +7,12 @@
 #include <optional>
 #include <utility>
 
+#include "pages/plans/commerce_api_user_message.h"
+#include "pages/plans/commerce_order_rules.h"
 #include "platform/async/live_task.h"
 #include "platform/core/text.h"
 #include "platform/state/provider_container.h"
 #include "providers/commerce_providers.h"
-#include "pages/plans/commerce_api_user_message.h"
-#include "pages/plans/commerce_order_rules.h"
 
 namespace brisvale {
 namespace {

@@ -1,11 +1,11 @@
 #include "pages/plans/commerce_payment_model.h"
 
 #include "models/plan_display_rules.h"
-#include "platform/core/text.h"
 #include "pages/plans/commerce_order_rules.h"
 #include "pages/plans/order_status_labels.h"
 #include "pages/plans/plan_price_labels.h"
 #include "pages/plans/purchase_labels.h"
+#include "platform/core/text.h"
 #include "widgets/app_theme_tokens.h"
 
 namespace brisvale {

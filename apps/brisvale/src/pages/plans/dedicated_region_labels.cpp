@@ -5,9 +5,9 @@
 
 #include <optional>
 
+#include "l10n/country_names.h"
 #include "models/dedicated_region_keys.h"
 #include "platform/core/text.h"
-#include "l10n/country_names.h"
 
 namespace brisvale {
 

@@ -1,7 +1,7 @@
 #include "pages/plans/dedicated_region_panel_model.h"
 
-#include "models/dedicated_region_keys.h"
 #include "l10n/country_names.h"
+#include "models/dedicated_region_keys.h"
 #include "pages/plans/dedicated_region_labels.h"
 #include "pages/plans/dedicated_region_picker.h"
 

@@ -6,8 +6,8 @@
 #include <array>
 
 #include "models/dedicated_region_keys.h"
-#include "platform/core/text.h"
 #include "pages/plans/dedicated_region_labels.h"
+#include "platform/core/text.h"
 
 namespace brisvale {
 

@@ -5,11 +5,11 @@
 
 #include "l10n/app_locale_provider.h"
 #include "models/dedicated_region_keys.h"
+#include "pages/plans/dedicated_region_picker.h"
 #include "pages/plans/location_region_panel.h"
 #include "pages/plans/region_scope_bodies.h"
 #include "platform/state/provider_container.h"
 #include "providers/dedicated_catalog_provider.h"
-#include "pages/plans/dedicated_region_picker.h"
 #include "widgets/scope_tab_bar.h"
 
 namespace brisvale {

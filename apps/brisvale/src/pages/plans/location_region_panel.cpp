@@ -5,10 +5,10 @@
 
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
-#include "widgets/focus_chain.h"
 #include "widgets/automation_key.h"
 #include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
+#include "widgets/focus_chain.h"
 #include "widgets/glass_card.h"
 #include "widgets/tappable.h"
 #include "widgets/visibility.h"

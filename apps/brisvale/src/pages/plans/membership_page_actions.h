@@ -5,13 +5,13 @@
 #include <functional>
 #include <memory>
 
-#include "providers/nodes_load_provider.h"
 #include "pages/page_factories.h"
 #include "pages/plans/membership_page_model.h"
 #include "pages/plans/plans_screen_hooks.h"
 #include "pages/plans/plans_store.h"
 #include "pages/plans/purchase_flow_navigation.h"
 #include "platform/async/lifetime.h"
+#include "providers/nodes_load_provider.h"
 #include "widgets/page_loader.h"
 
 namespace brisvale {

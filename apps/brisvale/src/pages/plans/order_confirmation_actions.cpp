@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "models/dedicated_region_note.h"
+#include "pages/plans/commerce_api_user_message.h"
+#include "pages/plans/order_status_labels.h"
 #include "platform/async/live_task.h"
 #include "platform/core/text.h"
 #include "services/commerce_api_exception.h"
 #include "services/membership_api_exception.h"
-#include "pages/plans/commerce_api_user_message.h"
-#include "pages/plans/order_status_labels.h"
 
 namespace brisvale {
 

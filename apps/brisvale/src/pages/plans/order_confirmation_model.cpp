@@ -1,9 +1,9 @@
 #include "pages/plans/order_confirmation_model.h"
 
 #include "models/dedicated_region_keys.h"
-#include "platform/core/text.h"
 #include "pages/plans/dedicated_region_labels.h"
 #include "pages/plans/purchase_labels.h"
+#include "platform/core/text.h"
 
 namespace brisvale {
 

@@ -7,10 +7,10 @@
 
 #include "l10n/app_locale_provider.h"
 #include "pages/plans/plans_page_frame.h"
+#include "pages/plans/purchase_labels.h"
 #include "platform/state/provider_container.h"
 #include "providers/account_notifiers.h"
 #include "providers/dedicated_catalog_provider.h"
-#include "pages/plans/purchase_labels.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/automation_key.h"
 #include "widgets/divider.h"

@@ -5,6 +5,7 @@
 
 #include "l10n/app_locale_provider.h"
 #include "pages/page_factories.h"
+#include "pages/plans/commerce_order_rules.h"
 #include "pages/plans/orders_panel.h"
 #include "pages/plans/plans_page_frame.h"
 #include "pages/plans/plans_screen_sources.h"
@@ -20,7 +21,6 @@
 #include "widgets/progress_indicator.h"
 #include "widgets/pull_to_refresh.h"
 #include "widgets/scroll_body.h"
-#include "pages/plans/commerce_order_rules.h"
 #include "widgets/status_cards.h"
 #include "widgets/visibility.h"
 

@@ -133,12 +133,12 @@ OrdersPanelView buildOrdersPanelView(const OrdersPanelInput& input, const AppLoc
     for (const DedicatedInstance& line : input.instances) {
       const bool team = line.dedicatedType == u"team";
       DedicatedLineCardView card{.icon = team ? AppIcons::group : AppIcons::person,
-                        .title = team ? l10n.productTeamLine() : l10n.productPersonalLine(),
-                        .pillLabel = friendlyInstanceStatusLabel(l10n, line.status),
-                        .scope = localizedInstanceScopeLabel(l10n, line.regionScope),
-                        .validUntil = line.expiresAtDisplay.isEmpty()
-                                          ? QString()
-                                          : pick(l10n, u"有效期至 ", u"Valid until ") + line.expiresAtDisplay};
+                                 .title = team ? l10n.productTeamLine() : l10n.productPersonalLine(),
+                                 .pillLabel = friendlyInstanceStatusLabel(l10n, line.status),
+                                 .scope = localizedInstanceScopeLabel(l10n, line.regionScope),
+                                 .validUntil = line.expiresAtDisplay.isEmpty()
+                                                   ? QString()
+                                                   : pick(l10n, u"有效期至 ", u"Valid until ") + line.expiresAtDisplay};
       section.lines.append(card);
     }
     view.sections.append(section);

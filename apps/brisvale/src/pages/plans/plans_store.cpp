@@ -24,7 +24,6 @@ QCoro::Task<void> collect(QCoro::Task<T> task, std::shared_ptr<DedicatedLists> l
   platform::Attempt<T> outcome = co_await platform::attempt(std::move(task));
   if (outcome.value) (*lists).*member = std::move(*outcome.value);
   if (outcome.error && !first->error) first->error = outcome.error;
-
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "pages/plans/purchase_labels.h"
 
 #include "models/dedicated_region_keys.h"
-#include "platform/core/text.h"
 #include "pages/plans/plan_price_labels.h"
+#include "platform/core/text.h"
 
 namespace brisvale {
 

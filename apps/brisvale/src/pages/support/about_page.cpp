@@ -185,11 +185,11 @@ AboutPage::AboutPage(platform::ProviderContainer& container, PackageInfoSource& 
 QWidget* AboutPage::buildFacts(const QString& version, const QString& build, const QString& channel) {
   packageValue_ = new SelectableTextBlock(packageName_);
   packageValue_->setObjectName(QStringLiteral("about.packageName"));
-  auto* facts = support_parts::column(
-      {infoRow(QStringLiteral("版本名称"), version), infoRow(QStringLiteral("构建号"), build),
-       infoRow(QStringLiteral("构建类型"), QStringLiteral("Release")), infoRow(QStringLiteral("包名"), packageValue_),
-       infoRow(QStringLiteral("渠道"), channel)},
-      0);
+  auto* facts =
+      support_parts::column({infoRow(QStringLiteral("版本名称"), version), infoRow(QStringLiteral("构建号"), build),
+                             infoRow(QStringLiteral("构建类型"), QStringLiteral("Release")),
+                             infoRow(QStringLiteral("包名"), packageValue_), infoRow(QStringLiteral("渠道"), channel)},
+                            0);
   return facts;
 }
 

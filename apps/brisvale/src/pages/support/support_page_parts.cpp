@@ -4,12 +4,12 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "pages/plans/purchase_labels.h"
 #include "pages/support/help_center_labels.h"
 #include "widgets/app_icons.h"
 #include "widgets/automation_key.h"
 #include "widgets/gradient_scaffold.h"
 #include "widgets/icon_button.h"
-#include "pages/plans/purchase_labels.h"
 #include "widgets/scroll_body.h"
 #include "widgets/status_pill.h"
 

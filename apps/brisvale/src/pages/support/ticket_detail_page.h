@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "models/help_center_models.h"
-#include "widgets/page_loader.h"
 #include "widgets/account_form_flow.h"
+#include "widgets/page_loader.h"
 
 namespace platform {
 class ProviderContainer;

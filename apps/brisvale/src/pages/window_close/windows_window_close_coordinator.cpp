@@ -67,7 +67,6 @@ QCoro::Task<void> WindowsWindowCloseCoordinator::installIfNeeded() {
       co_await platform::attempt(seams_.bridge->getSingleInstanceDiagnostics());
   if (!alive || facts.error) co_return;  // without the facts the close handling works all the same
   if (seams_.singleInstance) seams_.singleInstance->mergeNativeFields(*facts.value);
-
 }
 
 QCoro::Task<void> WindowsWindowCloseCoordinator::_handleExistingInstanceActivate() {

@@ -115,7 +115,6 @@ QCoro::Task<std::optional<QString>> AuthTokenStore::readToken() const {
     // A plain copy next to the protected credential: the protected one is kept, the copy goes.
     const std::exception_ptr failure = co_await platform::attempt(preferences->remove(credentialName()));
     if (failure) {
-
       qCWarning(lcAuthToken) << "a plain credential copy could not be removed yet";
     }
   }

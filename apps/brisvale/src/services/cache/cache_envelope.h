@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include <functional>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>

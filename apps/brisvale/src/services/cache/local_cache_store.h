@@ -58,7 +58,8 @@ class LocalCacheStore final {
   template <typename T>
   static std::optional<CacheEnvelope<T>> decodeEnvelope(const std::string* text,
                                                         const typename CacheEnvelope<T>::Decode& decode, bool large) {
-    std::optional<platform::Json> json = tryDecodeJsonMapUtf8(text ? std::optional<std::string_view>(*text) : std::nullopt);
+    std::optional<platform::Json> json =
+        tryDecodeJsonMapUtf8(text ? std::optional<std::string_view>(*text) : std::nullopt);
     std::optional<CacheEnvelope<T>> envelope = CacheEnvelope<T>::fromJson(json, decode);
     if (large) platform::releaseOffThread(std::move(json));  // the tree is freed after the hand-back
     return envelope;

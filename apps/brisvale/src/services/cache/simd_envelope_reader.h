@@ -16,18 +16,17 @@ template <typename T, typename SimdDecode>
 QCoro::Task<std::optional<CacheEnvelope<T>>> readEnvelopeWithSimdjson(const LocalCacheStore& store, QString key,
                                                                       typename CacheEnvelope<T>::Decode decode,
                                                                       SimdDecode simdDecode) {
-  return store.readEnvelopeText<T>(
-      std::move(key), [decode = std::move(decode), simdDecode = std::move(simdDecode)](const std::string* text,
-                                                                                       bool large) {
-        if (text) {
-          if (std::optional<platform::SimdDocument> document = platform::SimdDocument::tryParse(*text)) {
-            std::optional<CacheEnvelope<T>> envelope = envelopeFromSimd<T>(document->root(), simdDecode);
-            if (large) platform::releaseOffThread(std::move(*document));  // freed after the hand-back
-            return envelope;
-          }
-        }
-        return LocalCacheStore::decodeEnvelope<T>(text, decode, large);
-      });
+  return store.readEnvelopeText<T>(std::move(key), [decode = std::move(decode), simdDecode = std::move(simdDecode)](
+                                                       const std::string* text, bool large) {
+    if (text) {
+      if (std::optional<platform::SimdDocument> document = platform::SimdDocument::tryParse(*text)) {
+        std::optional<CacheEnvelope<T>> envelope = envelopeFromSimd<T>(document->root(), simdDecode);
+        if (large) platform::releaseOffThread(std::move(*document));  // freed after the hand-back
+        return envelope;
+      }
+    }
+    return LocalCacheStore::decodeEnvelope<T>(text, decode, large);
+  });
 }
 
 }  // namespace brisvale

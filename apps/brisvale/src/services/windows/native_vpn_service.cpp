@@ -55,7 +55,6 @@ QCoro::Task<void> NativeVpnService::startWithProfile(VpnProfile profile) {
                                                        QString::fromLatin1(" inv=") + QString::number(invocation));
     events_.recordStartVpn(invocation);
   } else {
-
     // The error may carry the service's own text: redacted like a diagnostic line.
     qCDebug(lcNativeVpn).noquote() << QString::fromLatin1("NativeVpnService.startWithProfile err=") +
                                           redactDiagnosticLine(platform::describeError(failure));

@@ -34,8 +34,7 @@ QCoro::Task<Json> registeredStatus(tarnwick_windows_vpn::TarnwickWindowsVpnPlatf
   co_return status;
 }
 
-const QString kServiceExe
- = QStringLiteral("TarnwickVpnService.exe");
+const QString kServiceExe = QStringLiteral("TarnwickVpnService.exe");
 const QString kTunnelDll = QStringLiteral("tunnel.dll");
 const QString kWireguardDll = QStringLiteral("wireguard.dll");
 const QString kRunnerExe = QStringLiteral("tarnwick.exe");

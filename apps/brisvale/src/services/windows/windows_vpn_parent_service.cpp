@@ -105,7 +105,8 @@ QCoro::Task<void> WindowsVpnParentService::ensureReadyForIpc(IpcStatusProbe prob
   readiness["service_start_error"] = nullptr;
   readiness["ipc_error"] = nullptr;
 
-  const platform::StepError failed = co_await platform::attempt(_startServiceAndWaitForPipe(std::move(probe), layout, &readiness));
+  const platform::StepError failed =
+      co_await platform::attempt(_startServiceAndWaitForPipe(std::move(probe), layout, &readiness));
   std::exception_ptr unexpected;
   if (failed) {
     platform::handleError(
@@ -123,7 +124,7 @@ QCoro::Task<void> WindowsVpnParentService::ensureReadyForIpc(IpcStatusProbe prob
 
 // The start of the service and the wait for its pipe; fills `*readinessOut` on the way.
 QCoro::Task<void> WindowsVpnParentService::_startServiceAndWaitForPipe(IpcStatusProbe probe, LayoutInfo layout,
-                                                                     Json* readinessOut) {
+                                                                       Json* readinessOut) {
   Json& readiness = *readinessOut;
   // Records the map and hands back the failure to raise.
   auto fail = [this, &readiness](WindowsVpnIpcFailure failure) {

@@ -8,13 +8,13 @@
 #include <string_view>
 
 #include "models/node_line_v2.h"
-#include "providers/nodes_load_codec.h"
-#include "services/cache/simd_envelope.h"
 #include "platform/core/json.h"
 #include "platform/core/lenient.h"
 #include "platform/core/simd_json.h"
 #include "platform/core/simd_lenient.h"
 #include "platform/core/text.h"
+#include "providers/nodes_load_codec.h"
+#include "services/cache/simd_envelope.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using Envelope = brisvale::CacheEnvelope<brisvale::NodesLoadResult>;
   const std::optional<Envelope> envelope =
       brisvale::envelopeFromSimd<brisvale::NodesLoadResult>(root, brisvale::decodeNodesLoadResultSimd);
-  const std::optional<platform::Json> object =
-      reference->is_object() ? reference : std::optional<platform::Json>();
+  const std::optional<platform::Json> object = reference->is_object() ? reference : std::optional<platform::Json>();
   check(envelope == Envelope::fromJson(object, brisvale::decodeNodesLoadResult));
   if (reference->is_object()) {
     for (const auto& [key, value] : reference->items()) checkMember(*reference, root, key);

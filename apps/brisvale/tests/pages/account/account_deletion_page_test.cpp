@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "completer.h"
 #include "app/app_page_factories.h"
+#include "completer.h"
 #include "platform/state/provider_container.h"
 #include "qt_printers.h"
 #include "screen_harness.h"

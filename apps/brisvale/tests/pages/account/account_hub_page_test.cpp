@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client_harness.h"
 #include "app/vpn_root.h"
+#include "client_harness.h"
 #include "platform/storage/memory_secret_store.h"
 #include "services/cache/auth_token_store.h"
 #include "tools/devstack/backend/account_area.h"

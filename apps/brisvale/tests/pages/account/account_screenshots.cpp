@@ -16,12 +16,12 @@
 #include "pages/account/account_security_page.h"
 #include "pages/account/device_management_page.h"
 #include "pages/account/email_code_flows.h"
-#include "widgets/form_text_field.h"
 #include "pages/account/invite_page.h"
 #include "platform/state/provider_container.h"
 #include "providers/account_providers.h"
 #include "screen_capture.h"
 #include "widget_finder.h"
+#include "widgets/form_text_field.h"
 
 namespace brisvale {
 namespace {

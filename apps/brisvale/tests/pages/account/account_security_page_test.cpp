@@ -7,8 +7,8 @@
 
 #include <stdexcept>
 
-#include "pages/account/account_security_view.h"
 #include "app/app_page_factories.h"
+#include "pages/account/account_security_view.h"
 #include "platform/state/provider_container.h"
 #include "providers/account_providers.h"
 #include "qt_printers.h"

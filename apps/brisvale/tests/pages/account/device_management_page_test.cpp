@@ -8,13 +8,13 @@
 
 #include <QMainWindow>
 
-#include "client_harness.h"
 #include "app/vpn_root.h"
+#include "client_harness.h"
 #include "platform/storage/memory_secret_store.h"
-#include "widgets/navigator.h"
 #include "providers/account_providers.h"
 #include "tools/devstack/backend/account_area.h"
 #include "widget_finder.h"
+#include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
 namespace brisvale {

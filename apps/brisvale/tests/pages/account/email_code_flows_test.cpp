@@ -10,11 +10,10 @@
 
 #include <QMainWindow>
 
-#include "client_harness.h"
 #include "app/vpn_root.h"
-#include "platform/storage/memory_secret_store.h"
-#include "widgets/navigator.h"
+#include "client_harness.h"
 #include "pages/account/email_code_pages.h"
+#include "platform/storage/memory_secret_store.h"
 #include "services/cache/auth_token_store.h"
 #include "tools/devstack/backend/account_area.h"
 #include "widget_finder.h"

@@ -10,13 +10,13 @@
 
 #include <QMainWindow>
 
-#include "client_harness.h"
 #include "app/vpn_root.h"
+#include "client_harness.h"
 #include "platform/storage/memory_secret_store.h"
-#include "widgets/navigator.h"
 #include "tools/devstack/backend/account_area.h"
 #include "tools/devstack/backend/backend_faults.h"
 #include "widget_finder.h"
+#include "widgets/navigator.h"
 
 namespace brisvale {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_page_factories.h"
 #include "pages/diagnostics/diagnostics_sources.h"
 #include "pages/diagnostics/help_diagnostics_texts.h"
-#include "app/app_page_factories.h"
 #include "screen_harness.h"
 #include "widget_finder.h"
 #include "widgets/navigator.h"

@@ -150,7 +150,9 @@ TEST(ConnectionPowerButtonTest, TheShadowReachesBeyondTheSquareWithoutTakingRoom
   const QPoint centre = button->geometry().center() + QPoint(1, 1);
   const QColor background = shot.pixelColor(2, 2);
   const int radius = ConnectionPowerButton::kOuterDiameter / 2;
-  auto tinted = [&](int beyondDisc) { return shot.pixelColor(centre.x() - radius - beyondDisc, centre.y()) != background; };
+  auto tinted = [&](int beyondDisc) {
+    return shot.pixelColor(centre.x() - radius - beyondDisc, centre.y()) != background;
+  };
   EXPECT_GT(radius + 30, ConnectionPowerButton::kSide / 2);  // the sample lies outside the square
   EXPECT_TRUE(tinted(30));
   const QColor near = shot.pixelColor(centre.x() - radius - 30, centre.y());

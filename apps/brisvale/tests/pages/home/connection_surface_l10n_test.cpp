@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "models/connectivity_probe_result.h"
 #include "connection_rules/connection_texts.h"
+#include "models/connectivity_probe_result.h"
 
 namespace brisvale {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "qt_printers.h"
 #include "pages/home/home_surface_l10n.h"
+#include "qt_printers.h"
 
 #include <cmath>
 #include <limits>

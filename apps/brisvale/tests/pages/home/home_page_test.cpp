@@ -6,19 +6,19 @@
 
 #include <QScrollArea>
 
-#include <algorithm>
 #include <QScrollBar>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
 #include "home_test_support.h"
 #include "pages/home/connection_power_button.h"
 #include "pages/home/current_node_card.h"
+#include "pages/home/home_network_display.h"
 #include "pages/home/home_snapshot_provider.h"
 #include "providers/selected_node_provider.h"
-#include "services/local_node_rtt_service.h"
-#include "pages/home/home_network_display.h"
 #include "screen_harness.h"
+#include "services/local_node_rtt_service.h"
 #include "widget_finder.h"
 #include "widgets/status_pill_button.h"
 
@@ -271,8 +271,9 @@ TEST_F(HomeRoundTripTest, TheNetworkCardShowsTheRoundTripAndFollowsItsRefresh) {
   service->answer = 35;
   start();
   // The line's response is shown while connected.
-  screen.container().notifier(shownSnapshot).setState(
-      testing::signedInSnapshot(testing::stateOf({.phase = Phase::connected})));
+  screen.container()
+      .notifier(shownSnapshot)
+      .setState(testing::signedInSnapshot(testing::stateOf({.phase = Phase::connected})));
   screen.settle();
   EXPECT_GE(service->pings, 1);
   EXPECT_TRUE(cardTexts().contains(formatNodeLatencyDisplay(35))) << cardTexts().join(u'|').toStdString();

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "locations_test_support.h"
+#include "pages/locations/dedicated_locations_tab.h"
 #include "pages/locations/line_picker_list.h"
 #include "pages/locations/locations_page.h"
 #include "pages/locations/shared_connection_picker_body.h"
@@ -23,7 +24,6 @@
 #include "tools/devstack/backend/vpn_area.h"
 #include "widget_finder.h"
 #include "widgets/navigator.h"
-#include "pages/locations/dedicated_locations_tab.h"
 #include "widgets/scope_tab_bar.h"
 #include "widgets/scroll_body.h"
 #include "widgets/tappable.h"

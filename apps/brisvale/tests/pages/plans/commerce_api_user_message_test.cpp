@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "pages/plans/commerce_api_user_message.h"
 #include "qt_printers.h"
 #include "services/commerce_api_exception.h"
-#include "pages/plans/commerce_api_user_message.h"
 
 namespace brisvale {
 namespace {

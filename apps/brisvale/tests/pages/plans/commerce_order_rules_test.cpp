@@ -5,9 +5,9 @@
 
 #include "../models/fixed_zone.h"
 #include "l10n/app_localizations.h"
+#include "pages/plans/commerce_order_rules.h"
 #include "platform/core/utc_time.h"
 #include "qt_printers.h"
-#include "pages/plans/commerce_order_rules.h"
 
 namespace brisvale {
 namespace {

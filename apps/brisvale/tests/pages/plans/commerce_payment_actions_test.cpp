@@ -12,11 +12,11 @@
 
 #include "commerce_payment_test_support.h"
 #include "completer.h"
+#include "pages/plans/commerce_order_rules.h"
 #include "pages/plans/commerce_payment_actions.h"
 #include "platform/async/spawn.h"
 #include "qt_printers.h"
 #include "services/commerce_api_exception.h"
-#include "pages/plans/commerce_order_rules.h"
 
 namespace brisvale {
 namespace {

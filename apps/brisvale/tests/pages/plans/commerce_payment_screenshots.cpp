@@ -11,9 +11,9 @@
 
 #include "commerce_payment_test_support.h"
 #include "pages/plans/commerce_payment_shell_page.h"
+#include "platform/async/spawn.h"
 #include "screen_capture.h"
 #include "widget_finder.h"
-#include "platform/async/spawn.h"
 #include "widgets/scroll_body.h"
 
 namespace brisvale {

@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "../../services/account_api_test_support.h"
+#include "keyboard.h"
 #include "pages/page_factories.h"
 #include "pages/plans/dedicated_scoped_region_panel.h"
 #include "pages/plans/membership_page.h"
 #include "pages/plans/order_confirmation_page.h"
 #include "pages/plans/purchase_flow_page.h"
-#include "services/backend_client_options.h"
-#include "keyboard.h"
 #include "plans_test_support.h"
 #include "screen_harness.h"
+#include "services/backend_client_options.h"
 #include "services/dedicated_store_api_service.h"
 #include "tools/devstack/backend/backend_simulator.h"
 #include "tools/devstack/backend/dedicated_store_area.h"

@@ -15,9 +15,9 @@
 
 #include "models/purchase_flow_args.h"
 #include "pages/page_factories.h"
-#include "services/membership_api_exception.h"
 #include "plans_test_support.h"
 #include "screen_capture.h"
+#include "services/membership_api_exception.h"
 #include "widget_finder.h"
 #include "widgets/scroll_body.h"
 

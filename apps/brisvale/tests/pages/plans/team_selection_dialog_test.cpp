@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 
-#include "pages/plans/team_selection_dialog.h"
 #include "app/vpn_root.h"
+#include "pages/plans/team_selection_dialog.h"
 #include "platform/async/spawn.h"
 #include "screen_harness.h"
 #include "widget_finder.h"

@@ -4,11 +4,11 @@
 // an in-memory credential, a wait that lets real network I/O run under the harness's virtual
 // time, and help-centre calls whose answers the test holds open.
 
-#include <stdexcept>
 #include <QCoreApplication>
 #include <QList>
 #include <QScrollArea>
 #include <QString>
+#include <stdexcept>
 
 #include <functional>
 
@@ -21,14 +21,14 @@
 #include "platform/storage/memory_preference_store.h"
 #include "platform/storage/memory_secret_store.h"
 #include "providers/account_providers.h"
-#include "services/backend_client_options.h"
 #include "screen_harness.h"
-#include "widget_finder.h"
+#include "services/backend_client_options.h"
 #include "services/cache/auth_token_store.h"
 #include "services/cache/preference_store_source.h"
 #include "services/help_center_api_service.h"
 #include "tools/devstack/backend/backend_simulator.h"
 #include "tools/devstack/backend/support_area.h"
+#include "widget_finder.h"
 
 namespace brisvale::testing {
 

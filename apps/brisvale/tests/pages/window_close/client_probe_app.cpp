@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <string>
 
-#include "client_run_options.h"
 #include "app/app_main.h"
+#include "client_run_options.h"
 #include "pages/window_close/windows_window_close_coordinator.h"
 #include "platform/async/spawn.h"
 #include "services/windows/windows_single_instance_diagnostics.h"

@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "completer.h"
 #include "close_fakes.h"
+#include "completer.h"
 #include "connection_rules/connection_texts.h"
 #include "controller_harness.h"
 #include "keyboard.h"
@@ -243,13 +243,13 @@ TEST_P(CloseQuestionByKeysTest, TabReachesTheAnswerAndAKeyPressesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CloseQuestionByKeysTest,
-    ::testing::Values(
-        KeyedAnswer{"minimise", Phase::connected, "primary", false, Qt::Key_Return, Log{"minimizeToBackground"}},
-        KeyedAnswer{"cancel", Phase::idle, "secondary", false, Qt::Key_Space, Log{}},
-        KeyedAnswer{"cancelBackwards", Phase::idle, "secondary", true, Qt::Key_Return, Log{}},
-        KeyedAnswer{"exit", Phase::idle, "destructive", false, Qt::Key_Return, Log{"completeClose"}},
-        KeyedAnswer{"disconnectAndExit", Phase::connected, "destructive", true, Qt::Key_Space,
-                    Log{"disconnect begins", "disconnect ends", "completeClose"}}),
+    ::testing::Values(KeyedAnswer{"minimise", Phase::connected, "primary", false, Qt::Key_Return,
+                                  Log{"minimizeToBackground"}},
+                      KeyedAnswer{"cancel", Phase::idle, "secondary", false, Qt::Key_Space, Log{}},
+                      KeyedAnswer{"cancelBackwards", Phase::idle, "secondary", true, Qt::Key_Return, Log{}},
+                      KeyedAnswer{"exit", Phase::idle, "destructive", false, Qt::Key_Return, Log{"completeClose"}},
+                      KeyedAnswer{"disconnectAndExit", Phase::connected, "destructive", true, Qt::Key_Space,
+                                  Log{"disconnect begins", "disconnect ends", "completeClose"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CloseCoordinatorTest, AFailingCompleteCloseClearsTheGuard) {
@@ -319,9 +319,7 @@ class CloseWithControllerTest : public ::testing::Test {
   VpnConnectionController& controller() { return controllers_->notifier(vpnConnectionControllerProvider); }
   VpnUiState state() { return controllers_->read(vpnConnectionControllerProvider); }
   AppConfirmDialog* dialog() { return qobject_cast<AppConfirmDialog*>(screen_.overlays().topModalContent()); }
-  QString exitLabel() {
-    return testing::findByKey<QPushButton>(*dialog(), u"appConfirmDialog.destructive")->text();
-  }
+  QString exitLabel() { return testing::findByKey<QPushButton>(*dialog(), u"appConfirmDialog.destructive")->text(); }
   // Asks to close and answers "exit"; true once the close has run its course.
   bool closeAndExit() {
     bridge_->requestClose();
