@@ -9,6 +9,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "widgets/app_icons.h"
@@ -47,16 +48,26 @@ const QImage& shadowFor(const QColor& colour) {
   constexpr qreal kReach = Button::kShadowReach;
   constexpr qreal kFade = 12;  // the last pixels ease to zero instead of ending at a hard ring
   constexpr int kImageSide = 2 * Button::kShadowReach;
-  QImage image(kImageSide, kImageSide, QImage::Format_ARGB32_Premultiplied);
+  // The alpha by distance from the centre, in quarter pixels: the profile is computed once per
+  // colour, each pixel only looks it up.
+  constexpr int kSteps = 4;
   const qreal peak = 0.28 * colour.alphaF();
+  std::array<QRgb, kSteps * Button::kShadowReach + 1> byDistance{};
+  for (std::size_t step = 0; step < byDistance.size(); ++step) {
+    const qreal distance = qreal(step) / kSteps;
+    const qreal coverage = 0.5 * std::erfc((distance - kEdge) / (kSigma * std::sqrt(2.0)));
+    const qreal fade = std::clamp((kReach - distance) / kFade, 0.0, 1.0);
+    const int alpha = static_cast<int>(std::lround(255 * peak * coverage * fade));
+    byDistance[step] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), alpha));
+  }
+  QImage image(kImageSide, kImageSide, QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < kImageSide; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const qreal dy = y + 0.5 - kReach;
     for (int x = 0; x < kImageSide; ++x) {
-      const qreal distance = std::hypot(x + 0.5 - kReach, y + 0.5 - kReach);
-      const qreal coverage = 0.5 * std::erfc((distance - kEdge) / (kSigma * std::sqrt(2.0)));
-      const qreal fade = std::clamp((kReach - distance) / kFade, 0.0, 1.0);
-      const int alpha = static_cast<int>(std::lround(255 * peak * coverage * fade));
-      line[x] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), alpha));
+      const qreal dx = x + 0.5 - kReach;
+      const auto step = static_cast<std::size_t>(std::sqrt(dx * dx + dy * dy) * kSteps + 0.5);
+      line[x] = step < byDistance.size() ? byDistance[step] : 0;
     }
   }
   return *shadows.insert(colour.rgba(), image);
