@@ -145,9 +145,7 @@ struct LineListClient {
   // A client start: the preference file opened anew (as a restarted process reads it), a new
   // container with the screens' subscriptions to the line providers.
   std::unique_ptr<platform::ProviderContainer> start() {
-    subscriptions.clear();
-    cache.reset();
-    preferences.reset();
+    stop();
     preferences =
         std::make_unique<brisvale::FilePreferenceStoreSource>([this] { return dir.filePath("preferences.json"); });
     cache = std::make_unique<brisvale::LocalCacheStore>(*preferences);
@@ -159,6 +157,13 @@ struct LineListClient {
     subscriptions.push_back(c->listen(brisvale::nodesProvider, [](const auto&, const auto&) {}));
     subscriptions.push_back(c->listen(brisvale::selectedNodeProvider, [](const auto&, const auto&) {}));
     return c;
+  }
+
+  // The client's exit: the line list's cache and the preference file closed.
+  void stop() {
+    subscriptions.clear();
+    cache.reset();
+    preferences.reset();
   }
 
   // A first start follows: the list leaves the file.
@@ -257,8 +262,8 @@ void BM_LineListLoad(benchmark::State& state) {
     state.SetIterationTime(ownMs / 1000.0);
     figures.add(meter.longestGapMs(), ownMs);
     if (cached) cachedShownMs.push_back(shownCachedMs);
-    client.subscriptions.clear();
     container.reset();  // the client's exit: not measured
+    client.stop();
   }
   figures.report(state);
   if (cached) state.counters["cached_shown_ms"] = median(cachedShownMs);
