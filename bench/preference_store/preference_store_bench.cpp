@@ -9,6 +9,7 @@
 
 #include "models/node_catalog_v2.h"
 #include "platform/core/json.h"
+#include "platform/core/json_writer.h"
 #include "providers/nodes_load_codec.h"
 #include "services/nodes_load_result.h"
 #include "tools/devstack/backend/vpn_area.h"
@@ -88,6 +89,18 @@ QString lineCacheText() {
   return platform::jsonToQString(envelope);
 }
 
+// The writer's escape of that text for the file (once per new value).
+void BM_EscapeLineCache(benchmark::State& state) {
+  const std::string text = lineCacheText().toStdString();
+  for (auto _ : state) {
+    std::string out;
+    platform::appendJsonString(out, std::string_view(text));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_EscapeLineCache)->Unit(benchmark::kMillisecond);
+
 // The cached line list written anew, from the setter until the file is on disk.
 void BM_SetLineCache_UntilDurable(benchmark::State& state) {
   QTemporaryDir dir;
@@ -100,6 +113,17 @@ void BM_SetLineCache_UntilDurable(benchmark::State& state) {
 }
 BENCHMARK(BM_SetLineCache_UntilDurable)->Unit(benchmark::kMillisecond);
 
+// The file read at a start while it holds a 1,000-line cache, until the values are in.
+void BM_OpenBesideLineCache(benchmark::State& state) {
+  QTemporaryDir dir;
+  platform::waitForTask(openStore(dir)->setString(QStringLiteral("cache.nodes.v1"), lineCacheText()));
+  for (auto _ : state) {
+    auto store = openStore(dir);
+    benchmark::DoNotOptimize(store.get());
+  }
+}
+BENCHMARK(BM_OpenBesideLineCache)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // One small preference changed while the file holds a 1,000-line cache: from the setter until
 // the file is on disk (the writer's whole time, its fsync included).
 void BM_OneKeyBesideLineCache_UntilDurable(benchmark::State& state) {
@@ -111,7 +135,7 @@ void BM_OneKeyBesideLineCache_UntilDurable(benchmark::State& state) {
     platform::waitForTask(store->setInt(QStringLiteral("counter"), ++i));
   }
 }
-BENCHMARK(BM_OneKeyBesideLineCache_UntilDurable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneKeyBesideLineCache_UntilDurable)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

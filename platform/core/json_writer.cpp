@@ -1,7 +1,12 @@
 #include "platform/core/json_writer.h"
 
+#include <simdjson.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -48,53 +53,58 @@ char* writeEscape(char* to, unsigned char c) {
 
 constexpr bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
-constexpr bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The length of the valid UTF-8 sequence at `p` (lead byte 0x80 or above), 0 when it is not
-// one: no overlong forms, no surrogates, nothing above U+10FFFF.
-std::size_t sequenceLength(const unsigned char* p, const unsigned char* end) {
-  const unsigned char lead = *p;
-  const std::size_t left = static_cast<std::size_t>(end - p);
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    return left >= 2 && continuation(p[1]) ? 2 : 0;
-  }
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    if (left < 3 || !continuation(p[1]) || !continuation(p[2])) return 0;
-    if (lead == 0xE0 && p[1] < 0xA0) return 0;
-    if (lead == 0xED && p[1] > 0x9F) return 0;
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    if (left < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3])) return 0;
-    if (lead == 0xF0 && p[1] < 0x90) return 0;
-    if (lead == 0xF4 && p[1] > 0x8F) return 0;
-    return 4;
-  }
-  return 0;
+// 0x80 in each byte of `word` that is zero, nothing elsewhere (no carry crosses a byte).
+constexpr std::uint64_t zeroBytes(std::uint64_t word) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  return ~(((word & kLow7) + kLow7) | word | kLow7);
 }
 
-// Appends the escaped body of valid UTF-8; false (with `out` partly written) at the first
-// invalid sequence.
+// 0x80 in each byte of `word` that needsEscape() holds for.
+constexpr std::uint64_t escapeBytes(std::uint64_t word) {
+  constexpr std::uint64_t kEach = 0x0101010101010101ULL;
+  return zeroBytes(word ^ (kEach * '"')) | zeroBytes(word ^ (kEach * '\\')) | zeroBytes(word & (kEach * 0xE0));
+}
+
+std::uint64_t wordAt(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Writes `c` at `to`, escaped when it must be, and returns the end.
+char* writeByte(char* to, unsigned char c) {
+  if (needsEscape(c)) return writeEscape(to, c);
+  *to++ = static_cast<char>(c);
+  return to;
+}
+
+// Appends the escaped body of valid UTF-8; false (with nothing written) when it is not valid.
+// Multi-byte sequences never need an escape, so the text is scanned eight bytes at a time and a
+// word without a byte to escape is copied whole.
 bool appendValidBody(std::string& out, std::string_view utf8) {
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-  const auto* end = p + utf8.size();
-  const auto* run = p;
-  while (p < end) {
-    const unsigned char c = *p;
-    if (c >= 0x80) {
-      const std::size_t length = sequenceLength(p, end);
-      if (length == 0) return false;
-      p += length;
-    } else if (needsEscape(c)) {
-      out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
-      char escape[6];
-      out.append(escape, static_cast<std::size_t>(writeEscape(escape, c) - escape));
-      run = ++p;
-    } else {
-      ++p;
+  if (!simdjson::validate_utf8(utf8.data(), utf8.size())) return false;
+  constexpr std::size_t kWordMost = 8 * 6;  // eight escaped control characters
+  const char* p = utf8.data();
+  const char* const end = p + utf8.size();
+  std::size_t written = out.size();
+  out.resize(written + utf8.size() + utf8.size() / 4 + kWordMost);
+  for (; p < end; p += 8) {
+    if (out.size() - written < kWordMost) out.resize(out.size() + out.size() / 2 + kWordMost);
+    char* to = out.data() + written;
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    if (left >= 8) {
+      const std::uint64_t word = wordAt(p);
+      if (escapeBytes(word) == 0) {
+        std::memcpy(to, &word, sizeof word);
+        written += 8;
+        continue;
+      }
     }
+    const char* const stop = p + std::min<std::size_t>(left, 8);
+    for (const char* q = p; q < stop; ++q) to = writeByte(to, static_cast<unsigned char>(*q));
+    written = static_cast<std::size_t>(to - out.data());
   }
-  out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+  out.resize(written);
   return true;
 }
 

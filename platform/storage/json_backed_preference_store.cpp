@@ -1,10 +1,12 @@
 #include "platform/storage/json_backed_preference_store.h"
 
+#include "platform/async/off_thread.h"
 #include "platform/core/json_writer.h"
 #include "platform/core/text.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -21,7 +23,11 @@ void JsonBackedPreferenceStore::replaceValues(Json values) {
   }
 }
 
+JsonBackedPreferenceStore::Value::Value(std::string text, std::shared_ptr<const std::string> escaped)
+    : json_(std::move(text)), madeText_(std::move(escaped)) {}
+
 const std::string& JsonBackedPreferenceStore::Value::fileText() const {
+  if (madeText_) return *madeText_;
   std::call_once(made_, [this] {
     if (json_.is_string()) {
       appendJsonString(fileText_, std::string_view(json_.get_ref<const std::string&>()));
@@ -152,14 +158,19 @@ QStringList JsonBackedPreferenceStore::keys() const {
 }
 
 QCoro::Task<void> JsonBackedPreferenceStore::store(QString key, Json value) {
+  return store(std::move(key), std::make_shared<const Value>(std::move(value)));
+}
+
+QCoro::Task<void> JsonBackedPreferenceStore::store(QString key, std::shared_ptr<const Value> shared) {
   // A new shared value: snapshots taken before keep the old one.
-  auto shared = std::make_shared<const Value>(std::move(value));
   std::string name = toUtf8(key);
   const auto it = std::find_if(members_.begin(), members_.end(), [&name](const auto& m) { return m.first == name; });
   if (it == members_.end()) {
     members_.emplace_back(std::move(name), std::move(shared));
   } else {
-    it->second = std::move(shared);
+    std::shared_ptr<const Value> replaced = std::exchange(it->second, std::move(shared));
+    // A large text (and its escaped form) is freed on the worker, not here.
+    if (replaced->isLarge()) releaseOffThread(std::move(replaced));
   }
   co_await commit();
 }
@@ -203,6 +214,11 @@ std::shared_ptr<const std::string> JsonBackedPreferenceStore::getStringUtf8(cons
 
 QCoro::Task<void> JsonBackedPreferenceStore::setStringUtf8(QString key, std::string value) {
   return store(std::move(key), Json(std::move(value)));
+}
+
+QCoro::Task<void> JsonBackedPreferenceStore::setPreparedText(QString key, PreparedText text) {
+  if (!text.escaped) return setStringUtf8(std::move(key), std::move(text.utf8));
+  return store(std::move(key), std::make_shared<const Value>(std::move(text.utf8), std::move(text.escaped)));
 }
 
 QCoro::Task<void> JsonBackedPreferenceStore::remove(QString key) {

@@ -36,6 +36,7 @@ class JsonBackedPreferenceStore : public PreferenceStore {
   QCoro::Task<void> remove(QString key) final;
   std::shared_ptr<const std::string> getStringUtf8(const QString& key) const final;
   QCoro::Task<void> setStringUtf8(QString key, std::string value) final;
+  QCoro::Task<void> setPreparedText(QString key, PreparedText text) final;
 
  protected:
   // `values` must be a JSON object; members of other types are kept and written back as they
@@ -47,14 +48,19 @@ class JsonBackedPreferenceStore : public PreferenceStore {
   class Value final {
    public:
     explicit Value(Json json) : json_(std::move(json)) {}
+    // A text whose file form (`escaped`) is already made.
+    Value(std::string text, std::shared_ptr<const std::string> escaped);
     const Json& json() const { return json_; }
     // The value as the file's object writes it: dumpJson(…, 2) of it as a first-level member.
     const std::string& fileText() const;
+    // A text of a megabyte or more.
+    bool isLarge() const { return json_.is_string() && json_.get_ref<const std::string&>().size() >= (1 << 20); }
 
    private:
     Json json_;
     mutable std::once_flag made_;
     mutable std::string fileText_;
+    std::shared_ptr<const std::string> madeText_;  // the file form given at construction
   };
 
   // The members in first-write order.
@@ -79,6 +85,7 @@ class JsonBackedPreferenceStore : public PreferenceStore {
  private:
   const Json* find(const QString& key) const;
   QCoro::Task<void> store(QString key, Json value);
+  QCoro::Task<void> store(QString key, std::shared_ptr<const Value> value);
 
   Members members_;
 };

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/core/text.h"
+#include "platform/storage/prepared_text.h"
 
 namespace platform {
 
@@ -73,6 +74,10 @@ class PreferenceStore {
   }
   virtual QCoro::Task<void> setStringUtf8(QString key, std::string value) {
     return setString(std::move(key), fromUtf8(value));
+  }
+  // setStringUtf8 with a text prepared on a worker: the JSON file store takes its escaped form.
+  virtual QCoro::Task<void> setPreparedText(QString key, PreparedText text) {
+    return setStringUtf8(std::move(key), std::move(text.utf8));
   }
 };
 

@@ -70,6 +70,22 @@ TEST(JsonWriterString, RandomBytesMatchDumpJson) {
   }
 }
 
+// Valid text with escapes at every place of the eight-byte words the writer scans.
+TEST(JsonWriterString, RandomValidTextMatchesDumpJson) {
+  const std::string pieces[] = {
+      "a", "Zz", "\"", "\\", "\n", "\t", std::string(1, '\0'), "\x1f", "\x7f", "香", "\xF0\x9F\x98\x80"};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> length(0, 40);
+  for (int round = 0; round < 5000; ++round) {
+    std::string utf8;
+    for (int n = length(random); n > 0; --n) utf8 += pieces[piece(random)];
+    std::string out = "x";
+    appendJsonString(out, std::string_view(utf8));
+    ASSERT_EQ(out, "x" + dumpJson(Json(utf8))) << "round " << round;
+  }
+}
+
 TEST(JsonWriterString, Utf16IsWrittenAsItsUtf8) {
   const QString texts[] = {QString(), QStringLiteral("香港 \"01\"\n\t"), QString(QChar(0xD800)) + QStringLiteral("a"),
                            QStringLiteral("😀") + QChar(0xDC00), QString(QChar(0x01)) + QChar(0x7F) + QChar(0x7FF)};

@@ -207,6 +207,11 @@ TEST_F(JsonFilePreferenceStoreTest, TheFileIsTheIndentedDumpOfTheValues) {
   waitForTask(store->setStringList(QStringLiteral("list"), {QStringLiteral("中文"), QString(QChar(0x01))}));
   waitForTask(store->setStringList(QStringLiteral("none"), {}));
   waitForTask(store->setStringUtf8(QStringLiteral("bytes"), std::string("a\xc3(b\xed\xa0\x80 \x7f")));
+  // Texts escaped before they are set (as on a worker), valid UTF-8 or not.
+  waitForTask(
+      store->setPreparedText(QStringLiteral("prepared"), PreparedText::prepare("{\"名\":\"香港 \\\"01\\\"\"}\n")));
+  waitForTask(store->setPreparedText(QStringLiteral("prepared bytes"), PreparedText::prepare("a\xc3(b")));
+  EXPECT_EQ(store->getString(QStringLiteral("prepared")), QStringLiteral("{\"名\":\"香港 \\\"01\\\"\"}\n"));
   waitForTask(store->setString(QStringLiteral("键 \"q\""), QStringLiteral("中")));
   waitForTask(store->setDouble(QStringLiteral("ratio"), 0.1));
   waitForTask(store->setBool(QStringLiteral("flag"), false));
@@ -222,6 +227,7 @@ TEST_F(JsonFilePreferenceStoreTest, TheFileIsTheIndentedDumpOfTheValues) {
   EXPECT_EQ(readBytes(path()).toStdString(), dumpJson(expected, 2));
   EXPECT_EQ(expected["cache.nodes.v1"], toUtf8(envelope));
   EXPECT_EQ(expected["u"].get<std::uint64_t>(), 18446744073709551615u);
+  EXPECT_EQ(expected["prepared"], "{\"名\":\"香港 \\\"01\\\"\"}\n");
 }
 
 TEST_F(JsonFilePreferenceStoreTest, AnEmptyStoreWritesAnEmptyObject) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "platform/async/handle_error.h"
 #include "platform/async/live_task.h"
@@ -41,25 +42,26 @@ bool isLargeList(const NodesLoadResult& result) { return result.nodes.size() >= 
 // shared data. The list's value stays the same.
 template <typename T>
 void takeEqualElements(QList<T>& fresh, const QList<T>& previous) {
-  bool allEqual = fresh.size() == previous.size();
+  // The usual case, an unchanged list, only reads: no element is copied or assigned.
+  if (fresh == previous) {
+    platform::releaseOffThread(std::exchange(fresh, previous));  // freed after the hand-back
+    return;
+  }
   const qsizetype common = std::min(fresh.size(), previous.size());
   for (qsizetype i = 0; i < common; ++i) {
-    if (fresh.at(i) == previous.at(i)) {
-      fresh[i] = previous.at(i);
-    } else {
-      allEqual = false;
-    }
+    if (fresh.at(i) == previous.at(i)) fresh[i] = previous.at(i);
   }
-  if (allEqual) fresh = previous;
 }
 
-// The fresh list with the parts it shares with the list shown before taken from that one
-// (worker thread; both are only read). Equal to `fresh` in every case.
-NodesLoadResult shareUnchangedParts(NodesLoadResult fresh, const NodesLoadResult& previous) {
-  takeEqualElements(fresh.nodes, previous.nodes);
-  if (fresh.v2 && previous.v2) takeEqualElements(fresh.v2->lines, previous.v2->lines);
-  if (fresh.catalog && previous.catalog) takeEqualElements(fresh.catalog->items, previous.catalog->items);
-  return fresh;
+// `fresh` with the elements it shares with `shown` taken from that one, on `queue`. Equal to
+// `fresh` in every case.
+template <typename T>
+QCoro::Task<QList<T>> shareUnchanged(QList<T> fresh, QList<T> shown, platform::WorkerQueue& queue) {
+  auto share = [fresh = std::move(fresh), shown = std::move(shown)]() mutable {
+    takeEqualElements(fresh, shown);
+    return std::move(fresh);
+  };
+  co_return co_await platform::runOffThread(std::move(share), queue);
 }
 
 // Nothing else holds the lists of `result` any more.
@@ -78,17 +80,37 @@ void releaseSuperseded(std::optional<NodesLoadState> superseded) {
   platform::releaseOffThreadWhenUnshared(std::move(result), soleHolder);
 }
 
-// The second worker of a restart's fresh list: its cache text beside the sharing on the first.
+// The worker that writes a fetched list's cache text: a queue of its own, so that during a
+// restart it runs beside the read of the cached list. It also compares one of the three lists.
 platform::WorkerQueue& cacheTextQueue() {
   static platform::WorkerQueue* const queue = new platform::WorkerQueue;  // lives until the process ends
   return *queue;
 }
 
-// What the worker hands back for a large fetched list: the list to publish and its cache text.
-struct EncodedList {
-  NodesLoadResult result;
-  std::string text;
-};
+// The third worker that compares a fresh list with the one shown.
+platform::WorkerQueue& shareQueue() {
+  static platform::WorkerQueue* const queue = new platform::WorkerQueue;  // lives until the process ends
+  return *queue;
+}
+
+// The fresh list with the parts it shares with the list shown before taken from that one: its
+// three lists compared at once, on three workers. Equal to `fresh` in every case.
+QCoro::Task<NodesLoadResult> shareUnchangedParts(NodesLoadResult fresh, NodesLoadResult shown) {
+  QCoro::Task<QList<NodeInfo>> nodes =
+      shareUnchanged(std::move(fresh.nodes), shown.nodes, platform::WorkerQueue::shared());
+  std::optional<QCoro::Task<QList<NodeLineV2>>> lines;
+  if (fresh.v2 && shown.v2) {
+    lines.emplace(shareUnchanged(std::move(fresh.v2->lines), shown.v2->lines, cacheTextQueue()));
+  }
+  std::optional<QCoro::Task<QList<NodePickerItem>>> items;
+  if (fresh.catalog && shown.catalog) {
+    items.emplace(shareUnchanged(std::move(fresh.catalog->items), shown.catalog->items, shareQueue()));
+  }
+  fresh.nodes = co_await std::move(nodes);
+  if (lines) fresh.v2->lines = co_await std::move(*lines);
+  if (items) fresh.catalog->items = co_await std::move(*items);
+  co_return fresh;
+}
 
 }  // namespace
 
@@ -113,10 +135,22 @@ std::optional<NodesLoadResult> NodesLoadNotifier::previousResult() const {
   return shown ? std::optional<NodesLoadResult>(shown->result()) : std::nullopt;
 }
 
-QCoro::Task<NodesLoadResult> NodesLoadNotifier::startRequest() {
+QCoro::Task<NodesLoadNotifier::Answer> NodesLoadNotifier::startRequest() {
   const std::shared_ptr<NodeApi> api = ref().read(nodeApiProvider);
-  // The api is kept by the call: the request may run on after this notifier is gone.
-  co_return co_await api->loadNodesWithFallback();
+  // The api is kept by the call: the request may run on after this notifier is gone. Nothing
+  // below touches the notifier.
+  NodesLoadResult result = co_await api->loadNodesWithFallback();
+  const platform::UtcTime savedAt = platform::Scheduler::instance().now();
+  if (!isLargeList(result)) {
+    std::string text = writeNodesLoadEnvelopeText(result, savedAt);
+    co_return Answer{std::move(result), savedAt, platform::PreparedText{std::move(text), nullptr}};
+  }
+  // A large text is also escaped for the preference file here, not by the file's write.
+  auto encode = [result = std::move(result), savedAt]() mutable {
+    platform::PreparedText text = platform::PreparedText::prepare(writeNodesLoadEnvelopeText(result, savedAt));
+    return Answer{std::move(result), savedAt, std::move(text)};
+  };
+  co_return co_await platform::runOffThread(std::move(encode), cacheTextQueue());
 }
 
 QCoro::Task<NodesLoadState> NodesLoadNotifier::build() {
@@ -126,7 +160,7 @@ QCoro::Task<NodesLoadState> NodesLoadNotifier::build() {
   LocalCacheStore* cache = ref().read(localCacheStoreProvider);
   // The request, the credential read and the cache read run side by side (tasks start at once);
   // a cached list is still published before the fresh one.
-  QCoro::Task<NodesLoadResult> request = startRequest();
+  QCoro::Task<Answer> request = startRequest();
   QCoro::Task<Session> sessionRead = currentSession();
   QCoro::Task<std::optional<CacheEnvelope<NodesLoadResult>>> cacheRead =
       readEnvelopeWithSimdjson<NodesLoadResult>(*cache, cacheKey(), decodeNodesLoadResult, decodeNodesLoadResultSimd);
@@ -159,7 +193,7 @@ QCoro::Task<void> NodesLoadNotifier::refreshSilently() {
 
 QCoro::Task<void> NodesLoadNotifier::_refreshInBackground(std::optional<NodesLoadState> previous,
                                                           std::optional<Session> started,
-                                                          std::optional<QCoro::Task<NodesLoadResult>> request) {
+                                                          std::optional<QCoro::Task<Answer>> request) {
   const auto alive = lifetime();
   if (previous) {
     setState(AsyncValue<NodesLoadState>::data(previous->copyWith({.isFromCache = true, .clearLastError = true})));
@@ -193,53 +227,26 @@ QCoro::Task<void> NodesLoadNotifier::_refreshInBackground(std::optional<NodesLoa
 }
 
 QCoro::Task<NodesLoadNotifier::Fetched> NodesLoadNotifier::_fetchLatestNodes(Session session,
-                                                                             QCoro::Task<NodesLoadResult> request) {
+                                                                             QCoro::Task<Answer> request) {
   const auto alive = lifetime();
   LocalCacheStore* cache = ref().read(localCacheStoreProvider);
+  Answer answer = co_await std::move(request);
   Fetched fetched;
-  fetched.result = co_await std::move(request);
-  fetched.savedAt = platform::Scheduler::instance().now();
+  fetched.result = std::move(answer.result);
+  fetched.savedAt = answer.savedAt;
   if (!alive) co_return fetched;
-  // The list shown when the answer came (the cached one during a restart).
-  std::optional<NodesLoadResult> shown = previousResult();
-  // Encoded before the session check: no new wait comes between the check and the store. A
-  // large list is encoded on the worker, sharing what did not change with the list shown.
-  std::string text;
-  if (isLargeList(fetched.result) && shown) {
-    // Sharing with the list shown and writing the cache text only read the fresh list (its
-    // elements are shared, not changed): both run at once, on two workers.
-    // Both copies leave this thread: whichever worker lets go last frees the fresh list.
-    NodesLoadResult forText = fetched.result;
-    auto share = [fresh = std::move(fetched.result), shown = std::move(*shown)]() mutable {
-      return shareUnchangedParts(std::move(fresh), shown);
-    };
-    auto encode = [fresh = std::move(forText), savedAt = fetched.savedAt] {
-      return writeNodesLoadEnvelopeText(fresh, savedAt);
-    };
-    QCoro::Task<NodesLoadResult> sharing = platform::runOffThread(std::move(share));
-    QCoro::Task<std::string> writing = platform::runOffThread(std::move(encode), cacheTextQueue());
-    NodesLoadResult shared = co_await std::move(sharing);
-    text = co_await std::move(writing);
-    fetched.result = std::move(shared);
-  } else if (isLargeList(fetched.result)) {
-    auto encode = [fresh = std::move(fetched.result), savedAt = fetched.savedAt]() mutable {
-      EncodedList encoded;
-      encoded.result = std::move(fresh);
-      encoded.text = writeNodesLoadEnvelopeText(encoded.result, savedAt);
-      return encoded;
-    };
-    EncodedList encoded = co_await platform::runOffThread(std::move(encode));
-    fetched.result = std::move(encoded.result);
-    text = std::move(encoded.text);
-  } else {
-    text = writeNodesLoadEnvelopeText(fetched.result, fetched.savedAt);
+  // A large list shares what did not change with the list shown when it came (the cached one
+  // during a restart), on workers. Its cache text was written when it came: no new wait
+  // comes between the session check and the store.
+  if (std::optional<NodesLoadResult> shown = previousResult(); shown && isLargeList(fetched.result)) {
+    fetched.result = co_await shareUnchangedParts(std::move(fetched.result), std::move(*shown));
   }
   if (!alive) co_return fetched;
   if (co_await currentSession() != session || !alive) {
     qCDebug(lcNodesLoad) << "line list of an ended session not stored";
     co_return fetched;
   }
-  co_await cache->writeTextUtf8(cacheKey(), std::move(text));
+  co_await cache->writePreparedText(cacheKey(), std::move(answer.cacheText));
   fetched.stored = true;
   co_return fetched;
 }

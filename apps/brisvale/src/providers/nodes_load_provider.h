@@ -11,6 +11,7 @@
 #include "models/node_info.h"
 #include "platform/core/utc_time.h"
 #include "platform/state/provider.h"
+#include "platform/storage/prepared_text.h"
 #include "services/cache/cached_load_state.h"
 #include "services/nodes_load_result.h"
 
@@ -70,6 +71,12 @@ class NodesLoadNotifier final : public platform::AsyncNotifier<NodesLoadState> {
   QCoro::Task<NodesLoadState> build() override;
 
  private:
+  // A fetched list with the time it came and its cache text, made as soon as it came.
+  struct Answer {
+    NodesLoadResult result;
+    platform::UtcTime savedAt{};
+    platform::PreparedText cacheText;
+  };
   struct Fetched {
     NodesLoadResult result;
     platform::UtcTime savedAt{};
@@ -83,12 +90,12 @@ class NodesLoadNotifier final : public platform::AsyncNotifier<NodesLoadState> {
   // current one when none is given) with `request` (a new one when none is given). Parameters by
   // value: the refresh runs on after its caller has returned.
   QCoro::Task<void> _refreshInBackground(std::optional<NodesLoadState> previous, std::optional<Session> started,
-                                         std::optional<QCoro::Task<NodesLoadResult>> request);
-  // The line list `request` gives, stored with the time now unless the session changed before
-  // it could be.
-  QCoro::Task<Fetched> _fetchLatestNodes(Session session, QCoro::Task<NodesLoadResult> request);
-  // The line-list request, started at once.
-  QCoro::Task<NodesLoadResult> startRequest();
+                                         std::optional<QCoro::Task<Answer>> request);
+  // The line list `request` gives, stored unless the session changed before it could be.
+  QCoro::Task<Fetched> _fetchLatestNodes(Session session, QCoro::Task<Answer> request);
+  // The line-list request, started at once; the cache text is written when the list comes
+  // (a large list's on a worker, beside a restart's read of the cached list).
+  QCoro::Task<Answer> startRequest();
 };
 
 extern const platform::AsyncNotifierProvider<NodesLoadNotifier, NodesLoadState> nodesLoadProvider;

@@ -283,8 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](testing::NodesFixture& f) { f.credentials.signIn(QStringLiteral("tok-bob")); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A large fresh list replacing a cached one: its cache text and the parts it shares with the
-// list shown are made on two workers at once; the list published and stored is the fresh one,
+// A large fresh list replacing a cached one: the list published and stored is the fresh one,
 // and its unchanged nodes are the cached list's own data.
 TEST_F(NodesLoadTest, ALargeFreshListIsStoredAsItIsAndSharesItsUnchangedNodes) {
   const NodesLoadResult cached = largeList();
@@ -303,6 +302,28 @@ TEST_F(NodesLoadTest, ALargeFreshListIsStoredAsItIsAndSharesItsUnchangedNodes) {
   EXPECT_EQ(decodeNodesLoadResult(storedEnvelope(CacheKeys::nodes)["data"]), fresh);
   EXPECT_TRUE(published.nodes.at(4).id.isSharedWith(shown.nodes.at(4).id));
   EXPECT_FALSE(published.nodes.at(5).name.isSharedWith(shown.nodes.at(5).name));
+}
+
+// An unchanged version-2 list: each of its three lists is the cached list's own, so the publish
+// compares shared data.
+TEST_F(NodesLoadTest, AnUnchangedLargeFreshListIsTheCachedListsOwnData) {
+  const NodesLoadResult cached = testing::listOfAnswer(devstack::generatedLinesAnswer(100, 2));
+  ASSERT_GE(cached.nodes.size(), 64);
+  seedNodes(cached);
+  api->answers.answer(testing::listOfAnswer(devstack::generatedLinesAnswer(100, 2)), When::held);
+  record();
+  ASSERT_TRUE(spinUntil([&] { return load().hasValue(); }));
+  const NodesLoadResult shown = load().loadedValue()->result();
+
+  api->answers.release();
+  const auto state = settled();
+  ASSERT_FALSE(state.loadedValue()->isFromCache());
+  const NodesLoadResult published = state.loadedValue()->result();
+  EXPECT_EQ(published, cached);
+  EXPECT_TRUE(published.nodes.isSharedWith(shown.nodes));
+  EXPECT_TRUE(published.v2->lines.isSharedWith(shown.v2->lines));
+  EXPECT_TRUE(published.catalog->items.isSharedWith(shown.catalog->items));
+  EXPECT_EQ(decodeNodesLoadResult(storedEnvelope(CacheKeys::nodes)["data"]), cached);
 }
 
 TEST_F(NodesLoadTest, AFirstLoadOfTheEndedSessionIsNotStoredAndTheReloadIs) {

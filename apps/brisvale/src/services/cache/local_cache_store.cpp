@@ -27,6 +27,11 @@ QCoro::Task<void> LocalCacheStore::writeTextUtf8(QString key, std::string text) 
   co_await store->setStringUtf8(std::move(key), std::move(text));
 }
 
+QCoro::Task<void> LocalCacheStore::writePreparedText(QString key, platform::PreparedText text) const {
+  platform::PreferenceStore* store = co_await preferences_.obtain();
+  co_await store->setPreparedText(std::move(key), std::move(text));
+}
+
 QCoro::Task<void> LocalCacheStore::remove(QString key) const {
   platform::PreferenceStore* store = co_await preferences_.obtain();
   co_await store->remove(std::move(key));

@@ -13,6 +13,7 @@
 #include "platform/async/off_thread.h"
 #include "platform/core/json.h"
 #include "platform/state/provider.h"
+#include "platform/storage/prepared_text.h"
 #include "services/cache/cache_envelope.h"
 #include "services/cache/preference_store_source.h"
 
@@ -104,6 +105,8 @@ class LocalCacheStore final {
   // thread (the text read is shared and never changed; null when none is stored).
   QCoro::Task<std::shared_ptr<const std::string>> readTextUtf8(QString key) const;
   QCoro::Task<void> writeTextUtf8(QString key, std::string text) const;
+  // The same with a text prepared on a worker (platform::PreparedText::prepare).
+  QCoro::Task<void> writePreparedText(QString key, platform::PreparedText text) const;
 
  private:
   PreferenceStoreSource& preferences_;
