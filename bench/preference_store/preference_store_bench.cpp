@@ -75,9 +75,10 @@ void BM_SetSmallValueBesideLargeCache(benchmark::State& state) {
 }
 BENCHMARK(BM_SetSmallValueBesideLargeCache)->Iterations(kGuiShareChanges)->Unit(benchmark::kMicrosecond);
 
-// The stored text of a 1,000-line list (about 3.4 MB, Chinese names, dense with quotes).
-QString lineCacheText() {
-  const platform::Json answer = devstack::generatedLinesAnswer(1000, 3);
+// The stored text of a list of `lines` lines (1,000 lines: about 3.4 MB, Chinese names, dense
+// with quotes).
+QString lineCacheText(int lines = 1000) {
+  const platform::Json answer = devstack::generatedLinesAnswer(lines, 3);
   brisvale::NodesLoadResult result;
   result.usedV2 = true;
   result.v2 = brisvale::NodeLinesResponse::fromJson(answer);
@@ -89,9 +90,10 @@ QString lineCacheText() {
   return platform::jsonToQString(envelope);
 }
 
-// The writer's escape of that text for the file (once per new value).
+// The writer's escape of the stored text of state.range(0) lines for the file (once per new
+// value).
 void BM_EscapeLineCache(benchmark::State& state) {
-  const std::string text = lineCacheText().toStdString();
+  const std::string text = lineCacheText(int(state.range(0))).toStdString();
   for (auto _ : state) {
     std::string out;
     platform::appendJsonString(out, std::string_view(text));
@@ -99,7 +101,7 @@ void BM_EscapeLineCache(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_EscapeLineCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EscapeLineCache)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The cached line list written anew, from the setter until the file is on disk.
 void BM_SetLineCache_UntilDurable(benchmark::State& state) {

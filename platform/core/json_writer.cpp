@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -80,10 +81,11 @@ char* writeByte(char* to, unsigned char c) {
 
 // Appends the escaped body of valid UTF-8; false (with nothing written) when it is not valid.
 // Multi-byte sequences never need an escape, so the text is scanned eight bytes at a time and a
-// word without a byte to escape is copied whole.
+// word is written with whole-word stores.
 bool appendValidBody(std::string& out, std::string_view utf8) {
   if (!simdjson::validate_utf8(utf8.data(), utf8.size())) return false;
-  constexpr std::size_t kWordMost = 8 * 6;  // eight escaped control characters
+  // Eight escaped control characters, and a whole-word store begun at the last of them.
+  constexpr std::size_t kWordMost = 8 * 6 + 8;
   const char* p = utf8.data();
   const char* const end = p + utf8.size();
   std::size_t written = out.size();
@@ -94,9 +96,30 @@ bool appendValidBody(std::string& out, std::string_view utf8) {
     const std::size_t left = static_cast<std::size_t>(end - p);
     if (left >= 8) {
       const std::uint64_t word = wordAt(p);
-      if (escapeBytes(word) == 0) {
+      std::uint64_t marked = escapeBytes(word);
+      if (marked == 0) {
         std::memcpy(to, &word, sizeof word);
         written += 8;
+        continue;
+      }
+      if constexpr (std::endian::native == std::endian::little) {
+        // Whole-word stores: each puts the word's bytes from `from` on at `to`, and the next
+        // store or escape overwrites what lies past the bytes it keeps.
+        int from = 0;
+        while (marked != 0) {
+          const int index = std::countr_zero(marked) / 8;
+          const std::uint64_t rest = word >> (8 * from);
+          std::memcpy(to, &rest, sizeof rest);
+          to = writeEscape(to + (index - from), static_cast<unsigned char>(p[index]));
+          from = index + 1;
+          marked &= marked - 1;
+        }
+        if (from < 8) {
+          const std::uint64_t rest = word >> (8 * from);
+          std::memcpy(to, &rest, sizeof rest);
+          to += 8 - from;
+        }
+        written = static_cast<std::size_t>(to - out.data());
         continue;
       }
     }

@@ -38,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StringCase{"empty", ""}, StringCase{"ascii", "hk-01 Hong Kong/1"},
                       StringCase{"escapes", "\"q\" \\ \b\f\n\r\t"},
                       StringCase{"controls", std::string("\x01\x1f\x7f", 3) + std::string(1, '\0')},
+                      StringCase{"control run", std::string(41, '\x02') + "\"\\\"\\\"\\\"\\\"\\"},
                       StringCase{"chinese", "香港 01 · 推荐"}, StringCase{"astral", "\xF0\x9F\x98\x80 ok"},
                       StringCase{"lone lead", "a\xc3(b"}, StringCase{"surrogate", "x\xed\xa0\x80y"},
                       StringCase{"overlong", "\xc0\xaf \xe0\x80\xaf"}, StringCase{"above max", "\xf4\x90\x80\x80"},
