@@ -123,28 +123,44 @@ NodeInfo NodeInfo::fromV2Candidate(const NodeCandidateV2& candidate, const Candi
   return v2Node(candidate, line, lineId, attempt.host, attempt.port);
 }
 
-std::optional<NodeInfo> NodeInfo::pickDefault(const QList<NodeInfo>& nodes) {
-  if (nodes.isEmpty()) return std::nullopt;
-  // The pool: the lines that are not domestic only, or all when every line is. Walked without
-  // copies: the list may hold tens of thousands of nodes.
-  const bool anyInternational =
-      std::any_of(nodes.begin(), nodes.end(), [](const NodeInfo& node) { return !node.isDomesticOnly(); });
-  const NodeInfo* firstInPool = nullptr;
-  const NodeInfo* hkInPool = nullptr;
+namespace {
+
+// The first node, the first "hk-01", and the same among the recommended selectable ones, of the
+// nodes added.
+struct DefaultPool {
+  const NodeInfo* first = nullptr;
+  const NodeInfo* hk = nullptr;
   const NodeInfo* firstRecommended = nullptr;
   const NodeInfo* hkRecommended = nullptr;
-  for (const NodeInfo& node : nodes) {
-    if (anyInternational && node.isDomesticOnly()) continue;
-    const bool hk = node.id == u"hk-01";
-    if (!firstInPool) firstInPool = &node;
-    if (hk && !hkInPool) hkInPool = &node;
+
+  void add(const NodeInfo& node) {
+    const bool isHk = node.id == u"hk-01";
+    if (!first) first = &node;
+    if (isHk && !hk) hk = &node;
     if (node.presentationRecommended.value_or(false) && node.presentationSelectable.value_or(true)) {
       if (!firstRecommended) firstRecommended = &node;
-      if (hk && !hkRecommended) hkRecommended = &node;
+      if (isHk && !hkRecommended) hkRecommended = &node;
     }
   }
-  if (firstRecommended) return hkRecommended ? *hkRecommended : *firstRecommended;
-  return hkInPool ? *hkInPool : *firstInPool;
+  const NodeInfo& pick() const {
+    if (firstRecommended) return hkRecommended ? *hkRecommended : *firstRecommended;
+    return hk ? *hk : *first;
+  }
+};
+
+}  // namespace
+
+std::optional<NodeInfo> NodeInfo::pickDefault(const QList<NodeInfo>& nodes) {
+  if (nodes.isEmpty()) return std::nullopt;
+  // The pool: the lines that are not domestic only, or all when every line is. One walk without
+  // copies: the list may hold tens of thousands of nodes.
+  DefaultPool all;
+  DefaultPool international;
+  for (const NodeInfo& node : nodes) {
+    all.add(node);
+    if (!node.isDomesticOnly()) international.add(node);
+  }
+  return international.first ? international.pick() : all.pick();
 }
 
 std::optional<QString> NodeInfo::presentationEndpointLabel() const {
@@ -174,11 +190,13 @@ int NodeInfo::endpointPort() const {
 namespace {
 
 // trimWs(tag).toLower() is `lower`, an ASCII word; without a copy when the tag is ASCII.
+// Lower-casing never makes an ASCII word of a text of another length, so the length comes first.
 bool tagIs(const QString& tag, QLatin1StringView lower) {
   const QStringView trimmed = platform::trimWs(QStringView(tag));
+  if (trimmed.size() != lower.size()) return false;
   const bool ascii = std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() < 0x80; });
   if (!ascii) return trimmed.toString().toLower() == lower;
-  return trimmed.size() == lower.size() && trimmed.compare(lower, Qt::CaseInsensitive) == 0;
+  return trimmed.compare(lower, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace

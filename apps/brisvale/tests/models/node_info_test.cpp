@@ -107,6 +107,25 @@ TEST(NodeInfoTest, PickDefault) {
   EXPECT_EQ(NodeInfo::pickDefault({node("hk-01"), node("jp-1", false, true)})->id, "jp-1");
   // A recommended node that is not selectable does not count as recommended.
   EXPECT_EQ(NodeInfo::pickDefault({node("jp-1", false, true, false), node("us-1"), node("hk-01")})->id, "hk-01");
+  // A recommended domestic line counts only when every line is domestic.
+  EXPECT_EQ(NodeInfo::pickDefault({node("cn-1", true, true), node("us-1"), node("jp-1")})->id, "us-1");
+  EXPECT_EQ(NodeInfo::pickDefault({node("cn-1", true), node("cn-2", true, true)})->id, "cn-2");
+}
+
+TEST(NodeInfoTest, DomesticTagsAreTrimmedAndCaseBlind) {
+  const struct {
+    QString tag;
+    bool domestic;
+  } cases[] = {
+      {"domestic", true},   {" Domestic\t", true}, {"CHINA-MAINLAND", true},  {"\u00a0china-mainland", true},
+      {"domestics", false}, {"domesti", false},    {"china mainland", false}, {"\u56fd\u5185", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    NodeInfo n;
+    n.tags = {QStringLiteral("streaming"), c.tag};
+    EXPECT_EQ(n.isDomesticOnly(), c.domestic) << c.tag.toStdString();
+  }
 }
 
 }  // namespace
