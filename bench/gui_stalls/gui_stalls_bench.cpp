@@ -232,6 +232,7 @@ void BM_LineListLoad(benchmark::State& state) {
     settle();
     client.subscriptions.clear();
   }
+  client.stop();  // the warm-up's store closed outside the timing, as after each start below
   Figures figures;
   std::vector<double> cachedShownMs;
   for (auto _ : state) {

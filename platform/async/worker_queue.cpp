@@ -15,6 +15,11 @@ struct WorkerQueue::State {
   bool stopping = false;
   std::thread thread;
 
+  // With `mutex` held.
+  void startThread() {
+    if (!thread.joinable()) thread = std::thread([this] { run(); });
+  }
+
   void run() {
     for (;;) {
       std::function<void()> job;
@@ -56,11 +61,14 @@ void WorkerQueue::post(std::function<void()> job) {
   {
     const std::lock_guard lock(state_->mutex);
     state_->jobs.push_back(std::move(job));
-    if (!state_->thread.joinable()) {
-      state_->thread = std::thread([state = state_.get()] { state->run(); });
-    }
+    state_->startThread();
   }
   state_->wake.notify_one();
+}
+
+void WorkerQueue::start() {
+  const std::lock_guard lock(state_->mutex);
+  state_->startThread();
 }
 
 namespace detail {

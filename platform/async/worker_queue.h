@@ -9,8 +9,8 @@
 namespace platform {
 
 // One worker thread that runs jobs one at a time, in the order they were posted. The thread
-// starts with the first job; the destructor runs the jobs still queued, then joins it.
-// Thread-safe.
+// starts with the first job (or start()); the destructor runs the jobs still queued, then joins
+// it. Thread-safe.
 class WorkerQueue final {
  public:
   WorkerQueue();
@@ -26,6 +26,10 @@ class WorkerQueue final {
 
   // Queues `job`. A job must not throw; what it holds is destroyed on the worker thread.
   void post(std::function<void()> job);
+  // Starts the thread now when it is not running yet. Starting a thread maps its stack, which
+  // waits while other threads map or unmap large blocks (tens of ms beside workers that build
+  // large lists): a queue the GUI thread posts to while such work runs is started before it.
+  void start();
 
  private:
   struct State;

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -54,6 +56,25 @@ class LineListError final : public std::runtime_error {
   LineListError(const char* what, int code) : std::runtime_error(what), code(code) {}
   int code;
 };
+
+// start() runs the thread before any job; posts and further starts keep that one thread, and a
+// started queue with nothing posted still ends.
+TEST(OffThread, AStartedQueueKeepsItsOneThread) {
+  { WorkerQueue().start(); }
+  WorkerQueue queue;
+  queue.start();
+  const auto ranOn = [&queue] {
+    auto done = std::make_shared<std::promise<std::thread::id>>();
+    queue.post([done] { done->set_value(std::this_thread::get_id()); });
+    std::future<std::thread::id> id = done->get_future();
+    return id.wait_for(std::chrono::seconds(10)) == std::future_status::ready ? id.get() : std::thread::id();
+  };
+  const std::thread::id ran = ranOn();
+  queue.start();
+  EXPECT_EQ(ranOn(), ran);
+  EXPECT_NE(ran, std::thread::id());
+  EXPECT_NE(ran, std::this_thread::get_id());
+}
 
 TEST(OffThread, TheValueIsMadeOnTheWorkerAndTheCoroutineResumesOnTheGuiThread) {
   QThread* workedOn = nullptr;

@@ -93,6 +93,14 @@ platform::WorkerQueue& shareQueue() {
   return *queue;
 }
 
+// The line list's workers, started before its work begins: started later, beside the workers
+// busy with a large list, a thread's start held the GUI thread for up to 20 ms.
+void startListWorkers() {
+  platform::WorkerQueue::shared().start();
+  cacheTextQueue().start();
+  shareQueue().start();
+}
+
 // The fresh list with the parts it shares with the list shown before taken from that one: its
 // three lists compared at once, on three workers. Equal to `fresh` in every case.
 QCoro::Task<NodesLoadResult> shareUnchangedParts(NodesLoadResult fresh, NodesLoadResult shown) {
@@ -155,6 +163,7 @@ QCoro::Task<NodesLoadNotifier::Answer> NodesLoadNotifier::startRequest() {
 
 QCoro::Task<NodesLoadState> NodesLoadNotifier::build() {
   const auto alive = lifetime();
+  startListWorkers();
   std::optional<NodesLoadState> superseded;
   if (const AsyncValue<NodesLoadState> current = state(); current.hasValue()) superseded = *current.valueOrNull();
   LocalCacheStore* cache = ref().read(localCacheStoreProvider);

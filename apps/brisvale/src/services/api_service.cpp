@@ -128,9 +128,11 @@ NodeLinesResponse readNodesV2(const QByteArray& bytes, bool large) {
 
 // The line-list answers are read and built on a queue of their own, so that a restart's cache
 // decode (on the shared queue) and the fresh answer's build run side by side. Never destroyed,
-// as the shared queue.
-platform::WorkerQueue& answerQueue() {
+// as the shared queue. Its thread starts with the request, before the answer comes, when other
+// workers may be busy (WorkerQueue::start()).
+platform::WorkerQueue& startedAnswerQueue() {
   static platform::WorkerQueue* const queue = new platform::WorkerQueue;
+  queue->start();
   return *queue;
 }
 
@@ -195,6 +197,7 @@ ApiException authRequired(ApiException::LocalReason reason, const QString& messa
 
 // The version 2 answer built into the result on the worker. Touches nothing of the service.
 QCoro::Task<NodesLoadResult> nodesV2Result(QCoro::Task<HttpResponse> answer) {
+  platform::WorkerQueue& queue = startedAnswerQueue();
   HttpResponse response = co_await std::move(answer);
   const bool large = response.isLarge();
   // The answer goes to the worker with the build and is freed there after the hand-back.
@@ -203,7 +206,7 @@ QCoro::Task<NodesLoadResult> nodesV2Result(QCoro::Task<HttpResponse> answer) {
     if (large) platform::releaseOffThread(std::move(body));
     return result;
   };
-  co_return co_await platform::runOffThreadIf(large, std::move(build), answerQueue());
+  co_return co_await platform::runOffThreadIf(large, std::move(build), queue);
 }
 
 }  // namespace
@@ -337,6 +340,7 @@ QCoro::Task<HttpResponse> ApiService::_fetchNodesV2Answer() {
 }
 
 QCoro::Task<NodeLinesResponse> ApiService::fetchNodesV2() {
+  platform::WorkerQueue& queue = startedAnswerQueue();
   HttpResponse response = co_await _fetchNodesV2Answer();
   const bool large = response.isLarge();
   auto read = [body = std::move(response.body), large]() mutable {
@@ -344,7 +348,7 @@ QCoro::Task<NodeLinesResponse> ApiService::fetchNodesV2() {
     if (large) platform::releaseOffThread(std::move(body));  // freed after the hand-back
     return lines;
   };
-  co_return co_await platform::runOffThreadIf(large, std::move(read), answerQueue());
+  co_return co_await platform::runOffThreadIf(large, std::move(read), queue);
 }
 
 QCoro::Task<QList<NodeInfo>> ApiService::fetchNodes() {
