@@ -1,6 +1,8 @@
 #include "platform/core/simd_json.h"
 
 #include <atomic>
+#include <string>
+#include <utility>
 
 namespace platform {
 
@@ -10,17 +12,29 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 std::atomic<std::uint64_t> documentsParsed{0};
 
+// The number of elements or members, or 0 where simdjson only knows it is large.
+template <typename Scope>
+std::size_t countOf(const Scope& scope) {
+  const std::size_t count = scope.size();
+  return count < 0xFFFFFF ? count : 0;
+}
+
+// Strings from this size on keep room for the padding of a later read as JSON.
+constexpr std::size_t kPaddedStringBytes = 64 * 1024;
+
 }  // namespace
 
 std::uint64_t detail::simdDocumentsParsed() noexcept { return documentsParsed.load(std::memory_order_acquire); }
 
-std::optional<SimdDocument> SimdDocument::tryParse(std::string_view text) {
+std::optional<SimdDocument> SimdDocument::tryParse(std::string_view text, std::size_t readableAfter) {
   if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
   documentsParsed.fetch_add(1, std::memory_order_acq_rel);
   auto parser = std::make_unique<simdjson::dom::parser>();
   if (parser->allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS) return std::nullopt;
   SimdValue root;
-  if (parser->parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return std::nullopt;
+  // Read in place where the buffer allows: a large copy costs more in fresh pages than in copying.
+  const bool copy = readableAfter < kPadding;
+  if (parser->parse(text.data(), text.size(), copy).get(root) != simdjson::SUCCESS) return std::nullopt;
   return SimdDocument(std::move(parser), root);
 }
 
@@ -40,13 +54,18 @@ Json toJson(SimdValue value) {
   using simdjson::dom::element_type;
   switch (value.type()) {
     case element_type::ARRAY: {
+      const simdjson::dom::array elements = arrayOf(value);
       Json array = Json::array();
-      for (const SimdValue element : arrayOf(value)) array.push_back(toJson(element));
+      array.get_ref<Json::array_t&>().reserve(countOf(elements));
+      for (const SimdValue element : elements) array.push_back(toJson(element));
       return array;
     }
     case element_type::OBJECT: {
+      // Reserved: the members' keys are const, so a growing list would copy them.
+      const simdjson::dom::object members = objectOf(value);
       Json object = Json::object();
-      for (const simdjson::dom::key_value_pair member : objectOf(value)) {
+      object.get_ref<Json::object_t&>().reserve(countOf(members));
+      for (const simdjson::dom::key_value_pair member : members) {
         object[std::string(member.key)] = toJson(member.value);
       }
       return object;
@@ -61,8 +80,13 @@ Json toJson(SimdValue value) {
       return Json(static_cast<std::uint64_t>(value.get_uint64().value_unsafe()));
     case element_type::DOUBLE:
       return Json(value.get_double().value_unsafe());
-    case element_type::STRING:
-      return Json(std::string(value.get_string().value_unsafe()));
+    case element_type::STRING: {
+      const std::string_view text = value.get_string().value_unsafe();
+      std::string copy;
+      if (text.size() >= kPaddedStringBytes) copy.reserve(text.size() + SimdDocument::kPadding);
+      copy.assign(text);
+      return Json(std::move(copy));
+    }
     case element_type::BOOL:
       return Json(value.get_bool().value_unsafe());
     case element_type::NULL_VALUE:
@@ -71,8 +95,13 @@ Json toJson(SimdValue value) {
   return Json();
 }
 
-std::optional<Json> tryReadJson(std::string_view text) {
-  if (const std::optional<SimdDocument> document = SimdDocument::tryParse(text)) return toJson(document->root());
+std::optional<Json> tryReadJson(std::string_view text, std::size_t readableAfter,
+                                const std::function<void(SimdDocument)>& dispose) {
+  if (std::optional<SimdDocument> document = SimdDocument::tryParse(text, readableAfter)) {
+    Json json = toJson(document->root());
+    if (dispose) dispose(std::move(*document));
+    return json;
+  }
   return tryParseJson(text);
 }
 

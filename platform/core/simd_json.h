@@ -2,9 +2,14 @@
 
 #include <simdjson.h>
 
+#include <QByteArray>
+
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/core/json.h"
@@ -18,7 +23,12 @@ namespace platform {
 // so that errors and their messages stay parseJson's.
 class SimdDocument final {
  public:
-  static std::optional<SimdDocument> tryParse(std::string_view text);
+  // Bytes simdjson may read past a text's end; their content does not matter.
+  static constexpr std::size_t kPadding = simdjson::SIMDJSON_PADDING;
+
+  // `readableAfter`: how many bytes past the text's end belong to its buffer (its spare
+  // capacity). With kPadding of them the text is read where it is; otherwise it is copied first.
+  static std::optional<SimdDocument> tryParse(std::string_view text, std::size_t readableAfter = 0);
 
   SimdValue root() const { return root_; }
 
@@ -37,6 +47,12 @@ namespace detail {
 std::uint64_t simdDocumentsParsed() noexcept;
 }  // namespace detail
 
+// The bytes past the text's end that its buffer holds, for SimdDocument::tryParse.
+inline std::size_t spareCapacity(const std::string& text) noexcept { return text.capacity() - text.size(); }
+inline std::size_t spareCapacity(const QByteArray& text) noexcept {
+  return static_cast<std::size_t>(text.capacity() - text.size());
+}
+
 // The elements and members of a value known to be an array or an object.
 simdjson::dom::array arrayOf(SimdValue value);
 simdjson::dom::object objectOf(SimdValue value);
@@ -45,8 +61,12 @@ simdjson::dom::object objectOf(SimdValue value);
 // key's place.
 Json toJson(SimdValue value);
 
-// tryParseJson(text)'s value, read by simdjson where it can and by tryParseJson otherwise.
-std::optional<Json> tryReadJson(std::string_view text);
+// tryParseJson(text)'s value, read by simdjson where it can and by tryParseJson otherwise
+// (`readableAfter` as for SimdDocument::tryParse). A large string value keeps kPadding bytes of
+// spare capacity, so that a later read of it as JSON needs no copy. simdjson's document, once
+// read, goes to `dispose` when given (to be freed elsewhere), else it is freed here.
+std::optional<Json> tryReadJson(std::string_view text, std::size_t readableAfter = 0,
+                                const std::function<void(SimdDocument)>& dispose = {});
 
 // Reads `text` with simdjson and calls `read` on its root; on any simdjson error parses it with
 // parseJson (which throws JsonParseError as usual) and calls `read` on that value.

@@ -1,5 +1,6 @@
 #include "platform/storage/json_file_preference_store.h"
 
+#include "platform/async/off_thread.h"
 #include "platform/core/simd_json.h"
 #include "platform/core/utc_time.h"
 #include "platform/storage/private_files.h"
@@ -79,6 +80,17 @@ QString setAsideName(const QString& path) {
   return candidate;
 }
 
+// The whole file, with room after it for the padding of its read as JSON (no copy then).
+QByteArray readAllPadded(QFile& file) {
+  const qint64 expected = file.size();
+  QByteArray bytes(expected + qint64(SimdDocument::kPadding), Qt::Uninitialized);
+  const qint64 read = file.read(bytes.data(), expected);
+  if (read < 0) return {};  // file.error() tells
+  bytes.truncate(read);
+  if (!file.atEnd()) bytes.append(file.readAll());  // it grew meanwhile
+  return bytes;
+}
+
 LoadOutcome loadFile(const QString& path) {
   LoadOutcome outcome;
   const QFileInfo info(path);
@@ -89,10 +101,13 @@ LoadOutcome loadFile(const QString& path) {
   if (!info.isDir()) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
-      const QByteArray bytes = file.readAll();
+      QByteArray bytes = readAllPadded(file);
       if (file.error() == QFileDevice::NoError) {
-        std::optional<Json> parsed =
-            tryReadJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        // The bytes and simdjson's document are freed after the store is open.
+        const auto dispose = [](SimdDocument document) { releaseOffThread(std::move(document)); };
+        std::optional<Json> parsed = tryReadJson(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), spareCapacity(bytes), dispose);
+        releaseOffThread(std::move(bytes));
         if (parsed && parsed->is_object()) {
           outcome.values = std::move(*parsed);
           return outcome;

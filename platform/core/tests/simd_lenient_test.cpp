@@ -238,6 +238,18 @@ TEST_P(SimdTexts, ReadOrFallBackToTheReference) {
   }
 }
 
+// Read in place, a text followed by bytes that would close or continue it reads as its copy does.
+TEST_P(SimdTexts, InPlaceReadIgnoresWhatFollowsTheText) {
+  const std::string& text = GetParam().text;
+  for (const char after : {'"', '}', ']', '1', '\\'}) {
+    const std::string buffer = text + std::string(SimdDocument::kPadding, after);
+    const std::string_view inPlace(buffer.data(), text.size());
+    const std::optional<SimdDocument> read = SimdDocument::tryParse(inPlace, SimdDocument::kPadding);
+    ASSERT_EQ(read.has_value(), GetParam().simdjsonReads) << "followed by " << after;
+    if (read) EXPECT_EQ(dumpJson(toJson(read->root())), dumpJson(parseJson(text))) << "followed by " << after;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Corpus, SimdTexts,
     testing::Values(TextCase{"\xEF\xBB\xBF{\"a\":1}", true}, TextCase{" \n[1] \t", true}, TextCase{nested(512), true},

@@ -2,6 +2,9 @@
 
 #include <QLoggingCategory>
 
+#include <exception>
+#include <utility>
+
 #include "models/json_optional.h"
 #include "models/node_catalog_v2.h"
 #include "platform/core/lenient.h"
@@ -127,24 +130,41 @@ NodeInfo readCachedNode(const Value& json) {
   return node;
 }
 
+// Everything but the lines: the flags, the nodes and the fallback reason.
 template <typename Value>
-NodesLoadResult readLoadResult(const Value& json) {
-  NodesLoadResult result;
+void readNodesPart(const Value& json, NodesLoadResult& result) {
   result.usedV2 = platform::readFlag(platform::field(json, "used_v2"));
   if (const auto nodes = platform::field(json, "nodes"); isArray(nodes)) {
     for (const auto& node : elementsOf(nodes)) {
       if (isObject(node)) result.nodes.append(readCachedNode(node));
     }
   }
+  result.fallbackReason = storedText(json, "fallback_reason");
+}
+
+// The catalogue rebuilt from the stored answer's lines; absent when that fails.
+void addCatalog(NodesLoadResult& result) {
+  try {
+    result.catalog = NodeCatalogV2::fromResponse(*result.v2);
+  } catch (const std::exception& error) {
+    qCWarning(lcNodesCodec) << "stored line list without catalogue:" << error.what();
+  }
+}
+
+// The stored answer's lines and their catalogue.
+template <typename Value>
+void readLinesPart(const Value& json, NodesLoadResult& result) {
   if (const auto v2 = platform::field(json, "v2"); isObject(v2)) {
     result.v2 = linesOf(*v2);
-    try {
-      result.catalog = NodeCatalogV2::fromResponse(*result.v2);
-    } catch (const std::exception& error) {
-      qCWarning(lcNodesCodec) << "stored line list without catalogue:" << error.what();
-    }
+    addCatalog(result);
   }
-  result.fallbackReason = storedText(json, "fallback_reason");
+}
+
+template <typename Value>
+NodesLoadResult readLoadResult(const Value& json) {
+  NodesLoadResult result;
+  readNodesPart(json, result);
+  readLinesPart(json, result);
   return result;
 }
 
@@ -191,5 +211,23 @@ Json encodeNodesLoadResult(const NodesLoadResult& result) {
 NodesLoadResult decodeNodesLoadResult(const Json& json) { return readLoadResult(json); }
 
 NodesLoadResult decodeNodesLoadResultSimd(platform::SimdValue json) { return readLoadResult(json); }
+
+NodesLoadResult decodeNodesLoadNodesSimd(platform::SimdValue json) {
+  NodesLoadResult result;
+  readNodesPart(json, result);
+  return result;
+}
+
+NodesLoadResult decodeNodesLoadLinesSimd(platform::SimdValue json) {
+  NodesLoadResult result;
+  readLinesPart(json, result);
+  return result;
+}
+
+NodesLoadResult joinNodesLoadParts(NodesLoadResult nodes, NodesLoadResult lines) {
+  nodes.v2 = std::move(lines.v2);
+  nodes.catalog = std::move(lines.catalog);
+  return nodes;
+}
 
 }  // namespace brisvale

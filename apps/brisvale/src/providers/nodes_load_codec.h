@@ -17,6 +17,12 @@ platform::Json encodeNodesLoadResult(const NodesLoadResult& result);
 NodesLoadResult decodeNodesLoadResult(const platform::Json& json);
 // The same from a value read by simdjson (platform/core/simd_json.h), with the same result.
 NodesLoadResult decodeNodesLoadResultSimd(platform::SimdValue json);
+// The same in two parts that two workers read side by side: everything but the lines, and the
+// lines with their catalogue. joinNodesLoadParts(nodes, lines) is decodeNodesLoadResultSimd's
+// value; where that throws, one of the parts throws.
+NodesLoadResult decodeNodesLoadNodesSimd(platform::SimdValue json);
+NodesLoadResult decodeNodesLoadLinesSimd(platform::SimdValue json);
+NodesLoadResult joinNodesLoadParts(NodesLoadResult nodes, NodesLoadResult lines);
 
 // The stored form of one node (20 members, "regionName" the one camelCase key); also the
 // snapshot of the selected line.

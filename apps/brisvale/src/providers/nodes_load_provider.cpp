@@ -14,12 +14,12 @@
 #include "platform/async/spawn.h"
 #include "platform/async/worker_queue.h"
 #include "providers/account_providers.h"
+#include "providers/nodes_cache_read.h"
 #include "providers/nodes_load_codec.h"
 #include "providers/nodes_load_writer.h"
 #include "services/api_providers.h"
 #include "services/cache/auth_token_store.h"
 #include "services/cache/local_cache_store.h"
-#include "services/cache/simd_envelope_reader.h"
 #include "services/node_api.h"
 
 namespace brisvale {
@@ -87,7 +87,8 @@ platform::WorkerQueue& cacheTextQueue() {
   return *queue;
 }
 
-// The third worker that compares a fresh list with the one shown.
+// The third worker that compares a fresh list with the one shown; it also builds the lines of
+// a large cached list.
 platform::WorkerQueue& shareQueue() {
   static platform::WorkerQueue* const queue = new platform::WorkerQueue;  // lives until the process ends
   return *queue;
@@ -97,6 +98,7 @@ platform::WorkerQueue& shareQueue() {
 // busy with a large list, a thread's start held the GUI thread for up to 20 ms.
 void startListWorkers() {
   platform::WorkerQueue::shared().start();
+  platform::WorkerQueue::releases().start();
   cacheTextQueue().start();
   shareQueue().start();
 }
@@ -172,7 +174,7 @@ QCoro::Task<NodesLoadState> NodesLoadNotifier::build() {
   QCoro::Task<Answer> request = startRequest();
   QCoro::Task<Session> sessionRead = currentSession();
   QCoro::Task<std::optional<CacheEnvelope<NodesLoadResult>>> cacheRead =
-      readEnvelopeWithSimdjson<NodesLoadResult>(*cache, cacheKey(), decodeNodesLoadResult, decodeNodesLoadResultSimd);
+      readCachedNodesLoad(*cache, cacheKey(), shareQueue());
   const Session session = co_await std::move(sessionRead);
   const auto envelope = co_await std::move(cacheRead);
   if (!alive) co_return NodesLoadState(NodesLoadResult{}, false);  // the container is gone: dropped

@@ -105,7 +105,8 @@ bool isNumberTwo(platform::SimdValue value) {
 // freed after the hand-back.
 NodeLinesResponse readNodesV2(const QByteArray& bytes, bool large) {
   const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  std::optional<platform::SimdDocument> document = platform::SimdDocument::tryParse(text);
+  std::optional<platform::SimdDocument> document =
+      platform::SimdDocument::tryParse(text, platform::spareCapacity(bytes));
   if (!document) return readNodesV2(platform::DecodedBody::decode(bytes));
   const platform::SimdValue json = document->root();
   if (!json.is_object()) {

@@ -29,21 +29,40 @@ std::optional<Envelope> bySimdjson(const std::string& text) {
   return envelopeFromSimd<NodesLoadResult>(document->root(), decodeNodesLoadResultSimd);
 }
 
-void expectSameEnvelope(const std::string& text, bool simdjsonReads, const std::string& what) {
-  const Envelope reference = byReference(text);
-  const std::optional<Envelope> simd = bySimdjson(text);
-  ASSERT_EQ(simd.has_value(), simdjsonReads) << what;
-  if (!simd) return;
-  ASSERT_EQ(simd->has_value(), reference.has_value()) << what;
+// The two parts a large stored list is read in, joined; none where either throws.
+Envelope byParts(const platform::SimdDocument& document) {
+  const auto envelope = simdEnvelopeParts(document.root());
+  if (!envelope) return std::nullopt;
+  const platform::SimdValue data = envelope->first;
+  try {
+    return CacheEnvelope<NodesLoadResult>(
+        joinNodesLoadParts(decodeNodesLoadNodesSimd(data), decodeNodesLoadLinesSimd(data)), envelope->second);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+void expectSameList(const Envelope& actual, const Envelope& reference, const std::string& what) {
+  ASSERT_EQ(actual.has_value(), reference.has_value()) << what;
   if (!reference) return;
-  EXPECT_EQ((*simd)->savedAt(), reference->savedAt()) << what;
-  const NodesLoadResult& a = (*simd)->data();
+  EXPECT_EQ(actual->savedAt(), reference->savedAt()) << what;
+  const NodesLoadResult& a = actual->data();
   const NodesLoadResult& b = reference->data();
   ASSERT_EQ(a.nodes.size(), b.nodes.size()) << what;
   for (qsizetype i = 0; i < b.nodes.size(); ++i) EXPECT_EQ(a.nodes[i], b.nodes[i]) << what << " node " << i;
   EXPECT_TRUE(a.v2 == b.v2) << what;
   EXPECT_TRUE(a.catalog == b.catalog) << what;
   EXPECT_EQ(a, b) << what;
+}
+
+// The whole read, the two parts joined, and the reference reader give the same list.
+void expectSameEnvelope(const std::string& text, bool simdjsonReads, const std::string& what) {
+  const Envelope reference = byReference(text);
+  const std::optional<Envelope> simd = bySimdjson(text);
+  ASSERT_EQ(simd.has_value(), simdjsonReads) << what;
+  if (!simd) return;
+  expectSameList(*simd, reference, what);
+  expectSameList(byParts(*platform::SimdDocument::tryParse(text)), reference, what + " (in two parts)");
 }
 
 const platform::UtcTime kSavedAt = *platform::parseIso(QStringLiteral("2026-06-01T08:00:00.123456Z"));
@@ -84,6 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":{"nodes":[{"id":"a","is_recommended":"yes"}]}})", true},
         Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":{"nodes":[{"id":7,"wg_port":"51820","raw":[1]},3,
              {"id":"b","raw":{"x":12.50,"x":1}}],"v2":{"lines":[{"name":"香港"}]},"fallback_reason":5}})",
+             true},
+        Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":{"used_v2":true,"v2":{"lines":[1,{"id":"a","name":"A",
+             "candidates":[{"candidate_id":"c1","node_id":"n1"}]},null,{"id":"b","candidates":[{"node_id":"n2"},
+             {"node_id":""}]},"x"]}}})",
              true},
         Case{R"({"saved_at":"2026-06-01T08:00:00Z","data":{"nodes":[{"id":"a","wg_port":18446744073709551617}]}})",
              false},
