@@ -142,12 +142,23 @@ struct LineListClient {
     api = std::make_shared<brisvale::NodeApi>(service);
   }
 
-  // A client start: the preference file opened anew (as a restarted process reads it), a new
-  // container with the screens' subscriptions to the line providers.
+  // A client start, in the client's order: the preference file opened anew (a restarted process
+  // reads it during its start-up steps, which wait for it), then a new container with the
+  // screens' subscriptions to the line providers.
   std::unique_ptr<platform::ProviderContainer> start() {
+    openStore();
+    return startProviders();
+  }
+
+  void openStore() {
     stop();
     preferences =
         std::make_unique<brisvale::FilePreferenceStoreSource>([this] { return dir.filePath("preferences.json"); });
+    auto open = preferences->obtain();
+    platform::waitForTask(open, 60s);
+  }
+
+  std::unique_ptr<platform::ProviderContainer> startProviders() {
     cache = std::make_unique<brisvale::LocalCacheStore>(*preferences);
     auto c = std::make_unique<platform::ProviderContainer>();
     c->overrideWithValue(brisvale::authTokenStoreProvider, &tokens);
@@ -216,8 +227,9 @@ struct Figures {
 
 // (a) state.range(0): lines; range(1): 1 with the hand-overs; range(2): 1 when a cached list is
 // shown first (a restart: the preference file reopened, the cached list decoded and shown, then
-// replaced by the fresh one). A warm-up start (TLS session, heap) is not measured; figures are
-// medians.
+// replaced by the fresh one). The file's open is timed apart (store_open_ms): the client's
+// start-up waits for it before its providers start, and own_ms and cached_shown_ms count from
+// there. A warm-up start (TLS session, heap) is not measured; figures are medians.
 void BM_LineListLoad(benchmark::State& state) {
   const int lines = int(state.range(0));
   const bool handOver = state.range(1) != 0;
@@ -235,14 +247,19 @@ void BM_LineListLoad(benchmark::State& state) {
   client.stop();  // the warm-up's store closed outside the timing, as after each start below
   Figures figures;
   std::vector<double> cachedShownMs;
+  std::vector<double> storeOpenMs;
   for (auto _ : state) {
     if (!cached) client.removeCachedList();
     StallMeter meter;
     meter.start();
+    QElapsedTimer opening;
+    opening.start();
+    client.openStore();
+    storeOpenMs.push_back(double(opening.nsecsElapsed()) / 1e6);
     QElapsedTimer own;
     own.start();
     double shownCachedMs = -1;
-    auto container = client.start();
+    auto container = client.startProviders();
     const platform::ProviderSubscription watch = container->listen(
         brisvale::nodesLoadProvider, [&](const auto&, const platform::AsyncValue<brisvale::NodesLoadState>& next) {
           if (shownCachedMs < 0 && next.loadedValue() && next.loadedValue()->isFromCache()) {
@@ -268,6 +285,7 @@ void BM_LineListLoad(benchmark::State& state) {
   }
   figures.report(state);
   if (cached) state.counters["cached_shown_ms"] = median(cachedShownMs);
+  state.counters["store_open_ms"] = median(storeOpenMs);
 }
 BENCHMARK(BM_LineListLoad)
     ->ArgNames({"lines", "handover", "cached"})

@@ -50,14 +50,17 @@ simdjson::dom::object objectOf(SimdValue value) {
   return object;
 }
 
-Json toJson(SimdValue value) {
+namespace {
+
+// toJson, where a large string may take over `spare`'s buffer (then left empty).
+Json treeOf(SimdValue value, std::string* spare) {
   using simdjson::dom::element_type;
   switch (value.type()) {
     case element_type::ARRAY: {
       const simdjson::dom::array elements = arrayOf(value);
       Json array = Json::array();
       array.get_ref<Json::array_t&>().reserve(countOf(elements));
-      for (const SimdValue element : elements) array.push_back(toJson(element));
+      for (const SimdValue element : elements) array.push_back(treeOf(element, spare));
       return array;
     }
     case element_type::OBJECT: {
@@ -66,7 +69,7 @@ Json toJson(SimdValue value) {
       Json object = Json::object();
       object.get_ref<Json::object_t&>().reserve(countOf(members));
       for (const simdjson::dom::key_value_pair member : members) {
-        object[std::string(member.key)] = toJson(member.value);
+        object[std::string(member.key)] = treeOf(member.value, spare);
       }
       return object;
     }
@@ -83,8 +86,16 @@ Json toJson(SimdValue value) {
     case element_type::STRING: {
       const std::string_view text = value.get_string().value_unsafe();
       std::string copy;
-      if (text.size() >= kPaddedStringBytes) copy.reserve(text.size() + SimdDocument::kPadding);
-      copy.assign(text);
+      if (text.size() >= kPaddedStringBytes) {
+        // Only a string that fills most of the buffer takes it: little of it stays unused.
+        if (spare != nullptr && spare->capacity() >= text.size() + SimdDocument::kPadding &&
+            text.size() >= spare->capacity() / 2) {
+          copy = std::move(*spare);  // the buffer moves with its capacity
+          spare->clear();
+        }
+        copy.reserve(text.size() + SimdDocument::kPadding);
+      }
+      copy.assign(text);  // within the capacity: no new buffer
       return Json(std::move(copy));
     }
     case element_type::BOOL:
@@ -95,10 +106,14 @@ Json toJson(SimdValue value) {
   return Json();
 }
 
-std::optional<Json> tryReadJson(std::string_view text, std::size_t readableAfter,
-                                const std::function<void(SimdDocument)>& dispose) {
-  if (std::optional<SimdDocument> document = SimdDocument::tryParse(text, readableAfter)) {
-    Json json = toJson(document->root());
+}  // namespace
+
+Json toJson(SimdValue value) { return treeOf(value, nullptr); }
+
+std::optional<Json> tryReadJson(std::string& text, const std::function<void(SimdDocument)>& dispose) {
+  if (std::optional<SimdDocument> document = SimdDocument::tryParse(text, spareCapacity(text))) {
+    // simdjson's values live in its document, not in the text: the text's buffer is free now.
+    Json json = treeOf(document->root(), &text);
     if (dispose) dispose(std::move(*document));
     return json;
   }

@@ -14,6 +14,7 @@
 
 #include <coroutine>
 #include <exception>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -81,13 +82,18 @@ QString setAsideName(const QString& path) {
 }
 
 // The whole file, with room after it for the padding of its read as JSON (no copy then).
-QByteArray readAllPadded(QFile& file) {
+std::string readAllPadded(QFile& file) {
   const qint64 expected = file.size();
-  QByteArray bytes(expected + qint64(SimdDocument::kPadding), Qt::Uninitialized);
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(expected) + SimdDocument::kPadding);
+  bytes.resize(static_cast<std::size_t>(expected));
   const qint64 read = file.read(bytes.data(), expected);
   if (read < 0) return {};  // file.error() tells
-  bytes.truncate(read);
-  if (!file.atEnd()) bytes.append(file.readAll());  // it grew meanwhile
+  bytes.resize(static_cast<std::size_t>(read));
+  if (!file.atEnd()) {  // it grew meanwhile
+    const QByteArray rest = file.readAll();
+    bytes.append(rest.constData(), static_cast<std::size_t>(rest.size()));
+  }
   return bytes;
 }
 
@@ -101,12 +107,12 @@ LoadOutcome loadFile(const QString& path) {
   if (!info.isDir()) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
-      QByteArray bytes = readAllPadded(file);
+      std::string bytes = readAllPadded(file);
       if (file.error() == QFileDevice::NoError) {
-        // The bytes and simdjson's document are freed after the store is open.
+        // The bytes (unless a large text took them over) and simdjson's document are freed
+        // after the store is open.
         const auto dispose = [](SimdDocument document) { releaseOffThread(std::move(document)); };
-        std::optional<Json> parsed = tryReadJson(
-            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), spareCapacity(bytes), dispose);
+        std::optional<Json> parsed = tryReadJson(bytes, dispose);
         releaseOffThread(std::move(bytes));
         if (parsed && parsed->is_object()) {
           outcome.values = std::move(*parsed);

@@ -250,6 +250,39 @@ TEST_P(SimdTexts, InPlaceReadIgnoresWhatFollowsTheText) {
   }
 }
 
+// The text that fills most of a file takes over the file's buffer, with room for its own read in
+// place; another large text gets a buffer of its own; both read as the reference reads them.
+TEST(SimdFileRead, TheFileTextTakesOverTheBuffer) {
+  const std::string other(70 * 1024, 'x');
+  const std::string main = std::string(200 * 1024, 'y') + "\\\"";
+  const std::string file = "{\"small\":\"s\",\"other\":\"" + other + "\",\"n\":[1,{\"main\":\"" + main + "\"}]}";
+  std::string bytes;
+  bytes.reserve(file.size() + SimdDocument::kPadding);
+  bytes.assign(file);
+  const char* buffer = bytes.data();
+  const std::optional<Json> read = tryReadJson(bytes);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(dumpJson(*read), dumpJson(parseJson(file)));
+  EXPECT_TRUE(bytes.empty());
+  const std::string& taker = (*read)["n"][1]["main"].get_ref<const std::string&>();
+  EXPECT_EQ(taker.data(), buffer);
+  EXPECT_GE(taker.capacity() - taker.size(), SimdDocument::kPadding);
+  const std::string& own = (*read)["other"].get_ref<const std::string&>();
+  EXPECT_NE(own.data(), buffer);
+  EXPECT_GE(own.capacity() - own.size(), SimdDocument::kPadding);
+}
+
+// Without a large text, or read by the reference, the caller keeps its bytes.
+TEST(SimdFileRead, OtherwiseTheBytesStayWithTheCaller) {
+  for (const std::string& file :
+       {std::string(R"({"a":"short","b":[1,2]})"), "{\"a\":\"" + std::string(70 * 1024, 'x')}) {
+    std::string bytes = file;
+    const std::optional<Json> read = tryReadJson(bytes);
+    EXPECT_EQ(bytes, file);
+    EXPECT_EQ(read.has_value(), tryParseJson(file).has_value()) << file.substr(0, 20);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Corpus, SimdTexts,
     testing::Values(TextCase{"\xEF\xBB\xBF{\"a\":1}", true}, TextCase{" \n[1] \t", true}, TextCase{nested(512), true},

@@ -139,7 +139,8 @@ TEST(NodeLinesReaders, BomInvalidUtf8AndDepth) {
 // reads none.
 void expectSameTree(const std::string& text, const std::string& what) {
   const std::optional<Json> reference = platform::tryParseJson(text);
-  const std::optional<Json> simd = platform::tryReadJson(text);
+  std::string buffer = text;
+  const std::optional<Json> simd = platform::tryReadJson(buffer);
   ASSERT_EQ(simd.has_value(), reference.has_value()) << what;
   if (reference) EXPECT_EQ(platform::dumpJson(*simd, 2), platform::dumpJson(*reference, 2)) << what;
 }
