@@ -62,12 +62,12 @@ simdjson::dom::object objectOf(SimdValue value);
 Json toJson(SimdValue value);
 
 // tryParseJson(text)'s value, read by simdjson where it can and by tryParseJson otherwise, the
-// text's spare capacity serving as simdjson's padding when it holds kPadding bytes. A string
-// value of 64 KB or more that fills at least half of the text's buffer (at most one does: a
-// file's large text) takes the buffer over, already in memory and large enough for it and its
-// padding: `text` is left empty then, else as it was, and the caller frees what it holds. A large string value keeps kPadding bytes of spare capacity, so
-// that a later read of it as JSON needs no copy. simdjson's document, once read, goes to
-// `dispose` when given (to be freed elsewhere), else it is freed here.
+// text's spare capacity serving as simdjson's padding when it holds kPadding bytes. A large
+// string value keeps kPadding bytes of spare capacity, so that a later read of it as JSON needs
+// no copy; one of 64 KB or more that fills at least half of the text's buffer (at most one does:
+// a file's large text) takes that buffer over, already in memory and large enough for it: `text`
+// is left empty then, else as it was, and the caller frees what it holds. simdjson's document,
+// once read, goes to `dispose` when given (to be freed elsewhere), else it is freed here.
 std::optional<Json> tryReadJson(std::string& text, const std::function<void(SimdDocument)>& dispose = {});
 
 // Reads `text` with simdjson and calls `read` on its root; on any simdjson error parses it with
