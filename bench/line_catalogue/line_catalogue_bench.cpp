@@ -8,6 +8,10 @@
 
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "models/node_catalog_v2.h"
 #include "models/node_line_v2.h"
 #include "platform/core/json.h"
@@ -132,16 +136,38 @@ void BM_ParseSimdjson(benchmark::State& state) {
 
 // Everything the client does with the answer's bytes: read straight into the line models by
 // simdjson, then catalogue and node list (and dropping the previous ones).
+struct ClientModels {
+  NodeLinesResponse response;
+  NodeCatalogV2 catalog;
+  QList<NodeInfo> nodes;
+};
+
+ClientModels buildModels(const QByteArray& bytes) {
+  NodeLinesResponse response = NodeLinesResponse::fromText(std::string_view(bytes.constData(), bytes.size()));
+  NodeCatalogV2 catalog = NodeCatalogV2::fromResponse(response);
+  QList<NodeInfo> nodes = catalogueNodes(catalog);
+  return ClientModels{std::move(response), std::move(catalog), std::move(nodes)};
+}
+
+// Heap bytes the models hold once built (glibc's count; 0 elsewhere).
+double heldBytes(const QByteArray& bytes) {
+#ifdef __GLIBC__
+  const std::size_t before = mallinfo2().uordblks;
+  const ClientModels models = buildModels(bytes);
+  return static_cast<double>(mallinfo2().uordblks - before);
+#else
+  return 0;
+#endif
+}
+
 void BM_ParseAndBuild(benchmark::State& state) {
   const QByteArray bytes = answerBytes(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    const NodeLinesResponse response = NodeLinesResponse::fromText(std::string_view(bytes.constData(), bytes.size()));
-    NodeCatalogV2 catalog = NodeCatalogV2::fromResponse(response);
-    QList<NodeInfo> nodes = catalogueNodes(catalog);
-    benchmark::DoNotOptimize(catalog);
-    benchmark::DoNotOptimize(nodes);
+    ClientModels models = buildModels(bytes);
+    benchmark::DoNotOptimize(models);
   }
   setCounters(state, bytes);
+  state.counters["held_mb"] = heldBytes(bytes) / 1e6;
 }
 
 void lineCounts(benchmark::internal::Benchmark* b) {

@@ -13,7 +13,7 @@ Q_LOGGING_CATEGORY(lcFallback, "brisvale.engine.fallback", QtInfoMsg)
 
 // The raw entry's text form; absent when missing or null (an empty text stays empty).
 std::optional<QString> rawText(const NodeInfo& node, std::string_view key) {
-  return platform::readText(platform::field(node.raw, key));
+  return platform::readText(platform::field(*node.raw, key));
 }
 
 QString orDash(const std::optional<QString>& text) { return text ? *text : QStringLiteral("-"); }

@@ -28,7 +28,7 @@ QString NodeSelectionLog::pickerSelectionLine(const NodePickerItem& item) {
 }
 
 QString NodeSelectionLog::nodeInfoLine(const NodeInfo& node, const std::optional<NodeCatalogV2>& catalog) {
-  const QString lineId = platform::readText(platform::field(node.raw, "line_id")).value_or(QString());
+  const QString lineId = platform::readText(platform::field(*node.raw, "line_id")).value_or(QString());
   if (lineId.isEmpty() && catalog) {
     if (const auto item = catalog->itemForNodeId(node.id)) return pickerSelectionLine(*item);
   }
@@ -36,9 +36,9 @@ QString NodeSelectionLog::nodeInfoLine(const NodeInfo& node, const std::optional
   if (const auto host = node.endpointHost()) {
     endpoint = *host + u':' + QString::number(node.endpointPort());
   } else {
-    endpoint = platform::readText(platform::field(node.raw, "endpoint_label")).value_or(node.id);
+    endpoint = platform::readText(platform::field(*node.raw, "endpoint_label")).value_or(node.id);
   }
-  const QString candidateId = platform::readText(platform::field(node.raw, "candidate_id")).value_or(QString());
+  const QString candidateId = platform::readText(platform::field(*node.raw, "candidate_id")).value_or(QString());
   return QStringLiteral("selected_line_id=") + lineId + QStringLiteral(" selected_candidate_id=") + candidateId +
          QStringLiteral(" selected_node_id=") + node.id + QStringLiteral(" selected_endpoint=") + endpoint;
 }

@@ -96,7 +96,7 @@ NodeInfo readFields(const Value& json) {
 
 NodeInfo NodeInfo::fromJson(const Json& json) {
   NodeInfo node = fieldsFromJson(json);
-  node.raw = json.is_object() ? json : Json::object();
+  if (json.is_object()) node.raw = json;
   return node;
 }
 
@@ -164,7 +164,7 @@ std::optional<NodeInfo> NodeInfo::pickDefault(const QList<NodeInfo>& nodes) {
 }
 
 std::optional<QString> NodeInfo::presentationEndpointLabel() const {
-  const Json* label = platform::field(raw, "endpoint_label");
+  const Json* label = platform::field(*raw, "endpoint_label");
   if (!label) return std::nullopt;
   const QString trimmed = platform::trimWs(platform::textForm(*label));
   if (trimmed.isEmpty()) return std::nullopt;

@@ -10,6 +10,7 @@
 #include "models/node_candidate_v2.h"
 #include "models/node_line_v2.h"
 #include "platform/core/json.h"
+#include "platform/core/shared_json.h"
 #include "platform/core/simd_value.h"
 
 namespace brisvale {
@@ -37,7 +38,8 @@ struct NodeInfo {
   std::optional<bool> presentationSelectable;
   std::optional<bool> presentationRecommended;
   bool fromNodesV2 = false;
-  platform::Json raw = platform::Json::object();
+  // The node object as read (legacy and cache) or as built (version 2); shared by copies.
+  platform::SharedJson raw;
 
   // A legacy or cached node. Throws platform::JsonTypeError when a recommended or maintenance
   // flag is neither a boolean nor null.

@@ -13,8 +13,9 @@ SubmitTicketPrefill SubmitTicketPrefill::from(const std::optional<QString>& last
                                                        : QStringLiteral("连接异常：") + prefill.lastConnectError;
   if (selectedNode) {
     prefill.nodeId = selectedNode->id;
-    const auto found = selectedNode->raw.is_object() ? selectedNode->raw.find("line_id") : selectedNode->raw.end();
-    const bool present = selectedNode->raw.is_object() && found != selectedNode->raw.end() && !found->is_null();
+    const platform::Json& raw = *selectedNode->raw;
+    const auto found = raw.is_object() ? raw.find("line_id") : raw.end();
+    const bool present = raw.is_object() && found != raw.end() && !found->is_null();
     const QString lineId = present ? platform::textForm(*found) : QString();
     // A blank line id names no line: the node stands for it.
     prefill.lineId = platform::isBlank(lineId) ? selectedNode->id : lineId;

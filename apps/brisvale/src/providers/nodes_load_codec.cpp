@@ -191,7 +191,7 @@ Json encodeNodeInfo(const NodeInfo& node) {
   json["presentation_selectable"] = jsonOptional(node.presentationSelectable);
   json["presentation_recommended"] = jsonOptional(node.presentationRecommended);
   json["from_nodes_v2"] = node.fromNodesV2;
-  json["raw"] = node.raw.is_object() ? node.raw : Json::object();
+  json["raw"] = node.raw->is_object() ? *node.raw : Json::object();
   return json;
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 // The raw map's value under `key` in text form, trimmed; empty when missing or null.
 QString rawText(const NodeInfo& node, std::string_view key) {
-  const platform::Json* value = platform::field(node.raw, key);
+  const platform::Json* value = platform::field(*node.raw, key);
   return value ? platform::trimWs(platform::textForm(*value)) : QString();
 }
 

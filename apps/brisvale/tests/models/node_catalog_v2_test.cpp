@@ -58,7 +58,7 @@ TEST(NodeCatalogV2Test, EntriesInAnswerOrderWithoutUnusableCandidates) {
   EXPECT_EQ(first.node.region, "Shanghai");  // blank candidate region falls back to the line's
   EXPECT_EQ(first.node.tags, QStringList{"domestic"});
   EXPECT_EQ(first.node.clientNotice, "n");
-  EXPECT_EQ(first.node.raw["line_id"], "cn-shanghai");
+  EXPECT_EQ(first.node.raw->at("line_id"), "cn-shanghai");
   EXPECT_TRUE(NodeCatalogV2::fromResponse(NodeLinesResponse::fromJson(parseJson(R"({"lines": [{"candidates": []}]})")))
                   .items.isEmpty());
 }

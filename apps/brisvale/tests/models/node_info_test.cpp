@@ -20,7 +20,7 @@ TEST(NodeInfoTest, LegacyNodeFallbacksAndPort) {
   EXPECT_EQ(node.isRecommended, true);
   EXPECT_FALSE(node.isMaintenance.has_value());
   EXPECT_FALSE(node.fromNodesV2);
-  EXPECT_EQ(node.raw["node_id"], "hk-01");
+  EXPECT_EQ(node.raw->at("node_id"), "hk-01");
 
   EXPECT_EQ(NodeInfo::fromJson(parseJson(R"({"id": "", "node_id": "x"})")).id, "");
   for (const char* port : {R"("abc")", "443.0", "null", "true"}) {
@@ -63,7 +63,7 @@ TEST(NodeInfoTest, FromV2CandidateTakesEndpointFromLabel) {
   EXPECT_EQ(node.presentationLabel, QStringLiteral("标签"));
   EXPECT_EQ(node.presentationWarning, QStringLiteral("w"));
   EXPECT_EQ(node.presentationSelectable, true);
-  EXPECT_EQ(platform::dumpJson(node.raw),
+  EXPECT_EQ(platform::dumpJson(*node.raw),
             R"({"node_id":"n1","candidate_id":"c1","line_id":"line-1","endpoint_label":"203.0.113.7:443"})");
 
   c.endpointLabel = "edge:8443";
@@ -84,7 +84,7 @@ TEST(NodeInfoTest, EndpointGettersFallBackToTheRawLabel) {
   EXPECT_EQ(node.endpointHost(), QStringLiteral("192.0.2.1"));
   EXPECT_EQ(node.endpointPort(), 1000);
 
-  node.raw["endpoint_label"] = "   ";
+  node.raw.edit()["endpoint_label"] = "   ";
   EXPECT_FALSE(node.presentationEndpointLabel().has_value());
 }
 

@@ -57,7 +57,7 @@ TEST(NodesLoadCodecTest, ALegacyResultHasNoCatalogueAndKeepsItsFallbackReason) {
   EXPECT_FALSE(back.catalog.has_value());
   EXPECT_EQ(back.fallbackReason, QStringLiteral("ApiException(503): nodes v2 unavailable"));
   EXPECT_EQ(back.nodes.at(0).serverPublicKey, "c2VydmVy");
-  EXPECT_EQ(back.nodes.at(0).raw["extra"], parseJson("[1, 2]"));
+  EXPECT_EQ(back.nodes.at(0).raw->at("extra"), parseJson("[1, 2]"));
 }
 
 TEST(NodesLoadCodecTest, StoredObjectsHoldEveryFieldInOrder) {
@@ -115,7 +115,7 @@ TEST(NodesLoadCodecTest, AVersion2NodeKeepsItsPresentationAndRaw) {
   EXPECT_EQ(back.presentationWarning, QStringLiteral("测试线路，可能不稳定"));
   EXPECT_EQ(back.presentationSelectable, true);
   EXPECT_EQ(back.presentationEndpointLabel(), QStringLiteral("203.0.113.40:51820"));
-  EXPECT_EQ(back.raw["line_id"], "sg-testing");
+  EXPECT_EQ(back.raw->at("line_id"), "sg-testing");
 }
 
 TEST(NodesLoadCodecTest, LenientReading) {
@@ -127,7 +127,7 @@ TEST(NodesLoadCodecTest, LenientReading) {
                     "v2": [], "fallback_reason": 503})"));
   ASSERT_EQ(mixed.nodes.size(), 2);
   EXPECT_EQ(mixed.nodes[0].id, "a");
-  EXPECT_EQ(mixed.nodes[1].raw["raw"], "x");  // no raw object: the node object itself
+  EXPECT_EQ(mixed.nodes[1].raw->at("raw"), "x");  // no raw object: the node object itself
   EXPECT_FALSE(mixed.v2.has_value());
   EXPECT_EQ(mixed.fallbackReason, QStringLiteral("503"));
 

@@ -33,7 +33,7 @@ NodesLoadResult legacyWithOddValues() {
   result.nodes[1].name = QStringLiteral("lone ") + QChar(0xD83D) + QStringLiteral(" 😀");
   result.nodes[1].presentationLabel = QString();
   result.nodes[1].presentationSelectable = false;
-  result.nodes[0].raw[std::string("bad\xff")] = std::string("a\xc3(b");
+  result.nodes[0].raw.edit()[std::string("bad\xff")] = std::string("a\xc3(b");
   result.fallbackReason = QStringLiteral("ApiException(503): 线路 v2 unavailable");
   return result;
 }
