@@ -32,6 +32,12 @@ const QString kRingFileName = QStringLiteral("diag_ring.log");
 const QString kEventsFileName = QStringLiteral("diag_events.json");
 const QString kStartupTag = QStringLiteral("startup");
 
+#ifdef Q_OS_WIN
+constexpr bool kReplacesOpenFiles = false;  // a file still open cannot be renamed over
+#else
+constexpr bool kReplacesOpenFiles = true;
+#endif
+
 std::filesystem::path toPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 
 // A new version of a file, written next to it and renamed over it on commit; dropped when not
@@ -293,16 +299,23 @@ RewriteOutcome rewriteRingFile(const QString& ringPath, bool wholeFile, std::mut
   // The lines appended meanwhile go into the new file; no append runs until it has replaced the
   // old one. Their bytes pass the limit until the next rewrite.
   if (beforeCopy) beforeCopy();
-  const std::lock_guard lock(appendLock);
   QFile appended(ringPath);
-  if (!appended.open(QIODevice::ReadOnly) || !appended.seek(size)) {
-    return RewriteOutcome::failed;
+  {
+    const std::lock_guard lock(appendLock);
+    if (!appended.open(QIODevice::ReadOnly) || !appended.seek(size)) {
+      return RewriteOutcome::failed;
+    }
+    const QByteArray backlog = appended.readAll();
+    if (!kReplacesOpenFiles) {
+      appended.close();
+    }
+    if (!replacement.write(backlog.constData(), backlog.size()) || !replacement.commit()) {
+      return RewriteOutcome::failed;
+    }
   }
-  const QByteArray backlog = appended.readAll();
-  appended.close();  // a file still open cannot be replaced on Windows
-  if (!replacement.write(backlog.constData(), backlog.size()) || !replacement.commit()) {
-    return RewriteOutcome::failed;
-  }
+  // Where the old file stays open across the rename, it is freed here, once the appends go on:
+  // dropping its cached pages took as long as the rest of the copy.
+  appended.close();
   return RewriteOutcome::rewritten;
 }
 
