@@ -314,7 +314,7 @@ RewriteOutcome rewriteRingFile(const QString& ringPath, bool wholeFile, std::mut
     }
   }
   // Where the old file stays open across the rename, it is freed here, once the appends go on:
-  // dropping its cached pages took as long as the rest of the copy.
+  // freeing a full ring file's cached pages can take tens of milliseconds.
   appended.close();
   return RewriteOutcome::rewritten;
 }
