@@ -179,6 +179,21 @@ std::optional<QString> readText(const Json& value) {
 
 std::optional<QString> readText(const Json* value) { return readText(deref(value)); }
 
+namespace {
+
+// The text form, a string's taken from `pool` when there is one.
+QString pooledTextForm(const Json& value, TextPool* pool) {
+  if (pool != nullptr && value.is_string()) return pool->text(value.get_ref<const std::string&>());
+  return textForm(value);
+}
+
+}  // namespace
+
+std::optional<QString> readText(const Json* value, TextPool& pool) {
+  if (value == nullptr || value->is_null()) return std::nullopt;
+  return pooledTextForm(*value, &pool);
+}
+
 std::optional<qint64> readInt(const Json& value) {
   switch (value.type()) {
     case Json::value_t::number_integer:
@@ -302,7 +317,9 @@ std::vector<Json> readObjectListStrict(const Json* value, std::string_view what)
   return readObjectListStrict(deref(value), what);
 }
 
-QStringList readTextList(const Json& value, TextListRule rule) {
+namespace {
+
+QStringList textList(const Json& value, TextListRule rule, TextPool* pool) {
   QStringList out;
   if (value.is_null()) {
     return out;
@@ -321,7 +338,7 @@ QStringList readTextList(const Json& value, TextListRule rule) {
     if (rule.skipNulls && element.is_null()) {
       continue;
     }
-    QString text = textForm(element);
+    QString text = pooledTextForm(element, pool);
     if (rule.trimElements) {
       text = trimWs(text);
     }
@@ -331,6 +348,10 @@ QStringList readTextList(const Json& value, TextListRule rule) {
   }
   return out;
 }
+
+}  // namespace
+
+QStringList readTextList(const Json& value, TextListRule rule) { return textList(value, rule, nullptr); }
 
 QStringList readTextList(const Json* value, TextListRule rule) { return readTextList(deref(value), rule); }
 
@@ -342,6 +363,11 @@ QStringList readTags(const Json& value) {
 }
 
 QStringList readTags(const Json* value) { return readTags(deref(value)); }
+
+QStringList readTags(const Json* value, TextPool& pool) {
+  if (value == nullptr || !value->is_array()) return {};
+  return textList(*value, TextListRule{.trimElements = true}, &pool);
+}
 
 const Json& objectOrEmpty(const Json& value) {
   static const Json empty = Json::object();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/json.h"
+#include "platform/core/text_pool.h"
 #include "platform/core/utc_time.h"
 
 // Lenient readers for JSON from the backend, the service and stored caches.
@@ -49,6 +50,8 @@ std::optional<double> parseDecimalDouble(QStringView text);
 // Text form of any value but null (see textForm): a number 7 reads "7", true reads "true".
 std::optional<QString> readText(const Json& value);
 std::optional<QString> readText(const Json* value);
+// The same, a string taken from `pool`: a text seen before in the document shares its data.
+std::optional<QString> readText(const Json* value, TextPool& pool);
 
 // A JSON integer, or any other value whose text form is an integer by the rule above
 // ("443", " +443 "). 443.0, true, "abc" and null give absent.
@@ -114,6 +117,7 @@ QStringList readTextList(const Json* value, TextListRule rule = {});
 // Tags: each element's text form trimmed, empty ones dropped; not an array gives none.
 QStringList readTags(const Json& value);
 QStringList readTags(const Json* value);
+QStringList readTags(const Json* value, TextPool& pool);
 
 // Members by key: `obj` that is not an object reads as an empty one, and a missing member and
 // a JSON null both count as absent; each reads its member as the reader of the same name reads

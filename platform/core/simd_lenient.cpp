@@ -120,6 +120,21 @@ std::optional<QString> readText(const SimdField& value) {
   return readText(*value);
 }
 
+namespace {
+
+// The text form, a string's taken from `pool` when there is one.
+QString pooledTextForm(SimdValue value, TextPool* pool) {
+  if (pool != nullptr && value.is_string()) return pool->text(value.get_string().value_unsafe());
+  return textForm(value);
+}
+
+}  // namespace
+
+std::optional<QString> readText(const SimdField& value, TextPool& pool) {
+  if (isNull(value)) return std::nullopt;
+  return pooledTextForm(*value, &pool);
+}
+
 std::optional<qint64> readInt(SimdValue value) {
   switch (value.type()) {
     case element_type::INT64:
@@ -225,7 +240,9 @@ std::vector<SimdValue> readObjectListStrict(const SimdField& value, std::string_
   return out;
 }
 
-QStringList readTextList(const SimdField& value, TextListRule rule) {
+namespace {
+
+QStringList textList(const SimdField& value, TextListRule rule, TextPool* pool) {
   QStringList out;
   if (isNull(value)) return out;
   if (!value->is_array()) {
@@ -239,16 +256,25 @@ QStringList readTextList(const SimdField& value, TextListRule rule) {
   out.reserve(static_cast<qsizetype>(elements.size()));
   for (const SimdValue element : elements) {
     if (rule.skipNulls && element.is_null()) continue;
-    QString text = textForm(element);
+    QString text = pooledTextForm(element, pool);
     if (rule.trimElements) text = trimWs(text);
     if (!text.isEmpty()) out.append(std::move(text));
   }
   return out;
 }
 
+}  // namespace
+
+QStringList readTextList(const SimdField& value, TextListRule rule) { return textList(value, rule, nullptr); }
+
 QStringList readTags(const SimdField& value) {
   if (!value || !value->is_array()) return {};
   return readTextList(value, TextListRule{.trimElements = true});
+}
+
+QStringList readTags(const SimdField& value, TextPool& pool) {
+  if (!value || !value->is_array()) return {};
+  return textList(value, TextListRule{.trimElements = true}, &pool);
 }
 
 }  // namespace platform

@@ -34,6 +34,7 @@ QString textForm(SimdValue value);
 
 std::optional<QString> readText(SimdValue value);
 std::optional<QString> readText(const SimdField& value);
+std::optional<QString> readText(const SimdField& value, TextPool& pool);
 
 std::optional<qint64> readInt(SimdValue value);
 std::optional<qint64> readInt(const SimdField& value);
@@ -61,5 +62,6 @@ std::vector<SimdValue> readObjectListStrict(const SimdField& value, std::string_
 
 QStringList readTextList(const SimdField& value, TextListRule rule = {});
 QStringList readTags(const SimdField& value);
+QStringList readTags(const SimdField& value, TextPool& pool);
 
 }  // namespace platform

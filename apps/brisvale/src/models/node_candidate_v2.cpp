@@ -9,15 +9,22 @@ namespace {
 
 using platform::Json;
 using platform::SimdValue;
+using platform::TextPool;
 
 template <typename Value>
 QString text(const Value& map, std::initializer_list<std::string_view> keys) {
   return platform::readText(platform::field(map, keys)).value_or(QString());
 }
 
+// For the texts that repeat from entry point to entry point.
 template <typename Value>
-std::optional<QString> optionalText(const Value& map, std::initializer_list<std::string_view> keys) {
-  auto value = platform::readText(platform::field(map, keys));
+QString text(const Value& map, std::initializer_list<std::string_view> keys, TextPool& pool) {
+  return platform::readText(platform::field(map, keys), pool).value_or(QString());
+}
+
+template <typename Value>
+std::optional<QString> optionalText(const Value& map, std::initializer_list<std::string_view> keys, TextPool& pool) {
+  auto value = platform::readText(platform::field(map, keys), pool);
   if (value && value->isEmpty()) return std::nullopt;
   return value;
 }
@@ -30,26 +37,26 @@ bool truth(const Value& map, std::string_view key, bool fallback) {
 
 // The same reading for nlohmann and simdjson values.
 template <typename Value>
-NodeCandidateV2 readCandidate(const Value& map) {
+NodeCandidateV2 readCandidate(const Value& map, TextPool& pool) {
   NodeCandidateV2 c;
   c.candidateId = text(map, {"candidate_id", "candidateId"});
   c.nodeId = text(map, {"node_id", "nodeId"});
   c.name = text(map, {"name"});
-  c.country = text(map, {"country"});
-  c.region = text(map, {"region"});
-  c.regionName = text(map, {"region_name", "regionName"});
+  c.country = text(map, {"country"}, pool);
+  c.region = text(map, {"region"}, pool);
+  c.regionName = text(map, {"region_name", "regionName"}, pool);
   c.endpointLabel = text(map, {"endpoint_label", "endpointLabel"});
-  c.status = text(map, {"status"});
-  c.health = text(map, {"health"});
+  c.status = text(map, {"status"}, pool);
+  c.health = text(map, {"health"}, pool);
   if (c.health.isEmpty()) c.health = QStringLiteral("unknown");
-  c.label = text(map, {"label"});
+  c.label = text(map, {"label"}, pool);
   c.selectable = truth(map, "selectable", true);
   c.recommended = truth(map, "recommended", false);
-  c.warning = optionalText(map, {"warning"});
-  c.healthReason = optionalText(map, {"health_reason", "healthReason"});
-  c.lastCheckedAt = optionalText(map, {"last_checked_at", "lastCheckedAt"});
-  c.lastSuccessAt = optionalText(map, {"last_success_at", "lastSuccessAt"});
-  c.failureKind = optionalText(map, {"failure_kind", "failureKind"});
+  c.warning = optionalText(map, {"warning"}, pool);
+  c.healthReason = optionalText(map, {"health_reason", "healthReason"}, pool);
+  c.lastCheckedAt = optionalText(map, {"last_checked_at", "lastCheckedAt"}, pool);
+  c.lastSuccessAt = optionalText(map, {"last_success_at", "lastSuccessAt"}, pool);
+  c.failureKind = optionalText(map, {"failure_kind", "failureKind"}, pool);
   c.successRateRecent = platform::readDouble(platform::field(map, {"success_rate_recent", "successRateRecent"}));
   c.latencyMsRecent = platform::readDouble(platform::field(map, {"latency_ms_recent", "latencyMsRecent"}));
   return c;
@@ -57,8 +64,18 @@ NodeCandidateV2 readCandidate(const Value& map) {
 
 }  // namespace
 
-NodeCandidateV2 NodeCandidateV2::fromJson(const Json& map) { return readCandidate(map); }
+NodeCandidateV2 NodeCandidateV2::fromJson(const Json& map) {
+  TextPool pool;
+  return readCandidate(map, pool);
+}
 
-NodeCandidateV2 NodeCandidateV2::fromSimd(SimdValue map) { return readCandidate(map); }
+NodeCandidateV2 NodeCandidateV2::fromJson(const Json& map, TextPool& pool) { return readCandidate(map, pool); }
+
+NodeCandidateV2 NodeCandidateV2::fromSimd(SimdValue map) {
+  TextPool pool;
+  return readCandidate(map, pool);
+}
+
+NodeCandidateV2 NodeCandidateV2::fromSimd(SimdValue map, TextPool& pool) { return readCandidate(map, pool); }
 
 }  // namespace brisvale

@@ -6,6 +6,7 @@
 
 #include "platform/core/json.h"
 #include "platform/core/simd_value.h"
+#include "platform/core/text_pool.h"
 
 namespace brisvale {
 
@@ -35,6 +36,9 @@ struct NodeCandidateV2 {
   static NodeCandidateV2 fromJson(const platform::Json& map);
   // The same for a value read by simdjson (platform/core/simd_json.h).
   static NodeCandidateV2 fromSimd(platform::SimdValue map);
+  // The same, the texts that repeat across a list's entry points shared through `pool`.
+  static NodeCandidateV2 fromJson(const platform::Json& map, platform::TextPool& pool);
+  static NodeCandidateV2 fromSimd(platform::SimdValue map, platform::TextPool& pool);
 
   bool operator==(const NodeCandidateV2&) const = default;
 };

@@ -17,6 +17,12 @@ QString text(const Value& map, std::initializer_list<std::string_view> keys) {
   return platform::readText(platform::field(map, keys)).value_or(QString());
 }
 
+// For the texts that repeat from node to node.
+template <typename Value>
+QString text(const Value& map, std::initializer_list<std::string_view> keys, platform::TextPool& pool) {
+  return platform::readText(platform::field(map, keys), pool).value_or(QString());
+}
+
 template <typename Field>
 int readPort(const Field& value) {
   const auto port = platform::readInt(value);
@@ -74,14 +80,14 @@ NodeInfo v2Node(const NodeCandidateV2& candidate, const NodeLineV2& line, const 
 
 // The same reading for nlohmann and simdjson values.
 template <typename Value>
-NodeInfo readFields(const Value& json) {
+NodeInfo readFields(const Value& json, platform::TextPool& pool) {
   NodeInfo node;
   node.id = text(json, {"id", "node_id"});
   node.name = text(json, {"name"});
-  node.country = text(json, {"country"});
-  node.region = text(json, {"region"});
-  node.tags = platform::readTags(platform::field(json, "tags"));
-  node.clientNotice = text(json, {"client_notice", "clientNotice"});
+  node.country = text(json, {"country"}, pool);
+  node.region = text(json, {"region"}, pool);
+  node.tags = platform::readTags(platform::field(json, "tags"), pool);
+  node.clientNotice = text(json, {"client_notice", "clientNotice"}, pool);
   node.endpointIp = text(json, {"endpoint_ip", "endpointIp"});
   node.wgPort = readPort(platform::field(json, {"wg_port", "wgPort"}));
   node.serverPublicKey = text(json, {"wg_server_public_key", "server_public_key", "wgServerPublicKey"});
@@ -95,20 +101,35 @@ NodeInfo readFields(const Value& json) {
 }  // namespace
 
 NodeInfo NodeInfo::fromJson(const Json& json) {
-  NodeInfo node = fieldsFromJson(json);
+  platform::TextPool pool;
+  return fromJson(json, pool);
+}
+
+NodeInfo NodeInfo::fromJson(const Json& json, platform::TextPool& pool) {
+  NodeInfo node = fieldsFromJson(json, pool);
   if (json.is_object()) node.raw = json;
   return node;
 }
 
-NodeInfo NodeInfo::fieldsFromJson(const Json& json) { return readFields(json); }
+NodeInfo NodeInfo::fieldsFromJson(const Json& json) {
+  platform::TextPool pool;
+  return readFields(json, pool);
+}
 
-NodeInfo NodeInfo::fieldsFromSimd(platform::SimdValue json) { return readFields(json); }
+NodeInfo NodeInfo::fieldsFromJson(const Json& json, platform::TextPool& pool) { return readFields(json, pool); }
+
+NodeInfo NodeInfo::fieldsFromSimd(platform::SimdValue json) {
+  platform::TextPool pool;
+  return readFields(json, pool);
+}
+
+NodeInfo NodeInfo::fieldsFromSimd(platform::SimdValue json, platform::TextPool& pool) { return readFields(json, pool); }
 
 QList<NodeInfo> NodeInfo::listFrom(const Json& value) {
   QList<NodeInfo> nodes;
-  for (const Json& element : platform::readObjectListStrict(value, "nodes")) {
-    nodes.append(fromJson(element));
-  }
+  const std::vector<Json> elements = platform::readObjectListStrict(value, "nodes");
+  platform::TextPool pool;  // views `elements`
+  for (const Json& element : elements) nodes.append(fromJson(element, pool));
   return nodes;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/json.h"
 #include "platform/core/shared_json.h"
 #include "platform/core/simd_value.h"
+#include "platform/core/text_pool.h"
 
 namespace brisvale {
 
@@ -48,6 +49,10 @@ struct NodeInfo {
   static NodeInfo fieldsFromJson(const platform::Json& json);
   // The same for a value read by simdjson (platform/core/simd_json.h).
   static NodeInfo fieldsFromSimd(platform::SimdValue json);
+  // The same, the texts that repeat across a list's nodes shared through `pool`.
+  static NodeInfo fromJson(const platform::Json& json, platform::TextPool& pool);
+  static NodeInfo fieldsFromJson(const platform::Json& json, platform::TextPool& pool);
+  static NodeInfo fieldsFromSimd(platform::SimdValue json, platform::TextPool& pool);
   // The legacy list: an array of node objects. An element that is not an object, or a bad
   // flag, fails the whole list (platform::JsonTypeError); any other value gives no nodes.
   static QList<NodeInfo> listFrom(const platform::Json& value);

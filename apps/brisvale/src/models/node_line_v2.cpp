@@ -11,10 +11,18 @@ namespace {
 using platform::Json;
 using platform::SimdField;
 using platform::SimdValue;
+using platform::TextPool;
 
 template <typename Value>
 QString text(const Value& map, std::initializer_list<std::string_view> keys, const QString& fallback = {}) {
   return platform::readText(platform::field(map, keys)).value_or(fallback);
+}
+
+// For the texts that repeat from line to line.
+template <typename Value>
+QString pooledText(const Value& map, std::initializer_list<std::string_view> keys, TextPool& pool,
+                   const QString& fallback = {}) {
+  return platform::readText(platform::field(map, keys), pool).value_or(fallback);
 }
 
 // Calls `read` on each object element of an array, in order, without copying it; other
@@ -41,49 +49,54 @@ qsizetype sizeOf(const SimdField& array) {
   return array && array->is_array() ? qsizetype(platform::arrayOf(*array).size()) : 0;
 }
 
-NodeCandidateV2 candidateOf(const Json& json) { return NodeCandidateV2::fromJson(json); }
-NodeCandidateV2 candidateOf(SimdValue json) { return NodeCandidateV2::fromSimd(json); }
-NodeLineV2 lineOf(const Json& json) { return NodeLineV2::fromJson(json); }
-NodeLineV2 lineOf(SimdValue json) { return NodeLineV2::fromSimd(json); }
+NodeCandidateV2 candidateOf(const Json& json, TextPool& pool) { return NodeCandidateV2::fromJson(json, pool); }
+NodeCandidateV2 candidateOf(SimdValue json, TextPool& pool) { return NodeCandidateV2::fromSimd(json, pool); }
 
 // The same reading for nlohmann and simdjson values.
 template <typename Value>
-NodeLineV2 readLine(const Value& json) {
+NodeLineV2 readLine(const Value& json, TextPool& pool) {
   NodeLineV2 line;
   line.id = text(json, {"id"});
   line.name = text(json, {"name"});
-  line.country = text(json, {"country"});
-  line.countryName = text(json, {"country_name", "countryName"});
-  line.region = text(json, {"region"});
-  line.regionName = text(json, {"region_name", "regionName"});
-  line.tags = platform::readTags(platform::field(json, "tags"));
-  line.clientNotice = text(json, {"client_notice", "clientNotice"});
-  line.status = text(json, {"status"});
-  line.health = text(json, {"health"}, QStringLiteral("unknown"));
-  line.label = text(json, {"label"});
+  line.country = pooledText(json, {"country"}, pool);
+  line.countryName = pooledText(json, {"country_name", "countryName"}, pool);
+  line.region = pooledText(json, {"region"}, pool);
+  line.regionName = pooledText(json, {"region_name", "regionName"}, pool);
+  line.tags = platform::readTags(platform::field(json, "tags"), pool);
+  line.clientNotice = pooledText(json, {"client_notice", "clientNotice"}, pool);
+  line.status = pooledText(json, {"status"}, pool);
+  line.health = pooledText(json, {"health"}, pool, QStringLiteral("unknown"));
+  line.label = pooledText(json, {"label"}, pool);
   line.recommended = platform::readFlag(platform::field(json, "recommended"));
   const auto candidates = platform::field(json, "candidates");
   line.candidates.reserve(sizeOf(candidates));
-  forEachObject(candidates, [&line](const auto& c) { line.candidates.append(candidateOf(c)); });
+  forEachObject(candidates, [&line, &pool](const auto& c) { line.candidates.append(candidateOf(c, pool)); });
   return line;
 }
 
 template <typename Value>
 NodeLinesResponse readResponse(const Value& json) {
   NodeLinesResponse response;
+  TextPool pool;
   response.apiVersion = platform::readInt(platform::field(json, {"api_version", "apiVersion"})).value_or(2);
   response.generatedAt = text(json, {"generated_at", "generatedAt"});
   const auto lines = platform::field(json, "lines");
   response.lines.reserve(sizeOf(lines));
-  forEachObject(lines, [&response](const auto& line) { response.lines.append(lineOf(line)); });
+  forEachObject(lines, [&response, &pool](const auto& line) { response.lines.append(readLine(line, pool)); });
   return response;
 }
 
 }  // namespace
 
-NodeLineV2 NodeLineV2::fromJson(const Json& json) { return readLine(json); }
+NodeLineV2 NodeLineV2::fromJson(const Json& json) {
+  TextPool pool;
+  return readLine(json, pool);
+}
 
-NodeLineV2 NodeLineV2::fromSimd(SimdValue json) { return readLine(json); }
+NodeLineV2 NodeLineV2::fromSimd(SimdValue json) {
+  TextPool pool;
+  return readLine(json, pool);
+}
 
 NodeLinesResponse NodeLinesResponse::fromJson(const Json& json) { return readResponse(json); }
 

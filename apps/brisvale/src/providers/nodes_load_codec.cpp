@@ -81,6 +81,11 @@ template <typename Value>
 std::optional<QString> storedText(const Value& json, std::string_view key) {
   return platform::readText(platform::field(json, key));
 }
+// The same for the texts that repeat from node to node.
+template <typename Value>
+std::optional<QString> storedText(const Value& json, std::string_view key, platform::TextPool& pool) {
+  return platform::readText(platform::field(json, key), pool);
+}
 // A stored boolean; null, missing or another type gives absent.
 std::optional<bool> storedFlag(const Json& json, std::string_view key) {
   const Json* value = platform::field(json, key);
@@ -94,8 +99,8 @@ std::optional<bool> storedFlag(platform::SimdValue json, std::string_view key) {
 }
 
 // What the two readers build differently: the fields, the `raw` tree and the lines.
-NodeInfo fieldsOf(const Json& json) { return NodeInfo::fieldsFromJson(json); }
-NodeInfo fieldsOf(platform::SimdValue json) { return NodeInfo::fieldsFromSimd(json); }
+NodeInfo fieldsOf(const Json& json, platform::TextPool& pool) { return NodeInfo::fieldsFromJson(json, pool); }
+NodeInfo fieldsOf(platform::SimdValue json, platform::TextPool& pool) { return NodeInfo::fieldsFromSimd(json, pool); }
 Json treeOf(const Json& json) { return json; }
 Json treeOf(platform::SimdValue json) { return platform::toJson(json); }
 bool isObject(const Json& json) { return json.is_object(); }
@@ -111,13 +116,13 @@ NodeLinesResponse linesOf(platform::SimdValue json) { return NodeLinesResponse::
 
 // The same reading for nlohmann and simdjson values.
 template <typename Value>
-NodeInfo readCachedNode(const Value& json) {
-  NodeInfo node = fieldsOf(json);
-  node.regionName = storedText(json, "regionName").value_or(QString());
-  node.presentationLabel = storedText(json, "presentation_label");
-  node.presentationHealth = storedText(json, "presentation_health");
-  node.presentationWarning = storedText(json, "presentation_warning");
-  node.presentationHealthReason = storedText(json, "presentation_health_reason");
+NodeInfo readCachedNode(const Value& json, platform::TextPool& pool) {
+  NodeInfo node = fieldsOf(json, pool);
+  node.regionName = storedText(json, "regionName", pool).value_or(QString());
+  node.presentationLabel = storedText(json, "presentation_label", pool);
+  node.presentationHealth = storedText(json, "presentation_health", pool);
+  node.presentationWarning = storedText(json, "presentation_warning", pool);
+  node.presentationHealthReason = storedText(json, "presentation_health_reason", pool);
   node.presentationSelectable = storedFlag(json, "presentation_selectable");
   node.presentationRecommended = storedFlag(json, "presentation_recommended");
   node.fromNodesV2 = platform::readFlag(platform::field(json, "from_nodes_v2"));
@@ -135,8 +140,9 @@ template <typename Value>
 void readNodesPart(const Value& json, NodesLoadResult& result) {
   result.usedV2 = platform::readFlag(platform::field(json, "used_v2"));
   if (const auto nodes = platform::field(json, "nodes"); isArray(nodes)) {
+    platform::TextPool pool;
     for (const auto& node : elementsOf(nodes)) {
-      if (isObject(node)) result.nodes.append(readCachedNode(node));
+      if (isObject(node)) result.nodes.append(readCachedNode(node, pool));
     }
   }
   result.fallbackReason = storedText(json, "fallback_reason");
@@ -195,7 +201,10 @@ Json encodeNodeInfo(const NodeInfo& node) {
   return json;
 }
 
-NodeInfo decodeCachedNodeInfo(const Json& json) { return readCachedNode(json); }
+NodeInfo decodeCachedNodeInfo(const Json& json) {
+  platform::TextPool pool;
+  return readCachedNode(json, pool);
+}
 
 Json encodeNodesLoadResult(const NodesLoadResult& result) {
   Json json = Json::object();

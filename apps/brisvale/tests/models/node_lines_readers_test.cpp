@@ -80,6 +80,20 @@ TEST_P(GeneratedLines, SameModels) {
   expectSameReading(text, "generated");
 }
 
+// Texts that repeat from line to line are read once per answer, by either reader.
+TEST(NodeLinesReaders, RepeatedTextsShareOneCopy) {
+  const std::string text = platform::dumpJson(devstack::generatedLinesAnswer(16, 3));
+  for (const Reading& reading : {byReference(text), bySimdjson(text)}) {
+    ASSERT_TRUE(reading.response);
+    const QList<NodeLineV2>& lines = reading.response->lines;
+    EXPECT_TRUE(lines[8].countryName.isSharedWith(lines[0].countryName));
+    EXPECT_TRUE(lines[8].tags[1].isSharedWith(lines[0].tags[1]));
+    EXPECT_TRUE(lines[2].candidates[1].status.isSharedWith(lines[1].candidates[0].status));
+    EXPECT_TRUE(lines[2].candidates[1].country.isSharedWith(lines[2].country));
+    EXPECT_FALSE(lines[0].candidates[1].nodeId.isSharedWith(lines[0].candidates[0].nodeId));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lists, GeneratedLines,
                          testing::Values(std::pair{0, 0}, std::pair{1, 0}, std::pair{16, 3}, std::pair{1000, 3}));
 
@@ -94,6 +108,7 @@ const char* const kAnswers[] = {
         "skip",{"candidates":{}}]})",
     R"({"api_version":2,"lines":[{"name":"a","name":null,"country_name":"c","countryName":"d",
         "candidates":[{"latency_ms_recent":1e-400,"success_rate_recent":2.5e-310,"label":[1,{"a":2,"a":3}]}]}]})",
+    R"({"lines":[{"country":7,"status":"7","tags":[7,"7"," 7"],"candidates":[{"country":"7","status":7}]}]})",
     R"({"api_version":2.0,"lines":[{"label":{"x":"香港","y":[true,false,null]},"health":"\u00e9\ud83d\ude00"}]})",
     R"({"api_version":9223372036854775808,"lines":[{"name":18446744073709551615,"label":-9223372036854775808}]})",
     R"([1,2])",
