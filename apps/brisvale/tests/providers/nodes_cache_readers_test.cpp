@@ -78,6 +78,20 @@ TEST(NodesCacheReaders, WrittenEnvelopes) {
   EXPECT_EQ(bySimdjson(generated)->value().data().v2->lines[2].name, QStringLiteral("洛杉矶 2 线"));
 }
 
+// Texts that repeat from node to node are read once per stored list, by either reader.
+TEST(NodesCacheReaders, StoredNodesShareTheirRepeatingTexts) {
+  const std::string text = writeNodesLoadEnvelopeText(listOfAnswer(devstack::generatedLinesAnswer(16, 3)), kSavedAt);
+  for (const Envelope& envelope : {byReference(text), *bySimdjson(text)}) {
+    ASSERT_TRUE(envelope);
+    const QList<NodeInfo>& nodes = envelope->data().nodes;
+    ASSERT_EQ(nodes.size(), 48);
+    EXPECT_TRUE(nodes[24].country.isSharedWith(nodes[0].country));  // lines 0 and 8
+    EXPECT_TRUE(nodes[25].tags[1].isSharedWith(nodes[1].tags[1]));
+    EXPECT_TRUE(nodes[7].presentationHealth->isSharedWith(*nodes[4].presentationHealth));
+    EXPECT_FALSE(nodes[1].id.isSharedWith(nodes[0].id));
+  }
+}
+
 struct Case {
   const char* text;
   bool simdjsonReads;
