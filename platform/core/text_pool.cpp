@@ -38,7 +38,7 @@ std::uint64_t hashOf(std::string_view bytes) noexcept {
 }  // namespace
 
 QString TextPool::text(std::string_view utf8) {
-  if (utf8.empty()) return {};
+  if (utf8.empty()) return fromUtf8(utf8);  // never kept: an empty key marks a free slot
   if (slots_.empty()) slots_.resize(kFirstSlots);
   const std::uint64_t hash = hashOf(utf8);
   const std::size_t mask = slots_.size() - 1;

@@ -34,7 +34,7 @@ TEST(CoreTextPool, ConvertsAsFromUtf8) {
     EXPECT_EQ(pool.text(bytes), fromUtf8(bytes));
     EXPECT_EQ(pool.text(bytes), fromUtf8(bytes));
   }
-  EXPECT_TRUE(pool.text("").isNull());
+  EXPECT_EQ(pool.text("").isNull(), fromUtf8("").isNull());
 }
 
 TEST(CoreTextPool, KeepsItsTextsAsItGrowsAndStopsKeepingAtTheLimit) {
