@@ -1,34 +1,64 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "platform/core/json.h"
 
 namespace platform {
+
+class JsonWriter;
 
 // A JSON value its copies share until one of them is changed (copy on write): a list of
 // models copied from another holds each tree once, and a copy costs a reference count.
 // Empty, it is the empty object, held by no one.
 class SharedJson {
  public:
+  // A tree held as the few values it is made of, built when it is first read: a list of
+  // models whose trees are seldom read holds no trees, and a writer writes the values
+  // without building one.
+  class Parts {
+   public:
+    Parts() = default;
+    Parts(const Parts&) = delete;
+    Parts& operator=(const Parts&) = delete;
+    virtual ~Parts() = default;
+
+    virtual Json::value_t type() const noexcept = 0;
+    virtual Json build() const = 0;
+    // The tree build() gives, written.
+    virtual void write(JsonWriter& w) const = 0;
+
+   private:
+    friend class SharedJson;
+    mutable std::once_flag built_;
+    mutable Json tree_;
+  };
+
   SharedJson() noexcept = default;
   SharedJson(Json value);  // NOLINT(google-explicit-constructor): a tree reads as its value
+  explicit SharedJson(std::shared_ptr<const Parts> parts) noexcept : parts_(std::move(parts)) {}
 
-  const Json& get() const noexcept { return value_ ? *value_ : emptyObject(); }
-  const Json& operator*() const noexcept { return get(); }
-  const Json* operator->() const noexcept { return &get(); }
+  // Parts are built here on the first read, once, by whichever thread reads first.
+  const Json& get() const;
+  const Json& operator*() const { return get(); }
+  const Json* operator->() const { return &get(); }
+  Json::value_t type() const;
+  // The value written as `w.value(get())` writes it, parts without being built.
+  void write(JsonWriter& w) const;
 
   // The value to change, copied first when another copy still shares it.
   Json& edit();
 
   friend bool operator==(const SharedJson& a, const SharedJson& b) {
-    return a.value_ == b.value_ || a.get() == b.get();
+    return (a.value_ == b.value_ && a.parts_ == b.parts_) || a.get() == b.get();
   }
 
  private:
   static const Json& emptyObject() noexcept;
 
   std::shared_ptr<Json> value_;
+  std::shared_ptr<const Parts> parts_;
 };
 
 }  // namespace platform

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/json_writer.h"
+
 namespace platform {
 namespace {
 
@@ -31,6 +39,72 @@ TEST(CoreSharedJson, EmptyIsTheEmptyObjectAndComparesByValue) {
   empty.edit()["a"] = 1;
   EXPECT_EQ(*empty, (Json{{"a", 1}}));
   EXPECT_TRUE(SharedJson()->empty());
+}
+
+// A tree of one member, counting its builds.
+class CountedParts final : public SharedJson::Parts {
+ public:
+  explicit CountedParts(std::string id) : id_(std::move(id)) {}
+  Json::value_t type() const noexcept override { return Json::value_t::object; }
+  Json build() const override {
+    builds.fetch_add(1);
+    return Json{{"line_id", id_}};
+  }
+  void write(JsonWriter& w) const override {
+    w.beginObject();
+    w.key("line_id");
+    w.utf8(id_);
+    w.endObject();
+  }
+  mutable std::atomic<int> builds{0};
+
+ private:
+  std::string id_;
+};
+
+TEST(CoreSharedJson, PartsAreBuiltOnceOnTheFirstReadByAnyThread) {
+  const auto parts = std::make_shared<const CountedParts>("hk");
+  const SharedJson value(parts);
+  const SharedJson copy = value;
+  EXPECT_EQ(value.type(), Json::value_t::object);
+  EXPECT_EQ(parts->builds.load(), 0);
+
+  std::vector<const Json*> seen(8, nullptr);
+  {
+    std::vector<std::jthread> readers;
+    for (auto& tree : seen) readers.emplace_back([&tree, &copy] { tree = &copy.get(); });
+  }
+  EXPECT_EQ(parts->builds.load(), 1);
+  for (const Json* tree : seen) EXPECT_EQ(tree, &value.get());
+  EXPECT_EQ(*value, (Json{{"line_id", "hk"}}));
+  EXPECT_EQ(value, SharedJson(Json{{"line_id", "hk"}}));
+  EXPECT_NE(value, SharedJson(std::make_shared<const CountedParts>("jp")));
+}
+
+TEST(CoreSharedJson, PartsAreWrittenWithoutBeingBuilt) {
+  const auto parts = std::make_shared<const CountedParts>("香港 \"01\"");
+  std::string written;
+  JsonWriter w(written);
+  SharedJson(parts).write(w);
+  EXPECT_EQ(parts->builds.load(), 0);
+
+  std::string fromTree;
+  JsonWriter reference(fromTree);
+  reference.value(*SharedJson(parts));
+  EXPECT_EQ(written, fromTree);
+}
+
+TEST(CoreSharedJson, ChangingPartsGivesTheCopyATreeOfItsOwn) {
+  const SharedJson first(std::make_shared<const CountedParts>("hk"));
+  SharedJson second = first;
+  second.edit()["candidate_id"] = "c1";
+  EXPECT_EQ(*first, (Json{{"line_id", "hk"}}));
+  EXPECT_EQ(*second, (Json{{"line_id", "hk"}, {"candidate_id", "c1"}}));
+
+  std::string written;
+  JsonWriter w(written);
+  second.write(w);
+  EXPECT_EQ(written, R"({"line_id":"hk","candidate_id":"c1"})");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "models/node_info.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "models/endpoint_label.h"
+#include "platform/core/json_writer.h"
 #include "platform/core/lenient.h"
 #include "platform/core/simd_lenient.h"
 #include "platform/core/text.h"
@@ -44,16 +46,51 @@ std::string utf8Of(const QString& text) {
   return out;
 }
 
+// A version-2 node's `raw`: its ids and endpoint label, built into a tree only when read. The
+// catalogue makes one node per entry point, and the cache writer writes these texts as they are.
+class V2NodeRaw final : public platform::SharedJson::Parts {
+ public:
+  V2NodeRaw(const NodeCandidateV2& candidate, const QString& lineId)
+      : nodeId_(candidate.nodeId),
+        candidateId_(candidate.candidateId),
+        lineId_(lineId),
+        endpointLabel_(candidate.endpointLabel) {}
+
+  Json::value_t type() const noexcept override { return Json::value_t::object; }
+
+  Json build() const override {
+    Json raw = Json::object();
+    auto& members = raw.get_ref<Json::object_t&>();
+    members.reserve(4);
+    members.emplace_back("node_id", utf8Of(nodeId_));
+    members.emplace_back("candidate_id", utf8Of(candidateId_));
+    members.emplace_back("line_id", utf8Of(lineId_));
+    members.emplace_back("endpoint_label", utf8Of(endpointLabel_));
+    return raw;
+  }
+
+  void write(platform::JsonWriter& w) const override {
+    w.beginObject();
+    w.key("node_id");
+    w.text(nodeId_);
+    w.key("candidate_id");
+    w.text(candidateId_);
+    w.key("line_id");
+    w.text(lineId_);
+    w.key("endpoint_label");
+    w.text(endpointLabel_);
+    w.endObject();
+  }
+
+ private:
+  QString nodeId_;
+  QString candidateId_;
+  QString lineId_;
+  QString endpointLabel_;
+};
+
 NodeInfo v2Node(const NodeCandidateV2& candidate, const NodeLineV2& line, const QString& lineId,
                 const std::optional<QString>& host, const std::optional<int>& port) {
-  // Built in one go: the catalogue makes one node per entry point.
-  Json raw = Json::object();
-  auto& members = raw.get_ref<Json::object_t&>();
-  members.reserve(4);
-  members.emplace_back("node_id", utf8Of(candidate.nodeId));
-  members.emplace_back("candidate_id", utf8Of(candidate.candidateId));
-  members.emplace_back("line_id", utf8Of(lineId));
-  members.emplace_back("endpoint_label", utf8Of(candidate.endpointLabel));
   return NodeInfo{
       .id = candidate.nodeId,
       .name = candidate.name,
@@ -74,7 +111,7 @@ NodeInfo v2Node(const NodeCandidateV2& candidate, const NodeLineV2& line, const 
       .presentationSelectable = candidate.selectable,
       .presentationRecommended = candidate.recommended,
       .fromNodesV2 = true,
-      .raw = std::move(raw),
+      .raw = platform::SharedJson(std::make_shared<const V2NodeRaw>(candidate, lineId)),
   };
 }
 

@@ -146,8 +146,8 @@ void writeNodeInfo(JsonWriter& w, const NodeInfo& node) {
   w.key("from_nodes_v2");
   w.boolean(node.fromNodesV2);
   w.key("raw");
-  if (node.raw->is_object()) {
-    w.value(*node.raw);
+  if (node.raw.type() == platform::Json::value_t::object) {
+    node.raw.write(w);
   } else {
     w.beginObject();
     w.endObject();

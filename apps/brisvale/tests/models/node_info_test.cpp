@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "models/node_info.h"
+#include "platform/core/json_writer.h"
 #include "platform/core/lenient.h"
 
 namespace brisvale {
@@ -71,6 +72,25 @@ TEST(NodeInfoTest, FromV2CandidateTakesEndpointFromLabel) {
   EXPECT_EQ(noIp.endpointIp, "");
   EXPECT_EQ(noIp.wgPort, 8443);
   EXPECT_FALSE(noIp.endpointHost().has_value());
+}
+
+// The cache writer writes a version-2 node's raw from its texts; the bytes are the tree's.
+TEST(NodeInfoTest, V2RawIsWrittenAsItsTree) {
+  NodeCandidateV2 c;
+  c.nodeId = QStringLiteral("香港-01 \"快\"\n");
+  c.candidateId = QStringLiteral("lone ") + QChar(0xD83D) + QStringLiteral(" 😀");
+  c.endpointLabel = QStringLiteral("\\edge\u0001:443");
+  const auto node = NodeInfo::fromV2Candidate(c, NodeLineV2{}, QStringLiteral("/line"));
+
+  std::string written;
+  platform::JsonWriter w(written);
+  node.raw.write(w);
+  std::string fromTree;
+  platform::JsonWriter reference(fromTree);
+  reference.value(*node.raw);
+  EXPECT_EQ(written, fromTree);
+  EXPECT_EQ(node.raw->at("candidate_id"), "lone \xEF\xBF\xBD \xF0\x9F\x98\x80");
+  EXPECT_EQ(node.raw->at("line_id"), "/line");
 }
 
 TEST(NodeInfoTest, EndpointGettersFallBackToTheRawLabel) {
