@@ -16,7 +16,24 @@ using simdjson::dom::element_type;
 
 bool isNull(const SimdField& value) { return !value || value->is_null(); }
 
-using Members = std::vector<std::pair<std::string_view, SimdValue>>;
+// A key's length and its first, middle and last bytes in one word: keys a reader asks for
+// differ from a member's there, so a look-up compares one word per member and the bytes only on
+// a match.
+std::uint64_t keyTag(std::string_view key) noexcept {
+  const std::size_t n = key.size();
+  if (n == 0) return 0;
+  const auto byte = [&key](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])); };
+  return (static_cast<std::uint64_t>(n) << 24) | (byte(0) << 16) | (byte(n / 2) << 8) | byte(n - 1);
+}
+
+// One bit of 64 per tag: a key whose bit no member has is absent without a scan.
+std::uint64_t tagBit(std::uint64_t tag) noexcept { return std::uint64_t{1} << ((tag * 0x9E37'79B9'7F4A'7C15u) >> 58); }
+
+struct Member {
+  std::uint64_t tag;
+  std::string_view key;
+  SimdValue value;
+};
 
 // The members of the object looked into last on this thread, in order: a reader asks one object
 // for many fields, and each look-up then scans this compact list instead of the document. An
@@ -25,32 +42,41 @@ using Members = std::vector<std::pair<std::string_view, SimdValue>>;
 struct MemberList {
   std::uint64_t documentsParsed = 0;
   const char* firstKey = nullptr;
-  Members members;
+  std::uint64_t tagBits = 0;
+  std::vector<Member> members;
 };
 
-const Members& membersOf(simdjson::dom::object object) {
+const MemberList& membersOf(simdjson::dom::object object) {
   thread_local MemberList list;
   const auto first = object.begin();
   if (first == object.end()) {
     list.firstKey = nullptr;
+    list.tagBits = 0;
     list.members.clear();
-    return list.members;
+    return list;
   }
   const char* firstKey = (*first).key.data();
   const std::uint64_t parsed = detail::simdDocumentsParsed();
   if (list.firstKey != firstKey || list.documentsParsed != parsed) {
     list.members.clear();
-    for (const simdjson::dom::key_value_pair member : object) list.members.emplace_back(member.key, member.value);
+    list.tagBits = 0;
+    for (const simdjson::dom::key_value_pair member : object) {
+      const std::uint64_t tag = keyTag(member.key);
+      list.members.push_back(Member{tag, member.key, member.value});
+      list.tagBits |= tagBit(tag);
+    }
     list.firstKey = firstKey;
     list.documentsParsed = parsed;
   }
-  return list.members;
+  return list;
 }
 
 // The last value of `key` among the members; parseJson keeps that one of a duplicate key.
-SimdField lastValue(const Members& members, std::string_view key) {
-  for (auto member = members.rbegin(); member != members.rend(); ++member) {
-    if (member->first == key) return member->second;
+SimdField lastValue(const MemberList& list, std::string_view key) {
+  const std::uint64_t tag = keyTag(key);
+  if ((list.tagBits & tagBit(tag)) == 0) return std::nullopt;
+  for (auto member = list.members.rbegin(); member != list.members.rend(); ++member) {
+    if (member->tag == tag && member->key == key) return member->value;
   }
   return std::nullopt;
 }
@@ -79,7 +105,7 @@ const char* jsonTypeName(SimdValue value) noexcept {
 
 SimdField field(SimdValue obj, std::initializer_list<std::string_view> keys) {
   if (!obj.is_object()) return std::nullopt;
-  const Members& members = membersOf(objectOf(obj));
+  const MemberList& members = membersOf(objectOf(obj));
   for (const std::string_view key : keys) {
     const SimdField value = lastValue(members, key);
     if (!isNull(value)) return value;

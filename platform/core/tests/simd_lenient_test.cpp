@@ -171,6 +171,23 @@ TEST(SimdField, FirstPresentNonNullKeyWithTheLastValueOfADuplicate) {
   EXPECT_EQ(dumpJson(toJson(obj)), R"({"snake":null,"camel":"d","zero":0,"dup":null})");
 }
 
+// Keys alike in length and in their first, middle and last bytes are still told apart, as are
+// an empty key and keys with a NUL or beyond the first bytes' reach.
+TEST(SimdField, KeysAlikeInPlacesAreToldApart) {
+  const auto document = SimdDocument::tryParse(
+      "{\"axcd\":1,\"aycd\":2,\"\":3,\"a\\u0000d\":4,\"region_name_long_a\":5,\"region_name_long_b\":6}");
+  ASSERT_TRUE(document);
+  const SimdValue obj = document->root();
+  EXPECT_EQ(readInt(field(obj, "axcd")), 1);
+  EXPECT_EQ(readInt(field(obj, "aycd")), 2);
+  EXPECT_FALSE(field(obj, "azcd"));
+  EXPECT_EQ(readInt(field(obj, "")), 3);
+  EXPECT_EQ(readInt(field(obj, std::string_view("a\0d", 3))), 4);
+  EXPECT_FALSE(field(obj, std::string_view("a\0e", 3)));
+  EXPECT_EQ(readInt(field(obj, "region_name_long_b")), 6);
+  EXPECT_EQ(readInt(field(obj, {"region_name_long_c", "region_name_long_a"})), 5);
+}
+
 // Look-ups that move between objects, and a document parsed where a freed one was, each find
 // their own object's members.
 TEST(SimdField, EachObjectAnswersForItselfWhereverItsDocumentLived) {
