@@ -8,28 +8,36 @@ namespace platform {
 
 SharedJson::SharedJson(Json value) : value_(std::make_shared<Json>(std::move(value))) {}
 
-const Json& SharedJson::get() const {
-  if (parts_) {
-    std::call_once(parts_->built_, [this] { parts_->tree_ = parts_->build(); });
-    return parts_->tree_;
+const Json& SharedJson::Source::tree() const {
+  if (!built_.load(std::memory_order_acquire)) {
+    const std::lock_guard lock(building_);
+    if (!built_.load(std::memory_order_relaxed)) {
+      tree_ = build();
+      built_.store(true, std::memory_order_release);
+    }
   }
+  return tree_;
+}
+
+const Json& SharedJson::get() const {
+  if (source_) return source_->tree();
   return value_ ? *value_ : emptyObject();
 }
 
-Json::value_t SharedJson::type() const { return parts_ ? parts_->type() : get().type(); }
+Json::value_t SharedJson::type() const { return source_ ? source_->type() : get().type(); }
 
 void SharedJson::write(JsonWriter& w) const {
-  if (parts_) {
-    parts_->write(w);
+  if (source_) {
+    source_->write(w);
   } else {
     w.value(get());
   }
 }
 
 Json& SharedJson::edit() {
-  if (parts_) {
-    value_ = std::make_shared<Json>(get());
-    parts_.reset();
+  if (source_) {
+    value_ = std::make_shared<Json>(source_->tree());
+    source_.reset();
   } else if (!value_) {
     value_ = std::make_shared<Json>(Json::object());
   } else if (value_.use_count() > 1) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -17,12 +18,12 @@ class SharedJson {
   // A tree held as the few values it is made of, built when it is first read: a list of
   // models whose trees are seldom read holds no trees, and a writer writes the values
   // without building one.
-  class Parts {
+  class Source {
    public:
-    Parts() = default;
-    Parts(const Parts&) = delete;
-    Parts& operator=(const Parts&) = delete;
-    virtual ~Parts() = default;
+    Source() = default;
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    virtual ~Source() = default;
 
     virtual Json::value_t type() const noexcept = 0;
     virtual Json build() const = 0;
@@ -31,34 +32,39 @@ class SharedJson {
 
    private:
     friend class SharedJson;
-    mutable std::once_flag built_;
+    const Json& tree() const;
+
+    mutable std::atomic<bool> built_{false};
+    mutable std::mutex building_;
     mutable Json tree_;
   };
 
   SharedJson() noexcept = default;
   SharedJson(Json value);  // NOLINT(google-explicit-constructor): a tree reads as its value
-  explicit SharedJson(std::shared_ptr<const Parts> parts) noexcept : parts_(std::move(parts)) {}
+  explicit SharedJson(std::shared_ptr<const Source> source) noexcept : source_(std::move(source)) {}
 
-  // Parts are built here on the first read, once, by whichever thread reads first.
+  // A source is built here on the first read, once, by whichever thread reads first (again on
+  // the next read if building threw).
   const Json& get() const;
   const Json& operator*() const { return get(); }
   const Json* operator->() const { return &get(); }
   Json::value_t type() const;
-  // The value written as `w.value(get())` writes it, parts without being built.
+  // The value written as `w.value(get())` writes it, a source without being built.
   void write(JsonWriter& w) const;
 
-  // The value to change, copied first when another copy still shares it.
+  // The value to change, copied first when another copy still shares it or it is held as a
+  // source.
   Json& edit();
 
   friend bool operator==(const SharedJson& a, const SharedJson& b) {
-    return (a.value_ == b.value_ && a.parts_ == b.parts_) || a.get() == b.get();
+    return (a.value_ == b.value_ && a.source_ == b.source_) || a.get() == b.get();
   }
 
  private:
   static const Json& emptyObject() noexcept;
 
   std::shared_ptr<Json> value_;
-  std::shared_ptr<const Parts> parts_;
+  std::shared_ptr<const Source> source_;
 };
 
 }  // namespace platform

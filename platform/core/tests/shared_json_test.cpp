@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,12 +43,12 @@ TEST(CoreSharedJson, EmptyIsTheEmptyObjectAndComparesByValue) {
 }
 
 // A tree of one member, counting its builds.
-class CountedParts final : public SharedJson::Parts {
+class CountedSource final : public SharedJson::Source {
  public:
-  explicit CountedParts(std::string id) : id_(std::move(id)) {}
+  explicit CountedSource(std::string id) : id_(std::move(id)) {}
   Json::value_t type() const noexcept override { return Json::value_t::object; }
   Json build() const override {
-    builds.fetch_add(1);
+    if (builds.fetch_add(1) < failures) throw std::bad_alloc();
     return Json{{"line_id", id_}};
   }
   void write(JsonWriter& w) const override {
@@ -57,45 +58,55 @@ class CountedParts final : public SharedJson::Parts {
     w.endObject();
   }
   mutable std::atomic<int> builds{0};
+  int failures = 0;
 
  private:
   std::string id_;
 };
 
-TEST(CoreSharedJson, PartsAreBuiltOnceOnTheFirstReadByAnyThread) {
-  const auto parts = std::make_shared<const CountedParts>("hk");
-  const SharedJson value(parts);
+TEST(CoreSharedJson, ASourceIsBuiltOnceOnTheFirstReadByAnyThread) {
+  const auto source = std::make_shared<const CountedSource>("hk");
+  const SharedJson value(source);
   const SharedJson copy = value;
   EXPECT_EQ(value.type(), Json::value_t::object);
-  EXPECT_EQ(parts->builds.load(), 0);
+  EXPECT_EQ(source->builds.load(), 0);
 
   std::vector<const Json*> seen(8, nullptr);
   {
     std::vector<std::jthread> readers;
     for (auto& tree : seen) readers.emplace_back([&tree, &copy] { tree = &copy.get(); });
   }
-  EXPECT_EQ(parts->builds.load(), 1);
+  EXPECT_EQ(source->builds.load(), 1);
   for (const Json* tree : seen) EXPECT_EQ(tree, &value.get());
   EXPECT_EQ(*value, (Json{{"line_id", "hk"}}));
   EXPECT_EQ(value, SharedJson(Json{{"line_id", "hk"}}));
-  EXPECT_NE(value, SharedJson(std::make_shared<const CountedParts>("jp")));
+  EXPECT_NE(value, SharedJson(std::make_shared<const CountedSource>("jp")));
 }
 
-TEST(CoreSharedJson, PartsAreWrittenWithoutBeingBuilt) {
-  const auto parts = std::make_shared<const CountedParts>("香港 \"01\"");
+TEST(CoreSharedJson, ABuildThatThrewIsTriedAgainOnTheNextRead) {
+  auto source = std::make_shared<CountedSource>("hk");
+  source->failures = 1;
+  const SharedJson value{std::shared_ptr<const CountedSource>(source)};
+  EXPECT_THROW(value.get(), std::bad_alloc);
+  EXPECT_EQ(*value, (Json{{"line_id", "hk"}}));
+  EXPECT_EQ(source->builds.load(), 2);
+}
+
+TEST(CoreSharedJson, ASourceIsWrittenWithoutBeingBuilt) {
+  const auto source = std::make_shared<const CountedSource>("香港 \"01\"");
   std::string written;
   JsonWriter w(written);
-  SharedJson(parts).write(w);
-  EXPECT_EQ(parts->builds.load(), 0);
+  SharedJson(source).write(w);
+  EXPECT_EQ(source->builds.load(), 0);
 
   std::string fromTree;
   JsonWriter reference(fromTree);
-  reference.value(*SharedJson(parts));
+  reference.value(*SharedJson(source));
   EXPECT_EQ(written, fromTree);
 }
 
-TEST(CoreSharedJson, ChangingPartsGivesTheCopyATreeOfItsOwn) {
-  const SharedJson first(std::make_shared<const CountedParts>("hk"));
+TEST(CoreSharedJson, ChangingASourcedValueGivesTheCopyATreeOfItsOwn) {
+  const SharedJson first(std::make_shared<const CountedSource>("hk"));
   SharedJson second = first;
   second.edit()["candidate_id"] = "c1";
   EXPECT_EQ(*first, (Json{{"line_id", "hk"}}));

@@ -48,7 +48,7 @@ std::string utf8Of(const QString& text) {
 
 // A version-2 node's `raw`: its ids and endpoint label, built into a tree only when read. The
 // catalogue makes one node per entry point, and the cache writer writes these texts as they are.
-class V2NodeRaw final : public platform::SharedJson::Parts {
+class V2NodeRaw final : public platform::SharedJson::Source {
  public:
   V2NodeRaw(const NodeCandidateV2& candidate, const QString& lineId)
       : nodeId_(candidate.nodeId),
