@@ -34,6 +34,13 @@ void SharedJson::write(JsonWriter& w) const {
   }
 }
 
+bool SharedJson::equals(const SharedJson& other) const {
+  if (value_ == other.value_ && source_ == other.source_) return true;
+  if (source_) return other.source_ ? source_->equals(*other.source_) : source_->equals(other.get());
+  if (other.source_) return other.source_->equals(get());
+  return get() == other.get();
+}
+
 Json& SharedJson::edit() {
   if (source_) {
     value_ = std::make_shared<Json>(source_->tree());

@@ -29,10 +29,16 @@ class SharedJson {
     virtual Json build() const = 0;
     // The tree build() gives, written.
     virtual void write(JsonWriter& w) const = 0;
+    // Whether build() gives `tree` / the other source's tree; by default both are built and
+    // compared, a source that can tell from its values says so without building.
+    virtual bool equals(const Json& tree) const { return this->tree() == tree; }
+    virtual bool equals(const Source& other) const { return tree() == other.tree(); }
+
+   protected:
+    const Json& tree() const;
 
    private:
     friend class SharedJson;
-    const Json& tree() const;
 
     mutable std::atomic<bool> built_{false};
     mutable std::mutex building_;
@@ -56,11 +62,11 @@ class SharedJson {
   // source.
   Json& edit();
 
-  friend bool operator==(const SharedJson& a, const SharedJson& b) {
-    return (a.value_ == b.value_ && a.source_ == b.source_) || a.get() == b.get();
-  }
+  // By value; a source is asked whether it equals the other side.
+  friend bool operator==(const SharedJson& a, const SharedJson& b) { return a.equals(b); }
 
  private:
+  bool equals(const SharedJson& other) const;
   static const Json& emptyObject() noexcept;
 
   std::shared_ptr<Json> value_;

@@ -4,32 +4,16 @@ namespace platform {
 
 QString fromUtf8(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-std::string toUtf8(const QString& text) {
-  std::string out;
-  out.reserve(static_cast<std::size_t>(utf8Length(text)));
+namespace {
+
+// Calls `put` with each code point of the text as toUtf8 writes it: a lone surrogate as U+FFFD.
+template <typename Put>
+void forEachCodePoint(QStringView text, Put&& put) {
   const qsizetype n = text.size();
-  const QChar* d = text.constData();
-  auto put = [&out](char32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  };
   for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = d[i].unicode();
-    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(d[i + 1].unicode())) {
-      put(QChar::surrogateToUcs4(c, d[i + 1].unicode()));
+    const char16_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+      put(QChar::surrogateToUcs4(c, text[i + 1].unicode()));
       ++i;
     } else if (QChar::isSurrogate(c)) {
       put(0xFFFD);
@@ -37,7 +21,55 @@ std::string toUtf8(const QString& text) {
       put(c);
     }
   }
+}
+
+// The UTF-8 bytes of `cp` into `out`; their count.
+int encodeUtf8(char32_t cp, char* out) noexcept {
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+}  // namespace
+
+std::string toUtf8(const QString& text) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(utf8Length(text)));
+  forEachCodePoint(text, [&out](char32_t cp) {
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(encodeUtf8(cp, bytes)));
+  });
   return out;
+}
+
+bool equalsUtf8(QStringView text, std::string_view utf8) noexcept {
+  if (static_cast<std::size_t>(utf8Length(text)) != utf8.size()) return false;
+  std::size_t at = 0;
+  bool same = true;
+  forEachCodePoint(text, [&](char32_t cp) {
+    char bytes[4];
+    const auto n = static_cast<std::size_t>(encodeUtf8(cp, bytes));
+    same = same && utf8.compare(at, n, std::string_view(bytes, n)) == 0;
+    at += n;
+  });
+  return same;
 }
 
 qsizetype utf8Length(QStringView text) noexcept {

@@ -18,6 +18,9 @@ QString fromUtf8(std::string_view utf8);
 // QString to UTF-8; a lone surrogate becomes U+FFFD (3 bytes).
 std::string toUtf8(const QString& text);
 
+// Whether `utf8` is the text's UTF-8 form as toUtf8 writes it, without allocating.
+bool equalsUtf8(QStringView text, std::string_view utf8) noexcept;
+
 // Bytes of the UTF-8 form of a text, as toUtf8 writes it, without allocating: 1, 2 or 3 bytes
 // per code unit, 4 per surrogate pair, 3 for a lone surrogate.
 qsizetype utf8Length(QStringView text) noexcept;

@@ -67,7 +67,7 @@ TEST(CoreTrimWs, EcmaScriptWhitespace) {
   EXPECT_EQ(trimWs(QStringView(u"  view  ")), u"view");
 }
 
-TEST(CoreUtf8, LengthMatchesEncoding) {
+TEST(CoreUtf8, LengthAndComparisonMatchEncoding) {
   const QString cases[] = {
       QString(),
       QStringLiteral("ascii"),
@@ -82,6 +82,14 @@ TEST(CoreUtf8, LengthMatchesEncoding) {
     SCOPED_TRACE(text.toStdU16String().size());
     const std::string utf8 = toUtf8(text);
     EXPECT_EQ(utf8Length(text), static_cast<qsizetype>(utf8.size()));
+    EXPECT_TRUE(equalsUtf8(text, utf8));
+    EXPECT_FALSE(equalsUtf8(text, utf8 + "a"));
+    if (!utf8.empty()) {
+      std::string changed = utf8;
+      changed.back() = static_cast<char>(changed.back() ^ 1);
+      EXPECT_FALSE(equalsUtf8(text, changed));
+      EXPECT_FALSE(equalsUtf8(text, std::string_view(utf8).substr(0, utf8.size() - 1)));
+    }
     // What we write reads back as valid UTF-8 without further replacement.
     EXPECT_EQ(fromUtf8(utf8).toUtf8(), QByteArray(utf8.data(), qsizetype(utf8.size())));
   }

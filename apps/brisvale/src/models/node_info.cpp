@@ -1,7 +1,10 @@
 #include "models/node_info.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 #include "models/endpoint_label.h"
 #include "platform/core/json_writer.h"
@@ -60,29 +63,55 @@ class V2NodeRaw final : public platform::SharedJson::Source {
 
   Json build() const override {
     Json raw = Json::object();
-    auto& members = raw.get_ref<Json::object_t&>();
-    members.reserve(4);
-    members.emplace_back("node_id", utf8Of(nodeId_));
-    members.emplace_back("candidate_id", utf8Of(candidateId_));
-    members.emplace_back("line_id", utf8Of(lineId_));
-    members.emplace_back("endpoint_label", utf8Of(endpointLabel_));
+    auto& object = raw.get_ref<Json::object_t&>();
+    object.reserve(kMembers);
+    for (const auto& [key, text] : members()) object.emplace_back(std::string(key), utf8Of(*text));
     return raw;
   }
 
   void write(platform::JsonWriter& w) const override {
     w.beginObject();
-    w.key("node_id");
-    w.text(nodeId_);
-    w.key("candidate_id");
-    w.text(candidateId_);
-    w.key("line_id");
-    w.text(lineId_);
-    w.key("endpoint_label");
-    w.text(endpointLabel_);
+    for (const auto& [key, text] : members()) {
+      w.key(key);
+      w.text(*text);
+    }
     w.endObject();
   }
 
+  // A list's comparison with the list shown (a restart's cached one, read as trees, or the
+  // last fresh one) asks every node: answered from the texts.
+  bool equals(const Json& tree) const override {
+    const auto* object = tree.get_ptr<const Json::object_t*>();
+    if (object == nullptr || object->size() != kMembers) return false;
+    auto member = object->begin();
+    for (const auto& [key, text] : members()) {
+      const auto* value = member->second.get_ptr<const std::string*>();
+      if (member->first != key || value == nullptr || !platform::equalsUtf8(*text, *value)) return false;
+      ++member;
+    }
+    return true;
+  }
+
+  bool equals(const Source& other) const override {
+    const auto* raw = dynamic_cast<const V2NodeRaw*>(&other);
+    if (raw != nullptr && nodeId_ == raw->nodeId_ && candidateId_ == raw->candidateId_ && lineId_ == raw->lineId_ &&
+        endpointLabel_ == raw->endpointLabel_) {
+      return true;
+    }
+    // Texts that differ may still give one tree (lone surrogates are all U+FFFD).
+    return Source::equals(other);
+  }
+
  private:
+  static constexpr std::size_t kMembers = 4;
+
+  std::array<std::pair<std::string_view, const QString*>, kMembers> members() const {
+    return {{{"node_id", &nodeId_},
+             {"candidate_id", &candidateId_},
+             {"line_id", &lineId_},
+             {"endpoint_label", &endpointLabel_}}};
+  }
+
   QString nodeId_;
   QString candidateId_;
   QString lineId_;

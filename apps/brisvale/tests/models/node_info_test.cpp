@@ -7,6 +7,7 @@
 namespace brisvale {
 namespace {
 
+using platform::Json;
 using platform::parseJson;
 
 TEST(NodeInfoTest, LegacyNodeFallbacksAndPort) {
@@ -91,6 +92,60 @@ TEST(NodeInfoTest, V2RawIsWrittenAsItsTree) {
   EXPECT_EQ(written, fromTree);
   EXPECT_EQ(node.raw->at("candidate_id"), "lone \xEF\xBF\xBD \xF0\x9F\x98\x80");
   EXPECT_EQ(node.raw->at("line_id"), "/line");
+}
+
+// A version-2 node's raw compared with the trees of a stored list and with other nodes' raw
+// gives what comparing the built trees gives.
+TEST(NodeInfoTest, V2RawComparesAsItsTree) {
+  NodeCandidateV2 c;
+  c.nodeId = QStringLiteral("hk-01");
+  c.candidateId = QStringLiteral("香港 ") + QChar(0xD83D);
+  c.endpointLabel = QStringLiteral("203.0.113.7:443");
+  const NodeInfo node = NodeInfo::fromV2Candidate(c, NodeLineV2{}, QStringLiteral("hk"));
+  const std::string id = "香港 \xEF\xBF\xBD";
+
+  struct Case {
+    const char* name;
+    Json tree;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"the same tree",
+       Json{{"node_id", "hk-01"}, {"candidate_id", id}, {"line_id", "hk"}, {"endpoint_label", "203.0.113.7:443"}},
+       true},
+      {"members in another order",
+       Json{{"candidate_id", id}, {"node_id", "hk-01"}, {"line_id", "hk"}, {"endpoint_label", "203.0.113.7:443"}},
+       false},
+      {"one member more",
+       Json{{"node_id", "hk-01"},
+            {"candidate_id", id},
+            {"line_id", "hk"},
+            {"endpoint_label", "203.0.113.7:443"},
+            {"x", 1}},
+       false},
+      {"one member less", Json{{"node_id", "hk-01"}, {"candidate_id", id}, {"line_id", "hk"}}, false},
+      {"a number for a text",
+       Json{{"node_id", "hk-01"}, {"candidate_id", id}, {"line_id", 7}, {"endpoint_label", "203.0.113.7:443"}}, false},
+      {"another label",
+       Json{{"node_id", "hk-01"}, {"candidate_id", id}, {"line_id", "hk"}, {"endpoint_label", "203.0.113.7:444"}},
+       false},
+      {"not an object", Json::array(), false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    NodeInfo stored = node;
+    stored.raw = platform::SharedJson(row.tree);
+    EXPECT_EQ(node == stored, row.equal);
+    EXPECT_EQ(stored == node, row.equal);
+    EXPECT_EQ(*node.raw == row.tree, row.equal);
+  }
+
+  // Two version-2 nodes: the same texts, or texts that give one tree.
+  NodeCandidateV2 other = c;
+  other.candidateId = QStringLiteral("香港 ") + QChar(0xDC00);
+  EXPECT_EQ(node, NodeInfo::fromV2Candidate(c, NodeLineV2{}, QStringLiteral("hk")));
+  EXPECT_EQ(node, NodeInfo::fromV2Candidate(other, NodeLineV2{}, QStringLiteral("hk")));
+  EXPECT_NE(node, NodeInfo::fromV2Candidate(c, NodeLineV2{}, QStringLiteral("jp")));
 }
 
 TEST(NodeInfoTest, EndpointGettersFallBackToTheRawLabel) {
