@@ -27,7 +27,7 @@
 #include "platform/http/testing/gtest_support.h"
 #include "platform/storage/json_file_preference_store.h"
 #include "platform/storage/memory_secret_store.h"
-#include "platform/testing/wait_until.h"
+#include "screen_wait.h"
 #include "services/app_config.h"
 #include "services/cache/auth_token_store.h"
 #include "services/cache/device_identity_service.h"
@@ -418,33 +418,14 @@ void ClientHarness::scrollIntoView(QWidget& widget) {
 
 ::testing::AssertionResult ClientHarness::waitUntil(const std::function<bool()>& condition, const QString& what,
                                                     std::chrono::milliseconds timeout) {
-  if (platform::testing::waitUntil(condition, timeout)) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "waited " << timeout.count() << " ms for " << what.toStdString() << " ("
-                                       << describeScreen().toStdString() << ")";
+  return waitFor(condition, what, timeout, [this] { return describeScreen(); });
 }
 
 QString ClientHarness::describeScreen() const {
   if (root() == nullptr) {
     return QStringLiteral("no root view yet");
   }
-  const QWidget* top = navigator().top();
-  QStringList keys;
-  for (const QWidget* widget : window().findChildren<QWidget*>()) {
-    const QString key = widget->objectName();
-    if (!key.isEmpty() && !key.startsWith(u"qt_") && widget->isVisible() && !keys.contains(key)) {
-      keys.append(key);
-    }
-  }
-  constexpr int kMostKeys = 40;
-  const qsizetype total = keys.size();
-  if (total > kMostKeys) {
-    keys.resize(kMostKeys);
-    keys.append(QStringLiteral("… %1 more").arg(total - kMostKeys));
-  }
-  return QStringLiteral("top: %1; shown keys: %2")
-      .arg(top != nullptr ? top->objectName() : QStringLiteral("none"), keys.join(QStringLiteral(", ")));
+  return testing::describeScreen(window(), navigator().top());
 }
 
 ::testing::AssertionResult ClientHarness::waitForKey(QStringView key, std::chrono::milliseconds timeout) {

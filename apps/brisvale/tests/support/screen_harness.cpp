@@ -10,7 +10,7 @@
 #include "l10n/app_locale_provider.h"
 #include "platform/async/spawn.h"
 #include "platform/storage/memory_preference_store.h"
-#include "platform/testing/wait_until.h"
+#include "screen_wait.h"
 #include "services/cache/preference_store_source.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/navigator.h"
@@ -59,9 +59,17 @@ void ScreenHarness::start(HomeFactory home) {
 
 void ScreenHarness::settle() { scheduler_.runPending(); }
 
-bool ScreenHarness::settleUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+::testing::AssertionResult ScreenHarness::settleUntil(const std::function<bool()>& done, const QString& what,
+                                                      std::chrono::milliseconds timeout) {
   // Each turn runs what is queued and the wake-ups due now (zero-delay ones, the stores').
-  return platform::testing::waitUntil(done, timeout, [this] { scheduler_.advanceBy(std::chrono::milliseconds(0)); });
+  return waitFor(
+      done, what, timeout, [this] { return describeScreen(); },
+      [this] { scheduler_.advanceBy(std::chrono::milliseconds(0)); });
+}
+
+QString ScreenHarness::describeScreen() const {
+  if (root_ == nullptr) return QStringLiteral("not started");
+  return testing::describeScreen(*window_, root_->navigator().top());
 }
 
 void ScreenHarness::push(QWidget* page) {

@@ -2,6 +2,9 @@
 
 #include <QMainWindow>
 #include <QSize>
+#include <QString>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -62,8 +65,12 @@ class ScreenHarness final {
   // Runs queued work and due virtual timers (no time passes).
   void settle();
   // Settles (with the wake-ups due now) and runs real events (sockets, a backend simulator's
-  // answers) until `done` holds; false once `timeout` of real time has passed.
-  bool settleUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // answers) until `done` holds; once `timeout` of real time has passed, a failure naming
+  // `what` and what the screen showed (describeScreen).
+  ::testing::AssertionResult settleUntil(const std::function<bool()>& done, const QString& what,
+                                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // The top page and the keys of the shown widgets, for failure messages.
+  QString describeScreen() const;
   // Pushes `page` on the root navigator and settles; the push's result is dropped.
   void push(QWidget* page);
   void resize(QSize size);

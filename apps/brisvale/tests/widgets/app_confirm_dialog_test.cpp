@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/async/virtual_scheduler.h"
+#include "screen_wait.h"
 #include "widget_finder.h"
 #include "widgets/elided_label.h"
 #include "widgets/overlay_host.h"
@@ -39,7 +40,7 @@ class AppConfirmDialogTest : public ::testing::Test {
     window_->resize(windowWidth, 700);
     window_->show();
     window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ASSERT_TRUE(testing::waitForWindowActive(*window_));
     overlays_ = new OverlayHost(*window_, scheduler_);
     answer_ = std::make_shared<Answer>();
     const std::optional<QString> destructiveLabel =

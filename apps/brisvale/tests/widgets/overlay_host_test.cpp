@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "platform/async/virtual_scheduler.h"
+#include "screen_wait.h"
 
 namespace brisvale {
 namespace {
@@ -60,7 +61,7 @@ class OverlayHostTest : public ::testing::Test {
       window.resize(1000, 700);
       window.show();
       window.activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+      EXPECT_TRUE(testing::waitForWindowActive(window));
       overlays = new OverlayHost(window, scheduler);
       below->setFocus();
     }

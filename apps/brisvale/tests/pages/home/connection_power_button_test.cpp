@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "screen_wait.h"
 #include "virtual_animation_driver.h"
 #include "widget_finder.h"
 #include "widgets/app_icons.h"
@@ -141,7 +142,7 @@ TEST(ConnectionPowerButtonTest, TheShadowReachesBeyondTheSquareWithoutTakingRoom
   layout->addStretch();
   button->setState(Phase::connected, Display::connectedVerified, QStringLiteral("断开"), false);
   parent.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+  ASSERT_TRUE(testing::waitForWindowExposed(parent));
 
   EXPECT_EQ(button->size(), QSize(ConnectionPowerButton::kSide, ConnectionPowerButton::kSide));
   EXPECT_EQ(below->y(), 60 + ConnectionPowerButton::kSide);

@@ -238,16 +238,16 @@ TEST(CommercePaymentShellPageSimulatorTest, AManualTransferReportedToTheBackend)
       qobject_cast<CommercePaymentShellPage*>(c.read(pageFactoriesProvider).paymentPage(c, order, true, std::nullopt));
   ASSERT_NE(page, nullptr);
   screen.push(page);
-  EXPECT_TRUE(QTest::qWaitFor([page] { return page->view().body == PaymentBody::details; }, 10000));
-  screen.settle();
+  ASSERT_TRUE(screen.settleUntil([page] { return page->view().body == PaymentBody::details; },
+                                 u"the transfer's instructions"_s));
   EXPECT_TRUE(textShown(*page, u"Network: USDT-TRC20"_s));
   EXPECT_EQ(testing::findByKey<SelectableTextBlock>(*page, u"payment.address")->text(),
             u"TManualDepositAddress0000000000001"_s);
 
   testing::findByKey<QLineEdit>(*page, u"payment.hashInput")->setText(u"  0xfeedbeef  "_s);
   tap(*page, u"payment.submitHash");
-  EXPECT_TRUE(QTest::qWaitFor([page] { return page->actions().state().order.status == u"payment_submitted"; }, 10000));
-  screen.settle();
+  ASSERT_TRUE(screen.settleUntil([page] { return page->actions().state().order.status == u"payment_submitted"; },
+                                 u"the order in review"_s));
   ASSERT_EQ(commerce->submissionBodies().size(), 1);
   EXPECT_EQ(commerce->submissionBodies()[0]["submitted_reference"], "0xfeedbeef");
   EXPECT_EQ(commerce->order(devstack::CommerceArea::kManualOrder)->status, u"payment_submitted"_s);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTest>
 #include <QWheelEvent>
 
 #include <memory>
@@ -30,8 +29,6 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-void waitUntil(const std::function<bool()>& condition) { EXPECT_TRUE(QTest::qWaitFor(condition, 10000)); }
-
 class OrdersPageTest : public ::testing::Test {
  protected:
   OrdersPageTest() {
@@ -49,8 +46,7 @@ class OrdersPageTest : public ::testing::Test {
     auto* page =
         qobject_cast<OrdersPage*>(screen.container().read(pageFactoriesProvider).ordersPage(screen.container()));
     screen.push(page);
-    waitUntil([page] { return page->view().phase != OrdersPhase::loading; });
-    screen.settle();
+    EXPECT_TRUE(screen.settleUntil([page] { return page->view().phase != OrdersPhase::loading; }, u"the first load"_s));
     return page;
   }
 
@@ -81,8 +77,7 @@ TEST_F(OrdersPageTest, SignedOutShowsTheErrorAndRetryLoadsAfterSigningIn) {
 
   credentials.signIn(u"good-token"_s);
   testing::click(&retry->retryButton());
-  waitUntil([page] { return page->view().phase == OrdersPhase::ready; });
-  screen.settle();
+  ASSERT_TRUE(screen.settleUntil([page] { return page->view().phase == OrdersPhase::ready; }, u"the orders"_s));
   EXPECT_FALSE(retry->isVisible());
   EXPECT_TRUE(shown(*page, u"orders.panel"));
   EXPECT_TRUE(shown(*page, u"orders.requests"));
@@ -102,7 +97,7 @@ TEST_F(OrdersPageTest, PullingTheListDownLoadsAgain) {
                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(body->viewport(), &pull);
   EXPECT_TRUE(page->pull().isRefreshing());
-  ASSERT_TRUE(screen.settleUntil([&] { return !page->pull().isRefreshing(); }));
+  ASSERT_TRUE(screen.settleUntil([&] { return !page->pull().isRefreshing(); }, u"the pull's load to end"_s));
   EXPECT_EQ(sim.hits(QString::fromLatin1(devstack::DedicatedStoreArea::kOrders)), loads + 1);
   EXPECT_EQ(page->view().phase, OrdersPhase::ready);
   EXPECT_TRUE(shown(*page, u"orders.panel"));

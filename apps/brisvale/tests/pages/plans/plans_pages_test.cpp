@@ -203,7 +203,7 @@ TEST_F(PlansPagesTest, ARequestSubmittedThroughTheWizardShowsPendingOnThePlans) 
     }
     return std::optional<ProductMatrixCardModel>();
   };
-  ASSERT_TRUE(screen.settleUntil([&] { return plans->view().dedicatedPhase == AreaPhase::ready; }));
+  ASSERT_TRUE(screen.settleUntil([&] { return plans->view().dedicatedPhase == AreaPhase::ready; }, u"the plans"_s));
   ASSERT_TRUE(card());
   EXPECT_FALSE(card()->pending);
 
@@ -211,27 +211,33 @@ TEST_F(PlansPagesTest, ARequestSubmittedThroughTheWizardShowsPendingOnThePlans) 
   screen.settle();
   auto* wizard = qobject_cast<PurchaseFlowPage*>(screen.navigator().top());
   ASSERT_NE(wizard, nullptr);
-  ASSERT_TRUE(screen.settleUntil([&] {
-    screen.scheduler().advanceBy(std::chrono::milliseconds(1));  // the push, the catalogue's cache
-    return !testing::findAllByKey(*wizard, u"dedicatedRegion.vultr-sg-1").isEmpty();
-  }));
+  ASSERT_TRUE(screen.settleUntil(
+      [&] {
+        screen.scheduler().advanceBy(std::chrono::milliseconds(1));  // the push, the catalogue's cache
+        return !testing::findAllByKey(*wizard, u"dedicatedRegion.vultr-sg-1").isEmpty();
+      },
+      u"the wizard's regions"_s));
   testing::click(testing::findByKey(*wizard, u"dedicatedRegion.vultr-sg-1"));
   OrderConfirmationPage* confirmation = nullptr;
-  ASSERT_TRUE(screen.settleUntil([&] {
-    screen.scheduler().advanceBy(std::chrono::milliseconds(20));  // the frame the confirmation waits for
-    confirmation = qobject_cast<OrderConfirmationPage*>(screen.navigator().top());
-    return confirmation != nullptr;
-  }));
+  ASSERT_TRUE(screen.settleUntil(
+      [&] {
+        screen.scheduler().advanceBy(std::chrono::milliseconds(20));  // the frame the confirmation waits for
+        confirmation = qobject_cast<OrderConfirmationPage*>(screen.navigator().top());
+        return confirmation != nullptr;
+      },
+      u"the confirmation"_s));
   const int listed = sim->hits(QString::fromLatin1(devstack::DedicatedStoreArea::kOrders));
   screen.scheduler().advanceBy(std::chrono::milliseconds(500));  // the page has come in
   screen.settle();
   testing::click(testing::findByKey(*confirmation, u"orderConfirmation.confirm"));
 
   // Back on the plans screen, which loads its lists once more and shows the new request.
-  ASSERT_TRUE(screen.settleUntil([&] {
-    screen.scheduler().advanceBy(std::chrono::milliseconds(1));  // the pages going
-    return screen.navigator().top() == plans && card() && card()->pending;
-  }));
+  ASSERT_TRUE(screen.settleUntil(
+      [&] {
+        screen.scheduler().advanceBy(std::chrono::milliseconds(1));  // the pages going
+        return screen.navigator().top() == plans && card() && card()->pending;
+      },
+      u"the plans with the request pending"_s));
   EXPECT_EQ(sim->hits(QString::fromLatin1(devstack::DedicatedStoreArea::kOrderCreate)), 1);
   EXPECT_EQ(sim->hits(QString::fromLatin1(devstack::DedicatedStoreArea::kOrders)), listed + 1);
   EXPECT_EQ(plans->view().dedicatedPhase, AreaPhase::ready);

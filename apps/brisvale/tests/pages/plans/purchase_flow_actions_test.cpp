@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTest>
 
 #include <memory>
 
@@ -15,6 +14,7 @@
 #include "platform/async/wait_for.h"
 #include "platform/http/testing/gtest_support.h"
 #include "qt_printers.h"
+#include "screen_wait.h"
 #include "services/backend_client_options.h"
 #include "services/dedicated_store_api_service.h"
 #include "tools/devstack/backend/backend_simulator.h"
@@ -31,7 +31,9 @@ using namespace Qt::Literals::StringLiterals;
 const QString kToken = u"store-token"_s;
 
 // Runs the event loop until the condition holds (the requests are real I/O).
-void waitUntil(const std::function<bool()>& condition) { EXPECT_TRUE(QTest::qWaitFor(condition, 10000)); }
+::testing::AssertionResult waitUntil(const std::function<bool()>& condition, const QString& what) {
+  return testing::waitFor(condition, what, std::chrono::seconds(10));
+}
 
 // One opened confirmation: what it was given and the answer the test gives it.
 struct OpenedConfirmation {
@@ -79,8 +81,8 @@ class PurchaseFlowActionsTest : public ::testing::Test {
   }
 
   // Waits until the wizard's own load has ended.
-  void loaded(const PurchaseFlowActions& actions) {
-    waitUntil([&] { return !actions.state().loading; });
+  ::testing::AssertionResult loaded(const PurchaseFlowActions& actions) {
+    return waitUntil([&] { return !actions.state().loading; }, u"the wizard's load to end"_s);
   }
 
   // Runs the post-frame callbacks and lets what they started reach its first wait.
@@ -121,7 +123,7 @@ TEST_F(PurchaseFlowActionsTest, RegionFirstWithARegionOffersItsScopeAndOpensTheC
   auto flow =
       start(PurchaseFlowArgs::regionFirst(PurchaseProductKind::personal, u"SG"_s, DedicatedRegionGroup::international));
   EXPECT_EQ(flow->state().step, PurchaseFlowStep::selectPlan);
-  loaded(*flow);
+  ASSERT_TRUE(loaded(*flow));
   EXPECT_FALSE(flow->state().loadError);
   EXPECT_EQ(offeredCodes(*flow), (QStringList{u"dedi_personal_overseas_1m"_s, u"dedi_personal_overseas_3m"_s}));
   EXPECT_FALSE(flow->state().teams.isEmpty());
@@ -139,7 +141,7 @@ TEST_F(PurchaseFlowActionsTest, RegionFirstWithARegionOffersItsScopeAndOpensTheC
   flow->handleBack();  // ignored while the confirmation is open
   EXPECT_FALSE(closed);
   opened[0]->answer.complete(std::nullopt);  // left without an order
-  waitUntil([&] { return !flow->state().opening; });
+  ASSERT_TRUE(waitUntil([&] { return !flow->state().opening; }, u"the confirmation to close"_s));
   EXPECT_EQ(flow->state().step, PurchaseFlowStep::selectPlan);
   EXPECT_FALSE(closed);
   EXPECT_EQ(flow->state().args.dedicatedProduct()->productCode, u"dedi_personal_overseas_3m"_s);
@@ -148,7 +150,7 @@ TEST_F(PurchaseFlowActionsTest, RegionFirstWithARegionOffersItsScopeAndOpensTheC
 TEST_F(PurchaseFlowActionsTest, RegionFirstWithoutARegionAsksForOneAfterThePlan) {
   auto flow = start(
       PurchaseFlowArgs::regionFirst(PurchaseProductKind::team, std::nullopt, DedicatedRegionGroup::international));
-  loaded(*flow);
+  ASSERT_TRUE(loaded(*flow));
   EXPECT_EQ(offeredCodes(*flow), (QStringList{u"dedi_team_overseas_1m"_s, u"dedi_team_overseas_3m"_s}));
   flow->selectDedicatedProduct(productOf(*flow, u"dedi_team_overseas_1m"_s));
   EXPECT_EQ(flow->state().step, PurchaseFlowStep::selectRegion);
@@ -168,7 +170,7 @@ TEST_F(PurchaseFlowActionsTest, RegionFirstWithoutARegionAsksForOneAfterThePlan)
   EXPECT_EQ(opened[0]->context.kind, PurchaseProductKind::team);
 
   opened[0]->answer.complete(true);
-  waitUntil([&] { return closed; });
+  ASSERT_TRUE(waitUntil([&] { return closed; }, u"the wizard to close"_s));
   EXPECT_EQ(closedWith, true);
   EXPECT_EQ(accountRefreshes, 0);  // only a shared plan refreshes the account
 }
@@ -183,18 +185,18 @@ TEST_F(PurchaseFlowActionsTest, PlanFirstStartsAtTheRegionAndLeavesWithTheConfir
   context.regionScope = DedicatedRegionGroup::domestic;
   auto flow = start(PurchaseFlowArgs::planFirstFrom(context));
   EXPECT_EQ(flow->state().step, PurchaseFlowStep::selectRegion);
-  loaded(*flow);
+  ASSERT_TRUE(loaded(*flow));
   flow->selectRegion(u"CN-SH"_s, DedicatedRegionGroup::domestic);
   nextFrame();
   ASSERT_EQ(opened.size(), 1u);
   opened[0]->answer.complete(std::nullopt);
-  waitUntil([&] { return closed; });
+  ASSERT_TRUE(waitUntil([&] { return closed; }, u"the wizard to close"_s));
   EXPECT_EQ(closedWith, std::nullopt);  // plan first: leaving the confirmation leaves the wizard
 }
 
 TEST_F(PurchaseFlowActionsTest, ASharedPlanGoesStraightToTheConfirmation) {
   auto flow = start(PurchaseFlowArgs::regionFirst(PurchaseProductKind::shared, std::nullopt, std::nullopt));
-  loaded(*flow);
+  ASSERT_TRUE(loaded(*flow));
   PlanDisplayItem item;
   item.plan.productCode = u"public_1m"_s;
   item.slot = PlanDisplaySlot::monthly;
@@ -205,7 +207,7 @@ TEST_F(PurchaseFlowActionsTest, ASharedPlanGoesStraightToTheConfirmation) {
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]->context.kind, PurchaseProductKind::shared);
   opened[0]->answer.complete(true);
-  waitUntil([&] { return closed; });
+  ASSERT_TRUE(waitUntil([&] { return closed; }, u"the wizard to close"_s));
   EXPECT_EQ(accountRefreshes, 1);
 }
 
@@ -213,7 +215,7 @@ TEST_F(PurchaseFlowActionsTest, AFailedLoadShowsItsTextAndNothingIsOffered) {
   credentials.signOut();
   auto flow =
       start(PurchaseFlowArgs::regionFirst(PurchaseProductKind::personal, u"SG"_s, DedicatedRegionGroup::international));
-  loaded(*flow);
+  ASSERT_TRUE(loaded(*flow));
   EXPECT_EQ(flow->state().loadError, u"未登录"_s);
   EXPECT_TRUE(flow->state().products.isEmpty());
 }
@@ -222,7 +224,7 @@ TEST_F(PurchaseFlowActionsTest, AClosedWizardIgnoresTheLateLoad) {
   auto flow =
       start(PurchaseFlowArgs::regionFirst(PurchaseProductKind::personal, u"SG"_s, DedicatedRegionGroup::international));
   shown = false;
-  waitUntil([&] { return sim.requests().size() >= 3; });
+  ASSERT_TRUE(waitUntil([&] { return sim.requests().size() >= 3; }, u"the lists asked for"_s));
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   EXPECT_TRUE(flow->state().products.isEmpty());
 }

@@ -75,7 +75,7 @@ class AboutPageTest : public ::testing::Test {
   }
   void check(AboutPage* page) {
     testing::scrollAndClick(findByKey<VariantButton>(*page, u"about.checkUpdate"));
-    ASSERT_TRUE(testing::settleUntil(screen, [page] { return !page->isChecking(); }));
+    ASSERT_TRUE(screen.settleUntil([page] { return !page->isChecking(); }, u"the update check to end"_s));
   }
   bool updateButtonShown(AboutPage* page) {
     return findByKey<VariantButton>(*page, u"about.openUpdate")->isVisibleTo(page);

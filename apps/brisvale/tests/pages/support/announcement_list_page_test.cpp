@@ -39,8 +39,8 @@ class AnnouncementListPageSimulatorTest : public ::testing::Test {
     screen.push(page);
     return page;
   }
-  bool loaded(AnnouncementListPage* page) {
-    return testing::settleUntil(screen, [page] { return page->body().mode() != LoadBodyMode::progress; });
+  ::testing::AssertionResult loaded(AnnouncementListPage* page) {
+    return screen.settleUntil([page] { return page->body().mode() != LoadBodyMode::progress; }, u"the load to end"_s);
   }
 
   testing::ScreenHarness screen;

@@ -35,11 +35,13 @@ class MyTicketsPageTest : public ::testing::Test {
  protected:
   // The loads a test leaves running (the list, an opened ticket) end while the screen is there.
   ~MyTicketsPageTest() override {
-    testing::settleUntil(screen, [this] {
-      const QList<LoadStateBody*> bodies = screen.window().findChildren<LoadStateBody*>();
-      return std::none_of(bodies.begin(), bodies.end(),
-                          [](const LoadStateBody* body) { return body->mode() == LoadBodyMode::progress; });
-    });
+    EXPECT_TRUE(screen.settleUntil(
+        [this] {
+          const QList<LoadStateBody*> bodies = screen.window().findChildren<LoadStateBody*>();
+          return std::none_of(bodies.begin(), bodies.end(),
+                              [](const LoadStateBody* body) { return body->mode() == LoadBodyMode::progress; });
+        },
+        u"the loads left running to end"_s));
   }
 
   // `loggedIn` none: the sign-in state fails.
@@ -51,8 +53,8 @@ class MyTicketsPageTest : public ::testing::Test {
     screen.push(page);
     return page;
   }
-  bool loaded(MyTicketsPage* page) {
-    return testing::settleUntil(screen, [page] { return page->body().mode() != LoadBodyMode::progress; });
+  ::testing::AssertionResult loaded(MyTicketsPage* page) {
+    return screen.settleUntil([page] { return page->body().mode() != LoadBodyMode::progress; }, u"the load to end"_s);
   }
 
   testing::ScreenHarness screen;

@@ -58,8 +58,8 @@ class SubmitTicketSimulatorTest : public ::testing::Test {
   }
   void submit(SubmitTicketPage* page) {
     testing::scrollAndClick(findByKey<QWidget>(*page, u"submitTicket.submit"));
-    ASSERT_TRUE(testing::settleUntil(
-        screen, [page = QPointer<SubmitTicketPage>(page)] { return !page || !page->isSubmitting(); }));
+    ASSERT_TRUE(screen.settleUntil([page = QPointer<SubmitTicketPage>(page)] { return !page || !page->isSubmitting(); },
+                                   u"the submission to end"_s));
   }
 
   testing::ScreenHarness screen;
@@ -95,7 +95,8 @@ TEST_F(SubmitTicketSimulatorTest, APrefilledTicketIsSentWithItsContextAndReplace
   auto* detail = qobject_cast<TicketDetailPage*>(screen.navigator().top());
   ASSERT_NE(detail, nullptr);
   EXPECT_EQ(detail->ticketId(), backend.support->tickets().last().id);
-  ASSERT_TRUE(testing::settleUntil(screen, [detail] { return detail->body().mode() == LoadBodyMode::content; }));
+  ASSERT_TRUE(screen.settleUntil([detail] { return detail->body().mode() == LoadBodyMode::content; },
+                                 u"the new ticket's detail"_s));
   EXPECT_EQ(detail->findChild<ElidedLabel*>(u"ticketDetail.subject"_s)->text(), u"连接异常：timeout"_s);
   screen.navigator().pop();
   screen.settle();

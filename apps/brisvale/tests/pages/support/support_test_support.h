@@ -1,8 +1,8 @@
 #pragma once
 
 // What the support screens' tests share: the backend simulator's support area over HTTPS with
-// an in-memory credential, a wait that lets real network I/O run under the harness's virtual
-// time, and help-centre calls whose answers the test holds open.
+// an in-memory credential, a click on a widget scrolled into view, and help-centre calls whose
+// answers the test holds open.
 
 #include <QCoreApplication>
 #include <QList>
@@ -31,10 +31,6 @@
 #include "widget_finder.h"
 
 namespace brisvale::testing {
-
-// Runs the harness's queued work and real events (sockets) until `done` holds; false after
-// ten seconds of real time.
-inline bool settleUntil(ScreenHarness& screen, const std::function<bool()>& done) { return screen.settleUntil(done); }
 
 // Scrolls every scroll area around `widget` until it is in view, then clicks it as the mouse
 // would.

@@ -37,8 +37,8 @@ class TicketDetailPageSimulatorTest : public ::testing::Test {
     screen.push(page);
     return page;
   }
-  bool loaded(TicketDetailPage* page) {
-    return testing::settleUntil(screen, [page] { return page->body().mode() != LoadBodyMode::progress; });
+  ::testing::AssertionResult loaded(TicketDetailPage* page) {
+    return screen.settleUntil([page] { return page->body().mode() != LoadBodyMode::progress; }, u"the load to end"_s);
   }
 
   testing::ScreenHarness screen;
@@ -92,7 +92,7 @@ TEST_F(TicketDetailPageSimulatorTest, AReplyIsSentClearedAndShownAfterTheReload)
   ASSERT_TRUE(loaded(page));
   page->replyField().setText(u"  换了东京线路还是不行  "_s);
   testing::scrollAndClick(findByKey<QWidget>(*page, u"ticketDetail.send"));
-  ASSERT_TRUE(testing::settleUntil(screen, [page] { return !page->isReplying(); }));
+  ASSERT_TRUE(screen.settleUntil([page] { return !page->isReplying(); }, u"the reply to end"_s));
   EXPECT_EQ(page->replyField().text(), QString());
   ASSERT_EQ(page->replyCards().size(), 3);
   EXPECT_EQ(testing::visibleTexts(*page->replyCards()[2]), (QStringList{u"我"_s, u"换了东京线路还是不行"_s}));
@@ -104,7 +104,7 @@ TEST_F(TicketDetailPageSimulatorTest, AReplyToATicketClosedMeanwhileKeepsTheText
   backend.support->ticket(101)->status = u"closed"_s;
   page->replyField().setText(u"还在吗"_s);
   testing::scrollAndClick(findByKey<QWidget>(*page, u"ticketDetail.send"));
-  ASSERT_TRUE(testing::settleUntil(screen, [page] { return !page->isReplying(); }));
+  ASSERT_TRUE(screen.settleUntil([page] { return !page->isReplying(); }, u"the reply to end"_s));
   EXPECT_EQ(screen.overlays().currentSnackBarText(), u"工单已关闭，无法继续回复"_s);
   EXPECT_EQ(page->replyField().text(), u"还在吗"_s);
   EXPECT_EQ(page->body().mode(), LoadBodyMode::content);
