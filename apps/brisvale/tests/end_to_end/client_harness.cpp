@@ -32,6 +32,7 @@
 #include "services/cache/auth_token_store.h"
 #include "services/cache/device_identity_service.h"
 #include "services/connectivity_probe_service.h"
+#include "snack_bar_log.h"
 #include "tools/devstack/backend/account_area.h"
 #include "tools/devstack/backend/backend_simulator.h"
 #include "tools/devstack/backend/dedicated_store_area.h"
@@ -203,6 +204,7 @@ ClientHarness::ClientHarness(Options options) : options_(std::move(options)) {
 ClientHarness::~ClientHarness() {
   // As the program ends: the runner (plug-ins, window), the container, the preference store.
   const bool made = client_ != nullptr;
+  snackBars_.reset();
   client_.reset();
   if (stack_ && made) {
     // What the client left running (requests in flight, polls) ends before the stand-ins go,
@@ -307,6 +309,7 @@ bool ClientHarness::signInBeforeStart(const QString& email, const QString& passw
   if (window().size() != options_.windowSize) {
     window().resize(options_.windowSize);
   }
+  snackBars_ = std::make_unique<SnackBarLog>(root()->overlays());
   settle();
   return ::testing::AssertionSuccess();
 }
@@ -437,6 +440,18 @@ QString ClientHarness::describeScreen() const {
   const QString name = key.toString();
   return waitUntil([this, name] { return isShown(name) && pressRefusal(*find(name)).isEmpty(); },
                    QStringLiteral("\"%1\" to show and take a press").arg(name), timeout);
+}
+
+::testing::AssertionResult ClientHarness::waitForSnackBar(const QString& text, std::chrono::milliseconds timeout) {
+  ::testing::AssertionResult shown = waitUntil([this, text] { return snackBars().contains(text); },
+                                               QStringLiteral("the snack bar \"%1\"").arg(text), timeout);
+  if (!shown) shown << " (snack bars shown: " << snackBars().join(QStringLiteral(" | ")).toStdString() << ")";
+  return shown;
+}
+
+const QStringList& ClientHarness::snackBars() const {
+  static const QStringList none;
+  return snackBars_ ? snackBars_->texts() : none;
 }
 
 void ClientHarness::settle() {

@@ -28,6 +28,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -63,6 +64,8 @@ class Navigator;
 class VpnRoot;
 
 namespace testing {
+
+class SnackBarLog;
 
 class ClientHarness final {
  public:
@@ -159,6 +162,11 @@ class ClientHarness final {
   // a tappable, with an action (a row still loading has none).
   ::testing::AssertionResult waitForPressable(QStringView key,
                                               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Until a snack bar with the text has shown since start(), however briefly (snackBars()).
+  ::testing::AssertionResult waitForSnackBar(const QString& text,
+                                             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Every snack bar text the root's overlays showed since start(), in order.
+  const QStringList& snackBars() const;
   // The top page and the keys of the shown widgets, for failure messages.
   QString describeScreen() const;
   // Runs what is queued now (posted events, deferred deletes), without waiting for more.
@@ -175,6 +183,7 @@ class ClientHarness final {
   std::size_t spawnedBefore_ = 0;
   std::unique_ptr<Stack> stack_;
   std::unique_ptr<ClientApplication> client_;
+  std::unique_ptr<SnackBarLog> snackBars_;
 };
 
 }  // namespace testing

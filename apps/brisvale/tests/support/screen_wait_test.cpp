@@ -1,6 +1,6 @@
-// The screen tests' shared waits, on the screen harness: a wait that runs out ends by its
-// deadline and names what it waited for and what the screen showed; a wait runs the virtual
-// wake-ups due now.
+// The screen tests' shared waits and snack bar log, on the screen harness: a wait that runs
+// out ends by its deadline and names what it waited for and what the screen showed; a wait
+// runs the virtual wake-ups due now; the log keeps bars that came and went between two looks.
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -9,6 +9,8 @@
 
 #include "screen_harness.h"
 #include "screen_wait.h"
+#include "snack_bar_log.h"
+#include "widgets/overlay_host.h"
 
 namespace brisvale::testing {
 namespace {
@@ -47,6 +49,19 @@ TEST(ScreenWaitTest, ASettleRunsTheVirtualWakeUpsDueNow) {
   bool woken = false;
   platform::TimerHandle timer = screen.scheduler().singleShot(0ms, [&] { woken = true; });
   EXPECT_TRUE(screen.settleUntil([&] { return woken; }, u"the wake-up"_s, 5s));
+}
+
+TEST(ScreenWaitTest, TheSnackBarLogKeepsEveryBarShownHoweverBriefly) {
+  ScreenHarness screen;
+  screen.start(samplePage);
+  SnackBarLog log(screen.overlays());
+  screen.overlays().showSnackBar(u"first"_s, 100ms);
+  screen.overlays().showSnackBar(u"second"_s, 100ms);
+  screen.scheduler().advanceBy(250ms);
+  screen.settle();
+  EXPECT_EQ(screen.overlays().currentSnackBarText(), QString());
+  EXPECT_EQ(log.texts(), (QStringList{u"first"_s, u"second"_s}));
+  EXPECT_TRUE(log.contains(u"second"_s));
 }
 
 }  // namespace

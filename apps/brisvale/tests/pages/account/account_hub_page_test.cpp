@@ -20,7 +20,6 @@
 #include "widgets/compact_action_group.h"
 #include "widgets/elided_label.h"
 #include "widgets/navigator.h"
-#include "widgets/overlay_host.h"
 
 namespace brisvale {
 namespace {
@@ -36,11 +35,6 @@ class AccountHubPageTest : public ::testing::Test {
   void open(bool signedIn = true) {
     if (signedIn) ASSERT_TRUE(client.signInBeforeStart(kAlice, QString::fromLatin1(AccountArea::kAlicePassword)));
     ASSERT_TRUE(client.start());
-    // Every snack bar shown, however briefly (their time runs scaled down).
-    OverlayHost* overlays = OverlayHost::of(client.root());
-    QObject::connect(overlays, &OverlayHost::snackBarChanged, overlays, [this, overlays] {
-      if (!overlays->currentSnackBarText().isEmpty()) snacks.append(overlays->currentSnackBarText());
-    });
     client.navigator().pushWithoutResult(client.pages().accountPage(client.container()));
     ASSERT_TRUE(client.waitForKey(u"accountHub.security"));
   }
@@ -52,12 +46,8 @@ class AccountHubPageTest : public ::testing::Test {
   bool waitForText(QStringView key, const QString& expected) {
     return client.waitUntil([&] { return text(key) == expected; }, expected);
   }
-  bool waitForSnackBar(const QString& expected) {
-    return client.waitUntil([&] { return snacks.contains(expected); }, expected);
-  }
 
   ClientHarness client;
-  QStringList snacks;
 };
 
 TEST_F(AccountHubPageTest, ASignedInUserCopiesTheIdAndSignsOut) {
@@ -75,14 +65,14 @@ TEST_F(AccountHubPageTest, ASignedInUserCopiesTheIdAndSignsOut) {
   EXPECT_TRUE(testing::labelsNotInPlainText(client.window()).isEmpty());
 
   ASSERT_TRUE(client.click(u"accountHub.copyUserId"));
-  ASSERT_TRUE(waitForSnackBar(u"用户 ID 已复制"_s));
+  ASSERT_TRUE(client.waitForSnackBar(u"用户 ID 已复制"_s));
   auto* hub = qobject_cast<AccountPage*>(client.navigator().top());
   ASSERT_NE(hub, nullptr);
   EXPECT_FALSE(hub->view().user.userId.isEmpty());
   EXPECT_EQ(QGuiApplication::clipboard()->text(), hub->view().user.userId);
 
   ASSERT_TRUE(client.click(u"accountHub.signOut"));
-  ASSERT_TRUE(waitForSnackBar(u"已退出登录"_s));
+  ASSERT_TRUE(client.waitForSnackBar(u"已退出登录"_s));
   ASSERT_TRUE(waitForText(u"accountHub.name", u"未登录"_s));
   EXPECT_FALSE(client.isShown(u"accountHub.invite"));
   EXPECT_FALSE(client.isShown(u"accountHub.copyUserId"));

@@ -15,7 +15,6 @@
 #include "tools/devstack/backend/account_area.h"
 #include "widget_finder.h"
 #include "widgets/navigator.h"
-#include "widgets/overlay_host.h"
 
 namespace brisvale {
 namespace {
@@ -40,10 +39,6 @@ class DeviceManagementPageTest : public ::testing::Test {
     if (auto r = client.waitForKey(u"dialog.confirm"); !r) return r;
     return client.click(u"dialog.confirm");
   }
-  ::testing::AssertionResult snackBar(const QString& text) {
-    return client.waitUntil(
-        [&] { return client.root() && OverlayHost::of(client.root())->currentSnackBarText() == text; }, text);
-  }
 
   ClientHarness client;
 };
@@ -63,7 +58,7 @@ TEST_F(DeviceManagementPageTest, ListsTheDevicesWithThisOneMarked) {
 TEST_F(DeviceManagementPageTest, AnUnbindReloadsTheListWithTheCount) {
   open();
   ASSERT_TRUE(unbindPhone());
-  ASSERT_TRUE(snackBar(u"设备已解绑 · 30 天内还可解绑 2 次"_s));
+  ASSERT_TRUE(client.waitForSnackBar(u"设备已解绑 · 30 天内还可解绑 2 次"_s));
   ASSERT_TRUE(client.waitUntil([&] { return !client.isShown(u"device-row-1"); }, u"the phone gone"_s));
   EXPECT_TRUE(testing::visibleTexts(client.window()).contains(u"30 天内还可解绑 2 次"_s));
 }
@@ -75,7 +70,7 @@ TEST_F(DeviceManagementPageTest, NoUnbindsLeftShowsTheCooldownAndKeepsTheList) {
   ASSERT_TRUE(unbindPhone());
   MembershipApiException refusal(u"x"_s, u"err_device_unbind_cooldown"_s, 429, std::nullopt,
                                  u"2026-03-05T01:07:00.000Z"_s);
-  ASSERT_TRUE(snackBar(deviceUnbindCooldownMessage(refusal)));
+  ASSERT_TRUE(client.waitForSnackBar(deviceUnbindCooldownMessage(refusal)));
   EXPECT_TRUE(client.isShown(u"device-row-1"));
 }
 

@@ -20,7 +20,6 @@
 #include "widgets/account_form.h"
 #include "widgets/form_text_field.h"
 #include "widgets/navigator.h"
-#include "widgets/overlay_host.h"
 
 namespace brisvale {
 namespace {
@@ -38,9 +37,6 @@ class EmailCodeFlowsTest : public ::testing::Test {
     QStringList names;
     for (QWidget* page : client.navigator().routes()) names.append(page->objectName());
     return names;
-  }
-  ::testing::AssertionResult snackBar(const QString& text) {
-    return client.waitUntil([&] { return OverlayHost::of(client.root())->currentSnackBarText() == text; }, text);
   }
   ::testing::AssertionResult shows(const QString& text) {
     return client.waitUntil([&] { return testing::visibleTexts(client.window()).contains(text); }, text);
@@ -113,7 +109,7 @@ TEST_F(EmailCodeFlowsTest, AResendRefusedByTheServerWaitsAsLongAsItAsks) {
   ASSERT_TRUE(
       client.waitUntil([&] { return resend->isEnabled(); }, u"the server's wait over"_s, std::chrono::seconds(30)));
   ASSERT_TRUE(client.click(u"register-resend-button"));
-  ASSERT_TRUE(snackBar(u"验证码已发送，请查收邮箱"_s));
+  ASSERT_TRUE(client.waitForSnackBar(u"验证码已发送，请查收邮箱"_s));
   EXPECT_FALSE(client.isShown(u"auth-error-box"));
   EXPECT_EQ(client.backend().hits(u"register_code"_s), 3);
 
@@ -131,12 +127,12 @@ TEST_F(EmailCodeFlowsTest, AResetFromTheSignInPageEndsOnANewSignInAboveTheHome) 
   ASSERT_TRUE(client.click(u"login-forgot-password-button"));
   ASSERT_TRUE(client.typeText(u"forgot-email-input", kAlice.toUpper()));
   ASSERT_TRUE(client.click(u"forgot-send-code-button"));
-  ASSERT_TRUE(snackBar(u"如果该邮箱已注册，我们会发送重置验证码"_s));
+  ASSERT_TRUE(client.waitForSnackBar(u"如果该邮箱已注册，我们会发送重置验证码"_s));
   ASSERT_TRUE(client.waitForKey(u"reset-code-input"));
   EXPECT_TRUE(testing::visibleTexts(client.window()).contains(u"为 alice@example.com 输入验证码和新密码。"_s));
   ASSERT_TRUE(fillCode(u"reset"_s, *client.accounts().resetCode(kAlice), u"alice-new-2"_s, u"alice-new-2"_s));
   ASSERT_TRUE(client.click(u"reset-submit-button"));
-  ASSERT_TRUE(snackBar(u"密码已重置，请重新登录"_s));
+  ASSERT_TRUE(client.waitForSnackBar(u"密码已重置，请重新登录"_s));
   ASSERT_TRUE(client.waitUntil([&] { return routeNames().size() == 2 && routeNames().back() == u"loginPage"; },
                                u"home and the sign-in page"_s));
   EXPECT_EQ(client.accounts().user(kAlice)->password, u"alice-new-2"_s);
