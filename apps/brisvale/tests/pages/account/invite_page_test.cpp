@@ -37,14 +37,27 @@ class InvitePageTest : public ::testing::Test {
   }
   InvitePage* page() { return qobject_cast<InvitePage*>(client.navigator().top()); }
   qsizetype invitees() { return page() ? page()->actions().state().invitees.size() : -1; }
+  // All three sections (profile, invitees, rewards) have answered and no refresh runs: each
+  // comes from a request of its own, so a shown part says nothing of the others.
+  ::testing::AssertionResult waitForAllSections() {
+    return client.waitUntil(
+        [&] {
+          if (page() == nullptr) return false;
+          const InviteState& state = page()->actions().state();
+          return !state.refreshing && !state.profileLoading && !state.inviteesLoading && !state.rewardsLoading;
+        },
+        u"all three sections answered"_s);
+  }
 
   ClientHarness client;
 };
 
 TEST_F(InvitePageTest, PagesOfTwentyUntilAllAreShown) {
   open();
-  ASSERT_TRUE(client.waitForKey(u"invite-load-more"));
+  ASSERT_TRUE(waitForAllSections());
+  EXPECT_TRUE(client.isShown(u"invite-load-more"));
   EXPECT_EQ(invitees(), 20);
+  ASSERT_TRUE(page()->actions().state().profile.has_value());
   EXPECT_EQ(page()->actions().state().profile->inviteCode, u"ALICE01"_s);
   for (const qsizetype expected : {40, 45}) {
     ASSERT_TRUE(client.click(u"invite-load-more"));
@@ -62,13 +75,18 @@ TEST_F(InvitePageTest, PagesOfTwentyUntilAllAreShown) {
 TEST_F(InvitePageTest, AFailingSectionRetriesOnItsOwn) {
   client.backend().failNext(u"invite_rewards"_s, devstack::serverError(503));
   open();
-  ASSERT_TRUE(client.waitForKey(u"invite-rewards-retry"));
-  ASSERT_TRUE(client.waitForKey(u"invite-load-more"));
+  ASSERT_TRUE(waitForAllSections());
+  EXPECT_TRUE(client.isShown(u"invite-rewards-retry"));
+  EXPECT_TRUE(client.isShown(u"invite-load-more"));
   EXPECT_TRUE(client.isShown(u"invite-copy-code"));
   const int profiles = client.backend().hits(u"invite_profile"_s);
+  const int invitePages = client.backend().hits(u"invite_children"_s);
   ASSERT_TRUE(client.click(u"invite-rewards-retry"));
   ASSERT_TRUE(client.waitForKey(u"invite-reward-0"));
+  // Whatever the retry asked for has answered before the counts are compared.
+  ASSERT_TRUE(waitForAllSections());
   EXPECT_EQ(client.backend().hits(u"invite_profile"_s), profiles);
+  EXPECT_EQ(client.backend().hits(u"invite_children"_s), invitePages);
 }
 
 }  // namespace
