@@ -29,6 +29,8 @@ TEST(AccountDeletionEndToEndTest, DeletesThenSignsInOnTheHome) {
   Navigator& navigator = client.navigator();
   QWidget* home = navigator.home();
   navigator.pushWithoutResult(client.pages().accountSecurityPage(client.container()));
+  // The security cards come once the sign-in state has loaded.
+  ASSERT_TRUE(client.waitForPressable(u"security-delete-account"));
   ASSERT_TRUE(client.click(u"security-delete-account"));
   ASSERT_TRUE(client.waitForKey(u"deletion-ack-checkbox"));  // Alice has a store subscription
   ASSERT_TRUE(client.typeText(u"deletion-password-input", QString::fromLatin1(AccountArea::kAlicePassword)));
