@@ -90,6 +90,12 @@ class HomeEndToEndTest : public ::testing::Test {
     return client.waitUntil([this] { return client.isShown(u"disconnect-button"); }, QStringLiteral("connected"));
   }
 
+  // The network card shows the exit the probe saw through the tunnel (the probe answers after
+  // the connect has ended).
+  bool exitAddressShown() {
+    return textOf(client, u"networkStatusCard.exitIp").contains(QLatin1String(devstack::kStandinExitAddress));
+  }
+
   ClientHarness client;
 };
 
@@ -103,11 +109,8 @@ TEST_F(HomeEndToEndTest, ConnectShowsTheNetworkCardAndDisconnectReturnsToIdle) {
   ASSERT_TRUE(connectByKey());
   EXPECT_EQ(state().phase, VpnConnectionPhase::connected);
   // The network card shows the exit the probe saw through the new tunnel.
-  ASSERT_TRUE(client.waitUntil(
-      [&] {
-        return textOf(client, u"networkStatusCard.exitIp").contains(QLatin1String(devstack::kStandinExitAddress));
-      },
-      QStringLiteral("the exit address on the network card")));
+  ASSERT_TRUE(
+      client.waitUntil([&] { return exitAddressShown(); }, QStringLiteral("the exit address on the network card")));
   EXPECT_FALSE(client.isShown(u"failureCompact.title"));
   // The profile asked for was the selected line's.
   const auto profiles = client.backend().server().requestsTo("POST", "/api/profile");
@@ -165,10 +168,11 @@ TEST_F(HomeWithCachedLinesTest, ABackendDownStartShowsTheCachedLinesWithTheError
                                        QString::fromLatin1(AccountArea::kAlicePassword)));
   client.backend().setDown(true);
   ASSERT_TRUE(client.start());
-  ASSERT_TRUE(client.waitForKey(u"home-node-load-error"));
-  EXPECT_TRUE(client.isShown(u"homeNodeLoadError.retry"));
-  EXPECT_TRUE(lineCard(client).has_value());
+  // The error card follows the failed fetch, the line card the cached list read on its own.
+  ASSERT_TRUE(client.waitUntil([&] { return client.isShown(u"home-node-load-error") && lineCard(client).has_value(); },
+                               QStringLiteral("the error card over the cached line")));
   EXPECT_TRUE(client.read(nodesLoadProvider).hasValue());
+  ASSERT_TRUE(client.waitForPressable(u"homeNodeLoadError.retry"));
 
   client.backend().setDown(false);
   const int fetched = client.backend().hits(QString::fromLatin1(devstack::VpnArea::kNodesV2));
@@ -187,6 +191,8 @@ TEST_F(HomeWithCachedLinesTest, ABackendDownStartShowsTheCachedLinesWithTheError
 TEST_F(HomeEndToEndTest, SwitchingTheLanguageRetranslatesTheOpenHomeInPlaceAndKeepsTheConnection) {
   ASSERT_TRUE(startSignedIn());
   ASSERT_TRUE(connectByKey());
+  ASSERT_TRUE(
+      client.waitUntil([&] { return exitAddressShown(); }, QStringLiteral("the exit address on the network card")));
   const QString chineseStatus = textOf(client, u"homeStatusLine.text");
   const QPointer<HomePage> page = home();
   const QPointer<QWidget> power = client.find(u"disconnect-button");
@@ -206,7 +212,7 @@ TEST_F(HomeEndToEndTest, SwitchingTheLanguageRetranslatesTheOpenHomeInPlaceAndKe
   EXPECT_EQ(home(), page.data());
   EXPECT_EQ(client.find(u"disconnect-button"), power.data());
   EXPECT_EQ(state().phase, VpnConnectionPhase::connected);
-  EXPECT_TRUE(textOf(client, u"networkStatusCard.exitIp").contains(QLatin1String(devstack::kStandinExitAddress)));
+  EXPECT_TRUE(exitAddressShown());
 }
 
 TEST_F(HomeEndToEndTest, WhileConnectedAnotherLineChosenInThePickerIsConnected) {
