@@ -87,6 +87,7 @@ TEST(KeyboardEndToEnd, TheMainRoadByKeysAlone) {
   ASSERT_TRUE(client.waitForPressable(u"connect-button"));
   ASSERT_TRUE(press(client, u"connect-button", Qt::Key_Space));
   ASSERT_TRUE(client.waitUntil([&] { return client.isShown(u"disconnect-button"); }, QStringLiteral("connected")));
+  const std::optional<QString> firstRun = state().sessionId;
 
   // The picker: the switch asks first while connected (Shift+Tab to it from the power
   // button), the question's primary button has the focus, Enter goes on.
@@ -100,7 +101,8 @@ TEST(KeyboardEndToEnd, TheMainRoadByKeysAlone) {
   ASSERT_TRUE(client.waitForKey(u"node-tab-international"));
   ASSERT_TRUE(press(client, u"node-tab-international", Qt::Key_Space));
 
-  // Another line: into the list, arrows to its card, Enter; the client switches to it.
+  // Another line: into the list, arrows to its card, Enter; the client switches to it in a run
+  // of its own (the line is chosen before the old run ends, so connected alone is not it).
   const QString next = first == u"jp-01" ? QStringLiteral("hk-02") : QStringLiteral("jp-01");
   ASSERT_TRUE(tabToList(client));
   ASSERT_TRUE(arrowToCard(client, *focusedList(client), QStringLiteral("node-card-") + next));
@@ -109,7 +111,7 @@ TEST(KeyboardEndToEnd, TheMainRoadByKeysAlone) {
   ASSERT_TRUE(client.waitUntil(
       [&] {
         const auto selected = client.read(selectedNodeProvider);
-        return client.navigator().depth() == 1 && selected && selected->id == next &&
+        return client.navigator().depth() == 1 && selected && selected->id == next && state().sessionId != firstRun &&
                state().phase == VpnConnectionPhase::connected && client.isShown(u"disconnect-button");
       },
       QStringLiteral("connected on the other line")));
