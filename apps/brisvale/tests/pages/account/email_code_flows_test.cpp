@@ -69,7 +69,15 @@ TEST_F(EmailCodeFlowsTest, RegistersWithTheMailedCodeAndLandsOnTheHome) {
   auto* first = qobject_cast<EmailStepPage*>(client.navigator().routes()[1]);
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->form().isBusy());  // while the second step is open
-  EXPECT_TRUE(testing::visibleTexts(client.window()).contains(u"重新发送 (60s)"_s));
+  // The resend cool-down runs from 60 s, a second of it 50 ms of real time here: the label
+  // shows the count left, whatever has passed of it.
+  auto* second = qobject_cast<CodeStepPage*>(client.navigator().top());
+  ASSERT_NE(second, nullptr);
+  const int left = second->resend().remaining();
+  EXPECT_GE(left, 1);
+  EXPECT_LE(left, 60);
+  EXPECT_EQ(testing::shownText(*client.find(u"register-resend-button")), u"重新发送 (%1s)"_s.arg(left));
+  EXPECT_FALSE(client.find(u"register-resend-button")->isEnabled());
 
   // The field rules, all at once, before anything is sent.
   ASSERT_TRUE(fillCode(u"register"_s, u"12a34b5"_s, u"1234567"_s, u"12345678"_s));
