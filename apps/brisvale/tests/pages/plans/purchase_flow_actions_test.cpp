@@ -11,6 +11,7 @@
 #include "../../services/account_api_test_support.h"
 #include "completer.h"
 #include "pages/plans/purchase_flow_actions.h"
+#include "platform/async/spawn.h"
 #include "platform/async/wait_for.h"
 #include "platform/http/testing/gtest_support.h"
 #include "qt_printers.h"
@@ -221,12 +222,17 @@ TEST_F(PurchaseFlowActionsTest, AFailedLoadShowsItsTextAndNothingIsOffered) {
 }
 
 TEST_F(PurchaseFlowActionsTest, AClosedWizardIgnoresTheLateLoad) {
+  const std::size_t before = platform::runningSpawnedTasks();
   auto flow =
       start(PurchaseFlowArgs::regionFirst(PurchaseProductKind::personal, u"SG"_s, DedicatedRegionGroup::international));
+  ASSERT_GT(platform::runningSpawnedTasks(), before);
   shown = false;
-  ASSERT_TRUE(waitUntil([&] { return sim.requests().size() >= 3; }, u"the lists asked for"_s));
-  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  // The load's task ends once the late lists have come back and been handled.
+  ASSERT_TRUE(waitUntil([&] { return platform::runningSpawnedTasks() == before; }, u"the wizard's load to end"_s));
+  EXPECT_GE(sim.requests().size(), 3);  // the lists were asked for and answered
   EXPECT_TRUE(flow->state().products.isEmpty());
+  EXPECT_TRUE(flow->state().teams.isEmpty());
+  EXPECT_FALSE(flow->state().loadError.has_value());
 }
 
 }  // namespace
