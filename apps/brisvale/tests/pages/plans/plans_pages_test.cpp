@@ -219,13 +219,15 @@ TEST_F(PlansPagesTest, ARequestSubmittedThroughTheWizardShowsPendingOnThePlans) 
       u"the wizard's regions"_s));
   testing::click(testing::findByKey(*wizard, u"dedicatedRegion.vultr-sg-1"));
   OrderConfirmationPage* confirmation = nullptr;
+  // The wizard's own load (its orders among its lists) ends too: the count below is taken with
+  // no list request in flight.
   ASSERT_TRUE(screen.settleUntil(
       [&] {
         screen.scheduler().advanceBy(std::chrono::milliseconds(20));  // the frame the confirmation waits for
         confirmation = qobject_cast<OrderConfirmationPage*>(screen.navigator().top());
-        return confirmation != nullptr;
+        return confirmation != nullptr && !wizard->actions().state().loading;
       },
-      u"the confirmation"_s));
+      u"the confirmation over the loaded wizard"_s));
   const int listed = sim->hits(QString::fromLatin1(devstack::DedicatedStoreArea::kOrders));
   screen.scheduler().advanceBy(std::chrono::milliseconds(500));  // the page has come in
   screen.settle();
