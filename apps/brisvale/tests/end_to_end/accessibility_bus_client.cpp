@@ -169,15 +169,16 @@ TEST_P(ConnectedHomeOnTheBus, AReaderOnTheBusReadsTheStateTheLineAndTheExitAddre
   EXPECT_EQ(tree.first().role, QStringLiteral("application"));
   EXPECT_EQ(tree.first().depth, 0);
 
-  // The state, the line and the exit as static texts with their whole text; the controls by
-  // their keys with their visible texts as descriptions.
+  // The state and the exit as static texts with their whole text; the controls by their keys
+  // with their visible texts as descriptions, read once: the line card reads the line's name
+  // and its detail itself, with no label of them under it.
   const QList<AccessibleNodeRecord> lineCard =
       shownSubtree(tree, named(QStringLiteral("push button"), u"current-node-card"_s));
   ASSERT_FALSE(lineCard.isEmpty()) << describe(tree);
-  EXPECT_TRUE(lineCard.first().description.contains(line)) << describe(lineCard);
-  EXPECT_NE(shown(lineCard, labelNamed(line)), nullptr) << "no line name " << line.toStdString() << " in\n"
-                                                        << describe(lineCard);
-  EXPECT_NE(shown(lineCard, labelWith(selected->id)), nullptr) << describe(lineCard);
+  const QStringList lineTexts = lineCard.first().description.split(u'\n');
+  EXPECT_TRUE(lineTexts.contains(line)) << "no line name " << line.toStdString() << " in\n" << describe(lineCard);
+  EXPECT_TRUE(lineCard.first().description.contains(selected->id)) << describe(lineCard);
+  EXPECT_EQ(shown(lineCard, labelWith(line)), nullptr) << describe(lineCard);
   const QList<AccessibleNodeRecord> network =
       shownSubtree(tree, [](const AccessibleNodeRecord& r) { return r.name == u"network-status-card"; });
   ASSERT_FALSE(network.isEmpty()) << describe(tree);
