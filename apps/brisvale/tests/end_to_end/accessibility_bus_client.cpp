@@ -124,8 +124,9 @@ std::string describe(const QList<AccessibleNodeRecord>& records) {
   QStringList lines;
   for (const AccessibleNodeRecord& record : records) {
     if (!record.showing) continue;
-    lines << QString(record.depth * 2, u' ') + QStringLiteral("[%1] \"%2\" \"%3\" \"%4\"")
-                                                   .arg(record.role, record.name, record.description, record.text);
+    lines << QString(record.depth * 2, u' ') + QStringLiteral("[%1] \"%2\" \"%3\" \"%4\"%5")
+                                                   .arg(record.role, record.name, record.description, record.text,
+                                                        record.placed ? QString() : QStringLiteral(" (misplaced)"));
   }
   return lines.join(u'\n').toStdString();
 }
@@ -179,6 +180,8 @@ TEST_P(ConnectedHomeOnTheBus, AReaderOnTheBusReadsTheStateTheLineAndTheExitAddre
   EXPECT_TRUE(lineTexts.contains(line)) << "no line name " << line.toStdString() << " in\n" << describe(lineCard);
   EXPECT_TRUE(lineCard.first().description.contains(selected->id)) << describe(lineCard);
   EXPECT_EQ(shown(lineCard, labelWith(line)), nullptr) << describe(lineCard);
+  // Each node where its parent lists it.
+  EXPECT_EQ(countShown(tree, [](const AccessibleNodeRecord& r) { return !r.placed; }), 0) << describe(tree);
   const QList<AccessibleNodeRecord> network =
       shownSubtree(tree, [](const AccessibleNodeRecord& r) { return r.name == u"network-status-card"; });
   ASSERT_FALSE(network.isEmpty()) << describe(tree);

@@ -1,7 +1,9 @@
 #include "widgets/accessible_semantics.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -504,6 +506,108 @@ TEST(AccessibilityTreeCheckTest, FindsAPaintedTextOrAFocusableControlReadersCann
   setAutomationKey(*unnamed, u"connect-button");
   EXPECT_TRUE(testing::checkAccessibilityTree(window).faults.isEmpty());
 }
+
+// A painted control that takes neither a tap nor the focus.
+class PaintedButton final : public QWidget, public AccessibleSemantics {
+ public:
+  PaintedButton() : AccessibleSemantics(*this, QAccessible::PushButton) { setMinimumSize(40, 40); }
+  QString accessibleText() const override { return QStringLiteral("连接"); }
+};
+
+// Lists its grandchild as its child, which names its own parent.
+class SkipsAContainer final : public QWidget {
+ public:
+  SkipsAContainer() : grandchild(new QPushButton(QStringLiteral("断开"), new QWidget(this))) {}
+  QPushButton* grandchild;
+};
+
+class SkippingInterface final : public QAccessibleWidget {
+ public:
+  explicit SkippingInterface(SkipsAContainer* widget) : QAccessibleWidget(widget, QAccessible::Grouping) {}
+  int childCount() const override { return 1; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 ? QAccessible::queryAccessibleInterface(static_cast<SkipsAContainer*>(widget())->grandchild)
+                      : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && child->object() == static_cast<SkipsAContainer*>(widget())->grandchild ? 0 : -1;
+  }
+};
+
+QAccessibleInterface* skippingFactory(const QString& /*className*/, QObject* object) {
+  auto* widget = dynamic_cast<SkipsAContainer*>(object);
+  return widget ? new SkippingInterface(widget) : nullptr;
+}
+
+struct TreeFaultCase {
+  const char* name;
+  std::function<void(QWidget& window)> build;
+  QStringList faults;  // how each fault found starts, in order
+};
+
+void PrintTo(const TreeFaultCase& faultCase, std::ostream* out) { *out << faultCase.name; }
+
+class TreeFaultTest : public ::testing::TestWithParam<TreeFaultCase> {};
+
+TEST_P(TreeFaultTest, TheTreeCheckFindsTheFault) {
+  QAccessible::installFactory(&skippingFactory);
+  QWidget window;
+  window.resize(400, 300);
+  new QVBoxLayout(&window);
+  GetParam().build(window);
+  window.show();
+  const QStringList faults = testing::checkAccessibilityTree(window).faults;
+  QAccessible::removeFactory(&skippingFactory);
+  ASSERT_EQ(faults.size(), GetParam().faults.size()) << faults.join(u'\n').toStdString();
+  for (qsizetype i = 0; i < faults.size(); ++i) {
+    EXPECT_TRUE(faults[i].startsWith(GetParam().faults[i])) << faults[i].toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TreeFaultTest,
+    ::testing::Values(TreeFaultCase{"aControlThatDoesNothing",
+                                    [](QWidget& window) { window.layout()->addWidget(new PaintedButton); },
+                                    {u"control that does nothing"_s}},
+                      TreeFaultCase{"anUnavailableControlIsSound",
+                                    [](QWidget& window) {
+                                      auto* button = new PaintedButton;
+                                      button->setEnabled(false);
+                                      window.layout()->addWidget(button);
+                                    },
+                                    {}},
+                      TreeFaultCase{"aNameJoinedFromTheTextsInside",
+                                    [](QWidget& window) {
+                                      auto* card = new Tappable;
+                                      card->setAction([] {});
+                                      card->setAccessibleName(u"东京 01\n日本"_s);
+                                      auto* texts = new QHBoxLayout(card);
+                                      texts->addWidget(new ElidedLabel(u"东京 01"_s, AppTextStyle::titleMedium));
+                                      texts->addWidget(new ElidedLabel(u"日本"_s, AppTextStyle::bodySmall));
+                                      window.layout()->addWidget(card);
+                                    },
+                                    {u"control named by 2 texts inside it"_s}},
+                      TreeFaultCase{"aTextReadTwice",
+                                    [](QWidget& window) {
+                                      auto* button = new QPushButton(u"连接"_s);
+                                      button->setMinimumSize(120, 40);
+                                      new QLabel(u"连接"_s, button);
+                                      window.layout()->addWidget(button);
+                                    },
+                                    {u"text read twice: \"连接\""_s}},
+                      TreeFaultCase{
+                          "aStaticTextNamedByItsKey",
+                          [](QWidget& window) {
+                            auto* name = new QLabel(u"Alice Chen"_s);
+                            name->setObjectName(u"accountHub.name"_s);
+                            name->setAccessibleName(u"accountHub.name"_s);
+                            window.layout()->addWidget(name);
+                          },
+                          {u"drawn text not in the tree: \"Alice Chen\""_s, u"static text named by its key"_s}},
+                      TreeFaultCase{"aChildNamingAnotherParent",
+                                    [](QWidget& window) { window.layout()->addWidget(new SkipsAContainer); },
+                                    {u"child 0 of"_s}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brisvale
