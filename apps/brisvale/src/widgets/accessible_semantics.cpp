@@ -14,37 +14,96 @@ namespace {
 
 AccessibleEventObserver eventObserver = nullptr;
 
-// The widgets whose text holds the texts inside them.
-bool takesInnerTexts(QAccessible::Role role) {
-  return role == QAccessible::PushButton || role == QAccessible::PageTab || role == QAccessible::RadioButton ||
-         role == QAccessible::CheckBox || role == QAccessible::Dialog;
-}
-
 AccessibleSemantics* semanticsOf(QObject* object) {
   return object && object->isWidgetType() ? dynamic_cast<AccessibleSemantics*>(static_cast<QWidget*>(object)) : nullptr;
 }
 
-void collectTexts(const QWidget& root, const QWidget& widget, QStringList& texts) {
+const AccessibleSemantics* semanticsOf(const QWidget& widget) {
+  return dynamic_cast<const AccessibleSemantics*>(&widget);
+}
+
+bool isControl(const QWidget& widget) {
+  const AccessibleSemantics* semantics = semanticsOf(widget);
+  return semantics && isAccessibleControlRole(semantics->accessibleRole());
+}
+
+// A node of its own inside a control: a kit widget that is no static text, or another widget
+// that takes the focus or is a button (a field, a list, a toolkit button). The rest (plain
+// containers, labels, icons, painted decorations) the control reads as its own.
+bool isNodeOfItsOwn(const QWidget& widget) {
+  if (const AccessibleSemantics* semantics = semanticsOf(widget)) {
+    return semantics->accessibleRole() != QAccessible::StaticText;
+  }
+  if (qobject_cast<const QLabel*>(&widget)) return false;
+  return widget.focusPolicy() != Qt::NoFocus || qobject_cast<const QAbstractButton*>(&widget);
+}
+
+void collectHeldNodes(const QWidget& widget, QList<QWidget*>& nodes) {
+  for (QObject* child : widget.children()) {
+    if (!child->isWidgetType()) continue;
+    auto* part = static_cast<QWidget*>(child);
+    if (part->isWindow()) continue;
+    if (isNodeOfItsOwn(*part)) {
+      nodes.append(part);
+    } else {
+      collectHeldNodes(*part, nodes);
+    }
+  }
+}
+
+void collectTexts(const QWidget& control, const QWidget& widget, QStringList& texts) {
   for (QObject* child : widget.children()) {
     if (!child->isWidgetType()) continue;
     const auto* part = static_cast<const QWidget*>(child);
-    if (!part->isVisibleTo(&root)) continue;
-    QString text;
-    if (const auto* semantics = dynamic_cast<const AccessibleSemantics*>(part)) {
-      // A control's text already holds its children's.
-      texts.append(semantics->accessibleText());
+    if (part->isWindow() || !part->isVisibleTo(&control)) continue;
+    if (const AccessibleSemantics* semantics = semanticsOf(*part)) {
+      if (semantics->accessibleRole() == QAccessible::StaticText) texts.append(semantics->accessibleText());
       continue;
     }
     if (const auto* label = qobject_cast<const QLabel*>(part)) {
       texts.append(label->text());
-    } else if (const auto* button = qobject_cast<const QAbstractButton*>(part)) {
-      texts.append(button->text());
+      continue;
     }
-    collectTexts(root, *part, texts);
+    if (!isNodeOfItsOwn(*part)) collectTexts(control, *part, texts);
   }
 }
 
+// The control that reads `widget` (a text it merges, or a node it holds as a child): the
+// nearest control above it with nothing but plain containers between; none when there is none.
+QWidget* controlReading(const QWidget& widget) {
+  if (widget.isWindow()) return nullptr;
+  for (QWidget* outer = widget.parentWidget(); outer != nullptr; outer = outer->parentWidget()) {
+    if (isControl(*outer)) return outer;
+    if (isNodeOfItsOwn(*outer) || outer->isWindow()) return nullptr;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+bool isAccessibleControlRole(QAccessible::Role role) {
+  return role == QAccessible::PushButton || role == QAccessible::PageTab || role == QAccessible::RadioButton ||
+         role == QAccessible::CheckBox || role == QAccessible::ButtonMenu;
+}
+
+bool isAccessibleStaticText(const QWidget& widget) {
+  if (qobject_cast<const QLabel*>(&widget)) return true;
+  const AccessibleSemantics* semantics = semanticsOf(widget);
+  return semantics && semantics->accessibleRole() == QAccessible::StaticText;
+}
+
+QString textsReadBy(const QWidget& control) {
+  QStringList texts;
+  collectTexts(control, control, texts);
+  texts.removeAll(QString());
+  return texts.join(u'\n');
+}
+
+QList<QWidget*> nodesHeldBy(const QWidget& control) {
+  QList<QWidget*> nodes;
+  collectHeldNodes(control, nodes);
+  return nodes;
+}
 
 // One interface for every widget with semantics; it reads them from the widget on each call
 // (nothing cached: texts and states change in place), and nothing once the widget is being
@@ -61,19 +120,24 @@ class SemanticsInterface final : public QAccessibleWidget {
 
   QString text(QAccessible::Text kind) const override {
     const AccessibleSemantics* semantics = this->semantics();
-    if (!semantics) return QAccessibleWidget::text(kind);
-    const QString key = widget()->accessibleName();
-    switch (kind) {
-      case QAccessible::Name:
-        return key.isEmpty() ? semantics->accessibleText() : key;
-      case QAccessible::Description: {
-        const QString set = widget()->accessibleDescription();
-        if (!set.isEmpty() || key.isEmpty()) return set;
-        return semantics->accessibleText();
-      }
-      default:
-        return QAccessibleWidget::text(kind);
+    if (!semantics || (kind != QAccessible::Name && kind != QAccessible::Description)) {
+      return QAccessibleWidget::text(kind);
     }
+    const bool name = kind == QAccessible::Name;
+    const QString set = widget()->accessibleDescription();
+    const QString key = widget()->accessibleName();
+    const QAccessible::Role role = semantics->accessibleRole();
+    if (role == QAccessible::StaticText) return name ? semantics->accessibleText() : set;
+    if (role == QAccessible::Grouping) return name ? key : set;
+    const QString texts = semantics->accessibleText();
+    if (isAccessibleControlRole(role)) {
+      if (name) return key.isEmpty() ? texts.section(u'\n', 0, 0) : key;
+      if (!set.isEmpty()) return set;
+      return key.isEmpty() ? texts.section(u'\n', 1) : texts;
+    }
+    // A dialog or a pane: named by its title.
+    if (name) return key.isEmpty() ? texts : key;
+    return set.isEmpty() && !key.isEmpty() ? texts : set;
   }
 
   QAccessible::State state() const override {
@@ -108,12 +172,42 @@ class SemanticsInterface final : public QAccessibleWidget {
     QAccessibleWidget::doAction(action);
   }
 
+  // A control's children are the nodes of their own it holds; its labels and icons it reads.
+  int childCount() const override {
+    return readsItsTexts() ? static_cast<int>(nodesHeldBy(*widget()).size()) : QAccessibleWidget::childCount();
+  }
+
+  QAccessibleInterface* child(int index) const override {
+    if (!readsItsTexts()) return QAccessibleWidget::child(index);
+    const QList<QWidget*> nodes = nodesHeldBy(*widget());
+    return index >= 0 && index < nodes.size() ? QAccessible::queryAccessibleInterface(nodes[index]) : nullptr;
+  }
+
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (!readsItsTexts()) return QAccessibleWidget::indexOfChild(child);
+    if (child == nullptr || child->object() == nullptr || !child->object()->isWidgetType()) return -1;
+    return static_cast<int>(nodesHeldBy(*widget()).indexOf(static_cast<QWidget*>(child->object())));
+  }
+
+  // Held by a control: that control, which lists it.
+  QAccessibleInterface* parent() const override {
+    if (semantics() != nullptr && isNodeOfItsOwn(*widget())) {
+      if (QWidget* control = controlReading(*widget())) return QAccessible::queryAccessibleInterface(control);
+    }
+    return QAccessibleWidget::parent();
+  }
+
  private:
   AccessibleSemantics* semantics() const { return semanticsOf(object()); }
 
+  bool readsItsTexts() const {
+    const AccessibleSemantics* semantics = this->semantics();
+    return semantics && isAccessibleControlRole(semantics->accessibleRole());
+  }
+
   bool pressable() const {
     const AccessibleSemantics* semantics = this->semantics();
-    return semantics && qobject_cast<const QAbstractButton*>(widget()) && widget()->isEnabled() &&
+    return readsItsTexts() && qobject_cast<const QAbstractButton*>(widget()) && widget()->isEnabled() &&
            !semantics->isAccessibleInert();
   }
 };
@@ -162,25 +256,24 @@ AccessibleEventObserver installAccessibleEventObserver(AccessibleEventObserver o
 void AccessibleSemantics::accessibleTextChanged() {
   // Nobody listens: spare the walk (and the interfaces Qt would make for the events).
   if (!QAccessible::isActive() && eventObserver == nullptr) return;
-  const auto send = [](AccessibleSemantics& semantics) {
-    QAccessibleEvent event(&semantics.self_, semantics.self_.accessibleName().isEmpty()
-                                                 ? QAccessible::NameChanged
-                                                 : QAccessible::DescriptionChanged);
+  const auto send = [](AccessibleSemantics& semantics, QAccessible::Event type) {
+    QAccessibleEvent event(&semantics.self_, type);
     semantics.notify(event);
   };
-  send(*this);
-  for (QWidget* outer = self_.parentWidget(); outer; outer = outer->parentWidget()) {
-    if (AccessibleSemantics* semantics = semanticsOf(outer); semantics && takesInnerTexts(semantics->role_)) {
-      send(*semantics);
+  // A text a control reads changes the control's texts, not a node of its own.
+  AccessibleSemantics* reader = this;
+  if (role_ == QAccessible::StaticText) {
+    if (AccessibleSemantics* control = semanticsOf(controlReading(self_))) reader = control;
+  }
+  const bool keyed = reader->role_ != QAccessible::StaticText && !reader->self_.accessibleName().isEmpty();
+  if (!keyed) send(*reader, QAccessible::NameChanged);
+  if (keyed || isAccessibleControlRole(reader->role_)) send(*reader, QAccessible::DescriptionChanged);
+  // A dialog is named by its title, which may be this text.
+  for (QWidget* outer = reader->self_.parentWidget(); outer; outer = outer->parentWidget()) {
+    if (AccessibleSemantics* semantics = semanticsOf(outer); semantics && semantics->role_ == QAccessible::Dialog) {
+      send(*semantics, outer->accessibleName().isEmpty() ? QAccessible::NameChanged : QAccessible::DescriptionChanged);
     }
   }
-}
-
-QString shownTextsUnder(const QWidget& root) {
-  QStringList texts;
-  collectTexts(root, root, texts);
-  texts.removeAll(QString());
-  return texts.join(u'\n');
 }
 
 }  // namespace brisvale

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAccessible>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -9,14 +11,22 @@ class QWidget;
 
 namespace brisvale {
 
-// How a widget of the kit that paints its own text, or stands for a control, shows itself to
-// assistive technology (screen readers, UI automation): a role, the full text it shows (also
-// where the painting elides or scales it down) and, for a choice, whether it is checked.
-// A widget derives from it beside its Qt base; the kit's accessibility factory gives every
-// such widget one interface:
-// - name: the accessible name when one is set (the automation key), else the text;
-// - description: the text when the name is set (a set description wins);
-// - state: unavailable while inert, checkable and checked for a choice.
+// How a widget of the kit that paints its own text, stands for a control or groups what it
+// holds shows itself to assistive technology (screen readers, UI automation): a role, the full
+// text it shows (also where the painting elides or scales it down) and, for a choice, whether it
+// is checked. A widget derives from it beside its Qt base; the kit's accessibility factory
+// gives every such widget one interface. By the role:
+// - a static text is named by its text (an automation key stays its object name);
+// - a control (a button, a page tab, a choice) reads its own text once: named by its
+//   automation key (the accessible name), or without one by its first text; described by its
+//   texts (those after the first without a key). The labels and icons inside it are left out
+//   of its children; the nodes of their own inside it (nested controls, fields) stay its
+//   children, reached through the plain containers between, with their texts their own.
+//   Unavailable while inert; checkable and checked for a choice;
+// - a group (a card no one taps) is named by its key or unnamed, never by the texts inside
+//   it, which stay its children;
+// - a dialog or a pane is named by its text (its title).
+// A set accessible description wins over the texts.
 class AccessibleSemantics {
  public:
   virtual ~AccessibleSemantics() = default;
@@ -24,12 +34,13 @@ class AccessibleSemantics {
   AccessibleSemantics& operator=(const AccessibleSemantics&) = delete;
 
   QAccessible::Role accessibleRole() const { return role_; }
+  // Before readers first ask for the widget: they keep the role they got.
   void setAccessibleRole(QAccessible::Role role);
   // None: not a choice.
   std::optional<bool> accessibleChecked() const { return checked_; }
   void setAccessibleChecked(std::optional<bool> checked);
 
-  // The full text the widget shows.
+  // The full text the widget shows; a control's texts one per line.
   virtual QString accessibleText() const = 0;
   // Shown as a control but ignoring the mouse and the keyboard.
   virtual bool isAccessibleInert() const { return false; }
@@ -38,8 +49,8 @@ class AccessibleSemantics {
   // `self` is the widget deriving from this (its QWidget part is built first).
   AccessibleSemantics(QWidget& self, QAccessible::Role role);
 
-  // After the shown text changed: readers get a name change (a description change when the
-  // name is the key), and so does each control around it whose text includes this one.
+  // After the shown text changed: readers get a name change, or the control holding the text
+  // (or a control named by its key) a description change.
   void accessibleTextChanged();
 
  private:
@@ -50,14 +61,23 @@ class AccessibleSemantics {
   std::optional<bool> checked_;
 };
 
+// Whether readers take a node of `role` for a control: a button, a page tab, a choice.
+bool isAccessibleControlRole(QAccessible::Role role);
+// Whether `widget` is a static text for readers: a label or a kit text.
+bool isAccessibleStaticText(const QWidget& widget);
+
+// The texts a control reads as its own, in child order: those of the visible labels and kit
+// texts under it, reached through plain containers; the texts of the nodes of their own inside
+// it (nested controls, fields) are theirs. One per line.
+QString textsReadBy(const QWidget& control);
+// The nodes of their own a control holds, in child order (hidden ones too): what readers get
+// as its children.
+QList<QWidget*> nodesHeldBy(const QWidget& control);
+
 // Sees every change event the kit's widgets send, also while accessibility is off (Qt then
 // drops them: always so on the offscreen platform), for tests. Returns the one it replaces;
 // none removes it.
 using AccessibleEventObserver = void (*)(QAccessibleEvent& event);
 AccessibleEventObserver installAccessibleEventObserver(AccessibleEventObserver observer);
-
-// The texts shown under `root` (its own included), as readers get them, one per line: the
-// visible descendants' accessible texts and labels' texts, in child order.
-QString shownTextsUnder(const QWidget& root);
 
 }  // namespace brisvale

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -17,8 +16,10 @@
 #include "platform/state/provider_container.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
+#include "widgets/automation_key.h"
 #include "widgets/overlay_host.h"
 #include "widgets/plain_label.h"
+#include "widgets/tappable.h"
 #include "widgets/visibility.h"
 
 Q_LOGGING_CATEGORY(lcLanguagePicker, "brisvale.l10n.picker", QtWarningMsg)
@@ -36,20 +37,18 @@ struct RowSpec {
   bool checked;
 };
 
-// One tappable row: the text, and a trailing check mark on the current choice.
-QPushButton* makeRow(const RowSpec& spec, QWidget* parent) {
-  auto* row = new QPushButton(parent);
-  row->setObjectName(QString::fromLatin1(spec.name));
-  row->setAccessibleName(spec.text);
-  row->setFlat(true);
-  row->setCursor(Qt::PointingHandCursor);
+// One row of the kit: the text, and a trailing check mark on the current choice (for readers a
+// choice, checked while current).
+Tappable* makeRow(const RowSpec& spec, QWidget* parent) {
+  auto* row = new Tappable(parent);
+  setAutomationKey(*row, QString::fromLatin1(spec.name));
+  row->setAccessibleChecked(spec.checked);
+  row->setCornerRadius(14);
+  row->setHighlightInset(QMargins(8, 2, 8, 2));
   row->setMinimumHeight(52);
-  setStyleVariant(*row, "row");
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(24, 0, 24, 0);
-  auto* label = new PlainLabel(spec.text, AppTextStyle::bodyLarge, row);
-  label->setAttribute(Qt::WA_TransparentForMouseEvents);
-  layout->addWidget(label, 1);
+  layout->addWidget(new PlainLabel(spec.text, AppTextStyle::bodyLarge, row), 1);
   auto* check = new IconLabel(AppIcons::check, 22, AppThemeTokens::accent(), row);
   check->setObjectName(QString::fromLatin1(spec.name) + QStringLiteral(".check"));
   setShown(*check, spec.checked);
@@ -110,9 +109,9 @@ QCoro::Task<void> showAppLanguagePicker(QWidget* context, platform::ProviderCont
   auto busy = std::make_shared<bool>(false);
   platform::ProviderContainer* containerPointer = &container;
   for (const RowSpec& spec : rows) {
-    QPushButton* row = makeRow(spec, sheet);
+    Tappable* row = makeRow(spec, sheet);
     layout->addWidget(row);
-    QObject::connect(row, &QPushButton::clicked, sheet, [containerPointer, choice = spec.choice, sheet, busy] {
+    row->setAction([containerPointer, choice = spec.choice, sheet, busy] {
       if (*busy) {
         return;
       }

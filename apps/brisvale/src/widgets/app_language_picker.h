@@ -16,8 +16,9 @@ namespace brisvale {
 // choice stays in effect and the sheet stays open. Dismissing the sheet changes nothing.
 // Completes when the sheet has closed. `context` is a widget inside the root view.
 //
-// Rows are named "appLanguage.system", "appLanguage.zh" and "appLanguage.en"; their check
-// marks add ".check".
+// Rows are tappable rows of the kit keyed "appLanguage.system", "appLanguage.zh" and
+// "appLanguage.en" (for readers choices, the current one checked); their check marks add
+// ".check".
 QCoro::Task<void> showAppLanguagePicker(QWidget* context, platform::ProviderContainer& container);
 
 }  // namespace brisvale

@@ -135,11 +135,6 @@ QString variantRules(const QString& variant, const std::optional<QColor>& foregr
                "QPushButton:disabled { color: #61F7FAFF; }")
         .arg(foreground ? text : hex(AppThemeTokens::kAccent), ring);
   }
-  if (variant == QLatin1String("row")) {
-    return QStringLiteral(
-        "QPushButton { background-color: transparent; border: none; border-radius: 0px; text-align: left; }"
-        "QPushButton:hover, QPushButton:focus { background-color: #14FFFFFF; }");
-  }
   return {};
 }
 
@@ -286,11 +281,9 @@ void setStyleVariant(QWidget& widget, const char* variant, std::optional<QColor>
   widget.setProperty("variant", name);
   widget.setStyleSheet(variantRules(name, foreground));
   widget.setCursor(Qt::PointingHandCursor);
-  if (name != QLatin1String("row")) {
-    widget.setFocusPolicy(Qt::TabFocus);
-    widget.removeEventFilter(&FocusRingWatcher::instance());
-    widget.installEventFilter(&FocusRingWatcher::instance());
-  }
+  widget.setFocusPolicy(Qt::TabFocus);
+  widget.removeEventFilter(&FocusRingWatcher::instance());
+  widget.installEventFilter(&FocusRingWatcher::instance());
 }
 
 }  // namespace brisvale

@@ -103,8 +103,8 @@ QFont appMonospaceFont(int pixelSize);
 void applyTextStyle(QWidget& widget, AppTextStyle style);
 
 // The style-sheet variant of a button: "filled", "outlined", "text", "destructive" (outlined in
-// the error colour), "filled-compact" and "outlined-compact" (12 px labels, padding 8 / 10) or
-// "row" (a full-width list row). Sets the variant's rules on the button itself, a pointing
+// the error colour), "filled-compact" and "outlined-compact" (12 px labels, padding 8 / 10).
+// Sets the variant's rules on the button itself, a pointing
 // hand cursor, and Tab focus only (a click does not take the focus). The focus ring, in the main
 // accent, shows while the focus came from the keyboard or from code (a dialog's first button),
 // not when the window got its focus back (property "focusRing"). `foreground` replaces the variant's text

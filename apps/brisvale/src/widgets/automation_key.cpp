@@ -1,6 +1,9 @@
 #include "widgets/automation_key.h"
 
+#include <QAbstractButton>
 #include <QWidget>
+
+#include "widgets/accessible_semantics.h"
 
 namespace brisvale {
 
@@ -11,7 +14,14 @@ constexpr char kKeyProperty[] = "automationKey";
 void setAutomationKey(QWidget& widget, QStringView key) {
   const QString text = key.toString();
   widget.setObjectName(text);
-  widget.setAccessibleName(text);
+  // A text is named by what it shows.
+  if (!isAccessibleStaticText(widget)) widget.setAccessibleName(text);
+  // A toolkit button named by its key keeps its text as its description (the kit's own
+  // controls give theirs as they change).
+  const auto* button = qobject_cast<const QAbstractButton*>(&widget);
+  if (button && !dynamic_cast<const AccessibleSemantics*>(&widget) && widget.accessibleDescription().isEmpty()) {
+    widget.setAccessibleDescription(button->text());
+  }
   widget.setProperty(kKeyProperty, text);
 }
 

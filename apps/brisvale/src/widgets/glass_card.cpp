@@ -7,7 +7,10 @@
 namespace brisvale {
 
 GlassCard::GlassCard(QWidget* child, QMargins padding, QWidget* parent)
-    : Tappable(parent), layout_(new QVBoxLayout(this)), padding_(padding) {
+    : GlassCard(Kind::group, child, padding, parent) {}
+
+GlassCard::GlassCard(Kind kind, QWidget* child, QMargins padding, QWidget* parent)
+    : Tappable(parent, WithoutAction::inert, kind), layout_(new QVBoxLayout(this)), padding_(padding) {
   setCornerRadius(AppThemeTokens::kCardRadius);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   layout_->setSpacing(0);

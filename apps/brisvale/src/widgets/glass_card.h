@@ -15,9 +15,10 @@ namespace brisvale {
 
 // The frosted card of nearly every screen: a translucent surface (the surface at 72 %) with
 // radius 20 and a 1 px border, the theme's hairline unless a border colour is given; as wide as
-// it is given; the child inside the inner padding; an optional outer margin around it. With a
-// tap action the whole card is tappable (Tappable: hand, hover tint, Tab focus and ring, Enter);
-// without one it does not react and clicks reach what lies below.
+// it is given; the child inside the inner padding; an optional outer margin around it. A card
+// made as a control takes a tap action: the whole card is tappable (Tappable: hand, hover tint,
+// Tab focus and ring, Enter); without one it does not react and clicks reach what lies below.
+// A card made as a group (the default) never takes one: readers get a group of what it holds.
 class GlassCard final : public Tappable {
   Q_OBJECT
 
@@ -25,8 +26,9 @@ class GlassCard final : public Tappable {
   static constexpr QMargins kDefaultPadding{AppThemeTokens::kCardPadding, AppThemeTokens::kCardPadding,
                                             AppThemeTokens::kCardPadding, AppThemeTokens::kCardPadding};
 
-  // Takes ownership of `child` (may be null: setChild later).
+  // Takes ownership of `child` (may be null: setChild later). A group.
   explicit GlassCard(QWidget* child = nullptr, QMargins padding = kDefaultPadding, QWidget* parent = nullptr);
+  GlassCard(Kind kind, QWidget* child, QMargins padding = kDefaultPadding, QWidget* parent = nullptr);
   Q_DISABLE_COPY_MOVE(GlassCard)
 
   // Replaces the child (the old one is deleted).

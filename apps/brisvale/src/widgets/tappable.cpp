@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "platform/async/spawn.h"
+#include "platform/core/soft_assert.h"
 #include "widgets/app_theme_tokens.h"
 
 Q_LOGGING_CATEGORY(lcTappable, "brisvale.widgets.tappable", QtWarningMsg)
@@ -22,14 +23,19 @@ TapAction asyncTapAction(std::function<QCoro::Task<void>()> work, QString what) 
   };
 }
 
-Tappable::Tappable(QWidget* parent, WithoutAction withoutAction)
-    : QAbstractButton(parent), AccessibleSemantics(*this, QAccessible::PushButton), withoutAction_(withoutAction) {
+Tappable::Tappable(QWidget* parent, WithoutAction withoutAction, Kind kind)
+    : QAbstractButton(parent),
+      AccessibleSemantics(*this, kind == Kind::group ? QAccessible::Grouping : QAccessible::PushButton),
+      withoutAction_(withoutAction),
+      kind_(kind) {
   setAttribute(Qt::WA_Hover);
   connect(this, &QAbstractButton::clicked, this, &Tappable::runAction);
   setAction({});
 }
 
 void Tappable::setAction(TapAction action) {
+  // Readers keep the role they got: a group made tappable would stay a group for them.
+  BRISVALE_ASSERT(kind_ == Kind::control || !action, return );
   action_ = std::move(action);
   const bool active = static_cast<bool>(action_);
   // Inert: hitButton refuses every point, so presses go on to the parent; the children (a
@@ -47,7 +53,7 @@ void Tappable::setAction(TapAction action) {
   update();
 }
 
-QString Tappable::accessibleText() const { return shownTextsUnder(*this); }
+QString Tappable::accessibleText() const { return textsReadBy(*this); }
 
 bool Tappable::hitButton(const QPoint& position) const { return hasAction() && QAbstractButton::hitButton(position); }
 

@@ -27,8 +27,10 @@ TapAction asyncTapAction(std::function<QCoro::Task<void>()> work, QString what);
 // Without an action it is either inert (looks the same,
 // ignores the mouse and the keyboard: clicks reach what lies below) or disabled.
 //
-// For readers it is a button (unavailable while inert) whose text is the texts shown inside it;
-// one that paints its own text gives it by accessibleText.
+// For readers its kind, fixed when it is made: a control (a button, unavailable while inert)
+// whose texts are those of the labels inside it (one that paints its own text gives it by
+// accessibleText), or a group of what it holds, which never takes an action (a card no one
+// taps: setAction with an action is a programming error).
 //
 // Subclasses paint themselves and call paintInteraction with their shape last.
 class Tappable : public QAbstractButton, public AccessibleSemantics {
@@ -36,12 +38,15 @@ class Tappable : public QAbstractButton, public AccessibleSemantics {
 
  public:
   enum class WithoutAction { inert, disabled };
+  enum class Kind { control, group };
 
-  explicit Tappable(QWidget* parent = nullptr, WithoutAction withoutAction = WithoutAction::inert);
+  explicit Tappable(QWidget* parent = nullptr, WithoutAction withoutAction = WithoutAction::inert,
+                    Kind kind = Kind::control);
   Q_DISABLE_COPY_MOVE(Tappable)
 
-  // None: inert or disabled, as constructed.
+  // None: inert or disabled, as constructed. A group takes none.
   void setAction(TapAction action);
+  Kind kind() const { return kind_; }
   bool hasAction() const { return static_cast<bool>(action_); }
   bool isHovered() const { return hovered_; }
   // The rounded rectangle the default look paints the tint and ring on: the widget's rect,
@@ -51,7 +56,9 @@ class Tappable : public QAbstractButton, public AccessibleSemantics {
   void setHighlightInset(QMargins inset);
 
   QString accessibleText() const override;
-  bool isAccessibleInert() const override { return !hasAction() && withoutAction_ == WithoutAction::inert; }
+  bool isAccessibleInert() const override {
+    return kind_ == Kind::control && !hasAction() && withoutAction_ == WithoutAction::inert;
+  }
 
  protected:
   // The hover or pressed tint and, with the keyboard focus, the ring, on `shape`.
@@ -73,6 +80,7 @@ class Tappable : public QAbstractButton, public AccessibleSemantics {
 
   TapAction action_;
   WithoutAction withoutAction_;
+  Kind kind_;
   int cornerRadius_ = 0;
   QMargins highlightInset_;
   bool hovered_ = false;

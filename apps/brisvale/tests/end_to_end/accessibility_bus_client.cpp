@@ -124,8 +124,9 @@ std::string describe(const QList<AccessibleNodeRecord>& records) {
   QStringList lines;
   for (const AccessibleNodeRecord& record : records) {
     if (!record.showing) continue;
-    lines << QString(record.depth * 2, u' ') + QStringLiteral("[%1] \"%2\" \"%3\" \"%4\"")
-                                                   .arg(record.role, record.name, record.description, record.text);
+    lines << QString(record.depth * 2, u' ') + QStringLiteral("[%1] \"%2\" \"%3\" \"%4\"%5")
+                                                   .arg(record.role, record.name, record.description, record.text,
+                                                        record.placed ? QString() : QStringLiteral(" (misplaced)"));
   }
   return lines.join(u'\n').toStdString();
 }
@@ -169,15 +170,18 @@ TEST_P(ConnectedHomeOnTheBus, AReaderOnTheBusReadsTheStateTheLineAndTheExitAddre
   EXPECT_EQ(tree.first().role, QStringLiteral("application"));
   EXPECT_EQ(tree.first().depth, 0);
 
-  // The state, the line and the exit as static texts with their whole text; the controls by
-  // their keys with their visible texts as descriptions.
+  // The state and the exit as static texts with their whole text; the controls by their keys
+  // with their visible texts as descriptions, read once: the line card reads the line's name
+  // and its detail itself, with no label of them under it.
   const QList<AccessibleNodeRecord> lineCard =
       shownSubtree(tree, named(QStringLiteral("push button"), u"current-node-card"_s));
   ASSERT_FALSE(lineCard.isEmpty()) << describe(tree);
-  EXPECT_TRUE(lineCard.first().description.contains(line)) << describe(lineCard);
-  EXPECT_NE(shown(lineCard, labelNamed(line)), nullptr) << "no line name " << line.toStdString() << " in\n"
-                                                        << describe(lineCard);
-  EXPECT_NE(shown(lineCard, labelWith(selected->id)), nullptr) << describe(lineCard);
+  const QStringList lineTexts = lineCard.first().description.split(u'\n');
+  EXPECT_TRUE(lineTexts.contains(line)) << "no line name " << line.toStdString() << " in\n" << describe(lineCard);
+  EXPECT_TRUE(lineCard.first().description.contains(selected->id)) << describe(lineCard);
+  EXPECT_EQ(shown(lineCard, labelWith(line)), nullptr) << describe(lineCard);
+  // Each node where its parent lists it.
+  EXPECT_EQ(countShown(tree, [](const AccessibleNodeRecord& r) { return !r.placed; }), 0) << describe(tree);
   const QList<AccessibleNodeRecord> network =
       shownSubtree(tree, [](const AccessibleNodeRecord& r) { return r.name == u"network-status-card"; });
   ASSERT_FALSE(network.isEmpty()) << describe(tree);

@@ -3,9 +3,10 @@
 // Reads the accessible tree of one application from the accessibility bus, as a screen reader
 // does: asks the session bus's bus launcher for the accessibility bus, finds the application
 // of that process among the registry's children, then walks its tree and prints every node
-// (accessible_node_record.h, one a line) on standard output. An application that is not
-// registered yet is waited for (the registry announces each new one) until the time is up. The
-// children of a node that is not showing are left out. Exit status: 0 read, 2 no accessibility
+// (accessible_node_record.h, one a line: also whether its parent and index agree with where the
+// walk found it) on standard output. An application that is not registered yet is waited for
+// (the registry announces each new one) until the time is up. The children of a node that is
+// not showing are left out. Exit status: 0 read, 2 no accessibility
 // bus, 3 the application did not register in time, 4 a call failed or the time is up; the
 // reason on standard error.
 
@@ -156,10 +157,23 @@ class Reader final {
     return found;
   }
 
-  void walk(const ObjectRef& ref, int depth) {
+  // Whether the node names `parent` as its parent and `index` as its place there, as a reader
+  // moving up or to a sibling asks.
+  bool isPlaced(const ObjectRef& ref, const ObjectRef& parent, int index) {
+    const QList<QVariant> at = call(ref, kAccessible, QStringLiteral("GetIndexInParent"));
+    const QList<QVariant> reply = call(ref, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                       {kAccessible, QStringLiteral("Parent")});
+    ObjectRef named;
+    qvariant_cast<QDBusArgument>(qvariant_cast<QDBusVariant>(reply.value(0)).variant()) >> named;
+    return at.value(0).toInt() == index && named.service == parent.service && named.path == parent.path;
+  }
+
+  // `parent` and `index`: where the walk found the node (none for the application).
+  void walk(const ObjectRef& ref, int depth, const std::optional<ObjectRef>& parent = std::nullopt, int index = 0) {
     if (++visited_ > kMaxNodes) throw Failure{kFailed, QStringLiteral("more than %1 nodes").arg(kMaxNodes)};
     AccessibleNodeRecord record;
     record.depth = depth;
+    if (parent) record.placed = isPlaced(ref, *parent, index);
     record.name = property(ref, QStringLiteral("Name"));
     record.description = property(ref, QStringLiteral("Description"));
     record.role = call(ref, kAccessible, QStringLiteral("GetRoleName")).value(0).toString();
@@ -174,7 +188,8 @@ class Reader final {
     std::fputs(brisvale::testing::toRecordLine(record).append('\n').constData(), stdout);
     // The application itself has no state of its own worth pruning on.
     if (depth > 0 && !record.showing) return;
-    for (const ObjectRef& child : children(ref)) walk(child, depth + 1);
+    const QList<ObjectRef> found = children(ref);
+    for (int i = 0; i < found.size(); ++i) walk(found[i], depth + 1, ref, i);
   }
 
  private:

@@ -7,9 +7,11 @@
 namespace brisvale::testing {
 
 QByteArray toRecordLine(const AccessibleNodeRecord& record) {
-  const QJsonObject object{{QStringLiteral("depth"), record.depth}, {QStringLiteral("role"), record.role},
-                           {QStringLiteral("name"), record.name},   {QStringLiteral("description"), record.description},
-                           {QStringLiteral("text"), record.text},   {QStringLiteral("showing"), record.showing}};
+  const QJsonObject object{
+      {QStringLiteral("depth"), record.depth},  {QStringLiteral("role"), record.role},
+      {QStringLiteral("name"), record.name},    {QStringLiteral("description"), record.description},
+      {QStringLiteral("text"), record.text},    {QStringLiteral("showing"), record.showing},
+      {QStringLiteral("placed"), record.placed}};
   return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -28,6 +30,7 @@ std::optional<AccessibleNodeRecord> parseRecordLine(QByteArrayView line) {
   record.description = object.value(QStringLiteral("description")).toString();
   record.text = object.value(QStringLiteral("text")).toString();
   record.showing = object.value(QStringLiteral("showing")).toBool();
+  record.placed = object.value(QStringLiteral("placed")).toBool(true);
   return record;
 }
 

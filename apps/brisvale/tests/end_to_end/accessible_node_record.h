@@ -20,6 +20,7 @@ struct AccessibleNodeRecord {
   QString description;
   QString text;          // the text interface's whole text; empty without one
   bool showing = false;  // shown on the screen (its state set holds "showing")
+  bool placed = true;    // its parent and index in it (Parent, GetIndexInParent) are where it was found
 
   bool operator==(const AccessibleNodeRecord&) const = default;
 };

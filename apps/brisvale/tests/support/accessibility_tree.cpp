@@ -1,11 +1,15 @@
 #include "accessibility_tree.h"
 
+#include <QLabel>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
+
+#include "widgets/accessible_semantics.h"
+#include "widgets/automation_key.h"
 
 namespace brisvale::testing {
 
@@ -98,26 +102,110 @@ bool isMask(const QString& text) {
   return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QChar(0x2022) || c == u'*'; });
 }
 
-void collect(QAccessibleInterface& node, const QString& path, int depth, QList<AccessibleNode>& nodes) {
+bool offersAnAction(QAccessibleInterface& node) {
+  const QAccessibleActionInterface* actions = node.actionInterface();
+  if (actions == nullptr) return false;
+  const QStringList names = actions->actionNames();
+  return std::any_of(names.begin(), names.end(),
+                     [](const QString& name) { return name != QAccessibleActionInterface::setFocusAction(); });
+}
+
+void collect(QAccessibleInterface& node, const QString& path, int depth, QList<AccessibleNode>& nodes,
+             QStringList* faults) {
   const QString here = path.isEmpty() ? describe(node) : path + QStringLiteral(" > ") + describe(node);
   nodes.append(AccessibleNode{node.role(), node.text(QAccessible::Name), node.text(QAccessible::Description),
-                              node.text(QAccessible::Value), node.state(), here});
+                              node.text(QAccessible::Value), node.state(), here, depth, node.object(),
+                              offersAnAction(node)});
   if (depth > 64) return;
   for (int i = 0; i < node.childCount(); ++i) {
-    if (QAccessibleInterface* child = node.child(i)) collect(*child, here, depth + 1, nodes);
+    QAccessibleInterface* child = node.child(i);
+    if (child == nullptr) continue;
+    // A reader asks a node for its parent and its index there (AT-SPI: GetIndexInParent).
+    if (faults != nullptr && (child->parent() != &node || node.indexOfChild(child) != i)) {
+      faults->append(QStringLiteral("child %1 of %2 names another parent or index: %3")
+                         .arg(QString::number(i), here, describe(*child)));
+    }
+    collect(*child, here, depth + 1, nodes, faults);
   }
 }
 
-bool isButton(QAccessible::Role role) {
+bool isControl(QAccessible::Role role) {
   return role == QAccessible::PushButton || role == QAccessible::PageTab || role == QAccessible::RadioButton ||
          role == QAccessible::CheckBox || role == QAccessible::ButtonMenu;
+}
+
+QStringList linesOf(const AccessibleNode& node) {
+  QStringList lines = node.name.split(u'\n') + node.description.split(u'\n');
+  for (QString& line : lines) line = line.trimmed();
+  lines.removeAll(QString());
+  return lines;
+}
+
+// The texts the static texts under `widget` show, as they show them.
+QStringList textsShownUnder(const QWidget& widget) {
+  QStringList texts;
+  for (const QWidget* part : widget.findChildren<const QWidget*>()) {
+    if (!part->isVisibleTo(&widget)) continue;
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(part)) {
+      text = label->text();
+    } else if (const auto* semantics = dynamic_cast<const AccessibleSemantics*>(part);
+               semantics && semantics->accessibleRole() == QAccessible::StaticText) {
+      text = semantics->accessibleText();
+    }
+    if (!text.trimmed().isEmpty() && !texts.contains(text.trimmed())) texts.append(text.trimmed());
+  }
+  return texts;
+}
+
+const QWidget* widgetOf(const AccessibleNode& node) {
+  return node.object != nullptr && node.object->isWidgetType() ? static_cast<const QWidget*>(node.object) : nullptr;
+}
+
+// What a control reads wrong: nothing to do with it, a name joined from the texts inside it, a
+// text read again by a node under it (`nodes[at]` is the control, its subtree follows it).
+void checkControl(const QList<AccessibleNode>& nodes, qsizetype at, QStringList& faults) {
+  const AccessibleNode& control = nodes[at];
+  if (!control.actionable && !control.state.focusable && !control.state.disabled) {
+    faults.append(QStringLiteral("control that does nothing: %1").arg(control.path));
+  }
+  if (const QWidget* widget = widgetOf(control)) {
+    const QStringList nameLines = control.name.split(u'\n');
+    const QStringList inside = textsShownUnder(*widget);
+    const auto joined =
+        std::count_if(inside.begin(), inside.end(), [&](const QString& text) { return nameLines.contains(text); });
+    if (joined >= 2) {
+      faults.append(QStringLiteral("control named by %1 texts inside it: %2").arg(joined).arg(control.path));
+    }
+  }
+  const QStringList read = linesOf(control);
+  for (qsizetype i = at + 1; i < nodes.size() && nodes[i].depth > control.depth; ++i) {
+    if (nodes[i].state.invisible) continue;
+    for (const QString& line : linesOf(nodes[i])) {
+      if (read.contains(line)) {
+        faults.append(
+            QStringLiteral("text read twice: \"%1\" by %2 and again by %3").arg(line, control.path, nodes[i].path));
+      }
+    }
+  }
+}
+
+// A static text is named by what it shows; its key is for automation.
+void checkStaticText(const AccessibleNode& node, QStringList& faults) {
+  const QWidget* widget = widgetOf(node);
+  if (widget == nullptr || node.name.isEmpty()) return;
+  if (node.name == automationKey(*widget) || node.name == widget->objectName()) {
+    faults.append(QStringLiteral("static text named by its key: %1").arg(node.path));
+  }
 }
 
 }  // namespace
 
 QList<AccessibleNode> accessibleNodes(QWidget& window) {
   QList<AccessibleNode> nodes;
-  if (QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window)) collect(*root, {}, 0, nodes);
+  if (QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window)) {
+    collect(*root, {}, 0, nodes, nullptr);
+  }
   return nodes;
 }
 
@@ -135,7 +223,10 @@ QStringList drawnTexts(QWidget& window) {
 
 TreeReport checkAccessibilityTree(QWidget& window) {
   TreeReport report;
-  const QList<AccessibleNode> nodes = accessibleNodes(window);
+  QList<AccessibleNode> nodes;
+  if (QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window)) {
+    collect(*root, {}, 0, nodes, &report.faults);
+  }
   report.nodes = static_cast<int>(nodes.size());
   const QStringList drawn = drawnTexts(window);
   report.drawnTexts = static_cast<int>(drawn.size());
@@ -148,14 +239,17 @@ TreeReport checkAccessibilityTree(QWidget& window) {
     });
     if (!held) report.faults.append(QStringLiteral("drawn text not in the tree: \"%1\"").arg(text));
   }
-  for (const AccessibleNode& node : nodes) {
+  for (qsizetype i = 0; i < nodes.size(); ++i) {
+    const AccessibleNode& node = nodes[i];
     if (node.state.invisible) continue;
-    if (isButton(node.role) && node.name.isEmpty()) {
+    if (isControl(node.role) && node.name.isEmpty()) {
       report.faults.append(QStringLiteral("button without a name: %1").arg(node.path));
     }
     if (node.state.focusable && node.name.isEmpty()) {
       report.faults.append(QStringLiteral("focusable node without a name: %1").arg(node.path));
     }
+    if (isControl(node.role)) checkControl(nodes, i, report.faults);
+    if (node.role == QAccessible::StaticText) checkStaticText(node, report.faults);
   }
   return report;
 }

@@ -15,7 +15,10 @@ struct AccessibleNode {
   QString description;
   QString value;
   QAccessible::State state;
-  QString path;  // the roles and names from the window down, for messages
+  QString path;                     // the roles and names from the window down, for messages
+  int depth = 0;                    // 0: the window; the nodes under a node follow it with a greater depth
+  const QObject* object = nullptr;  // none for a node without an object of its own (a list's row)
+  bool actionable = false;          // it offers an action besides taking the focus
 };
 
 // The nodes a reader reaches from `window` down (the window included), visible ones only.
@@ -25,9 +28,13 @@ QList<AccessibleNode> accessibleNodes(QWidget& window);
 // glyphs of the icon font and password masks left out), trimmed, empty ones left out.
 QStringList drawnTexts(QWidget& window);
 
-// What a reader of `window` misses, one line each: a drawn text no node's name, description
-// or value holds (an elided text by the part before its "…"), a button without a name, a
-// focusable node without a name. No faults when sound.
+// What a reader of `window` misses or hears wrong, one line each: a drawn text no node's name,
+// description or value holds (an elided text by the part before its "…"), a button without a
+// name, a focusable node without a name; a control (button, tab, choice) that is neither
+// actionable, focusable nor unavailable; a control whose name joins two or more texts shown
+// inside it; a text a control reads (its name or description) read again by a node under it; a
+// static text named by its automation key or object name; a child whose parent or index is not
+// the node that lists it. No faults when sound.
 struct TreeReport {
   QStringList faults;
   int drawnTexts = 0;

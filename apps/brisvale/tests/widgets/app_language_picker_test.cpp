@@ -1,6 +1,6 @@
 #include "widgets/app_language_picker.h"
 
-#include <QPushButton>
+#include <QAccessible>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "services/cache/preference_store_source.h"
 #include "widgets/overlay_host.h"
 #include "widgets/plain_label.h"
+#include "widgets/tappable.h"
 
 namespace brisvale {
 namespace {
@@ -48,7 +49,7 @@ class AppLanguagePickerTest : public ::testing::Test {
     return closed;
   }
 
-  QPushButton* row(const char* name) const { return window_.findChild<QPushButton*>(QString::fromLatin1(name)); }
+  Tappable* row(const char* name) const { return window_.findChild<Tappable*>(QString::fromLatin1(name)); }
   bool checked(const char* name) const {
     QWidget* check = window_.findChild<QWidget*>(QString::fromLatin1(name) + QStringLiteral(".check"));
     return check != nullptr && check->isVisibleTo(&window_);
@@ -72,9 +73,18 @@ TEST_F(AppLanguagePickerTest, ThreeRowsWithTheCheckOnTheCurrentChoice) {
   EXPECT_TRUE(checked("appLanguage.system"));
   EXPECT_FALSE(checked("appLanguage.zh"));
   EXPECT_FALSE(checked("appLanguage.en"));
-  const QWidget* system = row("appLanguage.system");
-  const QWidget* english = row("appLanguage.en");
+  QWidget* system = row("appLanguage.system");
+  QWidget* english = row("appLanguage.en");
   EXPECT_LT(system->mapTo(&window_, QPoint()).y(), english->mapTo(&window_, QPoint()).y());
+  // Readers: choices named by their keys and described by their texts, the current one checked.
+  QAccessibleInterface* englishNode = QAccessible::queryAccessibleInterface(english);
+  EXPECT_EQ(englishNode->role(), QAccessible::PushButton);
+  EXPECT_EQ(englishNode->text(QAccessible::Name), QStringLiteral("appLanguage.en"));
+  EXPECT_EQ(englishNode->text(QAccessible::Description), QStringLiteral("English"));
+  EXPECT_EQ(englishNode->childCount(), 0);
+  EXPECT_TRUE(englishNode->state().checkable);
+  EXPECT_FALSE(englishNode->state().checked);
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(system)->state().checked);
   // The account screen's subtitle of the language row, from the same scope.
   EXPECT_EQ(appLanguageSubtitle(system, std::nullopt), QStringLiteral("跟随系统"));
   EXPECT_EQ(appLanguageSubtitle(system, AppLocale(QStringLiteral("en"), {}, QStringLiteral("US"))),

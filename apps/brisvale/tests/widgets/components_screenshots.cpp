@@ -70,7 +70,7 @@ QWidget* gallery(const ShotLanguage& l, Part part) {
     pillFlow->addWidget(new StatusPill(l.pick(QStringLiteral("连接失败"), QStringLiteral("Failed")),
                                        QColor::fromRgba(AppThemeTokens::kRed), AppIcons::errorOutline));
     cardColumn->addWidget(pills);
-    auto* tappableCard = new GlassCard(cardContent);
+    auto* tappableCard = new GlassCard(GlassCard::Kind::control, cardContent);
     tappableCard->setAction([] {});
     body->addWidget(tappableCard);
 

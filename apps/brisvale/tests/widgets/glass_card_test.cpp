@@ -14,7 +14,7 @@ TEST(GlassCardTest, WithoutAnActionItIgnoresTapsAndWithOneATapAnywhereRunsItOnce
   QWidget host;
   auto* layout = new QVBoxLayout(&host);
   auto* child = new PlainLabel(QStringLiteral("inside"));
-  auto* card = new GlassCard(child);
+  auto* card = new GlassCard(GlassCard::Kind::control, child);
   layout->addWidget(card);
   host.resize(300, 200);
   host.show();
@@ -31,7 +31,7 @@ TEST(GlassCardTest, WithoutAnActionItIgnoresTapsAndWithOneATapAnywhereRunsItOnce
 }
 
 TEST(GlassCardTest, TheOuterMarginSurroundsTheCardAndTakesNoTaps) {
-  GlassCard card(new QWidget);
+  GlassCard card(GlassCard::Kind::control, new QWidget);
   card.setOuterMargin(QMargins(10, 10, 10, 10));
   card.resize(200, 100);
   card.show();

@@ -223,7 +223,7 @@ QWidget* AccountPage::buildMembershipCard() {
   lines->addWidget(membershipSubtitle_);
   row->addLayout(lines, 1);
   row->addWidget(new IconLabel(AppIcons::chevronRight, 20, AppThemeTokens::mutedText()), 0, Qt::AlignVCenter);
-  membershipCard_ = new GlassCard(inner);
+  membershipCard_ = new GlassCard(GlassCard::Kind::control, inner);
   membershipCard_->setAction(tapOf(AccountHubAction::membership));
   setAutomationKey(*membershipCard_, u"accountHub.membership");
   return membershipCard_;

@@ -40,7 +40,7 @@ GlassCard* securityEntry(char16_t glyph, const QColor& colour, ElidedLabel* titl
   column->addWidget(subtitle);
   layout->addLayout(column, 1);
   layout->addWidget(new IconLabel(AppIcons::chevronRight, 20, AppThemeTokens::mutedText()), 0, Qt::AlignVCenter);
-  auto* card = new GlassCard(row);
+  auto* card = new GlassCard(GlassCard::Kind::control, row);
   card->setAction(std::move(action));
   return card;
 }

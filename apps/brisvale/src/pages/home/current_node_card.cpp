@@ -98,7 +98,7 @@ CurrentNodeCard::CurrentNodeCard(QWidget* parent) : QWidget(parent) {
   row->addWidget(disc_, 0, Qt::AlignTop);
   row->addLayout(texts, 1);
 
-  card_ = new GlassCard(content, GlassCard::kDefaultPadding, this);
+  card_ = new GlassCard(GlassCard::Kind::control, content, GlassCard::kDefaultPadding, this);
   setAutomationKey(*card_, u"current-node-card");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

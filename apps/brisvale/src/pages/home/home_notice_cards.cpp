@@ -6,6 +6,7 @@
 #include "pages/home/connection_surface_l10n.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
+#include "widgets/automation_key.h"
 #include "widgets/elided_label.h"
 #include "widgets/glass_card.h"
 #include "widgets/icon_button.h"
@@ -64,7 +65,7 @@ UserNoticeCard::UserNoticeCard(TapAction dismiss, QWidget* parent) : QWidget(par
   text_ = new ElidedLabel(QString(), AppTextStyle::bodyMedium, content);
   text_->setObjectName(QStringLiteral("homeNotice.text"));
   dismiss_ = new IconButton(AppIcons::close, QString(), content, 20, AppThemeTokens::mutedText());
-  dismiss_->setObjectName(QStringLiteral("homeNotice.dismiss"));
+  setAutomationKey(*dismiss_, u"homeNotice.dismiss");
   dismiss_->setAction(std::move(dismiss));
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(0, 0, 0, 0);
@@ -84,7 +85,6 @@ void UserNoticeCard::setView(const UserNoticeCardView& view) {
   view_ = view;
   text_->setText(view.text);
   dismiss_->setToolTip(view.dismiss);
-  dismiss_->setAccessibleName(view.dismiss);
 }
 
 }  // namespace brisvale

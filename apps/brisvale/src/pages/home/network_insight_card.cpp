@@ -50,10 +50,11 @@ NetworkInsightCard::NetworkInsightCard(QWidget* parent) : QWidget(parent) {
     grid->addWidget(values_[i], i, 1, Qt::AlignVCenter);
   }
   auto* card = new GlassCard(content, GlassCard::kDefaultPadding, this);
+  // The group readers get is the card.
+  setAutomationKey(*card, u"network-status-card");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(card);
-  setAutomationKey(*this, u"network-status-card");
 }
 
 void NetworkInsightCard::setView(const NetworkInsightView& view) {

@@ -42,7 +42,7 @@ QuickEntryRow::QuickEntryRow(QuickEntryActions actions, QWidget* parent) : QWidg
     texts_[i]->setAlignment(Qt::AlignHCenter);
     texts_[i]->setColour(AppThemeTokens::text());
     column->addWidget(texts_[i]);
-    auto* card = new GlassCard(content, QMargins(6, 10, 6, 10), this);
+    auto* card = new GlassCard(GlassCard::Kind::control, content, QMargins(6, 10, 6, 10), this);
     card->setAction(std::move(tiles[i].action));
     setAutomationKey(*card, QStringView(tiles[i].key));
     row->addWidget(card, 1);

@@ -124,7 +124,10 @@ QVariant LinePickerListModel::data(const QModelIndex& index, int role) const {
 Qt::ItemFlags LinePickerListModel::flags(const QModelIndex& index) const {
   if (!index.isValid() || index.row() >= tab_.rows.size()) return Qt::NoItemFlags;
   const LinePickerRow& row = tab_.rows[index.row()];
-  if (row.kind == LinePickerRow::Kind::card && row.card.selectable) return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+  // Selectable: readers get a choice (the view takes no selection from the mouse or the keys).
+  if (row.kind == LinePickerRow::Kind::card && row.card.selectable) {
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+  }
   return Qt::ItemNeverHasChildren;
 }
 
@@ -318,6 +321,17 @@ LinePickerList::LinePickerList(QWidget* parent)
   styleThinScrollBar(*verticalScrollBar());
   // A press and a release on the same row.
   connect(this, &QAbstractItemView::clicked, this, &LinePickerList::activate);
+  connect(model_, &QAbstractItemModel::modelReset, this, &LinePickerList::selectSelectedCards);
+  connect(model_, &QAbstractItemModel::dataChanged, this, &LinePickerList::selectSelectedCards);
+}
+
+void LinePickerList::selectSelectedCards() {
+  QItemSelection selected;
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    const QModelIndex index = model_->index(row);
+    if (index.data(LinePickerListModel::selectedRole).toBool()) selected.select(index, index);
+  }
+  selectionModel()->select(selected, QItemSelectionModel::ClearAndSelect);
 }
 
 QRect LinePickerList::revealCard(const QString& key) {

@@ -89,6 +89,7 @@ class LineCardDelegate final : public QStyledItemDelegate {
 
 // The list of one tab: a transparent list view of the model's rows, one delegate, scrolled by
 // pixels. A click on a selectable card, or Enter / Space on the current one, reports the card.
+// Its selection is the selected line's card (readers: the cards selectable, that one selected).
 class LinePickerList final : public QListView {
   Q_OBJECT
 
@@ -110,6 +111,7 @@ class LinePickerList final : public QListView {
 
  private:
   void activate(const QModelIndex& index);
+  void selectSelectedCards();
 
   LinePickerListModel* model_;
   LineCardDelegate* delegate_;

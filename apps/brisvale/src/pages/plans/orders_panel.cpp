@@ -51,7 +51,7 @@ OrderCard::OrderCard(QWidget* parent) : QWidget(parent) {
   column->addWidget(idLine_);
   column->addWidget(date_);
   column->addWidget(note_);
-  card_ = new GlassCard(content);
+  card_ = new GlassCard(GlassCard::Kind::control, content);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(card_);

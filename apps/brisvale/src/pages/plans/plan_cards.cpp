@@ -87,7 +87,7 @@ ProductMatrixCard::ProductMatrixCard(const ProductMatrixCardModel& model, std::f
   column->addSpacing(2);
   column->addWidget(tagRow_);
 
-  card_ = new GlassCard(content, QMargins(12, 12, 12, 12), this);
+  card_ = new GlassCard(GlassCard::Kind::control, content, QMargins(12, 12, 12, 12), this);
   card_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -35,10 +35,11 @@ QWidget* formFields(bool zh, const QList<DedicatedTeam>& teams) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
   if (!teams.isEmpty()) {
-    column->addWidget(caption(pick(zh, u"选择团队", u"Select team"), fields));
+    const QString title = pick(zh, u"选择团队", u"Select team");
+    column->addWidget(caption(title, fields));
     auto* dropDown = new QComboBox(fields);
     setAutomationKey(*dropDown, u"teamSelection.team");
-    dropDown->setAccessibleName(pick(zh, u"选择团队", u"Select team"));
+    dropDown->setAccessibleDescription(title);
     for (const DedicatedTeam& team : teams) dropDown->addItem(team.name, team.teamId);
     dropDown->addItem(pick(zh, u"团队名称", u"Team name"), TeamSelectionForm::kNewTeam);
     dropDown->setPlaceholderText(QString());
@@ -47,11 +48,11 @@ QWidget* formFields(bool zh, const QList<DedicatedTeam>& teams) {
     column->addWidget(dropDown);
     column->addSpacing(6);
   }
-  auto* nameRow =
-      new FormTextField(pick(zh, u"团队名称", u"Team name"), {.enterAction = FormEnterAction::submit}, fields);
+  const QString name = pick(zh, u"团队名称", u"Team name");
+  auto* nameRow = new FormTextField(name, {.enterAction = FormEnterAction::submit}, fields);
   nameRow->setObjectName(QStringLiteral("teamSelection.nameRow"));
   setAutomationKey(nameRow->input(), u"teamSelection.name");
-  nameRow->input().setAccessibleName(pick(zh, u"团队名称", u"Team name"));
+  nameRow->input().setAccessibleDescription(name);
   nameRow->input().setMinimumHeight(40);
   column->addWidget(nameRow);
   return fields;

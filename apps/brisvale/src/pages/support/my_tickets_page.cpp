@@ -47,7 +47,7 @@ GlassCard* ticketCard(const SupportTicketSummary& ticket, TapAction open) {
   number->setColour(AppThemeTokens::mutedText());
   auto* meta = new ElidedLabel(view.meta, AppTextStyle::bodySmall);
   meta->setObjectName(QStringLiteral("ticketCard.meta"));
-  auto* card = new GlassCard(support_parts::column({top, number, meta}, 6));
+  auto* card = new GlassCard(GlassCard::Kind::control, support_parts::column({top, number, meta}, 6));
   setAutomationKey(*card, QStringLiteral("ticketCard.%1").arg(ticket.id));
   card->setAction(std::move(open));
   return card;

@@ -1,5 +1,6 @@
 // Screenshots of the account hub (label "screenshots"): signed in with a dedicated line, the
-// invitation summary and a stale user card; signed out; the sections loading and failed.
+// invitation summary and a stale user card; signed out; the sections loading and failed; the
+// language sheet opened from its entry.
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -74,18 +75,20 @@ AccountHubInputs failing() {
   return in;
 }
 
-// `toEnd`: scrolled to the end of the hub (the settings entries and the beta notice).
-void shoot(const QString& name, const AccountHubInputs& inputs, bool toEnd = false) {
+// `toEnd`: scrolled to the end of the hub (the settings entries and the beta notice);
+// `languageSheet`: with the language sheet open.
+void shoot(const QString& name, const AccountHubInputs& inputs, bool toEnd = false, bool languageSheet = false) {
   testing::captureScreens(
       u"account"_s, name,
-      [inputs](const ShotLanguage&) {
+      [inputs, languageSheet](const ShotLanguage&) {
         testing::ScreenshotScene scene;
         scene.beforeStart = [inputs](ScreenHarness& screen) {
           screen.container().overrideWithValue(accountHubSourcesProvider, inputs);
         };
-        scene.afterStart = [](ScreenHarness& screen) {
+        scene.afterStart = [languageSheet](ScreenHarness& screen) {
           screen.push(new AccountPage(screen.container()));
           screen.settle();
+          if (languageSheet) testing::click(testing::findByKey(screen.window(), u"accountHub.language"));
         };
         return scene;
       },
@@ -106,6 +109,8 @@ TEST(AccountHubScreenshots, SignedIn) {
 TEST(AccountHubScreenshots, SignedOut) { shoot(u"hub-signed-out"_s, signedOut()); }
 
 TEST(AccountHubScreenshots, LoadingAndFailed) { shoot(u"hub-failed"_s, failing()); }
+
+TEST(AccountHubScreenshots, LanguageSheet) { shoot(u"language-sheet"_s, signedOut(), false, true); }
 
 }  // namespace
 }  // namespace brisvale

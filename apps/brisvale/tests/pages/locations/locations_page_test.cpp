@@ -4,6 +4,7 @@
 
 #include "pages/locations/locations_page.h"
 
+#include <QAccessible>
 #include <QScrollBar>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/app_page_factories.h"
 #include "l10n/app_locale.h"
@@ -192,6 +194,32 @@ TEST_F(LocationsPageTest, ANonSelectableCardCannotBeChosen) {
   clickCard(kInternational, "kr-01");
   EXPECT_TRUE(pageShown());
   EXPECT_FALSE(result->has_value());
+}
+
+// Readers get the cards a line can be chosen by as choices, the selected line's one selected,
+// also after the rows were updated in place (a language change).
+TEST_F(LocationsPageTest, ReadersGetTheSelectedLinesCardSelected) {
+  open({.selected = "kr-02"});
+  showTab(kInternational);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(picker().list(kInternational));
+  ASSERT_NE(list, nullptr);
+  const auto stateOf = [&](const char* node) {
+    const QString key = QStringLiteral("node-card-") + QString::fromLatin1(node);
+    for (int i = 0; i < list->childCount(); ++i) {
+      if (QAccessibleInterface* cell = list->child(i); cell && cell->text(QAccessible::Name) == key) {
+        return std::make_pair<bool, bool>(cell->state().selectable, cell->state().selected);
+      }
+    }
+    ADD_FAILURE() << "no card " << key.toStdString();
+    return std::make_pair(false, false);
+  };
+  for (const char* language : {"zh", "en"}) {
+    screen->chooseLanguage(QString::fromLatin1(language));
+    settle();
+    EXPECT_EQ(stateOf("kr-02"), std::make_pair(true, true)) << language;
+    EXPECT_EQ(stateOf("kr-03"), std::make_pair(true, false)) << language;
+    EXPECT_EQ(stateOf("kr-01"), std::make_pair(false, false)) << language;  // not selectable
+  }
 }
 
 TEST_F(LocationsPageTest, TheWarningIsADismissibleDialogInPlainText) {
