@@ -110,7 +110,12 @@ TEST(AccountHubScreenshots, SignedOut) { shoot(u"hub-signed-out"_s, signedOut())
 
 TEST(AccountHubScreenshots, LoadingAndFailed) { shoot(u"hub-failed"_s, failing()); }
 
-TEST(AccountHubScreenshots, LanguageSheet) { shoot(u"language-sheet"_s, signedOut(), false, true); }
+// The sheet checks the choice the language provider holds: following the system, as the hub says.
+TEST(AccountHubScreenshots, LanguageSheet) {
+  AccountHubInputs inputs = signedOut();
+  inputs.localeChoice = std::nullopt;
+  shoot(u"language-sheet"_s, inputs, false, true);
+}
 
 }  // namespace
 }  // namespace brisvale
