@@ -144,7 +144,7 @@ TEST_F(DedicatedCatalogApiServiceTest, AServiceGoneMidRequestGivesTheUnavailable
   sim.setFault(kCatalog, devstack::stall());
   auto service = std::make_unique<DedicatedCatalogApiService>(options());
   QCoro::Task<DedicatedCatalog> pending = service->fetchCatalog(u"zh"_s);
-  sim.server().waitForRequests(1);
+  ASSERT_TRUE(sim.server().waitForRequests(1));
   service.reset();
   EXPECT_EQ(waitForTask(std::move(pending)), DedicatedCatalog::fallbackUnavailable());
 }
