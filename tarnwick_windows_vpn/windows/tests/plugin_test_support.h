@@ -68,6 +68,10 @@ class PluginHarness final {
   std::vector<std::string> requests() const;
   // Method names of the plug-in's calls into the application on the window channel.
   std::vector<std::string> windowCalls() const;
+  // Calls the window channel and waits for its answer. The plug-in's calls into the application
+  // and the answers go through one queue in order, so every call the plug-in made before has
+  // been delivered by then; false when no answer came.
+  bool roundTrip();
 
  private:
   QTemporaryDir dir_;
