@@ -44,6 +44,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class IpcChannelTest : public ::testing::Test {
  protected:
+  explicit IpcChannelTest(unsigned ioBoundMs = PluginHarness::kAnsweredIoBoundMs) : harness_(ioBoundMs) {}
   void SetUp() override { ASSERT_TRUE(harness_.loaded()) << harness_.loadError().toStdString(); }
 
   // The call succeeds with a reply map; answers it.
@@ -247,7 +248,14 @@ struct FailureCase {
   const char* raw;  // nullptr: the simulator's garbage bytes
 };
 
-class IpcFailureTest : public IpcChannelTest, public ::testing::WithParamInterface<FailureCase> {};
+// The short bound where the service never answers.
+class IpcFailureTest : public IpcChannelTest, public ::testing::WithParamInterface<FailureCase> {
+ protected:
+  IpcFailureTest()
+      : IpcChannelTest(GetParam().failure == devstack::TransportFailure::NeverAnswer
+                           ? PluginHarness::kShortIoBoundMs
+                           : PluginHarness::kAnsweredIoBoundMs) {}
+};
 
 TEST_P(IpcFailureTest, EveryMethodAnswersTheFailureReply) {
   const FailureCase& c = GetParam();
@@ -259,8 +267,8 @@ TEST_P(IpcFailureTest, EveryMethodAnswersTheFailureReply) {
       {"disconnect", EncodableMap{{"reason", "user_action"}}},
   };
   for (const auto& [method, arguments] : calls) {
-    // call() waits 10 s at most: an exchange held past the harness's bound would fail it
-    // (the plug-in's own bound is 30 s).
+    // call() waits 10 s at most: an exchange held past the short bound would fail it (the
+    // plug-in's own bound is 30 s).
     const EncodableMap reply = call(method, arguments);
     if (c.raw) {
       EXPECT_EQ(reply, replyMap(c.raw, false)) << method;

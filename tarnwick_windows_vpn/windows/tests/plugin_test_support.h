@@ -54,7 +54,12 @@ class FakeWindows final {
 // folder, and the window channel's calls into the application recorded.
 class PluginHarness final {
  public:
-  explicit PluginHarness(unsigned ioBoundMs = 400);
+  // The pipe bound the plug-in is given: one an answered exchange never reaches on a loaded
+  // machine, and a short one for exchanges the service never answers.
+  static constexpr unsigned kAnsweredIoBoundMs = 5000;
+  static constexpr unsigned kShortIoBoundMs = 400;
+
+  explicit PluginHarness(unsigned ioBoundMs = kAnsweredIoBoundMs);
   ~PluginHarness();
 
   bool loaded() const { return registrar_ != nullptr; }
