@@ -1,7 +1,6 @@
 #include "platform/async/real_scheduler.h"
 #include "platform/async/wait_for.h"
-
-#include <QTest>
+#include "platform/testing/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +38,7 @@ TEST_F(RealSchedulerTest, ASingleShotFiresOnceAndAStoppedOneNever) {
   }
   bool later = false;
   auto marker = scheduler.singleShot(5s, [&] { later = true; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return later; }, 5000));
+  ASSERT_TRUE(testing::waitUntil([&] { return later; }, 10s)) << "the 5 s marker never fired";
   EXPECT_EQ(fired, 1);
   EXPECT_EQ(stoppedFired, 0);
   EXPECT_FALSE(once.isActive());
@@ -52,7 +51,7 @@ TEST_F(RealSchedulerTest, AHandleMayBeDestroyedByItsOwnCallback) {
     fired = true;
     handle.reset();
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fired; }, 5000));
+  ASSERT_TRUE(testing::waitUntil([&] { return fired; }, 10s)) << "the 1 ms timer never fired";
   EXPECT_EQ(handle, nullptr);
 }
 
@@ -85,7 +84,7 @@ TEST(RealScheduler, PostedWorkRunsInOrderOnALaterTurn) {
     scheduler.post([&order, i] { order.push_back(i); });
   }
   EXPECT_TRUE(order.empty());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 5; }, 5000));
+  ASSERT_TRUE(testing::waitUntil([&] { return order.size() == 5; }, 10s)) << order.size() << " of 5 posts ran";
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 

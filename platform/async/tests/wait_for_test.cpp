@@ -1,7 +1,6 @@
 #include "platform/async/wait_for.h"
 #include "platform/async/real_scheduler.h"
-
-#include <QTest>
+#include "platform/testing/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +36,7 @@ TEST(WaitForTask, ATaskThatOutlastsTheTimeOutFailsTheWaitAndMayStillFinishSafely
   auto slow = scheduler.delay(100ms);
   EXPECT_THROW(waitForTask(slow, 5ms), std::runtime_error);
   // The abandoned wait's helper resumes when the task ends; that must touch nothing freed.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return slow.isReady(); }, 5000));
+  ASSERT_TRUE(testing::waitUntil([&] { return slow.isReady(); }, 10s)) << "the 100 ms task never finished";
 }
 
 }  // namespace

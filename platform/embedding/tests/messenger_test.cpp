@@ -72,7 +72,8 @@ TEST_F(EmbeddingMessenger, EachMessageIsAnsweredExactlyOnceOnTheGuiThread) {
   std::thread([&] { BrisvaleDesktopMessengerRespond(platform_, inbox.ids[0], answer, sizeof answer); }).join();
   BrisvaleDesktopMessengerRespond(platform_, inbox.ids[0], nullptr, 0);
   BrisvaleDesktopMessengerRespond(platform_, 123456, nullptr, 0);
-  host_.processEvents(std::chrono::milliseconds(20));
+  spin([&] { return !log.replies.empty(); });
+  host_.processEvents();  // anything else the answers queued comes now
   ASSERT_EQ(log.replies.size(), 1u);
   EXPECT_EQ(log.replies[0], std::vector<uint8_t>{9});
   EXPECT_EQ(log.statuses[0], BRISVALE_DESKTOP_REPLY_ANSWERED);
@@ -187,7 +188,7 @@ TEST_F(EmbeddingMessenger, ShutdownRunsDestructionHandlersLastFirstAndAnswersWha
   EXPECT_EQ(BrisvaleDesktopPluginRegistrarGetView(first), nullptr);
   EXPECT_FALSE(BrisvaleDesktopMessengerSend(app_, "c", nullptr, 0, &logReply, &log));
   BrisvaleDesktopMessengerRespond(platform_, inbox.ids[0], nullptr, 0);  // late answer: ignored
-  host_.processEvents(std::chrono::milliseconds(5));
+  host_.processEvents();                                                 // what it would have queued runs now
   EXPECT_EQ(log.statuses.size(), 2u);
   EXPECT_EQ(BrisvaleDesktopPluginRegistrarRegisterTopLevelWindowProcDelegate(
                 first, [](void*, uint32_t, uintptr_t, intptr_t, void*, intptr_t*) { return true; }, nullptr),

@@ -1,7 +1,7 @@
 #include "platform/http/testing/https_test_server.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
+#include "platform/testing/wait_until.h"
+
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -622,19 +622,17 @@ void HttpsTestServer::setOffline(bool offline) {
 bool HttpsTestServer::isOffline() const { return impl_->offline; }
 
 bool HttpsTestServer::waitForRequests(int count, std::chrono::milliseconds timeout) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (impl_->log.size() < count) {
-    const auto left = timeout - std::chrono::milliseconds(elapsed.elapsed());
-    if (left.count() <= 0) {
-      return false;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(left, &loop, &QEventLoop::quit);
-    connect(this, &HttpsTestServer::requestLogged, &loop, &QEventLoop::quit);
-    loop.exec();
+  if (platform::testing::waitUntil([this, count] { return impl_->log.size() >= count; }, timeout)) {
+    return true;
   }
-  return true;
+  QStringList seen;
+  for (const RecordedRequest& request : impl_->log) {
+    seen << QString::fromLatin1(request.method + ' ' + request.target);
+  }
+  qCWarning(lcTestServer).noquote() << "waited" << timeout.count() << "ms for" << count << "requests;"
+                                    << impl_->log.size()
+                                    << "came:" << (seen.isEmpty() ? QStringLiteral("none") : seen.join(u", "));
+  return false;
 }
 
 quint16 unusedLoopbackPort() {

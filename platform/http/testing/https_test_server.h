@@ -162,7 +162,8 @@ class HttpsTestServer final : public QObject {
   void setOffline(bool offline);
   bool isOffline() const;
 
-  // Runs the event loop until `count` requests are logged or `timeout` passes.
+  // Runs the event loop until `count` requests are logged or `timeout` passes; a wait that
+  // times out warns what it waited for and which requests came.
   bool waitForRequests(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
  signals:

@@ -1,16 +1,17 @@
 #include "platform/http/http_client.h"
 
 #include "http_test_support.h"
+#include "platform/async/live_task.h"
 #include "platform/testing/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <memory>
+
 namespace platform::testing {
 namespace {
-
-void processEventsFor(std::chrono::milliseconds duration) { runEventsFor(duration); }
 
 class HttpClientLifetimeTest : public ::testing::Test {
  protected:
@@ -45,7 +46,9 @@ TEST_F(HttpClientLifetimeTest, DestroyingTheClientWhileConnectingCancels) {
   HttpsTestServer silent(HttpsTestServer::Mode::neverHandshake);
   auto client = clientFor(silent);
   QCoro::Task<HttpResponse> task = client->send(HttpRequest::get("/x"));
-  processEventsFor(50ms);
+  // The connection is open and its handshake waits.
+  ASSERT_TRUE(waitUntil([&] { return silent.connectionCount() == 1; }, 10s))
+      << "the client's connection: " << silent.connectionCount() << " accepted";
 
   client.reset();
 
@@ -57,16 +60,22 @@ TEST_F(HttpClientLifetimeTest, DestroyingTheClientWhileConnectingCancels) {
   }
 }
 
+// Counts the end of a request nobody awaits, whatever its outcome.
+QCoro::Task<void> countEnd(QCoro::Task<HttpResponse> request, std::shared_ptr<int> ended) {
+  (void)co_await attempt(std::move(request));
+  ++*ended;
+}
+
 // Nobody awaits these tasks; their frames end on their own once the client is gone.
 TEST_F(HttpClientLifetimeTest, DroppedTasksEndSafelyWhenTheClientGoes) {
   auto client = clientFor(server);
+  const auto ended = std::make_shared<int>(0);
   for (int i = 0; i < 3; ++i) {
-    (void)client->send(HttpRequest::get(i == 0 ? QStringLiteral("/ok") : QStringLiteral("/never")));
+    (void)countEnd(client->send(HttpRequest::get(i == 0 ? QStringLiteral("/ok") : QStringLiteral("/never"))), ended);
   }
   ASSERT_TRUE(server.waitForRequests(3));
   client.reset();
-  processEventsFor(50ms);
-  SUCCEED();
+  EXPECT_TRUE(waitUntil([&] { return *ended == 3; }, 10s)) << *ended << " of the 3 dropped requests ended";
 }
 
 TEST_F(HttpClientLifetimeTest, ContinuationMayDestroyTheClient) {

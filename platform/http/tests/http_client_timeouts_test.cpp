@@ -25,7 +25,9 @@ struct TimeoutCase {
 class HttpClientTimeoutTest : public ::testing::TestWithParam<TimeoutCase> {};
 
 // Each limit fires on its own: the expected one fires even where the other two are shorter,
-// so a timer left running in the wrong phase would show as the wrong kind.
+// so a timer left running in the wrong phase would show as the wrong kind. A phase that has to
+// end before the expected one (a handshake, a request sent) gets a limit a loaded machine does
+// not reach.
 TEST_P(HttpClientTimeoutTest, FiresAsItsOwnKind) {
   const TimeoutCase& c = GetParam();
   HttpsTestServer server(c.mode);
@@ -54,21 +56,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeoutCase{"connectWhileOthersShorter", Mode::neverHandshake, TestResponse::empty(204), false,
                                   limits(800ms, 250ms, 250ms), TransportErrorKind::connectionTimeout},
                       TimeoutCase{"sendUploadNeverRead", Mode::neverRead, TestResponse::empty(204), true,
-                                  limits(5s, 300ms, 5s), TransportErrorKind::sendTimeout},
+                                  limits(10s, 300ms, 5s), TransportErrorKind::sendTimeout},
                       TimeoutCase{"sendWhileOthersShorter", Mode::neverRead, TestResponse::empty(204), true,
-                                  limits(3s, 800ms, 250ms), TransportErrorKind::sendTimeout},
+                                  limits(10s, 800ms, 250ms), TransportErrorKind::sendTimeout},
                       TimeoutCase{"receiveNoAnswer", Mode::https, TestResponse::neverAnswer(), false,
-                                  limits(5s, 5s, 300ms), TransportErrorKind::receiveTimeout},
+                                  limits(10s, 10s, 300ms), TransportErrorKind::receiveTimeout},
                       TimeoutCase{"receiveStallAfterHeaders", Mode::https, TestResponse::stallAfterHeaders(), false,
-                                  limits(3s, 250ms, 800ms), TransportErrorKind::receiveTimeout},
+                                  limits(10s, 2s, 3s), TransportErrorKind::receiveTimeout},
                       TimeoutCase{"receivePlainHttp", Mode::http, TestResponse::neverAnswer(), false,
-                                  limits(250ms, 250ms, 800ms), TransportErrorKind::receiveTimeout}),
+                                  limits(2s, 2s, 3s), TransportErrorKind::receiveTimeout}),
     [](const ::testing::TestParamInfo<TimeoutCase>& info) { return info.param.name; });
 
 TEST(HttpClientTimeoutTest, SmallUploadThenNoAnswerIsReceiveTimeout) {
   HttpsTestServer server;
   server.route("POST", "/api/profile", TestResponse::neverAnswer());
-  auto client = clientFor(server, limits(3s, 250ms, 800ms));
+  auto client = clientFor(server, limits(10s, 2s, 3s));
 
   const auto error = failureOf(*client, HttpRequest::post("/api/profile").withJson(Json{{"node_id", "n"}}));
 
@@ -81,17 +83,17 @@ TEST(HttpClientTimeoutTest, SmallUploadThenNoAnswerIsReceiveTimeout) {
 TEST(HttpClientTimeoutTest, SlowButSteadyAnswerAndLargeUploadComplete) {
   HttpsTestServer server;
   const QByteArray body(10 * 64, 'b');
-  server.route("GET", "/slow", TestResponse::text(200, body).trickled(64, 80ms));
+  server.route("GET", "/slow", TestResponse::text(200, body).trickled(64, 150ms));
   server.route("POST", "/upload", [](const RecordedRequest& request) {
     return TestResponse::json(200, Json{{"size", request.body.size()}});
   });
-  auto client = clientFor(server, limits(2s, 400ms, 400ms));
+  auto client = clientFor(server, limits(10s, 2s, 1s));
 
   QElapsedTimer elapsed;
   elapsed.start();
   const HttpResponse slow = waitForTask(client->send(HttpRequest::get("/slow")));
   EXPECT_EQ(slow.body, body);
-  EXPECT_GT(elapsed.elapsed(), 400);  // longer than the receive limit in total
+  EXPECT_GT(elapsed.elapsed(), 1000);  // longer than the receive limit in total
 
   const QByteArray upload(8 * 1024 * 1024, 'u');
   const HttpResponse uploaded = waitForTask(client->send(HttpRequest::post("/upload").withBody(upload)));

@@ -2,7 +2,6 @@
 #include "platform/http/testing/test_ca.h"
 
 #include "http_test_support.h"
-#include "platform/testing/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <QSslSocket>
@@ -119,6 +118,7 @@ TEST(HttpsTestServerTest, AHeldAnswerWaitsForItsReleaseAndAnEarlyReleaseLetsItTh
   HttpsTestServer server;
   auto held = std::make_shared<HeldAnswer>(TestResponse::json(200, Json{{"n", 1}}));
   server.route("GET", "/held", TestResponse::heldUntilReleased(held));
+  server.route("GET", "/other", TestResponse::empty(204));
   auto client = clientFor(server);
 
   bool done = false;
@@ -131,8 +131,8 @@ TEST(HttpsTestServerTest, AHeldAnswerWaitsForItsReleaseAndAnEarlyReleaseLetsItTh
   QCoro::Task<void> running = request(*client, done, body);
   ASSERT_TRUE(server.waitForRequests(1));
   EXPECT_TRUE(held->hasArrived());
-  // Nothing comes back while the answer is held.
-  platform::testing::runEventsFor(std::chrono::milliseconds(50));
+  // Nothing comes back while the answer is held, not even before a later request's answer.
+  EXPECT_EQ(waitForTask(client->send(HttpRequest::get("/other"))).status, 204);
   EXPECT_FALSE(done);
 
   held->release(TestResponse::json(200, Json{{"n", 2}}));

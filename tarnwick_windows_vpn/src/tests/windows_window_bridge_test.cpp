@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/async/wait_for.h"
 #include "platform/embedding/channel_error.h"
 #include "platform/embedding/testing/headless_embedding_host.h"
+#include "platform/testing/wait_until.h"
 #include "platform/win32compat/win32compat.h"
 
 namespace tarnwick_windows_vpn {
@@ -92,8 +94,14 @@ class WindowsWindowBridgeTest : public ::testing::Test {
         }));
   }
 
-  // Runs what the plug-in queued for the application.
-  void drain() { host_->processEvents(50ms); }
+  // Until the callbacks have seen `count` events, then runs what the plug-in has queued besides
+  // (a further event would be among it).
+  ::testing::AssertionResult eventsCame(std::size_t count) {
+    const bool came = platform::testing::waitUntil([&] { return events_.size() >= count; }, 10s);
+    host_->processEvents();
+    if (came) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited for " << count << " events; " << events_.size() << " came";
+  }
 
   static inline HWND const kMain = reinterpret_cast<HWND>(0x2001);
   QTemporaryDir dir_;
@@ -107,14 +115,14 @@ class WindowsWindowBridgeTest : public ::testing::Test {
 TEST_F(WindowsWindowBridgeTest, TheCloseButtonReachesTheCallbackAndStaysHeldUntilCompleteClose) {
   install();
   EXPECT_NE(host_->sendWindowMessage(kMain, WM_CLOSE), std::nullopt) << "held by the plug-in";
-  drain();
+  ASSERT_TRUE(eventsCame(1));
   EXPECT_EQ(events_, std::vector<std::string>{"close"});
 
   platform::waitForTask(bridge_->completeClose());
   ASSERT_EQ(window_.posted, std::vector<UINT>{WM_CLOSE});
   EXPECT_EQ(host_->sendWindowMessage(kMain, WM_CLOSE), std::nullopt) << "exactly this close passes";
   EXPECT_NE(host_->sendWindowMessage(kMain, WM_CLOSE), std::nullopt) << "the next one is held again";
-  drain();
+  ASSERT_TRUE(eventsCame(2));
   EXPECT_EQ(events_, (std::vector<std::string>{"close", "close"}));
 }
 
@@ -122,9 +130,9 @@ TEST_F(WindowsWindowBridgeTest, ACallbackThatFailsStopsAtTheBridge) {
   closeThrows_ = true;
   install();
   host_->sendWindowMessage(kMain, WM_CLOSE);
-  drain();
+  ASSERT_TRUE(eventsCame(1));
   host_->sendWindowMessage(kMain, WM_CLOSE);
-  drain();
+  ASSERT_TRUE(eventsCame(2));
   EXPECT_EQ(events_, (std::vector<std::string>{"close", "close"})) << "the handler keeps answering";
 }
 
@@ -135,7 +143,7 @@ TEST_F(WindowsWindowBridgeTest, AnActivationComesAfterThePlugInRestoredTheWindow
   EXPECT_TRUE(window_.iconic);
   window_.calls.clear();
   host_->sendWindowMessage(kMain, RegisterWindowMessageW(L"TarnwickVpnClientActivate"));
-  drain();
+  ASSERT_TRUE(eventsCame(1));
   EXPECT_EQ(window_.calls, (std::vector<std::string>{"show " + std::to_string(SW_RESTORE), "foreground"}));
   EXPECT_EQ(events_, std::vector<std::string>{"activate iconic=0"});
 }

@@ -30,7 +30,7 @@ TEST(ActivateUnregistered, NoActivationWithoutTheMessage) {
   const UINT activate = RegisterWindowMessageW(L"TarnwickVpnClientActivate");
   EXPECT_EQ(harness.host().sendWindowMessage(main, activate), std::nullopt);
   EXPECT_EQ(harness.host().sendWindowMessage(main, 0), std::nullopt);
-  harness.host().processEvents(std::chrono::milliseconds(50));
+  ASSERT_TRUE(harness.roundTrip());  // a call the messages made would have come before its answer
   EXPECT_TRUE(harness.windowCalls().empty());
   EXPECT_TRUE(windows.calls().empty());
   EXPECT_EQ(*harness.window("getSingleInstanceDiagnostics")

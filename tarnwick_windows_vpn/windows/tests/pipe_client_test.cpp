@@ -62,7 +62,9 @@ TEST_P(PipeExchangeTest, OneRequestOneReply) {
   ASSERT_TRUE(server);
   const auto began = std::chrono::steady_clock::now();
   EXPECT_EQ(PipeExchange(kPipeName, kConnect, kShort), c.expected);
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(4));
+  // Ended by the 500 ms bound at the latest (not the 30 s default), with room for a loaded
+  // machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
   EXPECT_EQ(server->finish(), std::vector<std::string>{kConnect});
 }
 

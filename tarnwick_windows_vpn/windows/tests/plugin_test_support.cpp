@@ -101,6 +101,8 @@ std::vector<std::string> PluginHarness::requests() const {
   return out;
 }
 
+bool PluginHarness::roundTrip() { return window(QStringLiteral("getSingleInstanceDiagnostics")).ok(); }
+
 std::vector<std::string> PluginHarness::windowCalls() const {
   std::vector<std::string> out;
   for (const platform::MethodCall& call : host_->recordedCalls(kWindow)) out.push_back(call.methodName());

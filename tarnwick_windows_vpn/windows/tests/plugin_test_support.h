@@ -54,7 +54,12 @@ class FakeWindows final {
 // folder, and the window channel's calls into the application recorded.
 class PluginHarness final {
  public:
-  explicit PluginHarness(unsigned ioBoundMs = 400);
+  // The pipe bound the plug-in is given: one an answered exchange never reaches on a loaded
+  // machine, and a short one for exchanges the service never answers.
+  static constexpr unsigned kAnsweredIoBoundMs = 5000;
+  static constexpr unsigned kShortIoBoundMs = 400;
+
+  explicit PluginHarness(unsigned ioBoundMs = kAnsweredIoBoundMs);
   ~PluginHarness();
 
   bool loaded() const { return registrar_ != nullptr; }
@@ -68,6 +73,10 @@ class PluginHarness final {
   std::vector<std::string> requests() const;
   // Method names of the plug-in's calls into the application on the window channel.
   std::vector<std::string> windowCalls() const;
+  // Calls the window channel and waits for its answer. The plug-in's calls into the application
+  // and the answers go through one queue in order, so every call the plug-in made before has
+  // been delivered by then; false when no answer came.
+  bool roundTrip();
 
  private:
   QTemporaryDir dir_;

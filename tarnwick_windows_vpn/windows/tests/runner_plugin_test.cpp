@@ -114,7 +114,8 @@ class RunnerPluginTest : public ::testing::Test {
     platform::RunnerOptions options;
     options.windowTitle = QStringLiteral("runner with the plug-in");
     options.plugins = {{"tarnwick_windows_vpn", registerFunction_}};
-    options.pluginSettings = {{tarnwick_windows_vpn::kPipeIoBoundSetting, "400"}};
+    // A bound no answered exchange reaches on a loaded machine.
+    options.pluginSettings = {{tarnwick_windows_vpn::kPipeIoBoundSetting, "5000"}};
     return options;
   }
 

@@ -47,10 +47,11 @@ class WindowChannelTest : public ::testing::Test {
       results.push_back(send(p.window, p.message) ? "held" : "pass");
     return results;
   }
-  // The plug-in's calls into the application arrive queued.
+  // The plug-in's calls into the application arrive queued: once `expected` have come, a round
+  // trip lets any further one in before they are read.
   std::vector<std::string> appCalls(size_t expected) {
-    harness_.host().waitForCalls(kWindow, expected, std::chrono::milliseconds(2000));
-    harness_.host().processEvents(std::chrono::milliseconds(20));
+    harness_.host().waitForCalls(kWindow, expected, std::chrono::seconds(10));
+    EXPECT_TRUE(harness_.roundTrip());
     return harness_.windowCalls();
   }
 
@@ -179,7 +180,7 @@ TEST_F(WindowChannelTest, OtherMessagesPassUntouched) {
   for (UINT message : {WM_NULL, WM_SIZE, WM_ACTIVATE, WM_SHOWWINDOW, WM_DESTROY, WM_USER, 0xBFFFu}) {
     EXPECT_EQ(send(main_, message), std::nullopt) << message;
   }
-  harness_.host().processEvents(std::chrono::milliseconds(20));
+  ASSERT_TRUE(harness_.roundTrip());  // a call the messages made would have come before its answer
   EXPECT_TRUE(harness_.windowCalls().empty());
   EXPECT_TRUE(windows_.calls().empty());
 }

@@ -19,11 +19,11 @@
 #include "diagnostics/diagnostic_events.h"
 #include "diagnostics/diagnostic_persistence.h"
 #include "diagnostics/diagnostic_ring_log.h"
+#include "platform/async/testing/spawned_work.h"
 #include "platform/async/wait_for.h"
 #include "platform/http/testing/gtest_support.h"
 #include "platform/state/provider_container.h"
 #include "platform/storage/memory_secret_store.h"
-#include "platform/testing/wait_until.h"
 #include "providers/account_notifiers.h"
 #include "providers/account_providers.h"
 #include "services/cache/auth_token_store.h"
@@ -139,13 +139,7 @@ class AccountSessionFixture : public ::testing::Test {
   }
 
   // Lets the work still under way (refreshes, cache writes) end while everything it uses lives.
-  ~AccountSessionFixture() override {
-    for (int quiet = 0; quiet < 5;) {
-      const qsizetype before = sim.requests().size();
-      platform::testing::runEventsFor(std::chrono::milliseconds(20));
-      quiet = sim.requests().size() == before ? quiet + 1 : 0;
-    }
-  }
+  ~AccountSessionFixture() override { EXPECT_TRUE(work.waitUntilEnded()); }
 
   AuthActions& actions() { return *container.read(authActionsProvider); }
   int sessionVersion() { return container.read(authSessionVersionProvider); }
@@ -164,6 +158,9 @@ class AccountSessionFixture : public ::testing::Test {
                                           QString::fromLatin1(devstack::AccountArea::kAlicePassword)));
   }
 
+  // What the actions and providers start in the background (the refreshes after a sign-in,
+  // their cache writes, rebuilds): tests wait for it before they count requests or log entries.
+  platform::testing::SpawnedWork work;
   QTemporaryDir dir;
   QStringList log;  // every store change, in order
   devstack::BackendSimulator sim;

@@ -212,6 +212,8 @@ TEST_F(AuthActionsTest, SignOutWipesInOrderAndRaisesTheVersionLast) {
   for (const char* key : {CacheKeys::user, CacheKeys::membership, CacheKeys::profile}) {
     ASSERT_TRUE(store().contains(QString::fromLatin1(key))) << key;
   }
+  // The sign-in's own refreshes and their cache writes end before the log starts.
+  ASSERT_TRUE(work.waitUntilEnded());
 
   const int version = sessionVersion();
   auto versions = container.listen(authSessionVersionProvider,
@@ -266,6 +268,7 @@ TEST_F(AuthActionsTest, AccountDeletionRequestsConfirmsAndWipes) {
   EXPECT_TRUE(status.canConfirmWithPassword());
   EXPECT_TRUE(status.hasActiveSubscriptionHint);
 
+  ASSERT_TRUE(work.waitUntilEnded());  // the sign-in's refreshes and cache writes, before the log starts
   log.clear();
   auto versions = container.listen(authSessionVersionProvider,
                                    [this](const auto&, int) { log.append(QStringLiteral("session version")); });
@@ -292,6 +295,8 @@ TEST_F(AuthActionsTest, RemovingADeviceReloadsOnlyTheDeviceList) {
   const DeviceListSnapshot before = waitForTask(container.future(deviceListProvider));
   ASSERT_EQ(before.devices.size(), 2);
   EXPECT_EQ(before.remainingUnbindCount, 3);
+  // The sign-in's membership requests have all been answered and handled.
+  ASSERT_TRUE(work.waitUntilEnded());
   const int membershipRequests = sim.hits(QStringLiteral("billing_membership"));
 
   const DeviceUnbindResult result = waitForTask(actions().deleteDevice(before.devices.front().id));
@@ -301,6 +306,7 @@ TEST_F(AuthActionsTest, RemovingADeviceReloadsOnlyTheDeviceList) {
     return list && list->devices.size() == 1;
   }));
   EXPECT_EQ(container.read(deviceListProvider).loadedValue()->remainingUnbindCount, 2);
+  ASSERT_TRUE(work.waitUntilEnded());  // whatever the removal started has ended: no membership request among it
   EXPECT_EQ(sim.hits(QStringLiteral("billing_membership")), membershipRequests);
 
   // No unbinds left: the server's next time and count come with the error.
@@ -319,6 +325,8 @@ TEST_F(AuthActionsTest, ASessionEndedByTheServerShowsTheEndedValuesWithoutANewVe
   EXPECT_EQ(freshValue(accountProfileProvider).membership.status, MembershipStatus::active);
   const int version = sessionVersion();
   EXPECT_TRUE(waitForTask(container.future(isLoggedInProvider)));
+  // No answer of the sign-in's refreshes writes a cache after the ended session cleared them.
+  ASSERT_TRUE(work.waitUntilEnded());
 
   account->revokeSessions(kAlice);
   waitForTask(container.notifier(membershipInfoProvider).refresh());

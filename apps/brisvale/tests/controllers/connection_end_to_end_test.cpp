@@ -8,6 +8,7 @@
 #include "platform/async/real_scheduler.h"
 #include "platform/async/wait_for.h"
 #include "platform/http/testing/gtest_support.h"
+#include "platform/testing/wait_until.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
 #include "tools/devstack/backend/vpn_area.h"
 
@@ -72,7 +73,10 @@ TEST_F(ConnectionEndToEndTest, ConnectsVerifiesDisconnectsAndReportsAFailingServ
   EXPECT_EQ(s.failureReason, ConnectionFailureReason::profileError);
   EXPECT_FALSE(s.lastFailureAfterNativeStart);
   EXPECT_EQ(chain.backend().vpn().profilesServed(chain.deviceId()), 2);
-  platform::waitForTask(scheduler.delay(std::chrono::milliseconds(0)));  // events are built in the background
+  // The events are built in the background.
+  ASSERT_TRUE(platform::testing::waitUntil([&] { return chain.diagnosticStore().events().size() >= 2; },
+                                           std::chrono::seconds(10)))
+      << chain.diagnosticStore().events().size() << " of the 2 connect events built";
   ASSERT_EQ(chain.diagnosticStore().events().size(), 2);
   EXPECT_EQ(chain.diagnosticStore().events().back().failureStage, QStringLiteral("service_missing"));
   EXPECT_EQ(chain.diagnosticStore().events().back().errorCode, QStringLiteral("W-RUNTIME-SERVICE-MISSING"));

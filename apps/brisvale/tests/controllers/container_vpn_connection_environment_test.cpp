@@ -71,8 +71,9 @@ TEST_F(ContainerEnvironmentTest, AnInvalidCredentialOnTheProfileRequestSignsOutT
 
 TEST_F(ContainerEnvironmentTest, ALineTheMembershipDoesNotAllowRefreshesTheMembership) {
   signInAlice();
-  const bool loaded = waitUntil([&] { return container.read(membershipInfoProvider).loadedValue().has_value(); });
-  ASSERT_TRUE(loaded);
+  // The sign-in's own membership requests have all been answered and handled: a late one
+  // cannot stand in for the refresh below.
+  ASSERT_TRUE(work.waitUntilEnded());
   const int membershipHits = sim.hits(QStringLiteral("membership")) + sim.hits(QStringLiteral("billing_membership"));
   // The line under maintenance is not selectable: the backend refuses its profile with
   // {"error": "err_node_not_allowed", ...}, the code in "error" only.

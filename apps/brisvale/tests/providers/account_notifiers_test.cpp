@@ -19,7 +19,6 @@ using platform::Json;
 using platform::parseJson;
 using platform::waitForTask;
 using platform::testing::TestResponse;
-using testing::spinFor;
 using testing::spinUntil;
 using namespace std::chrono_literals;
 
@@ -228,7 +227,7 @@ TEST_F(AccountNotifiersTest, AFetchOfAnEndedSessionNeitherPublishesNorWritesTheC
   credentials.signOut();
   waitForTask(clearAccountCaches(cache));
   bumpSession();
-  spinFor(900ms);
+  ASSERT_TRUE(work.waitUntilEnded());  // the old fetch's answer has come and been dropped
 
   EXPECT_FALSE(cacheText(CacheKeys::user).has_value());
   EXPECT_EQ(container.read(currentUserProvider).loadedValue(), CachedLoadState<UserInfo>(UserInfo::guest(), false));
@@ -247,7 +246,8 @@ TEST_F(AccountNotifiersTest, ALate401DoesNotClearANewSignInsCredential) {
   credentials.signIn(QStringLiteral("tok-bob"));
   bumpSession();
   auto screen = container.listen(membershipInfoProvider, [](const auto&, const auto&) {});
-  spinFor(900ms);
+  // Both fetches have ended: the new session's, and the old one with its late 401.
+  ASSERT_TRUE(work.waitUntilEnded());
 
   EXPECT_EQ(credentials.stored(), "tok-bob");
   const auto state = container.read(membershipInfoProvider).loadedValue();
@@ -269,7 +269,7 @@ TEST_F(AccountNotifiersTest, ARefreshDuringAReloadKeepsTheShownValueOnFailure) {
   bumpSession();
   ASSERT_TRUE(container.read(currentUserProvider).isRefreshing());
   waitForTask(container.notifier(currentUserProvider).refresh());
-  spinFor(300ms);
+  ASSERT_TRUE(work.waitUntilEnded());  // the reload has ended as well
 
   const auto state = container.read(currentUserProvider);
   ASSERT_TRUE(state.loadedValue().has_value()) << state.errorText().toStdString();
@@ -289,7 +289,7 @@ TEST_F(AccountNotifiersTest, AValueOfAnotherAccountIsNotKeptByARefresh) {
   credentials.signIn(QStringLiteral("tok-bob"));
   bumpSession();
   waitForTask(container.notifier(currentUserProvider).refresh());
-  spinFor(300ms);
+  ASSERT_TRUE(work.waitUntilEnded());  // the reload of the new session has ended as well
   const auto state = container.read(currentUserProvider);
   if (const auto* value = state.valueOrNull(); value && state.loadedValue()) {
     EXPECT_NE(value->data().displayName, "Alice");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../services/account_api_test_support.h"
+#include "platform/async/testing/spawned_work.h"
 #include "platform/async/wait_for.h"
 #include "platform/core/json.h"
 #include "platform/http/testing/gtest_support.h"
@@ -50,13 +51,7 @@ class AccountProviderFixture : public ::testing::Test {
   }
 
   // Lets the work still under way (refreshes, cache writes) end while everything it uses lives.
-  ~AccountProviderFixture() override {
-    for (int quiet = 0; quiet < 5;) {
-      const qsizetype before = server.requests().size();
-      spinFor(20ms);
-      quiet = server.requests().size() == before ? quiet + 1 : 0;
-    }
-  }
+  ~AccountProviderFixture() override { EXPECT_TRUE(work.waitUntilEnded()); }
 
   int sessionVersion() { return container.read(authSessionVersionProvider); }
   void bumpSession() { container.notifier(authSessionVersionProvider).bump(); }
@@ -87,6 +82,9 @@ class AccountProviderFixture : public ::testing::Test {
     return recorder;
   }
 
+  // The providers' builds and background refreshes: a test waits for them to end before it
+  // asserts that a late answer changed nothing.
+  platform::testing::SpawnedWork work;
   platform::testing::HttpsTestServer server;
   MemoryCredentials credentials;
   LocalCacheStore cache{credentials.source};

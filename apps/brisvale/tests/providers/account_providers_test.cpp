@@ -15,7 +15,6 @@ namespace {
 using platform::parseJson;
 using platform::waitForTask;
 using platform::testing::TestResponse;
-using testing::spinFor;
 using namespace std::chrono_literals;
 
 const QString kToken = QStringLiteral("tok-alice");
@@ -134,7 +133,8 @@ TEST_F(AccountProvidersTest, ALateEndedSessionKeepsANewSignInsCredential) {
   (void)container.read(deviceListProvider);
   ASSERT_TRUE(server.waitForRequests(1));
   credentials.signIn(QStringLiteral("tok-bob"));
-  spinFor(600ms);
+  // The build that got the late 401 has handled it.
+  EXPECT_EQ(waitForTask(container.future(deviceListProvider)), DeviceListSnapshot{});
   EXPECT_EQ(credentials.stored(), "tok-bob");
 }
 

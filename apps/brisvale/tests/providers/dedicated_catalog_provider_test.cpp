@@ -17,6 +17,7 @@
 #include "account_provider_fixture.h"
 #include "models/dedicated_catalog_cache.h"
 #include "platform/async/scheduler.h"
+#include "platform/async/testing/spawned_work.h"
 #include "platform/async/virtual_scheduler.h"
 #include "platform/core/json.h"
 #include "platform/core/lenient.h"
@@ -281,13 +282,14 @@ TEST_F(DedicatedCatalogProviderSimulatorTest, FetchesStoresAndShowsTheStoredCopy
   EXPECT_EQ(sim.requests().back().header("Authorization"), std::nullopt);
 
   // A later start shows the fresh stored copy and asks nothing.
+  const platform::testing::SpawnedWork started;
   platform::ProviderContainer next;
   next.overrideWithValue(localCacheStoreProvider, &cache);
   next.overrideWithValue(backendEndpointProvider, BackendEndpoint{sim.origin(), sim.clientConfiguration()});
   const State second = platform::waitForTask(next.future(dedicatedCatalogProvider));
   EXPECT_EQ(second.data(), first.data());
   EXPECT_TRUE(second.isFromCache());
-  testing::spinFor(100ms);
+  ASSERT_TRUE(started.waitUntilEnded());  // a background refresh, had one started, has ended
   EXPECT_EQ(sim.hits(QString::fromLatin1(devstack::DedicatedStoreArea::kCatalog)), 1);
 }
 

@@ -23,7 +23,6 @@ using namespace std::chrono_literals;
 using platform::AsyncValue;
 using testing::legacyList;
 using testing::sampleList;
-using testing::spinFor;
 using testing::spinUntil;
 using testing::When;
 
@@ -116,9 +115,8 @@ TEST_F(NodesLoadTest, ARestartRequestsBesideTheCacheReadAndShowsTheCachedListFir
   std::vector<AsyncValue<NodesLoadState>> states;
   const platform::ProviderSubscription listening = restart.container.listen(
       nodesLoadProvider, [&states](const auto&, const AsyncValue<NodesLoadState>& next) { states.push_back(next); });
-  spinFor(20ms);
-  EXPECT_EQ(api->answers.calls(), 1);  // the cache read still waits
-  EXPECT_TRUE(restart.container.read(nodesLoadProvider).isLoading());
+  ASSERT_TRUE(spinUntil([&] { return api->answers.calls() == 1; }));
+  EXPECT_TRUE(restart.container.read(nodesLoadProvider).isLoading());  // the cache read still waits
 
   restart.source.open();
   ASSERT_TRUE(spinUntil([&] {
@@ -215,7 +213,7 @@ TEST_P(NodesSessionChange, ALateRefreshOfTheEndedSessionIsDropped) {
   GetParam().change(*this);
   platform::waitForTask(cache.remove(QString::fromLatin1(CacheKeys::nodes)));
   api->answers.release();
-  spinFor(50ms);
+  ASSERT_TRUE(work.waitUntilEnded());  // the late answer has been handled
 
   EXPECT_FALSE(stored(CacheKeys::nodes)) << "the ended session's list was stored again";
   const NodesLoadState shown = *load().loadedValue();
@@ -264,7 +262,7 @@ TEST_P(NodesSessionChange, ALargeListOfASessionThatEndsWhileTheWorkerEncodesItIs
   platform::waitForTask(cache.remove(QString::fromLatin1(CacheKeys::nodes)));
   worker.release();
   ASSERT_TRUE(spinUntil([&] { return platform::detail::handOversInFlight() == 0; }));
-  spinFor(50ms);
+  ASSERT_TRUE(work.waitUntilEnded());  // the encoded list has been handled
 
   EXPECT_FALSE(stored(CacheKeys::nodes)) << "the ended session's list was stored again";
   EXPECT_EQ(load().loadedValue()->result(), legacyList({"old-01"}));
@@ -336,8 +334,9 @@ TEST_F(NodesLoadTest, AFirstLoadOfTheEndedSessionIsNotStoredAndTheReloadIs) {
   credentials.signOut();
   accountRefresh();
   ASSERT_TRUE(spinUntil([&] { return api->answers.calls() == 2; }));
-  api->answers.release();  // alice's late answer
-  spinFor(30ms);
+  ASSERT_EQ(work.running(), 2u);  // alice's load and the reload, both waiting for their answers
+  api->answers.release();         // alice's late answer
+  ASSERT_TRUE(spinUntil([&] { return work.running() == 1; }));  // her load has handled it
   EXPECT_FALSE(stored(CacheKeys::nodes));
   api->answers.release();
   const auto state = settled();
@@ -371,9 +370,8 @@ class NodesOverHttpsTest : public NodesLoadTest {
  protected:
   NodesOverHttpsTest() {
     platform::testing::failTestOnUnexpectedRequests(sim.server());
-    ApiTimeouts timeouts;
-    timeouts.client = {1500ms, 3000ms, 3000ms};
-    timeouts.nodes = {1000ms, 1000ms, 1000ms};
+    // The standard limits: no request here is meant to time out.
+    const ApiTimeouts timeouts;
     auto service = std::make_shared<ApiService>(
         ApiService::buildHttpClient(sim.origin(), sim.clientConfiguration(), timeouts.client), credentials.tokens,
         timeouts);

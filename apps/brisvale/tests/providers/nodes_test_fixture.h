@@ -13,6 +13,7 @@
 
 #include "../services/account_api_test_support.h"
 #include "account_provider_fixture.h"
+#include "platform/async/testing/spawned_work.h"
 #include "platform/async/wait_for.h"
 #include "platform/core/json.h"
 #include "platform/state/provider_container.h"
@@ -123,6 +124,9 @@ class NodesFixture : public ::testing::Test {
     container.invalidate(nodesProvider);
   }
 
+  // The providers' builds, background refreshes and stores: a test waits for them to end before
+  // it asserts that a late answer changed nothing.
+  platform::testing::SpawnedWork work;
   MemoryCredentials credentials;
   LocalCacheStore cache{credentials.source};
   std::shared_ptr<ScriptedNodeApi> api = std::make_shared<ScriptedNodeApi>();

@@ -19,7 +19,6 @@ using testing::HeldRestore;
 using testing::HeldSource;
 using testing::legacyList;
 using testing::sampleList;
-using testing::spinFor;
 using testing::spinUntil;
 using testing::When;
 
@@ -37,10 +36,11 @@ class SelectedNodeTest : public testing::NodesFixture {
     (void)selected();
     listLoaded();
   }
-  // The first load, answered already, has ended.
+  // The first load, answered already, has ended, and so has what it started (the reconcile's
+  // store, the restore).
   void listLoaded() {
     ASSERT_TRUE(spinUntil([&] { return container.read(nodesLoadProvider).loadedValue().has_value(); }));
-    spinFor(20ms);
+    ASSERT_TRUE(work.waitUntilEnded());
   }
   void storeSelection(const NodeInfo& node) {
     seed(CacheKeys::selectedNode, encodeSelectedNodeCacheEntry({node.id, node}));
@@ -90,7 +90,7 @@ TEST_F(SelectedNodeTest, APickedLineIsStoredAndRestoredBeforeAnyList) {
   EXPECT_EQ(restarted.read(selectedNodeProvider), tokyo);  // before the list has come
   ASSERT_TRUE(spinUntil([&] { return api->answers.calls() == 2; }));
   api->answers.release();
-  spinFor(20ms);
+  ASSERT_TRUE(work.waitUntilEnded());  // the list has come and been reconciled with
   EXPECT_EQ(restarted.read(selectedNodeProvider), tokyo);
 }
 
@@ -117,8 +117,7 @@ TEST_P(SelectedNodeReconcile, RestoredLineAgainstTheFirstList) {
     ASSERT_TRUE(spinUntil([&] { return stored(CacheKeys::selectedNode) != before; }));
     EXPECT_EQ(storedSelection()->node, *c.expected);
   } else {
-    spinFor(20ms);
-    EXPECT_EQ(stored(CacheKeys::selectedNode), before);
+    EXPECT_EQ(stored(CacheKeys::selectedNode), before);  // listArrives waited for any store to end
   }
   EXPECT_EQ(notice(), c.notice ? std::optional<QString>(kNotice) : std::nullopt);
 }
@@ -188,13 +187,13 @@ TEST_F(SelectedNodeTest, AListThatComesWhileTheRestoreReadsWaitsForIt) {
   api->answers.answer(legacyList({"x-01"}), When::now);
 
   (void)c.read(selectedNodeProvider);
-  spinFor(20ms);
+  ASSERT_TRUE(spinUntil([&] { return api->answers.calls() == 1; }));  // the list has come
   EXPECT_EQ(c.read(selectedNodeProvider), std::nullopt);
   EXPECT_FALSE(c.read(nodesLoadProvider).hasValue());  // its cache read waits as well
 
   held.open();
   ASSERT_TRUE(spinUntil([&] { return c.read(nodesLoadProvider).loadedValue().has_value(); }));
-  spinFor(20ms);
+  ASSERT_TRUE(work.waitUntilEnded());
   // The restore ended first, then the one reconcile with the latest list.
   EXPECT_EQ(c.read(selectedNodeProvider)->id, "x-01");
   EXPECT_EQ(c.read(selectedNodeNoticeProvider), kNotice);
@@ -212,7 +211,7 @@ TEST_F(SelectedNodeTest, ALinePickedWhileTheRestoreReadsIsNotOverwrittenByIt) {
   c.notifier(selectedNodeProvider).setNode(nodeOf(list, "jp-01"), list.catalog);
   held.open();
   ASSERT_TRUE(spinUntil([&] { return c.read(nodesLoadProvider).loadedValue().has_value(); }));
-  spinFor(20ms);
+  ASSERT_TRUE(work.waitUntilEnded());  // the restore and the reconcile have ended
   EXPECT_EQ(c.read(selectedNodeProvider)->id, "jp-01");
   EXPECT_EQ(c.read(selectedNodeNoticeProvider), std::nullopt);
   ASSERT_TRUE(spinUntil([&] { return storedSelection() && storedSelection()->nodeId == "jp-01"; }));
@@ -233,7 +232,7 @@ TEST_F(SelectedNodeTest, AFailedWriteKeepsTheSelectionAndTheStoredEntry) {
   const auto before = stored(CacheKeys::selectedNode);
   credentials.preferences.setFailWrites(true);
   container.notifier(selectedNodeProvider).setNode(nodeOf(list, "jp-01"), list.catalog);
-  spinFor(30ms);
+  ASSERT_TRUE(work.waitUntilEnded());  // the store has failed
   EXPECT_EQ(selected()->id, "jp-01");
   credentials.preferences.setFailWrites(false);
   // The store's in-memory view kept the change; what was durable before is the old entry.
@@ -289,6 +288,7 @@ TEST_F(SelectedNodeTest, AfterSignOutOnlyTheNewSessionsListReconcilesTheSelectio
 
   api->answers.release();  // alice's late list: dropped, no reconcile against it
   platform::waitForTask(std::move(late));
+  ASSERT_TRUE(spinUntil([&] { return work.running() == 1; }));  // only the reload waits: no store started
   EXPECT_EQ(selected()->id, "jp-01");
   EXPECT_FALSE(stored(CacheKeys::selectedNode));
 

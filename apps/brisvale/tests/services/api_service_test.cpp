@@ -210,6 +210,7 @@ TEST_F(ApiServiceTest, WhenBothListsFailTheCallerGetsTheLegacyFailure) {
   // Both requests give up after the node limit; the legacy time-out reaches the caller.
   sim.setFault(kV2, devstack::stall());
   sim.setFault(kLegacy, devstack::stall());
+  api = makeApi(sim, credentials, testing::stalledAnswerTimeouts());
   const auto timedOut = apiFailure(api->loadNodesWithFallback());
   ASSERT_TRUE(timedOut);
   EXPECT_TRUE(timedOut->message().startsWith(QStringLiteral("请求超时; TransportError[receiveTimeout]")))
@@ -374,6 +375,15 @@ BackendSimulator::Options optionsFor(Target target) {
   }
 }
 
+// Short limits only where the row's request is meant to time out.
+ApiTimeouts timeoutsFor(const MappingCase& c) {
+  if (c.target == Target::neverHandshake) return testing::noHandshakeTimeouts();
+  const bool stalls = c.answer.action == TestResponse::Action::neverAnswer ||
+                      c.answer.action == TestResponse::Action::stallAfterHeaders;
+  if (c.target == Target::simulator && stalls) return testing::stalledAnswerTimeouts();
+  return testing::answeredTimeouts();
+}
+
 class ApiErrorMappingTest : public ::testing::TestWithParam<MappingCase> {
  protected:
   ApiErrorMappingTest() : sim(optionsFor(GetParam().target)) {
@@ -381,7 +391,7 @@ class ApiErrorMappingTest : public ::testing::TestWithParam<MappingCase> {
     const QString base = GetParam().target == Target::refused
                              ? QStringLiteral("https://127.0.0.1:%1").arg(platform::testing::unusedLoopbackPort())
                              : sim.origin();
-    const ApiTimeouts t = testing::shortTimeouts();
+    const ApiTimeouts t = timeoutsFor(GetParam());
     api = std::make_unique<ApiService>(ApiService::buildHttpClient(base, sim.clientConfiguration(), t.client),
                                        credentials.store, t);
   }
@@ -506,10 +516,9 @@ TEST(ApiTimeoutsTest, RequestsGiveUpAfterTheirOwnLimits) {
   BackendSimulator sim;
   platform::testing::failTestOnUnexpectedRequests(sim.server());
   TestCredentials credentials(QStringLiteral("tok"));
-  ApiTimeouts limits = testing::shortTimeouts();
-  limits.client = {1500ms, 20s, 20s};
-  limits.nodes = {1500ms, 400ms, 400ms};
-  limits.profile = 600ms;
+  ApiTimeouts limits = testing::answeredTimeouts();
+  limits.nodes.receive = 1000ms;
+  limits.profile = 2000ms;
   const auto api = makeApi(sim, credentials, limits);
   sim.setFault(kProfile, devstack::stall());
   sim.setFault(kLegacy, devstack::stall());
@@ -517,12 +526,13 @@ TEST(ApiTimeoutsTest, RequestsGiveUpAfterTheirOwnLimits) {
   const auto profile = apiFailure(api->fetchProfile("dev-1", "PC", "hk-01"));
   ASSERT_TRUE(profile);
   EXPECT_EQ(profile->apiCode(), QStringLiteral("err_profile_timeout_client"));
-  EXPECT_TRUE(profile->detailsText().contains(QStringLiteral("No answer data for 600 ms")))
+  EXPECT_TRUE(profile->detailsText().contains(QStringLiteral("No answer data for 2000 ms")))
       << profile->detailsText().toStdString();
 
   const auto nodes = apiFailure(api->fetchNodes());
   ASSERT_TRUE(nodes);
-  EXPECT_TRUE(nodes->message().contains(QStringLiteral("No answer data for 400 ms"))) << nodes->message().toStdString();
+  EXPECT_TRUE(nodes->message().contains(QStringLiteral("No answer data for 1000 ms")))
+      << nodes->message().toStdString();
   EXPECT_FALSE(nodes->apiCode().has_value());
 }
 

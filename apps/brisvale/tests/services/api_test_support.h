@@ -40,17 +40,34 @@ struct TestCredentials {
   AuthTokenStore store{secrets, source};
 };
 
-// Limits short enough for a fast suite and long enough for a TLS handshake under the sanitizers.
-inline ApiTimeouts shortTimeouts() {
+// Limits an answered request never reaches, loaded machine or not.
+inline ApiTimeouts answeredTimeouts() {
   ApiTimeouts t;
-  t.client = {1500ms, 3000ms, 3000ms};
-  t.nodes = {1000ms, 1000ms, 1000ms};
+  t.client = {30s, 30s, 30s};
+  t.nodes = {30s, 30s, 30s};
+  t.profile = 30s;
+  return t;
+}
+
+// For a request whose answer never comes: a short wait for the answer (the profile limit also
+// bounds sending its small body); the handshake before it keeps its long limit.
+inline ApiTimeouts stalledAnswerTimeouts() {
+  ApiTimeouts t = answeredTimeouts();
+  t.nodes.receive = 1000ms;
   t.profile = 1000ms;
   return t;
 }
 
+// For a server that never completes the handshake: a short connect limit.
+inline ApiTimeouts noHandshakeTimeouts() {
+  ApiTimeouts t = answeredTimeouts();
+  t.client.connect = 1000ms;
+  t.nodes.connect = 1000ms;
+  return t;
+}
+
 inline std::unique_ptr<ApiService> makeApi(devstack::BackendSimulator& sim, TestCredentials& credentials,
-                                           ApiTimeouts timeouts = shortTimeouts()) {
+                                           ApiTimeouts timeouts = answeredTimeouts()) {
   return std::make_unique<ApiService>(
       ApiService::buildHttpClient(sim.origin(), sim.clientConfiguration(), timeouts.client), credentials.store,
       timeouts);

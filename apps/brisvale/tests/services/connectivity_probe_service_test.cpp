@@ -25,9 +25,14 @@ using testing::FakeConnectivity;
 using testing::FakeResolver;
 using Kind = ConnectivityProbeFailureKind;
 
-// Short enough to keep the suite fast, long enough for a TLS handshake on loopback under the
-// sanitizers.
-constexpr auto kT = 1000ms;
+// Every check of a probe makes a fresh connection with a TLS handshake. The checks meant to be
+// answered get limits a loaded machine never reaches; only the checks meant to time out get a
+// short one, so the tests that wait for them stay short.
+constexpr auto kAnswered = 60s;
+constexpr auto kTimesOut = 1000ms;
+// The limit of a request class in which one check times out while the others must be answered:
+// long enough for their handshakes on a loaded machine.
+constexpr auto kTimesOutBesideAnswers = 5s;
 
 NodeInfo probeNode() {
   NodeInfo node;
@@ -94,10 +99,10 @@ class ConnectivityProbeTest : public ::testing::Test {
   FakeConnectivity connectivity;
   ConnectivityProbeTimings timings{.outboundInitialDelay = 0ms,
                                    .initialDelay = 0ms,
-                                   .outboundRequestTimeout = kT,
-                                   .requestTimeout = kT,
-                                   .dnsTimeout = kT,
-                                   .geoTimeout = kT};
+                                   .outboundRequestTimeout = kAnswered,
+                                   .requestTimeout = kAnswered,
+                                   .dnsTimeout = kAnswered,
+                                   .geoTimeout = kAnswered};
 };
 
 TEST_F(ConnectivityProbeTest, OutboundLineWithEveryCheckPassing) {
@@ -147,6 +152,7 @@ TEST_F(ConnectivityProbeTest, OutboundEchoErrorStatusRunsThe204Check) {
 }
 
 TEST_F(ConnectivityProbeTest, OutboundEverythingTimedOutIsNoHandshake) {
+  timings.outboundRequestTimeout = kTimesOut;  // every request of the line times out
   server.route("GET", "/health", TestResponse::neverAnswer());
   server.route("GET", "/echo/ip", TestResponse::neverAnswer());
   server.route("GET", "/generate_204", TestResponse::stallAfterHeaders(200, 10));  // head, then nothing
@@ -176,6 +182,7 @@ TEST_F(ConnectivityProbeTest, DnsFailureWithWorkingExitIsDnsTrouble) {
       {FakeResolver::Mode::emptyAnswer, "dns err: no address for cn-site.test\n"},
       {FakeResolver::Mode::hang, "dns timeout: no answer within 1000 ms\n"},
   };
+  timings.dnsTimeout = kTimesOut;  // the hanging lookup's limit
   for (const auto& c : cases) {
     resolver.mode = c.mode;
     const auto result = probe(RoutePurpose::outbound);
@@ -218,6 +225,7 @@ TEST_F(ConnectivityProbeTest, ChinaLineWithFailingWebsite) {
 }
 
 TEST_F(ConnectivityProbeTest, TestLineWhoseWebsiteTimesOut) {
+  timings.requestTimeout = kTimesOutBesideAnswers;  // the website's, and the backend's and echo's
   server.route("GET", "/", TestResponse::neverAnswer());
   const auto result = probe(RoutePurpose::testing);
   EXPECT_FALSE(result.ok);
@@ -362,10 +370,13 @@ TEST_F(ConnectivityProbeTest, RequestFailureKinds) {
 }
 
 TEST_F(ConnectivityProbeTest, TrickledAnswerIsCutAtTheRequestDeadline) {
-  // Each piece restarts the client's receive limit; the probe's own bound still ends it.
-  server.route("GET", "/echo/ip", TestResponse::text(200, QByteArray(400, '1')).trickled(1, 20ms));
+  // Each piece restarts the client's receive limit; the probe's own bound (three limits) still
+  // ends it. The pieces come far more often than the limit, and all of them would take longer
+  // than the bound.
+  timings.outboundRequestTimeout = kTimesOutBesideAnswers;
+  server.route("GET", "/echo/ip", TestResponse::text(200, QByteArray(1000, '1')).trickled(1, 20ms));
   const auto result = probe(RoutePurpose::outbound);
-  EXPECT_TRUE(result.detail.contains("\necho timeout: no complete answer within 3000 ms"))
+  EXPECT_TRUE(result.detail.contains("\necho timeout: no complete answer within 15000 ms"))
       << result.detail.toStdString();
   EXPECT_EQ(result.diagnostics.exitIpOk, false);
 }

@@ -38,10 +38,16 @@ class DedicatedCatalogApiServiceTest : public ::testing::Test {
  public:  // the rows of the tables arrange through it
   DedicatedCatalogApiServiceTest() { platform::testing::failTestOnUnexpectedRequests(sim.server()); }
 
-  // Short limits, so that a stalled answer ends soon.
+  // Limits an answered request never reaches on a loaded machine.
   platform::HttpClientOptions options() const {
     platform::HttpClientOptions o = DedicatedCatalogApiService::clientOptions(sim.origin(), sim.clientConfiguration());
-    o.timeouts = {.connect = 2s, .send = 2s, .receive = 300ms};
+    o.timeouts = {.connect = 30s, .send = 30s, .receive = 30s};
+    return o;
+  }
+  // A short receive limit, for an answer that stalls.
+  platform::HttpClientOptions stallingOptions() const {
+    platform::HttpClientOptions o = options();
+    o.timeouts.receive = 300ms;
     return o;
   }
 
@@ -101,7 +107,6 @@ TEST_F(DedicatedCatalogApiServiceTest, EveryAnswerBecomesACatalogue) {
       {"429 object read as a catalogue", TestResponse::json(429, errorCatalogue), Availability::ready, true},
       {"403 text", devstack::serverError(403), Availability::unavailable},
       {"403 list", devstack::listInsteadOfObject(403), Availability::unavailable},
-      {"stalled answer", devstack::stall(), Availability::unavailable},
       {"closed without an answer", devstack::closeWithoutAnswer(), Availability::unavailable},
   };
   for (const auto& c : cases) {
@@ -119,6 +124,11 @@ TEST_F(DedicatedCatalogApiServiceTest, EveryAnswerBecomesACatalogue) {
   }
   EXPECT_EQ(waitForTask(api.fetchCatalog(u"zh"_s)),
             DedicatedCatalog::fromJson(DedicatedStoreArea::sampleCatalog()));  // the sample, read in full
+
+  // A stalled answer, ended by the receive limit.
+  sim.setFault(kCatalog, devstack::stall());
+  DedicatedCatalogApiService stalling{stallingOptions()};
+  EXPECT_EQ(waitForTask(stalling.fetchCatalog(u"zh"_s)), DedicatedCatalog::fallbackUnavailable());
 }
 
 TEST_F(DedicatedCatalogApiServiceTest, AnErrorObjectThatDoesNotReadThrows) {
@@ -144,7 +154,7 @@ TEST_F(DedicatedCatalogApiServiceTest, AServiceGoneMidRequestGivesTheUnavailable
   sim.setFault(kCatalog, devstack::stall());
   auto service = std::make_unique<DedicatedCatalogApiService>(options());
   QCoro::Task<DedicatedCatalog> pending = service->fetchCatalog(u"zh"_s);
-  sim.server().waitForRequests(1);
+  ASSERT_TRUE(sim.server().waitForRequests(1));
   service.reset();
   EXPECT_EQ(waitForTask(std::move(pending)), DedicatedCatalog::fallbackUnavailable());
 }

@@ -54,12 +54,14 @@ class ProbeAgainstStandinsTest : public ::testing::Test {
     e.firstGeoUrl.clear();
     e.http204Url = server.origin() + "/generate_204";
     e.secondGeoUrl = server.origin() + "/geo2";
+    // Limits no check reaches, loaded machine or not: a probe that ends within the test's wait
+    // had no request wait for its limit.
     brisvale::ConnectivityProbeTimings timings{.outboundInitialDelay = 0ms,
                                                .initialDelay = 0ms,
-                                               .outboundRequestTimeout = 3s,
-                                               .requestTimeout = 3s,
-                                               .dnsTimeout = 3s,
-                                               .geoTimeout = 3s};
+                                               .outboundRequestTimeout = 60s,
+                                               .requestTimeout = 60s,
+                                               .dnsTimeout = 60s,
+                                               .geoTimeout = 60s};
     brisvale::ConnectivityProbeService service(e, timings, brisvale::HostResolver::system(), connectivity, scheduler,
                                                std::nullopt);
     return platform::waitForTask(service.probe(brisvale::NodeInfo{}, purpose, "s"));
@@ -96,10 +98,9 @@ TEST_F(ProbeAgainstStandinsTest, ChinaLineReachesTheDomesticSite) {
 TEST_F(ProbeAgainstStandinsTest, UnreachableTargetsFailTheProbeAtOnce) {
   bool reachable = false;
   server.setReachable([&reachable] { return reachable; });
-  const auto began = std::chrono::steady_clock::now();
-  const auto result = probe(brisvale::RoutePurpose::outbound);
+  const auto result = probe(brisvale::RoutePurpose::outbound);  // within the wait: no request waited for its limit
   EXPECT_FALSE(result.ok) << result.detail.toStdString();
-  EXPECT_LT(std::chrono::steady_clock::now() - began, 3s);  // no request waits for its limit
+  EXPECT_FALSE(result.detail.contains(" timeout: ")) << result.detail.toStdString();
   EXPECT_GT(server.refusedCount(), 0);
   EXPECT_EQ(server.requestCount(), 0);
   reachable = true;

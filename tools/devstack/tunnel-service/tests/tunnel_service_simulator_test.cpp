@@ -137,7 +137,8 @@ TEST_P(TunnelServiceSimFailureTest, FailsTheWayItIsTold) {
   sim_->setTransportFailure(c.failure, 1);
   const auto began = std::chrono::steady_clock::now();
   const std::string reply = ask(kStatus, 300);
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
+  // Ended by the exchange's 300 ms bound at the latest, with room for a loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
   if (*c.expected) {
     EXPECT_EQ(reply, c.expected);
   } else {

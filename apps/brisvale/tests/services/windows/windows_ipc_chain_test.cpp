@@ -60,7 +60,12 @@ class IpcChainTest : public ::testing::Test {
     sim_.reset();
   }
 
-  void start(ServiceState initial = ServiceState::Running) {
+  // The pipe bound the plug-in is given: one an answered exchange never reaches on a loaded
+  // machine, and a short one for a service that never answers.
+  static constexpr const char* kAnsweredPipeBoundMs = "5000";
+  static constexpr const char* kShortPipeBoundMs = "300";
+
+  void start(ServiceState initial = ServiceState::Running, const char* pipeBoundMs = kAnsweredPipeBoundMs) {
     devstack::TunnelServiceSimulator::Options options;
     options.initialState = initial;
     options.controlSocket = true;  // the `sc` stand-in asks the simulator over it
@@ -68,7 +73,7 @@ class IpcChainTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(sim_->start(&error)) << error;
     platform::HeadlessEmbeddingHostOptions hostOptions;
-    hostOptions.pluginSettings["tarnwick_windows_vpn.pipe_io_bound_ms"] = "300";
+    hostOptions.pluginSettings["tarnwick_windows_vpn.pipe_io_bound_ms"] = pipeBoundMs;
     host_ = std::make_unique<platform::HeadlessEmbeddingHost>(hostOptions);
     QString loadError;
     ASSERT_TRUE(host_->loadPlugin(QStringLiteral(TARNWICK_PLUGIN_LIBRARY),
@@ -288,8 +293,9 @@ struct FailureCase {
   std::function<void(devstack::TunnelServiceSimulator&)> setUp;
   ServiceState initial;
   const char* code;
-  const char* detailOrError;  // the text after the code
-  const char* firstLine;      // of the user text
+  const char* detailOrError;   // the text after the code
+  const char* firstLine;       // of the user text
+  bool neverAnswered = false;  // the pipe's exchanges end by the short bound
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -298,7 +304,7 @@ class ChainFailureTest : public IpcChainTest, public ::testing::WithParamInterfa
 
 TEST_P(ChainFailureTest, StatusAndConnectFailWithTheRuntimeFailure) {
   const FailureCase& c = GetParam();
-  start(c.initial);
+  start(c.initial, c.neverAnswered ? kShortPipeBoundMs : kAnsweredPipeBoundMs);
   if (c.setUp) c.setUp(*sim_);
   const WindowsVpnIpcFailure failure = ipcFailure(failureOf(service_->queryStatus()));
   EXPECT_EQ(failure.code(), QString::fromLatin1(c.code));
@@ -332,7 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"busy_pipe", [](auto& sim) { sim.setTransportFailure(TransportFailure::Busy); },
                     ServiceState::Running, "W-RUNTIME-IPC-UNAVAILABLE", "pipe_unavailable", "无法连接 VPN 后台服务"},
         FailureCase{"never_answers", [](auto& sim) { sim.setTransportFailure(TransportFailure::NeverAnswer); },
-                    ServiceState::Running, "W-RUNTIME-IPC-UNAVAILABLE", "pipe_unavailable", "无法连接 VPN 后台服务"},
+                    ServiceState::Running, "W-RUNTIME-IPC-UNAVAILABLE", "pipe_unavailable", "无法连接 VPN 后台服务",
+                    true},
         FailureCase{"garbage", [](auto& sim) { sim.setTransportFailure(TransportFailure::Garbage); },
                     ServiceState::Running, "W-RUNTIME-IPC-UNAVAILABLE", "pipe_unavailable", "无法连接 VPN 后台服务"},
         FailureCase{"ok_with_a_blank",
