@@ -9,6 +9,7 @@
 
 #include "pages/plans/commerce_api_user_message.h"
 #include "pages/plans/commerce_order_rules.h"
+#include "platform/async/handle_error.h"
 #include "platform/async/live_task.h"
 #include "platform/core/text.h"
 #include "platform/state/provider_container.h"
@@ -81,13 +82,9 @@ bool CommercePaymentActions::unavailable() const { return isCommerceOrderUnavail
 
 QString CommercePaymentActions::errorText(const std::exception_ptr& failure) const {
   const std::shared_ptr<const AppLocalizations> l10n = seams_.hooks.localizations();
-  try {
-    std::rethrow_exception(failure);
-  } catch (const CommerceApiException& error) {
-    return commerceApiUserMessage(*l10n, error);
-  } catch (...) {
-    return paymentGenericErrorText(*l10n);
-  }
+  return platform::handleError(
+      failure, [&](const CommerceApiException& error) { return commerceApiUserMessage(*l10n, error); },
+      [&] { return paymentGenericErrorText(*l10n); });
 }
 
 QCoro::Task<void> CommercePaymentActions::_maybeAutoPreparePayment() {

@@ -8,6 +8,7 @@
 #include "models/dedicated_region_note.h"
 #include "pages/plans/commerce_api_user_message.h"
 #include "pages/plans/order_status_labels.h"
+#include "platform/async/handle_error.h"
 #include "platform/async/live_task.h"
 #include "platform/core/text.h"
 #include "services/commerce_api_exception.h"
@@ -92,13 +93,9 @@ QCoro::Task<void> OrderConfirmationActions::confirm() {
     seams_.close(true);
     co_return;
   }
-  QString message = pick(*now, u"网络异常，请稍后重试。", u"Something went wrong. Please try again later.");
-  try {
-    std::rethrow_exception(failure);
-  } catch (const MembershipApiException& error) {
-    message = error.message();
-  } catch (...) {
-  }
+  const QString message = platform::handleError(
+      failure, [](const MembershipApiException& error) { return error.message(); },
+      [&] { return pick(*now, u"网络异常，请稍后重试。", u"Something went wrong. Please try again later."); });
   seams_.hooks.showSnackBar(message);
   setSubmitting(false);
 }
