@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -56,8 +55,10 @@ QVBoxLayout* column(QWidget* owner, int spacing = 8) {
   return layout;
 }
 
-QCoro::Task<void> openFrom(QPointer<QWidget> page, QString url, QString failureMessage) {
-  const bool opened = co_await openPaymentPage(page.data(), std::move(url), std::move(failureMessage));
+// `page` is read before the first wait only: the opener checks itself that the page is still
+// shown once the address has been handed over.
+QCoro::Task<void> openFrom(const QWidget* page, QString url, QString failureMessage) {
+  const bool opened = co_await openPaymentPage(page, std::move(url), std::move(failureMessage));
   Q_UNUSED(opened);  // a refused address does nothing; a failing opener shows its snack bar
 }
 
@@ -86,10 +87,10 @@ CommercePaymentShellPage::CommercePaymentShellPage(platform::ProviderContainer& 
     env.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
   }
   if (!env.openUrl) {
-    const QPointer<QWidget> page(this);
-    env.openUrl = [page](QString url) {
-      const std::shared_ptr<const AppLocalizations> l10n = AppLocalizations::of(page.data());
-      return openFrom(page, std::move(url), paymentPageFailureText(*l10n));
+    // Called by actions_, which the page owns, as the payment page is asked for.
+    env.openUrl = [this](QString url) {
+      const std::shared_ptr<const AppLocalizations> l10n = AppLocalizations::of(this);
+      return openFrom(this, std::move(url), paymentPageFailureText(*l10n));
     };
   }
   if (!env.now) env.now = [] { return platform::Scheduler::instance().now(); };

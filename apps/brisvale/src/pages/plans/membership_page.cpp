@@ -1,7 +1,6 @@
 #include "pages/plans/membership_page.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "controllers/auth_actions.h"
@@ -27,6 +26,7 @@
 #include "widgets/navigator.h"
 #include "widgets/progress_indicator.h"
 #include "widgets/scroll_body.h"
+#include "widgets/shown_guard.h"
 #include "widgets/status_cards.h"
 #include "widgets/variant_button.h"
 #include "widgets/visibility.h"
@@ -210,19 +210,17 @@ void MembershipPage::showSection(Section& section, const ProductSectionView& vie
   const bool grid = view.phase == AreaPhase::ready && !view.emptyText && !view.cards.isEmpty();
   setShown(*section.grid, grid);
   section.grid->setWideWindow(frame_->isWide());
-  const QPointer<MembershipPage> page(this);
   const QString key = view.key;
-  section.grid->setCards(view.cards, [page, key](int index) {
-    if (!page) return;
-    const MembershipPageView& shown = page->view_;
-    if (key == shown.shared.key) {
-      if (index < 0 || index >= shown.shared.sharedItems.size()) return;
-      platform::spawn(page->actions_->purchasePublicPlan(shown.shared.sharedItems[index]), "shared plan purchase");
+  section.grid->setCards(view.cards, [this, shown = ShownGuard(this), key](int index) {
+    if (!shown) return;
+    if (key == view_.shared.key) {
+      if (index < 0 || index >= view_.shared.sharedItems.size()) return;
+      platform::spawn(actions_->purchasePublicPlan(view_.shared.sharedItems[index]), "shared plan purchase");
       return;
     }
-    for (const ProductSectionView& section : shown.dedicated) {
+    for (const ProductSectionView& section : view_.dedicated) {
       if (section.key != key || index < 0 || index >= section.dedicatedItems.size()) continue;
-      platform::spawn(page->actions_->purchaseDedicated(section.dedicatedItems[index]), "dedicated purchase");
+      platform::spawn(actions_->purchaseDedicated(section.dedicatedItems[index]), "dedicated purchase");
     }
   });
   setShown(*section.empty, view.phase == AreaPhase::ready && view.emptyText.has_value());
