@@ -63,9 +63,9 @@ QCoro::Task<void> openFrom(const QWidget* page, QString url, QString failureMess
 }
 
 CommercePaymentActions::Seams containerSeams(platform::ProviderContainer& container) {
-  CommercePaymentActions::Seams env;
-  env.calls = CommercePaymentCalls::of(container);
-  return env;
+  CommercePaymentActions::Seams seams;
+  seams.commerce = CommercePaymentSeams::of(container);
+  return seams;
 }
 
 }  // namespace
@@ -79,23 +79,23 @@ CommercePaymentShellPage::CommercePaymentShellPage(platform::ProviderContainer& 
 CommercePaymentShellPage::CommercePaymentShellPage(platform::ProviderContainer& container, const CommerceOrder& order,
                                                    bool directUsdt,
                                                    const std::optional<CryptoGatewayEligibility>& eligibility,
-                                                   CommercePaymentActions::Seams env, QWidget* parent)
+                                                   CommercePaymentActions::Seams seams, QWidget* parent)
     : QWidget(parent), container_(container), watcher_(container) {
   setObjectName(QStringLiteral("paymentPage"));
-  env.hooks = pageScreenHooks(this, [this] { refresh(); });
-  if (!env.copyText) {
-    env.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+  seams.screen = pageScreenSeams(this, [this] { refresh(); });
+  if (!seams.copyText) {
+    seams.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
   }
-  if (!env.openUrl) {
+  if (!seams.openUrl) {
     // Called by actions_, which the page owns, as the payment page is asked for.
-    env.openUrl = [this](QString url) {
+    seams.openUrl = [this](QString url) {
       const std::shared_ptr<const AppLocalizations> l10n = AppLocalizations::of(this);
       return openFrom(this, std::move(url), paymentPageFailureText(*l10n));
     };
   }
-  if (!env.now) env.now = [] { return platform::Scheduler::instance().now(); };
+  if (!seams.now) seams.now = [] { return platform::Scheduler::instance().now(); };
   actions_ = std::make_unique<CommercePaymentActions>(
-      order, CommercePaymentTerms{.directUsdt = directUsdt, .eligibility = eligibility}, std::move(env));
+      order, CommercePaymentTerms{.directUsdt = directUsdt, .eligibility = eligibility}, std::move(seams));
   build();
   watcher_.watch(appLocalizationsProvider, [this](const std::shared_ptr<const AppLocalizations>& l10n) {
     l10n_ = l10n;

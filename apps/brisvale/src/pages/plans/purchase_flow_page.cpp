@@ -46,22 +46,22 @@ GlassCard* textCard(ElidedLabel* text) { return new GlassCard(text, QMargins(16,
 PurchaseFlowPage::PurchaseFlowPage(platform::ProviderContainer& container, PurchaseFlowArgs args, QWidget* parent)
     : QWidget(parent), container_(container), watcher_(container) {
   setObjectName(QStringLiteral("purchaseFlowPage"));
-  PurchaseFlowActions::Seams environment;
-  environment.hooks = pageScreenHooks(this, [this] { refresh(); });
-  environment.makeStore = container.read(plansStoreFactoryProvider);
-  environment.openConfirmation = [this](QList<DedicatedOrder> orders, PurchaseFlowContext context,
-                                        QList<DedicatedTeam> teams) -> QCoro::Task<PurchaseRouteResult> {
+  PurchaseFlowActions::Seams seams;
+  seams.screen = pageScreenSeams(this, [this] { refresh(); });
+  seams.makeStore = container.read(plansStoreFactoryProvider);
+  seams.openConfirmation = [this](QList<DedicatedOrder> orders, PurchaseFlowContext context,
+                                  QList<DedicatedTeam> teams) -> QCoro::Task<PurchaseRouteResult> {
     ContainerPurchaseFlowPages pages(container_);
     co_return co_await pushFlowOrderConfirmation(this, pages, std::move(orders), std::move(context), std::move(teams));
   };
-  environment.close = [this](PurchaseRouteResult result) {
+  seams.close = [this](PurchaseRouteResult result) {
     if (Navigator* navigator = Navigator::of(this)) {
       navigator->removeRoute(navigator->routeOf(this), result ? QVariant(*result) : QVariant());
     }
   };
-  environment.refreshAccount = [&container] { container.read(authActionsProvider)->refresh(); };
-  environment.afterFrame = [this](std::function<void()> run) { QTimer::singleShot(0, this, std::move(run)); };
-  actions_ = std::make_unique<PurchaseFlowActions>(std::move(args), std::move(environment));
+  seams.refreshAccount = [&container] { container.read(authActionsProvider)->refresh(); };
+  seams.afterFrame = [this](std::function<void()> run) { QTimer::singleShot(0, this, std::move(run)); };
+  actions_ = std::make_unique<PurchaseFlowActions>(std::move(args), std::move(seams));
   build();
   watcher_.watch(appLocalizationsProvider, [this](const std::shared_ptr<const AppLocalizations>& l10n) {
     l10n_ = l10n;
