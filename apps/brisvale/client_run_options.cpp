@@ -7,7 +7,7 @@ namespace brisvale {
 AppRunOptions clientRunOptions() {
   AppRunOptions options;
   options.plugins = {{"tarnwick_windows_vpn", &TarnwickWindowsVpnPluginCApiRegisterWithRegistrar}};
-  options.rootHooks = clientRootHooks();
+  options.rootSeams = clientRootSeams();
   return options;
 }
 

@@ -127,14 +127,14 @@ void BM_ApplyPublishedState(benchmark::State& state) {
   });
 
   brisvale::HomePage* page = nullptr;
-  brisvale::VpnRootHooks hooks;
-  hooks.makeHome = [&page](platform::ProviderContainer& c) -> QWidget* {
+  brisvale::VpnRootSeams seams;
+  seams.makeHome = [&page](platform::ProviderContainer& c) -> QWidget* {
     page = new brisvale::HomePage(c);
     return page;
   };
   QMainWindow window;
   window.resize(1100, 760);
-  auto* root = new brisvale::VpnRoot(container, std::move(hooks));
+  auto* root = new brisvale::VpnRoot(container, std::move(seams));
   window.setCentralWidget(root);
   window.show();
   QCoreApplication::processEvents();

@@ -79,7 +79,7 @@ struct App {
     container.overrideWithValue(brisvale::dedicatedCatalogApiServiceProvider,
                                 std::shared_ptr<brisvale::DedicatedCatalogApi>(std::make_shared<InstantCatalogApi>()));
     window.resize(1100, 760);
-    root = new brisvale::VpnRoot(container, brisvale::VpnRootHooks{});
+    root = new brisvale::VpnRoot(container, brisvale::VpnRootSeams{});
     window.setCentralWidget(root);
     window.show();
     QCoreApplication::processEvents();

@@ -149,11 +149,11 @@ void finishSpawnedTasks(std::size_t before) {
 
 }  // namespace
 
-VpnRootHooks clientRootHooks() {
-  VpnRootHooks hooks;
-  hooks.onLifecycleChanged = &forwardAppLifecycleState;
-  hooks.makeCloseCoordinator = &makeWindowsWindowCloseCoordinator;
-  return hooks;
+VpnRootSeams clientRootSeams() {
+  VpnRootSeams seams;
+  seams.onLifecycleChanged = &forwardAppLifecycleState;
+  seams.makeCloseCoordinator = &makeWindowsWindowCloseCoordinator;
+  return seams;
 }
 
 struct ClientApplication::Preferences {
@@ -194,7 +194,7 @@ ClientApplication::ClientApplication(AppRunOptions options)
       }
       container_ = std::make_unique<platform::ProviderContainer>();
       useAppPageFactories(*container_);
-      root_ = new VpnRoot(*container_, options_.rootHooks);
+      root_ = new VpnRoot(*container_, options_.rootSeams);
       frame->setCentralWidget(root_);
       new ReleaseSecretsAfterFirstPaint(*frame);
       frame->show();

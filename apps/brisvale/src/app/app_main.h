@@ -21,16 +21,16 @@ struct AppRunOptions {
   // The native plug-ins whose registration exports the runner calls.
   std::vector<platform::PluginRegistration> plugins;
   StartupSteps steps = StartupSteps::production();
-  VpnRootHooks rootHooks;
+  VpnRootSeams rootSeams;
   // Called once the root view is in the window (the start-up benchmark watches its paint).
   std::function<void(VpnRoot&)> onRootShown;
   // Called once the window shows what made the start-up fail, with that text.
   std::function<void(const QString& error)> onStartupFailed;
 };
 
-// The client's root hooks: returning to the foreground refreshes by the time away, and the
+// The client's root seams: returning to the foreground refreshes by the time away, and the
 // window close coordinator answers the close button and a second start's activation.
-VpnRootHooks clientRootHooks();
+VpnRootSeams clientRootSeams();
 
 class ClientApplication;
 

@@ -12,11 +12,11 @@
 
 namespace brisvale {
 
-VpnRoot::VpnRoot(platform::ProviderContainer& container, VpnRootHooks hooks, QWidget* parent)
-    : QWidget(parent), container_(container), hooks_(std::move(hooks)), watcher_(container) {
+VpnRoot::VpnRoot(platform::ProviderContainer& container, VpnRootSeams seams, QWidget* parent)
+    : QWidget(parent), container_(container), seams_(std::move(seams)), watcher_(container) {
   setObjectName(QStringLiteral("vpnRoot"));
   setAutoFillBackground(true);
-  QWidget* home = hooks_.makeHome ? hooks_.makeHome(container_) : new HomePage(container_);
+  QWidget* home = seams_.makeHome ? seams_.makeHome(container_) : new HomePage(container_);
   navigator_ = new Navigator(home, this);
   navigator_->setObjectName(QStringLiteral("rootNavigator"));
   auto* layout = new QVBoxLayout(this);
@@ -44,18 +44,18 @@ void VpnRoot::didChangeDependencies() {
     return;
   }
   coordinatorCreated_ = true;
-  if (!hooks_.makeCloseCoordinator) {
+  if (!seams_.makeCloseCoordinator) {
     return;
   }
-  closeCoordinator_ = hooks_.makeCloseCoordinator(container_, rootNavigatorKey(), rootScaffoldMessengerKey());
+  closeCoordinator_ = seams_.makeCloseCoordinator(container_, rootNavigatorKey(), rootScaffoldMessengerKey());
   if (closeCoordinator_) {
     platform::spawn(closeCoordinator_->installIfNeeded(), QStringLiteral("window close coordinator installation"));
   }
 }
 
 void VpnRoot::didChangeAppLifecycleState(AppLifecycleState state) {
-  if (hooks_.onLifecycleChanged) {
-    hooks_.onLifecycleChanged(container_, state);
+  if (seams_.onLifecycleChanged) {
+    seams_.onLifecycleChanged(container_, state);
   }
 }
 

@@ -21,7 +21,7 @@ class Navigator;
 class OverlayHost;
 
 // The parts other subsystems plug into the root.
-struct VpnRootHooks {
+struct VpnRootSeams {
   using CloseCoordinatorFactory = std::function<std::unique_ptr<RootCloseCoordinator>(
       platform::ProviderContainer&, GlobalKey<Navigator>& navigatorKey, GlobalKey<OverlayHost>& messengerKey)>;
   using LifecycleListener = std::function<void(platform::ProviderContainer&, AppLifecycleState)>;
@@ -40,12 +40,12 @@ struct VpnRootHooks {
 // window its title, installs Qt's own catalogues for the language, and is the localisation
 // scope of everything inside it. Each build (on every change of the language choice) reads the
 // frame's locale again; the first dependency change creates the close coordinator once.
-// Application lifecycle changes go to the hook for its whole life.
+// Application lifecycle changes go to the lifecycle listener for its whole life.
 class VpnRoot final : public QWidget, public LocalizationScope {
   Q_OBJECT
 
  public:
-  explicit VpnRoot(platform::ProviderContainer& container, VpnRootHooks hooks = {}, QWidget* parent = nullptr);
+  explicit VpnRoot(platform::ProviderContainer& container, VpnRootSeams seams = {}, QWidget* parent = nullptr);
   ~VpnRoot() override;
   Q_DISABLE_COPY_MOVE(VpnRoot)
 
@@ -62,7 +62,7 @@ class VpnRoot final : public QWidget, public LocalizationScope {
   // The first call creates the close coordinator and starts its installation; later calls
   // (each build makes one) do nothing.
   void didChangeDependencies();
-  // Forwards a lifecycle change to the hook.
+  // Forwards a lifecycle change to the lifecycle listener.
   void didChangeAppLifecycleState(AppLifecycleState state);
 
  signals:
@@ -77,7 +77,7 @@ class VpnRoot final : public QWidget, public LocalizationScope {
   void applyTitle();
 
   platform::ProviderContainer& container_;
-  VpnRootHooks hooks_;
+  VpnRootSeams seams_;
   Navigator* navigator_;
   OverlayHost* overlays_;
   std::shared_ptr<const AppLocalizations> localizations_;

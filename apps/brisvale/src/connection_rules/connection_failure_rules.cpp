@@ -2,11 +2,13 @@
 
 #include <QHash>
 
+#include <optional>
 #include <stdexcept>
 
 #include "config/app_release_metadata.h"
 #include "connection_rules/connection_texts.h"
 #include "mappers/profile_mapper.h"
+#include "platform/async/handle_error.h"
 #include "platform/core/error_text.h"
 #include "services/api_exception.h"
 #include "services/windows/windows_vpn_ipc_failure.h"
@@ -71,11 +73,11 @@ QString apiErrorUserMessage(const ApiException& error) {
 }
 
 QString classifyConnectError(const std::exception_ptr& error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const WindowsVpnIpcFailure& failure) {
-    return failure.userMessage();
-  } catch (...) {
+  if (error) {
+    const std::optional<QString> platformText = platform::handleError(
+        error, [](const WindowsVpnIpcFailure& failure) { return std::optional(failure.userMessage()); },
+        [] { return std::nullopt; });
+    if (platformText) return *platformText;
   }
   const QString text = connectErrorText(error);
   if (text.contains(u"pipe_unavailable") || text.contains(QLatin1String(WindowsRuntimeCode::ipcUnavailable))) {
@@ -84,13 +86,12 @@ QString classifyConnectError(const std::exception_ptr& error) {
   if (text.contains(QLatin1String(WindowsRuntimeCode::serviceStartFailed))) {
     return WindowsVpnIpcFailure::serviceStartFailed(QString()).userMessage();
   }
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const ProfileMapperException&) {
-    return T::profileInvalid.toString();
-  } catch (const ApiException& apiError) {
-    return apiErrorUserMessage(apiError);
-  } catch (...) {
+  if (error) {
+    const std::optional<QString> typedText = platform::handleError(
+        error, [](const ProfileMapperException&) { return std::optional(T::profileInvalid.toString()); },
+        [](const ApiException& apiError) { return std::optional(apiErrorUserMessage(apiError)); },
+        [] { return std::nullopt; });
+    if (typedText) return *typedText;
   }
   if (text.startsWith(kStillRunningPrefix)) return T::earlierTunnelStillUp.toString();
   if (containsAny(text, {u"permission", u"权限", u"denied"})) return T::vpnPermissionFailed.toString();
@@ -101,19 +102,18 @@ QString classifyConnectError(const std::exception_ptr& error) {
 }
 
 bool CandidateFallbackPolicy::shouldFallbackError(const std::exception_ptr& error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const ApiException&) {
-    return false;
-  } catch (const WindowsVpnIpcFailure&) {
-    return false;
-  } catch (const ProfileMapperException&) {
-    return false;
-  } catch (const std::logic_error& invalidState) {
-    // The invalid-state error (StateError and the like): an operation in the wrong state.
-    const QString message = QString::fromUtf8(invalidState.what()).toLower();
-    return !containsAny(message, {u"denied", u"权限", u"会话已切换"});
-  } catch (...) {
+  if (error) {
+    const std::optional<bool> typed = platform::handleError(
+        error, [](const ApiException&) { return std::optional(false); },
+        [](const WindowsVpnIpcFailure&) { return std::optional(false); },
+        [](const ProfileMapperException&) { return std::optional(false); },
+        [](const std::logic_error& invalidState) {
+          // The invalid-state error (StateError and the like): an operation in the wrong state.
+          const QString message = QString::fromUtf8(invalidState.what()).toLower();
+          return std::optional(!containsAny(message, {u"denied", u"权限", u"会话已切换"}));
+        },
+        [] { return std::nullopt; });
+    if (typed) return *typed;
   }
   const QString text = connectErrorText(error).toLower();
   return !containsAny(text, {u"permission", u"denied", u"auth", u"登录", u"cancel"});

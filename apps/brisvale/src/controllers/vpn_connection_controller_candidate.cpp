@@ -12,6 +12,7 @@
 #include "diagnostics/diagnostic_ring_log.h"
 #include "mappers/profile_mapper.h"
 #include "models/enum_names.h"
+#include "platform/async/handle_error.h"
 #include "platform/core/text.h"
 #include "reporting/connect_diagnostic_recorder.h"
 #include "services/api_exception.h"
@@ -236,13 +237,8 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_candidateFai
     co_return result;
   }
 
-  std::optional<ApiException> api;
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& apiError) {
-    api = apiError;
-  } catch (...) {
-  }
+  const std::optional<ApiException> api = platform::handleError(
+      error, [](const ApiException& apiError) { return std::optional(apiError); }, [] { return std::nullopt; });
 
   if (api) {
     const std::optional<QString> code = api->apiCode();
@@ -275,12 +271,9 @@ QCoro::Task<SingleCandidateConnectResult> VpnConnectionController::_candidateFai
     errorCode = api->apiCode();
   } else {
     stage = ConnectDiagnosticRecorder::failureStageForError(error);
-    try {
-      std::rethrow_exception(error);
-    } catch (const WindowsVpnIpcFailure& failure) {
-      errorCode = failure.code();
-    } catch (...) {
-    }
+    errorCode = platform::handleError(
+        error, [](const WindowsVpnIpcFailure& failure) { return std::optional(failure.code()); },
+        [] { return std::nullopt; });
   }
   seams_.recorder.finishFailed(sessionId, errorCode, text, stage, _firstAttemptResult);
   result.outcome = CandidateFallbackPolicy::shouldFallbackError(error) ? SingleCandidateOutcome::fallbackableFailure

@@ -7,6 +7,7 @@
 
 #include "config/app_release_metadata.h"
 #include "diagnostics/connect_diagnostic_privacy.h"
+#include "platform/async/handle_error.h"
 #include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
 #include "platform/core/error_text.h"
@@ -43,6 +44,14 @@ void putOptional(Json& json, const char* key, const std::optional<N>& value) {
 }
 
 QString iso(platform::UtcTime time) { return platform::formatIso(time); }
+
+// The failure stage a Windows bridge code names, none for the other codes.
+std::optional<QString> stageOfRuntimeCode(const QString& code) {
+  if (code == QLatin1String(WindowsRuntimeCode::serviceStartFailed)) return QStringLiteral("service_start_failed");
+  if (code == QLatin1String(WindowsRuntimeCode::ipcUnavailable)) return QStringLiteral("ipc_unavailable");
+  if (code == QLatin1String(WindowsRuntimeCode::serviceMissing)) return QStringLiteral("service_missing");
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -324,14 +333,11 @@ ConnectDiagnosticEvent ConnectDiagnosticRecorder::eventOf(const AttemptDraft& dr
 }
 
 QString ConnectDiagnosticRecorder::failureStageForError(const std::exception_ptr& error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const WindowsVpnIpcFailure& failure) {
-    const QString& code = failure.code();
-    if (code == QLatin1String(WindowsRuntimeCode::serviceStartFailed)) return QStringLiteral("service_start_failed");
-    if (code == QLatin1String(WindowsRuntimeCode::ipcUnavailable)) return QStringLiteral("ipc_unavailable");
-    if (code == QLatin1String(WindowsRuntimeCode::serviceMissing)) return QStringLiteral("service_missing");
-  } catch (...) {
+  if (error) {
+    const std::optional<QString> platformStage = platform::handleError(
+        error, [](const WindowsVpnIpcFailure& failure) { return stageOfRuntimeCode(failure.code()); },
+        [] { return std::nullopt; });
+    if (platformStage) return *platformStage;
   }
   const QString text = platform::describeError(error).toLower();
   if (text.contains(u"pipe_unavailable") || text.contains(u"w-runtime-ipc-unavailable")) {

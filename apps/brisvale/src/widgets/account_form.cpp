@@ -14,12 +14,12 @@ namespace brisvale {
 AccountForm::AccountForm(QWidget& screen)
     : QObject(&screen),
       screen_(screen),
-      flow_(AccountFormFlow::Host{[this] { return validate(); },
-                                  [this]() -> std::function<bool()> {
-                                    // Taken as the submission starts, while the screen is a route.
-                                    return [guard = ShownGuard(&screen_)] { return guard.isShown(); };
-                                  },
-                                  [this](const AccountFormState& state) { show(state); }}) {}
+      flow_(AccountFormFlow::Seams{[this] { return validate(); },
+                                   [this]() -> std::function<bool()> {
+                                     // Taken as the submission starts, while the screen is a route.
+                                     return [guard = ShownGuard(&screen_)] { return guard.isShown(); };
+                                   },
+                                   [this](const AccountFormState& state) { show(state); }}) {}
 
 void AccountForm::addField(FormTextField& field) { fields_.append(&field); }
 

@@ -19,12 +19,12 @@ AccountFormView accountFormView(const AccountFormState& state) {
   return view;
 }
 
-AccountFormFlow::AccountFormFlow(Host host) : host_(std::move(host)) {}
+AccountFormFlow::AccountFormFlow(Seams seams) : seams_(std::move(seams)) {}
 
 void AccountFormFlow::setState(AccountFormState state) {
   state_ = std::move(state);
-  if (host_.show) {
-    host_.show(state_);
+  if (seams_.show) {
+    seams_.show(state_);
   }
 }
 
@@ -38,11 +38,11 @@ QCoro::Task<void> AccountFormFlow::submit(AccountFormSubmission submission) {
   if (state_.busy) {
     co_return;
   }
-  if (host_.validate && !host_.validate()) {
+  if (seams_.validate && !seams_.validate()) {
     co_return;
   }
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> stillShown = host_.watchShown ? host_.watchShown() : std::function<bool()>();
+  const std::function<bool()> stillShown = seams_.watchShown ? seams_.watchShown() : std::function<bool()>();
   const auto shown = [&stillShown] { return !stillShown || stillShown(); };
   setState(AccountFormState{true, std::nullopt});
 

@@ -43,7 +43,7 @@ struct AccountFormSubmission {
 
 // The submit flow of every account form, without widgets (the screens' actions layer):
 //   1. ignored while busy (Enter, a second click, a queued retry start nothing);
-//   2. the validators run (Host::validate); when one fails nothing else happens;
+//   2. the validators run (Seams::validate); when one fails nothing else happens;
 //   3. in one state change: busy, and the error text cleared;
 //   4. the request;
 //   5. after it, nothing more when the form is gone or no longer shown; on success the
@@ -52,7 +52,7 @@ struct AccountFormSubmission {
 // Nothing is retried by itself; the error box's retry submits again with the current texts.
 class AccountFormFlow final {
  public:
-  struct Host {
+  struct Seams {
     std::function<bool()> validate;  // none: always passes
     // Called as a submission starts, before its first wait: the test of whether the form is
     // still shown after a wait (a ShownGuard taken then). None: always shown.
@@ -60,7 +60,7 @@ class AccountFormFlow final {
     std::function<void(const AccountFormState&)> show;  // after every state change
   };
 
-  explicit AccountFormFlow(Host host);
+  explicit AccountFormFlow(Seams seams);
   AccountFormFlow(const AccountFormFlow&) = delete;
   AccountFormFlow& operator=(const AccountFormFlow&) = delete;
 
@@ -76,7 +76,7 @@ class AccountFormFlow final {
  private:
   void setState(AccountFormState state);
 
-  Host host_;
+  Seams seams_;
   AccountFormState state_;
   platform::Lifetime lifetime_;
 };

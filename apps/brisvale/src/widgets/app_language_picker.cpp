@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -19,6 +18,7 @@
 #include "widgets/automation_key.h"
 #include "widgets/overlay_host.h"
 #include "widgets/plain_label.h"
+#include "widgets/shown_guard.h"
 #include "widgets/tappable.h"
 #include "widgets/visibility.h"
 
@@ -56,9 +56,9 @@ Tappable* makeRow(const RowSpec& spec, QWidget* parent) {
   return row;
 }
 
-// Makes the choice, then closes the sheet if it is still open. `sheet` guards against the
-// sheet (and the container with it) being gone after the wait.
-QCoro::Task<void> choose(platform::ProviderContainer* container, Choice choice, QPointer<QWidget> sheet,
+// Makes the choice, then closes the sheet if the container is still there and the sheet still
+// shown (`sheet` is taken as its row is tapped).
+QCoro::Task<void> choose(platform::ProviderContainer* container, Choice choice, ShownGuard sheet,
                          std::shared_ptr<bool> busy) {
   const auto alive = container->lifetime();
   AppLocaleNotifier& notifier = container->notifier(appLocaleProvider);
@@ -76,8 +76,8 @@ QCoro::Task<void> choose(platform::ProviderContainer* container, Choice choice, 
   if (!alive || !sheet) {
     co_return;
   }
-  if (OverlayHost* host = OverlayHost::of(sheet)) {
-    host->close(sheet);
+  if (OverlayHost* host = OverlayHost::of(sheet.widget())) {
+    host->close(sheet.widget());
   }
 }
 
@@ -116,7 +116,7 @@ QCoro::Task<void> showAppLanguagePicker(QWidget* context, platform::ProviderCont
         return;
       }
       *busy = true;
-      platform::spawn(choose(containerPointer, choice, sheet, busy), QStringLiteral("language choice"));
+      platform::spawn(choose(containerPointer, choice, ShownGuard(sheet), busy), QStringLiteral("language choice"));
     });
   }
   co_await host->showBottomSheet(sheet);

@@ -28,7 +28,8 @@ class RouteBackHandler {
 // The page navigator: a stack of pages inside the main window, the first of which (the home
 // screen) is never popped. Pages are built once and kept while they are routes; a page that
 // is covered by another stays a route ("still shown"). A popped page is hidden at once and
-// deleted later, so a QPointer to it is the "still shown" test of code that awaited something.
+// deleted later: the "still shown" test of code that awaited something is a ShownGuard
+// (shown_guard.h), not whether the page still exists.
 //
 // Escape goes back from the top page when nothing inside it took the key (the back action:
 // the page's RouteBackHandler when it is one, else the page is popped with none); Enter or

@@ -51,7 +51,7 @@ class VpnRootTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { AppThemeTokens::darkTheme().applyTo(*qApp); }
 
-  void start(AppLocale platformLocale, Json stored = Json::object(), VpnRootHooks hooks = {}) {
+  void start(AppLocale platformLocale, Json stored = Json::object(), VpnRootSeams seams = {}) {
     platformLocale_ = std::move(platformLocale);
     store_ = std::make_unique<platform::MemoryPreferenceStore>(std::move(stored), scheduler_);
     source_ = std::make_unique<FixedPreferenceStoreSource>(*store_);
@@ -62,7 +62,7 @@ class VpnRootTest : public ::testing::Test {
     container_->overrideWithValue(homeSnapshotProvider, HomeSnapshot{});
     window_ = std::make_unique<QMainWindow>();
     window_->resize(1100, 760);
-    root_ = new VpnRoot(*container_, std::move(hooks));
+    root_ = new VpnRoot(*container_, std::move(seams));
     window_->setCentralWidget(root_);
     window_->show();
     scheduler_.runPending();
@@ -137,15 +137,15 @@ TEST_F(VpnRootTest, TheStoredChoiceIsTakenRightAfterTheFirstFrame) {
 TEST_F(VpnRootTest, TheCloseCoordinatorIsMadeAndInstalledOnce) {
   int made = 0;
   int installs = 0;
-  VpnRootHooks hooks;
-  hooks.makeCloseCoordinator = [&](platform::ProviderContainer&, GlobalKey<Navigator>& navigatorKey,
+  VpnRootSeams seams;
+  seams.makeCloseCoordinator = [&](platform::ProviderContainer&, GlobalKey<Navigator>& navigatorKey,
                                    GlobalKey<OverlayHost>& messengerKey) -> std::unique_ptr<RootCloseCoordinator> {
     ++made;
     EXPECT_NE(navigatorKey.current(), nullptr);
     EXPECT_NE(messengerKey.current(), nullptr);
     return std::make_unique<CountingCoordinator>(installs);
   };
-  start(tag("zh"), Json::object(), std::move(hooks));
+  start(tag("zh"), Json::object(), std::move(seams));
   scheduler_.run(choice().setLocale(tag("en")));
   scheduler_.run(choice().setLocale(tag("zh")));
   root_->didChangeDependencies();
@@ -155,11 +155,11 @@ TEST_F(VpnRootTest, TheCloseCoordinatorIsMadeAndInstalledOnce) {
   EXPECT_NE(root_->closeCoordinator(), nullptr);
 }
 
-TEST_F(VpnRootTest, LifecycleChangesReachTheHookInOrder) {
+TEST_F(VpnRootTest, LifecycleChangesReachTheListenerInOrder) {
   std::vector<AppLifecycleState> seen;
-  VpnRootHooks hooks;
-  hooks.onLifecycleChanged = [&](platform::ProviderContainer&, AppLifecycleState state) { seen.push_back(state); };
-  start(tag("zh"), Json::object(), std::move(hooks));
+  VpnRootSeams seams;
+  seams.onLifecycleChanged = [&](platform::ProviderContainer&, AppLifecycleState state) { seen.push_back(state); };
+  start(tag("zh"), Json::object(), std::move(seams));
   // Showing the window may already have made the application active.
   seen.clear();
   for (const Qt::ApplicationState state : {Qt::ApplicationInactive, Qt::ApplicationSuspended, Qt::ApplicationActive}) {

@@ -1,4 +1,4 @@
-// The lifecycle refresh inside a container, on virtual time: the root view's hook reaches the
+// The lifecycle refresh inside a container, on virtual time: the root view's lifecycle listener reaches the
 // provider's notifier, the clock comes from the process scheduler, and a plan revalidates only
 // the notifiers that already exist. The five targets are counting stand-ins declared here and
 // bound through the same binding as the real providers.

@@ -43,13 +43,13 @@ ScreenHarness::~ScreenHarness() {
 }
 
 void ScreenHarness::start(HomeFactory home) {
-  VpnRootHooks hooks;
-  hooks.makeHome = [home = std::move(home)](platform::ProviderContainer& container) -> QWidget* {
+  VpnRootSeams seams;
+  seams.makeHome = [home = std::move(home)](platform::ProviderContainer& container) -> QWidget* {
     return home ? home(container) : new QWidget;
   };
   window_ = std::make_unique<QMainWindow>();
   window_->resize(options_.windowSize);
-  root_ = new VpnRoot(*container_, std::move(hooks));
+  root_ = new VpnRoot(*container_, std::move(seams));
   window_->setCentralWidget(root_);
   // The pointer away from the window: nothing shows a hover it did not ask for.
   QCursor::setPos(-100, -100);

@@ -15,8 +15,8 @@ namespace brisvale::testing {
 QList<QWidget*> findAllByKey(const QWidget& root, QStringView key);
 
 // The one widget under `root` with automation key (objectName) `key`, as a T. Fails the test
-// and answers null on none, on several (scope `root` to the component where the Parts give
-// two widgets one key) or on a widget of another type.
+// and answers null on none, on several (where two components each hold a widget of that key,
+// pass the one meant as `root`) or on a widget of another type.
 QWidget* findByKey(const QWidget& root, QStringView key);
 template <typename T>
 T* findByKey(const QWidget& root, QStringView key) {

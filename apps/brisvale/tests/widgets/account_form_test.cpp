@@ -61,9 +61,9 @@ struct HeldRequest {
 
 class AccountFormFlowTest : public ::testing::Test {
  protected:
-  AccountFormFlow flow{AccountFormFlow::Host{[this] { return valid; },
-                                             [this] { return std::function<bool()>([this] { return shown; }); },
-                                             [this](const AccountFormState& s) { states.push_back(s); }}};
+  AccountFormFlow flow{AccountFormFlow::Seams{[this] { return valid; },
+                                              [this] { return std::function<bool()>([this] { return shown; }); },
+                                              [this](const AccountFormState& s) { states.push_back(s); }}};
   platform::VirtualScheduler scheduler;
   platform::ScopedScheduler useScheduler{scheduler};
   bool valid = true;
@@ -151,7 +151,7 @@ TEST_F(AccountFormFlowTest, AfterTheWaitAFormNoLongerShownOrGoneIsLeftAlone) {
   EXPECT_EQ(states.size(), 1u);
 
   // The flow object itself gone while its request runs.
-  auto owned = std::make_unique<AccountFormFlow>(AccountFormFlow::Host{});
+  auto owned = std::make_unique<AccountFormFlow>(AccountFormFlow::Seams{});
   HeldRequest orphan;
   platform::spawn(owned->submit(orphan.submission(&successSteps)));
   scheduler.runPending();

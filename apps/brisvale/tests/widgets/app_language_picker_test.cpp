@@ -128,6 +128,22 @@ TEST_F(AppLanguagePickerTest, DismissingChangesNothing) {
   EXPECT_EQ(store_.commitCount(), 0);
 }
 
+TEST_F(AppLanguagePickerTest, ASheetDismissedWhileTheChoiceIsStoredLeavesTheNextSheetOpen) {
+  const auto first = open();
+  QTest::mouseClick(row("appLanguage.en"), Qt::LeftButton);
+  QTest::keyClick(row("appLanguage.en"), Qt::Key_Escape);
+  ASSERT_EQ(store_.commitCount(), 0) << "dismissed while the choice is being stored";
+  scheduler_.runUntil([&] { return *first; });
+  const auto second = open();
+  ASSERT_EQ(window_.overlays->modalCount(), 1);
+
+  scheduler_.runUntil([&] { return store_.commitCount() == 1; });
+  scheduler_.runPending();
+  EXPECT_EQ(store_.getString(QStringLiteral("app_locale_code")), QStringLiteral("en"));
+  EXPECT_EQ(window_.overlays->modalCount(), 1) << "the later sheet is not closed by the earlier choice";
+  EXPECT_FALSE(*second);
+}
+
 TEST_F(AppLanguagePickerTest, AChoiceThatCannotBeStoredHoldsAndTheSheetStaysOpen) {
   store_.setFailWrites(true);
   auto closed = open();

@@ -8,7 +8,7 @@
 #include "controllers/auth_actions.h"
 #include "l10n/app_locale_provider.h"
 #include "pages/account/account_hub_sources.h"
-#include "pages/plans/plans_screen_hooks.h"
+#include "pages/plans/plans_screen_seams.h"
 #include "pages/support/support_page_parts.h"
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
@@ -54,12 +54,12 @@ QCoro::Task<void> writeToClipboard(QString text) {
 AccountPage::AccountPage(platform::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container), watcher_(container) {
   setObjectName(QStringLiteral("accountPage"));
-  const ScreenHooks hooks = pageScreenHooks(this, {});
-  AccountHubActions::Seams env;
-  env.shownGuard = hooks.shownGuard;
-  env.showSnackBar = hooks.showSnackBar;
-  env.localizations = hooks.localizations;
-  env.open = [this](AccountHubAction action) {
+  const ScreenSeams screen = pageScreenSeams(this, {});
+  AccountHubActions::Seams seams;
+  seams.shownGuard = screen.shownGuard;
+  seams.showSnackBar = screen.showSnackBar;
+  seams.localizations = screen.localizations;
+  seams.open = [this](AccountHubAction action) {
     if (action == AccountHubAction::language) {
       platform::spawn(showAppLanguagePicker(this, container_), "account hub language sheet");
       return;
@@ -72,20 +72,20 @@ AccountPage::AccountPage(platform::ProviderContainer& container, QWidget* parent
       delete page;
     }
   };
-  env.writeClipboard = &writeToClipboard;
-  env.logout = [&container]() -> QCoro::Task<void> {
+  seams.writeClipboard = &writeToClipboard;
+  seams.logout = [&container]() -> QCoro::Task<void> {
     const std::shared_ptr<AuthActions> auth = container.read(authActionsProvider);
     QCoro::Task<void> leaving = auth->logout();
     co_await std::move(leaving);
   };
-  env.refreshAccount = [&container] { container.read(authActionsProvider)->refresh(); };
-  env.refreshUser = [&container] {
+  seams.refreshAccount = [&container] { container.read(authActionsProvider)->refresh(); };
+  seams.refreshUser = [&container] {
     platform::spawn(container.notifier(currentUserProvider).refresh(), "account hub user retry");
   };
-  env.refreshMembership = [&container] {
+  seams.refreshMembership = [&container] {
     platform::spawn(container.notifier(membershipInfoProvider).refresh(), "account hub membership retry");
   };
-  actions_ = std::make_unique<AccountHubActions>(std::move(env));
+  actions_ = std::make_unique<AccountHubActions>(std::move(seams));
   build();
 
   watcher_.watch(appLocalizationsProvider, [this](const std::shared_ptr<const AppLocalizations>& l10n) {

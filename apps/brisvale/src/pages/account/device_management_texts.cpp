@@ -1,5 +1,6 @@
 #include "pages/account/device_management_texts.h"
 
+#include "platform/async/handle_error.h"
 #include "platform/core/utc_time.h"
 
 namespace brisvale {
@@ -17,13 +18,10 @@ QString truncateDeviceLabel(const QString& label) {
 }
 
 QString deviceListErrorMessage(std::exception_ptr error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const MembershipApiException& failure) {
-    return deviceUnbindErrorMessage(failure);
-  } catch (...) {
-  }
-  return generic();
+  if (!error) return generic();
+  return platform::handleError(
+      error, [](const MembershipApiException& failure) { return deviceUnbindErrorMessage(failure); },
+      [] { return generic(); });
 }
 
 QString deviceUnbindErrorMessage(const MembershipApiException& error, const QTimeZone& zone) {

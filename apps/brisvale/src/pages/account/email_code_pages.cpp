@@ -1,7 +1,6 @@
 #include "pages/account/email_code_pages.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -109,18 +108,17 @@ void EmailStepPage::submit() {
   auto retryAfter = std::make_shared<std::optional<qint64>>();
   const auto send = setup_.sendCode;
   const auto onSent = setup_.onSent;
-  QPointer<EmailStepPage> page(this);
   AccountFormSubmission submission;
   submission.request = [send, email, retryAfter]() -> QCoro::Task<void> {
     return [](auto send, QString email, std::shared_ptr<std::optional<qint64>> out) -> QCoro::Task<void> {
       *out = co_await send(email);
     }(send, email, retryAfter);
   };
-  submission.onSuccess = [onSent, email, retryAfter, page]() -> QCoro::Task<void> {
-    return [](auto onSent, QString email, std::shared_ptr<std::optional<qint64>> after,
-              QPointer<EmailStepPage> page) -> QCoro::Task<void> {
-      if (page && onSent) co_await onSent(*page, email, *after);
-    }(onSent, email, retryAfter, page);
+  submission.onSuccess = [onSent, email, retryAfter, page = this, shown = ShownGuard(this)]() -> QCoro::Task<void> {
+    return [](auto onSent, QString email, std::shared_ptr<std::optional<qint64>> after, EmailStepPage* page,
+              ShownGuard shown) -> QCoro::Task<void> {
+      if (shown && onSent) co_await onSent(*page, email, *after);
+    }(onSent, email, retryAfter, page, shown);
   };
   submission.errorText = setup_.errorText;
   form_->start(std::move(submission), QStringLiteral("e-mail code"));
@@ -206,14 +204,13 @@ void CodeStepPage::submit() {
   const QString email = setup_.email;
   const QString password = password_->text();
   const auto onDone = setup_.onDone;
-  QPointer<CodeStepPage> page(this);
   AccountFormSubmission submission;
   submission.request = [request, code, email, password] { return request(code, email, password); };
-  submission.onSuccess = [onDone, page]() -> QCoro::Task<void> {
-    return [](auto onDone, QPointer<CodeStepPage> page) -> QCoro::Task<void> {
-      if (page && onDone) onDone(*page);
+  submission.onSuccess = [onDone, page = this, shown = ShownGuard(this)]() -> QCoro::Task<void> {
+    return [](auto onDone, CodeStepPage* page, ShownGuard shown) -> QCoro::Task<void> {
+      if (shown && onDone) onDone(*page);
       co_return;
-    }(onDone, page);
+    }(onDone, page, shown);
   };
   submission.errorText = setup_.errorText;
   form_->start(std::move(submission), QStringLiteral("code step"));

@@ -2,20 +2,18 @@
 
 #include <QRegularExpression>
 
+#include "platform/async/handle_error.h"
+
 namespace brisvale {
 
 namespace {
 
 // The code of an account client error, none for every other error.
-std::optional<QString> codeOf(std::exception_ptr error, bool* isApiError = nullptr) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const MembershipApiException& failure) {
-    if (isApiError != nullptr) *isApiError = true;
-    return failure.code().value_or(QString());
-  } catch (...) {
-  }
-  return std::nullopt;
+std::optional<QString> codeOf(std::exception_ptr error) {
+  if (!error) return std::nullopt;
+  return platform::handleError(
+      error, [](const MembershipApiException& failure) { return std::optional(failure.code().value_or(QString())); },
+      [] { return std::nullopt; });
 }
 
 const QString kSendFailed = QStringLiteral("发送失败，请稍后再试");
@@ -77,13 +75,10 @@ QString registerVerifyErrorMessage(const MembershipApiException& error) {
 }
 
 QString registerVerifyErrorText(std::exception_ptr error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const MembershipApiException& failure) {
-    return registerVerifyErrorMessage(failure);
-  } catch (...) {
-  }
-  return QStringLiteral("注册失败，请稍后再试");
+  const auto generic = [] { return QStringLiteral("注册失败，请稍后再试"); };
+  if (!error) return generic();
+  return platform::handleError(
+      error, [](const MembershipApiException& failure) { return registerVerifyErrorMessage(failure); }, generic);
 }
 
 QString resetSendCodeErrorText(std::exception_ptr error) {
@@ -103,13 +98,14 @@ QString resetConfirmErrorText(std::exception_ptr error) {
 }
 
 std::optional<int> refusedResendCooldown(std::exception_ptr error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const MembershipApiException& failure) {
-    if (failure.retryAfter() && *failure.retryAfter() > 0) return resendCooldownSeconds(failure.retryAfter());
-  } catch (...) {
-  }
-  return std::nullopt;
+  if (!error) return std::nullopt;
+  return platform::handleError(
+      error,
+      [](const MembershipApiException& failure) -> std::optional<int> {
+        if (failure.retryAfter() && *failure.retryAfter() > 0) return resendCooldownSeconds(failure.retryAfter());
+        return std::nullopt;
+      },
+      [] { return std::nullopt; });
 }
 
 QString resendLabel(int remainingSeconds) {

@@ -1,5 +1,6 @@
 #include "pages/account/invite_texts.h"
 
+#include "platform/async/handle_error.h"
 #include "platform/core/utc_time.h"
 
 namespace brisvale {
@@ -16,13 +17,10 @@ QString inviteApiErrorMessage(const MembershipApiException& error) {
 }
 
 QString inviteLoadErrorMessage(std::exception_ptr error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const MembershipApiException& failure) {
-    return inviteApiErrorMessage(failure);
-  } catch (...) {
-  }
-  return QString::fromUtf16(kInviteGenericError);
+  const auto generic = [] { return QString::fromUtf16(kInviteGenericError); };
+  if (!error) return generic();
+  return platform::handleError(
+      error, [](const MembershipApiException& failure) { return inviteApiErrorMessage(failure); }, generic);
 }
 
 QStringList inviteRewardRuleLines(qint64 registerInviteeDays, qint64 firstConnectInviterDays,

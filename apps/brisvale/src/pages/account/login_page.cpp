@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,6 +25,7 @@
 #include "widgets/plain_label.h"
 #include "widgets/primary_action_button.h"
 #include "widgets/scroll_body.h"
+#include "widgets/shown_guard.h"
 
 namespace brisvale {
 
@@ -126,13 +126,12 @@ QWidget* LoginPage::setupForm() {
 }
 
 void LoginPage::submit() {
-  QPointer<LoginPage> page(this);
-  auto close = [page] {
-    if (!page) {
+  auto close = [shown = ShownGuard(this)] {
+    if (!shown) {
       return;
     }
-    if (Navigator* navigator = Navigator::of(page)) {
-      navigator->removeRoute(page);
+    if (Navigator* navigator = Navigator::of(shown.widget())) {
+      navigator->removeRoute(shown.widget());
     }
   };
   form_->start(loginSubmission(signIn_, account_->text(), password_->text(), std::move(close)),

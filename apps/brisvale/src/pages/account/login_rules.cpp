@@ -1,5 +1,6 @@
 #include "pages/account/login_rules.h"
 
+#include "platform/async/handle_error.h"
 #include "services/membership_api_exception.h"
 
 namespace brisvale {
@@ -30,22 +31,22 @@ std::optional<QString> validateLoginPassword(const QString& text) {
 }
 
 QString loginErrorText(std::exception_ptr error) {
+  const auto generic = [] { return QStringLiteral("登录失败，请检查网络后重试。"); };
   if (!error) {
-    return QStringLiteral("登录失败，请检查网络后重试。");
+    return generic();
   }
-  try {
-    std::rethrow_exception(error);
-  } catch (const MembershipApiException& failure) {
-    if (failure.code() == QStringLiteral("err_invalid_credentials")) {
-      return QStringLiteral("账号或密码不正确。");
-    }
-    if (failure.code() == QStringLiteral("err_user_disabled")) {
-      return QStringLiteral("账户已被禁用，请联系支持。");
-    }
-    return failure.message();
-  } catch (...) {
-    return QStringLiteral("登录失败，请检查网络后重试。");
-  }
+  return platform::handleError(
+      error,
+      [](const MembershipApiException& failure) {
+        if (failure.code() == QStringLiteral("err_invalid_credentials")) {
+          return QStringLiteral("账号或密码不正确。");
+        }
+        if (failure.code() == QStringLiteral("err_user_disabled")) {
+          return QStringLiteral("账户已被禁用，请联系支持。");
+        }
+        return failure.message();
+      },
+      generic);
 }
 
 AccountFormSubmission loginSubmission(LoginSignIn signIn, const QString& account, const QString& password,

@@ -9,6 +9,7 @@
 
 #include "pages/plans/commerce_api_user_message.h"
 #include "pages/plans/commerce_order_rules.h"
+#include "platform/async/handle_error.h"
 #include "platform/async/live_task.h"
 #include "platform/core/text.h"
 #include "platform/state/provider_container.h"
@@ -41,7 +42,7 @@ QCoro::Task<CommercePaymentSubmissionResult> submitVia(std::shared_ptr<CommerceA
 
 }  // namespace
 
-CommercePaymentCalls CommercePaymentCalls::of(platform::ProviderContainer& container) {
+CommercePaymentSeams CommercePaymentSeams::of(platform::ProviderContainer& container) {
   platform::ProviderContainer* c = &container;  // outlives every screen
   return {.getOrder = [c](qint64 id) { return getOrderVia(c->read(commerceApiServiceProvider), id); },
           .createCryptoCheckout = [c](qint64 id) { return checkoutVia(c->read(commerceApiServiceProvider), id); },
@@ -60,11 +61,11 @@ CommercePaymentActions::CommercePaymentActions(CommerceOrder order, CommercePaym
 CommercePaymentActions::~CommercePaymentActions() = default;
 
 void CommercePaymentActions::changed() {
-  if (seams_.hooks.changed) seams_.hooks.changed();
+  if (seams_.screen.changed) seams_.screen.changed();
 }
 
 void CommercePaymentActions::showSnackBar(const QString& text) {
-  if (seams_.hooks.showSnackBar) seams_.hooks.showSnackBar(text);
+  if (seams_.screen.showSnackBar) seams_.screen.showSnackBar(text);
 }
 
 void CommercePaymentActions::beginBusy() {
@@ -80,14 +81,10 @@ void CommercePaymentActions::endBusy() {
 bool CommercePaymentActions::unavailable() const { return isCommerceOrderUnavailable(state_.order, seams_.now()); }
 
 QString CommercePaymentActions::errorText(const std::exception_ptr& failure) const {
-  const std::shared_ptr<const AppLocalizations> l10n = seams_.hooks.localizations();
-  try {
-    std::rethrow_exception(failure);
-  } catch (const CommerceApiException& error) {
-    return commerceApiUserMessage(*l10n, error);
-  } catch (...) {
-    return paymentGenericErrorText(*l10n);
-  }
+  const std::shared_ptr<const AppLocalizations> l10n = seams_.screen.localizations();
+  return platform::handleError(
+      failure, [&](const CommerceApiException& error) { return commerceApiUserMessage(*l10n, error); },
+      [&] { return paymentGenericErrorText(*l10n); });
 }
 
 QCoro::Task<void> CommercePaymentActions::_maybeAutoPreparePayment() {
@@ -98,12 +95,12 @@ QCoro::Task<void> CommercePaymentActions::_maybeAutoPreparePayment() {
 QCoro::Task<void> CommercePaymentActions::_preparePayment() {
   if (state_.busy || !terms_.directUsdt || unavailable()) co_return;
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = seams_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.screen.shownGuard();
   const qint64 orderId = state_.order.orderId;
   beginBusy();
   changed();
   platform::Attempt<CommerceCryptoCheckoutResult> checkout =
-      co_await platform::attempt([&] { return seams_.calls.createCryptoCheckout(orderId); });
+      co_await platform::attempt([&] { return seams_.commerce.createCryptoCheckout(orderId); });
   const std::optional<CommerceCryptoCheckoutResult> result = std::move(checkout.value);
   const std::exception_ptr failure = checkout.error;
   if (!alive || !shown()) co_return;
@@ -128,16 +125,16 @@ void CommercePaymentActions::_applyCheckout(const CommerceCryptoCheckoutResult& 
   }
   state_.checkout.reset();
   changed();
-  showSnackBar(paymentIncompleteText(*seams_.hooks.localizations()));
+  showSnackBar(paymentIncompleteText(*seams_.screen.localizations()));
 }
 
 QCoro::Task<void> CommercePaymentActions::_refreshCryptoPaymentStatus(qint64 orderId) {
   if (!isNowpaymentsAuto(state_)) co_return;
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = seams_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.screen.shownGuard();
   // A failure shows nothing and changes nothing.
   platform::Attempt<CommercePaymentStatusResult> status =
-      co_await platform::attempt([&] { return seams_.calls.getPaymentStatus(orderId); });
+      co_await platform::attempt([&] { return seams_.commerce.getPaymentStatus(orderId); });
   const std::optional<CommercePaymentStatusResult> result = std::move(status.value);
   if (!alive || !shown() || !result) co_return;
   state_.paymentStatus = *result;
@@ -160,12 +157,13 @@ QCoro::Task<void> CommercePaymentActions::_refreshCryptoPaymentStatus(qint64 ord
 
 QCoro::Task<void> CommercePaymentActions::_refreshOrder() {
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = seams_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.screen.shownGuard();
   const qint64 orderId = state_.order.orderId;
   beginBusy();
   changed();
   // A failure gives no message: the screen stays as it was.
-  platform::Attempt<CommerceOrder> order = co_await platform::attempt([&] { return seams_.calls.getOrder(orderId); });
+  platform::Attempt<CommerceOrder> order =
+      co_await platform::attempt([&] { return seams_.commerce.getOrder(orderId); });
   std::optional<CommerceOrder> fetched = std::move(order.value);
   if (!alive || !shown()) co_return;
   endBusy();
@@ -176,20 +174,20 @@ QCoro::Task<void> CommercePaymentActions::_refreshOrder() {
 
 QCoro::Task<void> CommercePaymentActions::_submitManualPayment(QString hashText) {
   if (state_.busy || !canSubmitManual(state_, seams_.now())) co_return;
-  const std::shared_ptr<const AppLocalizations> l10n = seams_.hooks.localizations();
+  const std::shared_ptr<const AppLocalizations> l10n = seams_.screen.localizations();
   const QString hash = platform::trimWs(hashText);
   if (hash.size() < 4) {
     showSnackBar(paymentHashHintText(*l10n));
     co_return;
   }
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = seams_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.screen.shownGuard();
   beginBusy();
   changed();
   // A new key on every submission.
   const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
   platform::Attempt<CommercePaymentSubmissionResult> submission =
-      co_await platform::attempt([&] { return seams_.calls.submitPayment(key, state_.order.orderId, hash); });
+      co_await platform::attempt([&] { return seams_.commerce.submitPayment(key, state_.order.orderId, hash); });
   const std::optional<CommercePaymentSubmissionResult> answer = std::move(submission.value);
   const std::exception_ptr failure = submission.error;
 
@@ -202,14 +200,14 @@ QCoro::Task<void> CommercePaymentActions::_submitManualPayment(QString hashText)
   }
   state_.order = copyWithStatus(state_.order, answer->status);
   changed();
-  showSnackBar(paymentSubmittedText(*seams_.hooks.localizations()));
+  showSnackBar(paymentSubmittedText(*seams_.screen.localizations()));
 }
 
 void CommercePaymentActions::_copyToClipboard(const QString& text, const QString& message) {
   const QString trimmed = platform::trimWs(text);
   if (trimmed.isEmpty()) return;
   if (seams_.copyText) seams_.copyText(trimmed);
-  if (seams_.hooks.shownGuard()()) showSnackBar(message);
+  if (seams_.screen.shownGuard()()) showSnackBar(message);
 }
 
 QCoro::Task<void> CommercePaymentActions::_openPaymentPage(QString url) {

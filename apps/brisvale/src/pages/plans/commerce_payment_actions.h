@@ -8,7 +8,7 @@
 
 #include "models/commerce_models.h"
 #include "pages/plans/commerce_payment_model.h"
-#include "pages/plans/plans_screen_hooks.h"
+#include "pages/plans/plans_screen_seams.h"
 #include "platform/async/lifetime.h"
 #include "platform/core/utc_time.h"
 
@@ -20,14 +20,14 @@ namespace brisvale {
 
 // The commerce requests of the payment screen as replaceable calls; of(container) sends each
 // through the client commerceApiServiceProvider holds at the time of the call.
-struct CommercePaymentCalls {
+struct CommercePaymentSeams {
   std::function<QCoro::Task<CommerceOrder>(qint64 orderId)> getOrder;
   std::function<QCoro::Task<CommerceCryptoCheckoutResult>(qint64 orderId)> createCryptoCheckout;
   std::function<QCoro::Task<CommercePaymentStatusResult>(qint64 orderId)> getPaymentStatus;
   std::function<QCoro::Task<CommercePaymentSubmissionResult>(QString idempotencyKey, qint64 orderId, QString reference)>
       submitPayment;
 
-  static CommercePaymentCalls of(platform::ProviderContainer& container);
+  static CommercePaymentSeams of(platform::ProviderContainer& container);
 };
 
 // What the payment screen does: the checkout (the "Start payment" button, and by itself after
@@ -41,8 +41,8 @@ struct CommercePaymentCalls {
 class CommercePaymentActions final {
  public:
   struct Seams {
-    ScreenHooks hooks;
-    CommercePaymentCalls calls;
+    ScreenSeams screen;
+    CommercePaymentSeams commerce;
     std::function<void(const QString&)> copyText;           // to the clipboard
     std::function<QCoro::Task<void>(QString url)> openUrl;  // outside the application
     std::function<platform::UtcTime()> now;

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -56,15 +55,17 @@ QVBoxLayout* column(QWidget* owner, int spacing = 8) {
   return layout;
 }
 
-QCoro::Task<void> openFrom(QPointer<QWidget> page, QString url, QString failureMessage) {
-  const bool opened = co_await openPaymentPage(page.data(), std::move(url), std::move(failureMessage));
+// `page` is read before the first wait only: the opener checks itself that the page is still
+// shown once the address has been handed over.
+QCoro::Task<void> openFrom(const QWidget* page, QString url, QString failureMessage) {
+  const bool opened = co_await openPaymentPage(page, std::move(url), std::move(failureMessage));
   Q_UNUSED(opened);  // a refused address does nothing; a failing opener shows its snack bar
 }
 
 CommercePaymentActions::Seams containerSeams(platform::ProviderContainer& container) {
-  CommercePaymentActions::Seams env;
-  env.calls = CommercePaymentCalls::of(container);
-  return env;
+  CommercePaymentActions::Seams seams;
+  seams.commerce = CommercePaymentSeams::of(container);
+  return seams;
 }
 
 }  // namespace
@@ -78,23 +79,23 @@ CommercePaymentShellPage::CommercePaymentShellPage(platform::ProviderContainer& 
 CommercePaymentShellPage::CommercePaymentShellPage(platform::ProviderContainer& container, const CommerceOrder& order,
                                                    bool directUsdt,
                                                    const std::optional<CryptoGatewayEligibility>& eligibility,
-                                                   CommercePaymentActions::Seams env, QWidget* parent)
+                                                   CommercePaymentActions::Seams seams, QWidget* parent)
     : QWidget(parent), container_(container), watcher_(container) {
   setObjectName(QStringLiteral("paymentPage"));
-  env.hooks = pageScreenHooks(this, [this] { refresh(); });
-  if (!env.copyText) {
-    env.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+  seams.screen = pageScreenSeams(this, [this] { refresh(); });
+  if (!seams.copyText) {
+    seams.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
   }
-  if (!env.openUrl) {
-    const QPointer<QWidget> page(this);
-    env.openUrl = [page](QString url) {
-      const std::shared_ptr<const AppLocalizations> l10n = AppLocalizations::of(page.data());
-      return openFrom(page, std::move(url), paymentPageFailureText(*l10n));
+  if (!seams.openUrl) {
+    // Called by actions_, which the page owns, as the payment page is asked for.
+    seams.openUrl = [this](QString url) {
+      const std::shared_ptr<const AppLocalizations> l10n = AppLocalizations::of(this);
+      return openFrom(this, std::move(url), paymentPageFailureText(*l10n));
     };
   }
-  if (!env.now) env.now = [] { return platform::Scheduler::instance().now(); };
+  if (!seams.now) seams.now = [] { return platform::Scheduler::instance().now(); };
   actions_ = std::make_unique<CommercePaymentActions>(
-      order, CommercePaymentTerms{.directUsdt = directUsdt, .eligibility = eligibility}, std::move(env));
+      order, CommercePaymentTerms{.directUsdt = directUsdt, .eligibility = eligibility}, std::move(seams));
   build();
   watcher_.watch(appLocalizationsProvider, [this](const std::shared_ptr<const AppLocalizations>& l10n) {
     l10n_ = l10n;

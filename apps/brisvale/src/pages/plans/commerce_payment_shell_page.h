@@ -50,7 +50,7 @@ class CommercePaymentShellPage final : public QWidget {
   CommercePaymentShellPage(platform::ProviderContainer& container, const CommerceOrder& order, bool directUsdt,
                            const std::optional<CryptoGatewayEligibility>& eligibility, QWidget* parent = nullptr);
   // Tests pass the actions' seams (fake calls, clipboard, opener, clock); the page's own
-  // hooks are filled in.
+  // screen seams are filled in.
   CommercePaymentShellPage(platform::ProviderContainer& container, const CommerceOrder& order, bool directUsdt,
                            const std::optional<CryptoGatewayEligibility>& eligibility,
                            CommercePaymentActions::Seams seams, QWidget* parent = nullptr);

@@ -1,7 +1,6 @@
 #include "pages/plans/membership_page.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "controllers/auth_actions.h"
@@ -27,6 +26,7 @@
 #include "widgets/navigator.h"
 #include "widgets/progress_indicator.h"
 #include "widgets/scroll_body.h"
+#include "widgets/shown_guard.h"
 #include "widgets/status_cards.h"
 #include "widgets/variant_button.h"
 #include "widgets/visibility.h"
@@ -53,28 +53,28 @@ AreaValue<T> areaOf(const platform::AsyncValue<T>& value) {
 MembershipPage::MembershipPage(platform::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container), watcher_(container) {
   setObjectName(QStringLiteral("membershipPage"));
-  MembershipPageActions::Seams env;
-  env.hooks = pageScreenHooks(this, [this] { refresh(); });
-  env.makeStore = container.read(plansStoreFactoryProvider);
-  env.refreshAccount = [&container] { container.read(authActionsProvider)->refresh(); };
-  env.refreshMembership = [&container] {
+  MembershipPageActions::Seams seams;
+  seams.screen = pageScreenSeams(this, [this] { refresh(); });
+  seams.makeStore = container.read(plansStoreFactoryProvider);
+  seams.refreshAccount = [&container] { container.read(authActionsProvider)->refresh(); };
+  seams.refreshMembership = [&container] {
     platform::spawn(container.notifier(membershipInfoProvider).refresh(), "membership retry");
   };
-  env.reloadSharedPlans = [&container] { container.invalidate(planListProvider); };
-  env.invalidateInstances = [&container] { container.invalidate(dedicatedInstancesProvider); };
-  env.nodesLoadState = [&container]() -> QCoro::Task<NodesLoadState> { return container.future(nodesLoadProvider); };
-  env.openLocations = [this](LocationsPageArgs args) {
+  seams.reloadSharedPlans = [&container] { container.invalidate(planListProvider); };
+  seams.invalidateInstances = [&container] { container.invalidate(dedicatedInstancesProvider); };
+  seams.nodesLoadState = [&container]() -> QCoro::Task<NodesLoadState> { return container.future(nodesLoadProvider); };
+  seams.openLocations = [this](LocationsPageArgs args) {
     if (Navigator* navigator = Navigator::of(this)) {
       navigator->pushWithoutResult(container_.read(pageFactoriesProvider).locationsPage(container_, args));
     }
   };
-  env.openOrders = [this] {
+  seams.openOrders = [this] {
     if (Navigator* navigator = Navigator::of(this)) {
       navigator->pushWithoutResult(container_.read(pageFactoriesProvider).ordersPage(container_));
     }
   };
-  env.pushConfirmation = [this](PurchaseFlowContext context,
-                                QList<DedicatedTeam> teams) -> QCoro::Task<PurchaseRouteResult> {
+  seams.pushConfirmation = [this](PurchaseFlowContext context,
+                                  QList<DedicatedTeam> teams) -> QCoro::Task<PurchaseRouteResult> {
     Navigator* navigator = Navigator::of(this);
     if (navigator == nullptr) co_return std::nullopt;
     QWidget* page = container_.read(pageFactoriesProvider).orderConfirmationPage(container_, context, teams);
@@ -83,13 +83,13 @@ MembershipPage::MembershipPage(platform::ProviderContainer& container, QWidget* 
     if (result.typeId() == QMetaType::Bool) co_return result.toBool();
     co_return std::nullopt;
   };
-  env.pushWizard = [this](PurchaseFlowArgs args) -> QCoro::Task<PurchaseRouteResult> {
+  seams.pushWizard = [this](PurchaseFlowArgs args) -> QCoro::Task<PurchaseRouteResult> {
     ContainerPurchaseFlowPages pages(container_);
     QCoro::Task<PurchaseRouteResult> pushing = pushPurchaseFlowPage(this, pages, std::move(args));
     const PurchaseRouteResult result = co_await std::move(pushing);
     co_return result;
   };
-  actions_ = std::make_unique<MembershipPageActions>(std::move(env));
+  actions_ = std::make_unique<MembershipPageActions>(std::move(seams));
   build();
   watcher_.watch(appLocalizationsProvider, [this](const std::shared_ptr<const AppLocalizations>& l10n) {
     l10n_ = l10n;
@@ -210,19 +210,17 @@ void MembershipPage::showSection(Section& section, const ProductSectionView& vie
   const bool grid = view.phase == AreaPhase::ready && !view.emptyText && !view.cards.isEmpty();
   setShown(*section.grid, grid);
   section.grid->setWideWindow(frame_->isWide());
-  const QPointer<MembershipPage> page(this);
   const QString key = view.key;
-  section.grid->setCards(view.cards, [page, key](int index) {
-    if (!page) return;
-    const MembershipPageView& shown = page->view_;
-    if (key == shown.shared.key) {
-      if (index < 0 || index >= shown.shared.sharedItems.size()) return;
-      platform::spawn(page->actions_->purchasePublicPlan(shown.shared.sharedItems[index]), "shared plan purchase");
+  section.grid->setCards(view.cards, [this, shown = ShownGuard(this), key](int index) {
+    if (!shown) return;
+    if (key == view_.shared.key) {
+      if (index < 0 || index >= view_.shared.sharedItems.size()) return;
+      platform::spawn(actions_->purchasePublicPlan(view_.shared.sharedItems[index]), "shared plan purchase");
       return;
     }
-    for (const ProductSectionView& section : shown.dedicated) {
+    for (const ProductSectionView& section : view_.dedicated) {
       if (section.key != key || index < 0 || index >= section.dedicatedItems.size()) continue;
-      platform::spawn(page->actions_->purchaseDedicated(section.dedicatedItems[index]), "dedicated purchase");
+      platform::spawn(actions_->purchaseDedicated(section.dedicatedItems[index]), "dedicated purchase");
     }
   });
   setShown(*section.empty, view.phase == AreaPhase::ready && view.emptyText.has_value());

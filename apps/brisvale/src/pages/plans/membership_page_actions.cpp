@@ -9,12 +9,12 @@
 namespace brisvale {
 
 MembershipPageActions::MembershipPageActions(Seams seams)
-    : seams_(std::move(seams)), store_(seams_.makeStore()), loads_(seams_.hooks.shownGuard) {}
+    : seams_(std::move(seams)), store_(seams_.makeStore()), loads_(seams_.screen.shownGuard) {}
 
 MembershipPageActions::~MembershipPageActions() = default;
 
 void MembershipPageActions::changed() {
-  if (seams_.hooks.changed) seams_.hooks.changed();
+  if (seams_.screen.changed) seams_.screen.changed();
 }
 
 QCoro::Task<void> MembershipPageActions::loadDedicated() {
@@ -55,7 +55,7 @@ void MembershipPageActions::retrySharedPlans() {
 
 QCoro::Task<void> MembershipPageActions::browseLocations() {
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = seams_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.screen.shownGuard();
   // No line list: nothing opens.
   platform::Attempt<NodesLoadState> loaded = co_await platform::attempt([&] { return seams_.nodesLoadState(); });
   const std::optional<NodesLoadState> state = std::move(loaded.value);
@@ -99,7 +99,7 @@ QCoro::Task<void> MembershipPageActions::purchase(PurchaseFlowContext context) {
 
 QCoro::Task<void> MembershipPageActions::openWizard(PurchaseFlowArgs args) {
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = seams_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.screen.shownGuard();
   QCoro::Task<PurchaseRouteResult> pushing = seams_.pushWizard(std::move(args));
   const PurchaseRouteResult result = co_await std::move(pushing);
   // A submitted request: the new order's pending badge shows at once.
@@ -109,7 +109,7 @@ QCoro::Task<void> MembershipPageActions::openWizard(PurchaseFlowArgs args) {
 
 QCoro::Task<void> MembershipPageActions::openConfirmation(PurchaseFlowContext context) {
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = seams_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.screen.shownGuard();
   if (!shown()) co_return;
   const bool shared = context.kind == PurchaseProductKind::shared;
   QCoro::Task<PurchaseRouteResult> pushing = seams_.pushConfirmation(std::move(context), dedicated_.teams);

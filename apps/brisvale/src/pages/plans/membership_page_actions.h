@@ -7,7 +7,7 @@
 
 #include "pages/page_factories.h"
 #include "pages/plans/membership_page_model.h"
-#include "pages/plans/plans_screen_hooks.h"
+#include "pages/plans/plans_screen_seams.h"
 #include "pages/plans/plans_store.h"
 #include "pages/plans/purchase_flow_navigation.h"
 #include "platform/async/lifetime.h"
@@ -25,7 +25,7 @@ namespace brisvale {
 class MembershipPageActions final {
  public:
   struct Seams {
-    ScreenHooks hooks;
+    ScreenSeams screen;
     PlansStoreFactory makeStore;
     std::function<void()> refreshAccount;                         // AuthActions::refresh, not awaited
     std::function<void()> refreshMembership;                      // MembershipInfoNotifier::refresh, not awaited

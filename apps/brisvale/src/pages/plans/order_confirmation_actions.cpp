@@ -8,6 +8,7 @@
 #include "models/dedicated_region_note.h"
 #include "pages/plans/commerce_api_user_message.h"
 #include "pages/plans/order_status_labels.h"
+#include "platform/async/handle_error.h"
 #include "platform/async/live_task.h"
 #include "platform/core/text.h"
 #include "services/commerce_api_exception.h"
@@ -32,21 +33,21 @@ QString OrderConfirmationActions::newUuid() { return QUuid::createUuid().toStrin
 
 void OrderConfirmationActions::setSubmitting(bool submitting) {
   submitting_ = submitting;
-  if (seams_.hooks.changed) seams_.hooks.changed();
+  if (seams_.screen.changed) seams_.screen.changed();
 }
 
 QCoro::Task<void> OrderConfirmationActions::confirm() {
   if (submitting_ || choosingTeam_) co_return;
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = seams_.hooks.shownGuard();
-  const auto l10n = seams_.hooks.localizations();
+  const std::function<bool()> shown = seams_.screen.shownGuard();
+  const auto l10n = seams_.screen.localizations();
   if (context_.kind == PurchaseProductKind::shared) {
-    seams_.hooks.showSnackBar(
+    seams_.screen.showSnackBar(
         commerceApiUserMessageForCode(*l10n, QString::fromUtf16(CommerceApiException::kCommerceDisabled)));
     co_return;
   }
   if (!context_.regionCode || platform::isBlank(*context_.regionCode) || !context_.dedicatedProduct) {
-    seams_.hooks.showSnackBar(pick(*l10n, u"选择地区后可继续下单", u"Pick a location, then continue to checkout"));
+    seams_.screen.showSnackBar(pick(*l10n, u"选择地区后可继续下单", u"Pick a location, then continue to checkout"));
     co_return;
   }
   std::optional<qint64> teamId;
@@ -61,7 +62,7 @@ QCoro::Task<void> OrderConfirmationActions::confirm() {
     const bool hasTeam = selection->teamId && *selection->teamId > 0;
     const bool hasName = selection->teamName && !platform::isBlank(*selection->teamName);
     if (!hasTeam && !hasName) {
-      seams_.hooks.showSnackBar(
+      seams_.screen.showSnackBar(
           pick(*l10n, u"团队线路需填写团队名称或选择已有团队", u"Enter a team name or pick an existing team"));
       co_return;
     }
@@ -83,23 +84,19 @@ QCoro::Task<void> OrderConfirmationActions::confirm() {
 
   if (!alive || !shown()) co_return;
   // The language may have changed while the request ran.
-  const auto now = seams_.hooks.localizations();
+  const auto now = seams_.screen.localizations();
   if (created) {
     createdOrderId_ = created->orderId;
-    seams_.hooks.showSnackBar(pick(*now, u"已提交", u"Request submitted") + QStringLiteral(" · ") +
-                              friendlyOrderStatusLabel(*now, created->status));
+    seams_.screen.showSnackBar(pick(*now, u"已提交", u"Request submitted") + QStringLiteral(" · ") +
+                               friendlyOrderStatusLabel(*now, created->status));
     setSubmitting(false);
     seams_.close(true);
     co_return;
   }
-  QString message = pick(*now, u"网络异常，请稍后重试。", u"Something went wrong. Please try again later.");
-  try {
-    std::rethrow_exception(failure);
-  } catch (const MembershipApiException& error) {
-    message = error.message();
-  } catch (...) {
-  }
-  seams_.hooks.showSnackBar(message);
+  const QString message = platform::handleError(
+      failure, [](const MembershipApiException& error) { return error.message(); },
+      [&] { return pick(*now, u"网络异常，请稍后重试。", u"Something went wrong. Please try again later."); });
+  seams_.screen.showSnackBar(message);
   setSubmitting(false);
 }
 

@@ -10,7 +10,7 @@
 
 #include "models/dedicated_team.h"
 #include "models/purchase_flow_args.h"
-#include "pages/plans/plans_screen_hooks.h"
+#include "pages/plans/plans_screen_seams.h"
 #include "pages/plans/plans_store.h"
 #include "pages/plans/team_selection_dialog.h"
 #include "platform/async/lifetime.h"
@@ -33,7 +33,7 @@ namespace brisvale {
 class OrderConfirmationActions final {
  public:
   struct Seams {
-    ScreenHooks hooks;
+    ScreenSeams screen;
     PlansStoreFactory makeStore;
     std::function<QCoro::Task<std::optional<DedicatedTeamSelection>>(QList<DedicatedTeam>)> chooseTeam;
     std::function<QString()> newIdempotencyKey;  // a version-4 UUID in its 36-character form

@@ -65,16 +65,16 @@ OrderConfirmationPage::OrderConfirmationPage(platform::ProviderContainer& contai
                                              QList<DedicatedTeam> teams, QWidget* parent)
     : QWidget(parent), container_(container), watcher_(container) {
   setObjectName(QStringLiteral("orderConfirmationPage"));
-  OrderConfirmationActions::Seams environment;
-  environment.hooks = pageScreenHooks(this, [this] { refresh(); });
-  environment.makeStore = container.read(plansStoreFactoryProvider);
-  environment.chooseTeam = [this](QList<DedicatedTeam> offered) {
+  OrderConfirmationActions::Seams seams;
+  seams.screen = pageScreenSeams(this, [this] { refresh(); });
+  seams.makeStore = container.read(plansStoreFactoryProvider);
+  seams.chooseTeam = [this](QList<DedicatedTeam> offered) {
     return showDedicatedTeamSelectionDialog(this, std::move(offered));
   };
-  environment.close = [this](bool result) {
+  seams.close = [this](bool result) {
     if (Navigator* navigator = Navigator::of(this)) navigator->removeRoute(navigator->routeOf(this), result);
   };
-  actions_ = std::make_unique<OrderConfirmationActions>(std::move(context), std::move(teams), std::move(environment));
+  actions_ = std::make_unique<OrderConfirmationActions>(std::move(context), std::move(teams), std::move(seams));
   build();
   watcher_.watch(appLocalizationsProvider, [this](const std::shared_ptr<const AppLocalizations>& l10n) {
     l10n_ = l10n;

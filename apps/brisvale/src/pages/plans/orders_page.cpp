@@ -55,17 +55,17 @@ OrdersPageView buildOrdersPageView(const OrdersState& state, const DistributionP
 OrdersPage::OrdersPage(platform::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container), policy_(container.read(distributionPolicyProvider)), watcher_(container) {
   setObjectName(QStringLiteral("ordersPage"));
-  OrdersPageActions::Seams env;
-  env.hooks = pageScreenHooks(this, [this] { refresh(); });
-  env.makeStore = container.read(plansStoreFactoryProvider);
-  env.openPayment = [this](const CommerceOrder& order, bool directUsdt,
-                           const std::optional<CryptoGatewayEligibility>& eligibility) {
+  OrdersPageActions::Seams seams;
+  seams.screen = pageScreenSeams(this, [this] { refresh(); });
+  seams.makeStore = container.read(plansStoreFactoryProvider);
+  seams.openPayment = [this](const CommerceOrder& order, bool directUsdt,
+                             const std::optional<CryptoGatewayEligibility>& eligibility) {
     if (Navigator* navigator = Navigator::of(this)) {
       navigator->pushWithoutResult(
           container_.read(pageFactoriesProvider).paymentPage(container_, order, directUsdt, eligibility));
     }
   };
-  actions_ = std::make_unique<OrdersPageActions>(std::move(env));
+  actions_ = std::make_unique<OrdersPageActions>(std::move(seams));
   build();
   watcher_.watch(appLocalizationsProvider, [this](const std::shared_ptr<const AppLocalizations>& l10n) {
     l10n_ = l10n;

@@ -6,12 +6,12 @@
 
 namespace brisvale {
 
-OrdersPageActions::OrdersPageActions(Seams seams) : seams_(std::move(seams)), loads_(seams_.hooks.shownGuard) {}
+OrdersPageActions::OrdersPageActions(Seams seams) : seams_(std::move(seams)), loads_(seams_.screen.shownGuard) {}
 
 OrdersPageActions::~OrdersPageActions() = default;
 
 void OrdersPageActions::changed() {
-  if (seams_.hooks.changed) seams_.hooks.changed();
+  if (seams_.screen.changed) seams_.screen.changed();
 }
 
 QCoro::Task<void> OrdersPageActions::load() {

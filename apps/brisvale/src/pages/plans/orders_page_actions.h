@@ -13,7 +13,7 @@
 #include "models/dedicated_instance.h"
 #include "models/dedicated_order.h"
 #include "models/plan_info.h"
-#include "pages/plans/plans_screen_hooks.h"
+#include "pages/plans/plans_screen_seams.h"
 #include "pages/plans/plans_store.h"
 #include "widgets/page_loader.h"
 
@@ -37,7 +37,7 @@ struct OrdersState {
 class OrdersPageActions final {
  public:
   struct Seams {
-    ScreenHooks hooks;
+    ScreenSeams screen;
     PlansStoreFactory makeStore;
     std::function<void(const CommerceOrder&, bool directUsdt, const std::optional<CryptoGatewayEligibility>&)>
         openPayment;

@@ -14,7 +14,7 @@ PurchaseFlowActions::PurchaseFlowActions(PurchaseFlowArgs args, Seams seams)
 PurchaseFlowActions::~PurchaseFlowActions() = default;
 
 void PurchaseFlowActions::changed() {
-  if (seams_.hooks.changed) seams_.hooks.changed();
+  if (seams_.screen.changed) seams_.screen.changed();
 }
 
 void PurchaseFlowActions::start() {
@@ -25,7 +25,7 @@ void PurchaseFlowActions::start() {
 
 QCoro::Task<void> PurchaseFlowActions::loadDedicated() {
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = seams_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.screen.shownGuard();
   state_.loading = true;
   state_.loadError.reset();
   changed();
@@ -96,7 +96,7 @@ void PurchaseFlowActions::selectRegion(const QString& code, DedicatedRegionGroup
 QCoro::Task<void> PurchaseFlowActions::openOrderConfirmation() {
   if (state_.opening || !state_.args.canConfirmOrder()) co_return;
   const platform::LifetimeToken alive = lifetime_.token();
-  const std::function<bool()> shown = seams_.hooks.shownGuard();
+  const std::function<bool()> shown = seams_.screen.shownGuard();
   state_.opening = true;
   changed();
   QCoro::Task<PurchaseRouteResult> opening =

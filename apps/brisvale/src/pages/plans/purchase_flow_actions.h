@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "models/plan_display_rules.h"
-#include "pages/plans/plans_screen_hooks.h"
+#include "pages/plans/plans_screen_seams.h"
 #include "pages/plans/plans_store.h"
 #include "pages/plans/purchase_flow_model.h"
 #include "pages/plans/purchase_flow_navigation.h"
@@ -32,7 +32,7 @@ class PurchaseFlowActions final {
       QList<DedicatedOrder> orders, PurchaseFlowContext context, QList<DedicatedTeam> teams)>;
 
   struct Seams {
-    ScreenHooks hooks;
+    ScreenSeams screen;
     PlansStoreFactory makeStore;
     OpenConfirmation openConfirmation;                      // pushFlowOrderConfirmation over the page factory
     std::function<void(PurchaseRouteResult)> close;         // leaves the wizard with the result

@@ -1,7 +1,6 @@
 #include "pages/plans/purchase_flow_page.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,6 +25,7 @@
 #include "widgets/plain_label.h"
 #include "widgets/progress_indicator.h"
 #include "widgets/scroll_body.h"
+#include "widgets/shown_guard.h"
 #include "widgets/visibility.h"
 
 namespace brisvale {
@@ -46,22 +46,22 @@ GlassCard* textCard(ElidedLabel* text) { return new GlassCard(text, QMargins(16,
 PurchaseFlowPage::PurchaseFlowPage(platform::ProviderContainer& container, PurchaseFlowArgs args, QWidget* parent)
     : QWidget(parent), container_(container), watcher_(container) {
   setObjectName(QStringLiteral("purchaseFlowPage"));
-  PurchaseFlowActions::Seams environment;
-  environment.hooks = pageScreenHooks(this, [this] { refresh(); });
-  environment.makeStore = container.read(plansStoreFactoryProvider);
-  environment.openConfirmation = [this](QList<DedicatedOrder> orders, PurchaseFlowContext context,
-                                        QList<DedicatedTeam> teams) -> QCoro::Task<PurchaseRouteResult> {
+  PurchaseFlowActions::Seams seams;
+  seams.screen = pageScreenSeams(this, [this] { refresh(); });
+  seams.makeStore = container.read(plansStoreFactoryProvider);
+  seams.openConfirmation = [this](QList<DedicatedOrder> orders, PurchaseFlowContext context,
+                                  QList<DedicatedTeam> teams) -> QCoro::Task<PurchaseRouteResult> {
     ContainerPurchaseFlowPages pages(container_);
     co_return co_await pushFlowOrderConfirmation(this, pages, std::move(orders), std::move(context), std::move(teams));
   };
-  environment.close = [this](PurchaseRouteResult result) {
+  seams.close = [this](PurchaseRouteResult result) {
     if (Navigator* navigator = Navigator::of(this)) {
       navigator->removeRoute(navigator->routeOf(this), result ? QVariant(*result) : QVariant());
     }
   };
-  environment.refreshAccount = [&container] { container.read(authActionsProvider)->refresh(); };
-  environment.afterFrame = [this](std::function<void()> run) { QTimer::singleShot(0, this, std::move(run)); };
-  actions_ = std::make_unique<PurchaseFlowActions>(std::move(args), std::move(environment));
+  seams.refreshAccount = [&container] { container.read(authActionsProvider)->refresh(); };
+  seams.afterFrame = [this](std::function<void()> run) { QTimer::singleShot(0, this, std::move(run)); };
+  actions_ = std::make_unique<PurchaseFlowActions>(std::move(args), std::move(seams));
   build();
   watcher_.watch(appLocalizationsProvider, [this](const std::shared_ptr<const AppLocalizations>& l10n) {
     l10n_ = l10n;
@@ -183,14 +183,12 @@ void PurchaseFlowPage::refresh() {
   setShown(*grid_, grid);
   if (grid) {
     grid_->setWideWindow(frame_->isWide());
-    const QPointer<PurchaseFlowPage> page(this);
-    grid_->setCards(view_.cards, [page](int index) {
-      if (!page) return;
-      const PurchaseFlowView& view = page->view_;
-      if (view.body == PurchaseFlowBody::sharedPlans && index >= 0 && index < view.sharedItems.size()) {
-        page->actions_->selectPublicPlan(view.sharedItems[index]);
-      } else if (view.body == PurchaseFlowBody::dedicatedPlans && index >= 0 && index < view.dedicatedItems.size()) {
-        page->actions_->selectDedicatedProduct(view.dedicatedItems[index]);
+    grid_->setCards(view_.cards, [this, shown = ShownGuard(this)](int index) {
+      if (!shown) return;
+      if (view_.body == PurchaseFlowBody::sharedPlans && index >= 0 && index < view_.sharedItems.size()) {
+        actions_->selectPublicPlan(view_.sharedItems[index]);
+      } else if (view_.body == PurchaseFlowBody::dedicatedPlans && index >= 0 && index < view_.dedicatedItems.size()) {
+        actions_->selectDedicatedProduct(view_.dedicatedItems[index]);
       }
     });
   }
@@ -201,9 +199,8 @@ void PurchaseFlowPage::refresh() {
     fields.kind = state.args.kind();
     fields.selectedRegionCode = state.args.regionCode();
     fields.initialScope = state.args.regionScope();
-    const QPointer<PurchaseFlowPage> page(this);
-    fields.onRegionSelected = [page](const QString& code, DedicatedRegionGroup group) {
-      if (page) page->actions_->selectRegion(code, group);
+    fields.onRegionSelected = [this, shown = ShownGuard(this)](const QString& code, DedicatedRegionGroup group) {
+      if (shown) actions_->selectRegion(code, group);
     };
     // Shown again after another step: a new panel, as on its first showing (tab, expansion).
     if (regionPanel_ != nullptr && !regionStepShown_) {

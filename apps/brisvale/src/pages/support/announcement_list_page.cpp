@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 
 #include "pages/support/announcement_list_view.h"
-#include "pages/support/help_center_calls.h"
 #include "pages/support/help_center_labels.h"
+#include "pages/support/help_center_seams.h"
 #include "pages/support/support_page_parts.h"
 #include "platform/async/spawn.h"
 #include "platform/state/provider_container.h"
@@ -22,8 +22,8 @@ namespace brisvale {
 
 namespace {
 
-QCoro::Task<QList<AnnouncementItem>> fetchAnnouncements(HelpCenterCalls calls) {
-  QCoro::Task<AnnouncementsPage> request = calls.fetchAnnouncements();
+QCoro::Task<QList<AnnouncementItem>> fetchAnnouncements(HelpCenterSeams helpCenter) {
+  QCoro::Task<AnnouncementsPage> request = helpCenter.fetchAnnouncements();
   AnnouncementsPage page = co_await request;
   co_return page.announcements;
 }
@@ -73,7 +73,8 @@ AnnouncementListPage::AnnouncementListPage(platform::ProviderContainer& containe
 void AnnouncementListPage::startLoad() { platform::spawn(reload(), QStringLiteral("load the announcements")); }
 
 QCoro::Task<void> AnnouncementListPage::reload() {
-  return loader_.load([calls = container_.read(helpCenterCallsProvider)] { return fetchAnnouncements(calls); });
+  return loader_.load(
+      [helpCenter = container_.read(helpCenterSeamsProvider)] { return fetchAnnouncements(helpCenter); });
 }
 
 void AnnouncementListPage::apply() {

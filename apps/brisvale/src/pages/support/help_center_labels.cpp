@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/async/handle_error.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
 
@@ -60,13 +61,9 @@ QString helpCenterApiErrorMessage(const HelpCenterApiException& error) {
 
 std::function<QString(const std::exception_ptr&)> helpCenterErrorText(QString fallback) {
   return [fallback = std::move(fallback)](const std::exception_ptr& failure) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const HelpCenterApiException& error) {
-      return helpCenterApiErrorMessage(error);
-    } catch (...) {
-      return fallback;
-    }
+    return platform::handleError(
+        failure, [](const HelpCenterApiException& error) { return helpCenterApiErrorMessage(error); },
+        [&] { return fallback; });
   };
 }
 

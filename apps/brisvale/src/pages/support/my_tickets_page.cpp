@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "pages/page_factories.h"
-#include "pages/support/help_center_calls.h"
 #include "pages/support/help_center_labels.h"
+#include "pages/support/help_center_seams.h"
 #include "pages/support/my_tickets_view.h"
 #include "pages/support/sign_in_gate.h"
 #include "pages/support/support_page_parts.h"
@@ -26,8 +26,8 @@ namespace brisvale {
 
 namespace {
 
-QCoro::Task<QList<SupportTicketSummary>> fetchTickets(HelpCenterCalls calls) {
-  QCoro::Task<SupportTicketsPage> request = calls.fetchMyTickets();
+QCoro::Task<QList<SupportTicketSummary>> fetchTickets(HelpCenterSeams helpCenter) {
+  QCoro::Task<SupportTicketsPage> request = helpCenter.fetchMyTickets();
   SupportTicketsPage page = co_await request;
   co_return page.tickets;
 }
@@ -86,7 +86,7 @@ MyTicketsPage::MyTicketsPage(platform::ProviderContainer& container, QWidget* pa
 void MyTicketsPage::startLoad() { platform::spawn(reload(), QStringLiteral("load the tickets")); }
 
 QCoro::Task<void> MyTicketsPage::reload() {
-  return loader_.load([calls = container_.read(helpCenterCallsProvider)] { return fetchTickets(calls); });
+  return loader_.load([helpCenter = container_.read(helpCenterSeamsProvider)] { return fetchTickets(helpCenter); });
 }
 
 void MyTicketsPage::apply() {

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "pages/page_factories.h"
-#include "pages/support/help_center_calls.h"
 #include "pages/support/help_center_labels.h"
+#include "pages/support/help_center_seams.h"
 #include "pages/support/sign_in_gate.h"
 #include "pages/support/submit_ticket_prefill.h"
 #include "pages/support/submit_ticket_view.h"
@@ -36,9 +36,9 @@ namespace {
 constexpr int kTitleLimit = 200;
 constexpr int kDescriptionLimit = 4000;
 
-QCoro::Task<void> createTicket(HelpCenterCalls calls, CreateSupportTicketRequest request,
+QCoro::Task<void> createTicket(HelpCenterSeams helpCenter, CreateSupportTicketRequest request,
                                std::shared_ptr<qint64> created) {
-  QCoro::Task<SupportTicketSummary> sending = calls.createTicket(std::move(request));
+  QCoro::Task<SupportTicketSummary> sending = helpCenter.createTicket(std::move(request));
   const SupportTicketSummary ticket = co_await sending;
   *created = ticket.id;
 }
@@ -147,11 +147,11 @@ void SubmitTicketPage::submit() {
   if (!prefill_) return;
   const CreateSupportTicketRequest request =
       newTicketRequest(*prefill_, title_->text(), category_->currentData().toString(), description_->text());
-  const HelpCenterCalls calls = container_.read(helpCenterCallsProvider);
+  const HelpCenterSeams helpCenter = container_.read(helpCenterSeamsProvider);
   // The request may end after the screen is gone: it keeps the id outside the screen.
   const auto created = std::make_shared<qint64>(0);
   AccountFormSubmission submission;
-  submission.request = [calls, request, created] { return createTicket(calls, request, created); };
+  submission.request = [helpCenter, request, created] { return createTicket(helpCenter, request, created); };
   submission.onSuccess = [this, created]() -> QCoro::Task<void> {
     if (OverlayHost* overlays = OverlayHost::of(this)) overlays->showSnackBar(QStringLiteral("工单已提交"));
     if (Navigator* navigator = Navigator::of(this)) {

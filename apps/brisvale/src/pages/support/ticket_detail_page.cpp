@@ -4,8 +4,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "pages/support/help_center_calls.h"
 #include "pages/support/help_center_labels.h"
+#include "pages/support/help_center_seams.h"
 #include "pages/support/support_page_parts.h"
 #include "pages/support/ticket_detail_view.h"
 #include "platform/async/spawn.h"
@@ -30,13 +30,13 @@ namespace {
 
 constexpr int kReplyLimit = 4000;
 
-QCoro::Task<void> sendReply(HelpCenterCalls calls, QString text, qint64 ticketId) {
-  QCoro::Task<SupportTicketReply> sending = calls.replyTicket(std::move(text), ticketId);
+QCoro::Task<void> sendReply(HelpCenterSeams helpCenter, QString text, qint64 ticketId) {
+  QCoro::Task<SupportTicketReply> sending = helpCenter.replyTicket(std::move(text), ticketId);
   co_await sending;
 }
 
-QCoro::Task<std::optional<SupportTicketDetail>> fetchDetail(HelpCenterCalls calls, qint64 ticketId) {
-  QCoro::Task<SupportTicketDetail> request = calls.fetchTicketDetail(ticketId);
+QCoro::Task<std::optional<SupportTicketDetail>> fetchDetail(HelpCenterSeams helpCenter, qint64 ticketId) {
+  QCoro::Task<SupportTicketDetail> request = helpCenter.fetchTicketDetail(ticketId);
   SupportTicketDetail detail = co_await request;
   co_return detail;
 }
@@ -130,7 +130,7 @@ void TicketDetailPage::startLoad() { platform::spawn(reload(), QStringLiteral("l
 
 QCoro::Task<void> TicketDetailPage::reload() {
   return loader_.load(
-      [calls = container_.read(helpCenterCallsProvider), id = ticketId_] { return fetchDetail(calls, id); });
+      [helpCenter = container_.read(helpCenterSeamsProvider), id = ticketId_] { return fetchDetail(helpCenter, id); });
 }
 
 void TicketDetailPage::apply() {
@@ -166,8 +166,8 @@ namespace brisvale {
 
 void TicketDetailPage::reply() {
   AccountFormSubmission submission;
-  submission.request = [calls = container_.read(helpCenterCallsProvider), text = replyField_->text().trimmed(),
-                        id = ticketId_] { return sendReply(calls, text, id); };
+  submission.request = [helpCenter = container_.read(helpCenterSeamsProvider), text = replyField_->text().trimmed(),
+                        id = ticketId_] { return sendReply(helpCenter, text, id); };
   // Still shown (the flow checked): the field is cleared, then the whole body reloads.
   submission.onSuccess = [this] {
     replyField_->clear();

@@ -92,7 +92,8 @@ class WindowsWindowCloseCoordinator final : public RootCloseCoordinator {
   platform::Lifetime lifetime_;  // last: waits see it end first
 };
 
-// The root view's hook: the coordinator over the container and the two root keys.
+// The root view's close coordinator (VpnRootSeams::makeCloseCoordinator) over the container and
+// the two root keys.
 std::unique_ptr<RootCloseCoordinator> makeWindowsWindowCloseCoordinator(platform::ProviderContainer& container,
                                                                         GlobalKey<Navigator>& navigationKey,
                                                                         GlobalKey<OverlayHost>& snackBarHostKey);

@@ -87,7 +87,7 @@ TEST(LoginSubmissionTest, SignsInTrimmedWithThePasswordAsTypedAndClosesOnlyOnSuc
   platform::VirtualScheduler scheduler;
   platform::ScopedScheduler useScheduler(scheduler);
   std::vector<AccountFormState> states;
-  AccountFormFlow flow(AccountFormFlow::Host{{}, {}, [&](const AccountFormState& s) { states.push_back(s); }});
+  AccountFormFlow flow(AccountFormFlow::Seams{{}, {}, [&](const AccountFormState& s) { states.push_back(s); }});
   int closes = 0;
 
   SignInFake failing;

@@ -49,36 +49,36 @@ class CommercePaymentActionsTest : public ::testing::Test {
   }
 
   void open(CommerceOrder order, bool directUsdt = true, std::optional<CryptoGatewayEligibility> eligibility = {}) {
-    CommercePaymentActions::Seams env;
-    env.hooks.shownGuard = [this] { return std::function<bool()>([this] { return shown; }); };
-    env.hooks.changed = [this] { ++changes; };
-    env.hooks.showSnackBar = [this](const QString& text) { snacks.append(text); };
-    env.hooks.localizations = [] { return std::make_shared<AppLocalizationsEn>(); };
-    env.calls.getOrder = [this](qint64) {
+    CommercePaymentActions::Seams seams;
+    seams.screen.shownGuard = [this] { return std::function<bool()>([this] { return shown; }); };
+    seams.screen.changed = [this] { ++changes; };
+    seams.screen.showSnackBar = [this](const QString& text) { snacks.append(text); };
+    seams.screen.localizations = [] { return std::make_shared<AppLocalizationsEn>(); };
+    seams.commerce.getOrder = [this](qint64) {
       orders.append(Completer<CommerceOrder>());
       return orders.back().task();
     };
-    env.calls.createCryptoCheckout = [this](qint64) {
+    seams.commerce.createCryptoCheckout = [this](qint64) {
       checkouts.append(Completer<CommerceCryptoCheckoutResult>());
       return checkouts.back().task();
     };
-    env.calls.getPaymentStatus = [this](qint64) {
+    seams.commerce.getPaymentStatus = [this](qint64) {
       statuses.append(Completer<CommercePaymentStatusResult>());
       return statuses.back().task();
     };
-    env.calls.submitPayment = [this](QString key, qint64 id, QString reference) {
+    seams.commerce.submitPayment = [this](QString key, qint64 id, QString reference) {
       sent.append({key, id, reference});
       submissions.append(Completer<CommercePaymentSubmissionResult>());
       return submissions.back().task();
     };
-    env.copyText = [this](const QString& text) { copied.append(text); };
-    env.openUrl = [this](QString url) -> QCoro::Task<void> {
+    seams.copyText = [this](const QString& text) { copied.append(text); };
+    seams.openUrl = [this](QString url) -> QCoro::Task<void> {
       openedUrls.append(url);
       co_return;
     };
-    env.now = [] { return paymentNow(); };
+    seams.now = [] { return paymentNow(); };
     actions = std::make_unique<CommercePaymentActions>(
-        std::move(order), CommercePaymentTerms{.directUsdt = directUsdt, .eligibility = eligibility}, std::move(env));
+        std::move(order), CommercePaymentTerms{.directUsdt = directUsdt, .eligibility = eligibility}, std::move(seams));
   }
 
   void run(QCoro::Task<void> task) {

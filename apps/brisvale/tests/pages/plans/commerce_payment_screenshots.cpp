@@ -25,21 +25,21 @@ using namespace Qt::Literals::StringLiterals;
 
 // Calls that answer at once.
 CommercePaymentActions::Seams answering(CommerceCryptoCheckoutResult checkout, CommercePaymentStatusResult status) {
-  CommercePaymentActions::Seams env;
-  env.calls.getOrder = [](qint64) -> QCoro::Task<CommerceOrder> { co_return testing::commerceOrder(); };
-  env.calls.createCryptoCheckout = [checkout](qint64) -> QCoro::Task<CommerceCryptoCheckoutResult> {
+  CommercePaymentActions::Seams seams;
+  seams.commerce.getOrder = [](qint64) -> QCoro::Task<CommerceOrder> { co_return testing::commerceOrder(); };
+  seams.commerce.createCryptoCheckout = [checkout](qint64) -> QCoro::Task<CommerceCryptoCheckoutResult> {
     CommerceCryptoCheckoutResult answer = checkout;
     co_return answer;
   };
-  env.calls.getPaymentStatus = [status](qint64) -> QCoro::Task<CommercePaymentStatusResult> {
+  seams.commerce.getPaymentStatus = [status](qint64) -> QCoro::Task<CommercePaymentStatusResult> {
     CommercePaymentStatusResult answer = status;
     co_return answer;
   };
-  env.calls.submitPayment = [](QString, qint64, QString) -> QCoro::Task<CommercePaymentSubmissionResult> {
+  seams.commerce.submitPayment = [](QString, qint64, QString) -> QCoro::Task<CommercePaymentSubmissionResult> {
     co_return CommercePaymentSubmissionResult{u"payment_submitted"_s};
   };
-  env.now = [] { return testing::paymentNow(); };
-  return env;
+  seams.now = [] { return testing::paymentNow(); };
+  return seams;
 }
 
 struct Scene {

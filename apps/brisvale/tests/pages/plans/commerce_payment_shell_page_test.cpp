@@ -70,24 +70,24 @@ struct HeldCalls {
   QList<Completer<CommercePaymentSubmissionResult>> submissions;
   QStringList references;
 
-  CommercePaymentActions::Seams environment() {
-    CommercePaymentActions::Seams env;
-    env.calls.getOrder = [](qint64) -> QCoro::Task<CommerceOrder> { throw std::logic_error("not here"); };
-    env.calls.createCryptoCheckout = [this](qint64) {
+  CommercePaymentActions::Seams seams() {
+    CommercePaymentActions::Seams held;
+    held.commerce.getOrder = [](qint64) -> QCoro::Task<CommerceOrder> { throw std::logic_error("not here"); };
+    held.commerce.createCryptoCheckout = [this](qint64) {
       checkouts.append(Completer<CommerceCryptoCheckoutResult>());
       return checkouts.back().task();
     };
-    env.calls.getPaymentStatus = [this](qint64) {
+    held.commerce.getPaymentStatus = [this](qint64) {
       statuses.append(Completer<CommercePaymentStatusResult>());
       return statuses.back().task();
     };
-    env.calls.submitPayment = [this](QString, qint64, QString reference) {
+    held.commerce.submitPayment = [this](QString, qint64, QString reference) {
       references.append(reference);
       submissions.append(Completer<CommercePaymentSubmissionResult>());
       return submissions.back().task();
     };
-    env.now = [] { return testing::paymentNow(); };
-    return env;
+    held.now = [] { return testing::paymentNow(); };
+    return held;
   }
 
   // Ends every wait left open.
@@ -111,7 +111,7 @@ class CommercePaymentShellPageTest : public ::testing::Test {
     screen.reset();  // one harness at a time: each installs its own scheduler and opener
     screen = std::make_unique<ScreenHarness>(inLanguage(language));
     screen->start();
-    auto* page = new CommercePaymentShellPage(screen->container(), order, true, std::nullopt, calls.environment());
+    auto* page = new CommercePaymentShellPage(screen->container(), order, true, std::nullopt, calls.seams());
     screen->push(page);
     screen->settle();
     return page;

@@ -69,29 +69,29 @@ void settle() {
 class MembershipPageActionsTest : public ::testing::Test {
  protected:
   MembershipPageActionsTest() {
-    MembershipPageActions::Seams env;
-    env.hooks.shownGuard = [this] { return std::function<bool()>([this] { return shown; }); };
-    env.hooks.changed = [this] { loadingStates.append(actions && actions->dedicated().loading); };
-    env.hooks.showSnackBar = [](const QString&) {};
-    env.hooks.localizations = [] { return std::make_shared<AppLocalizationsEn>(); };
-    env.makeStore = [this]() -> std::unique_ptr<PlansStore> { return std::make_unique<HeldStore>(rounds); };
-    env.refreshAccount = [this] { log.append(u"account refresh"_s); };
-    env.refreshMembership = [this] { log.append(u"membership refresh"_s); };
-    env.reloadSharedPlans = [this] { log.append(u"plans reload"_s); };
-    env.invalidateInstances = [this] { log.append(u"instances invalidated"_s); };
-    env.nodesLoadState = [this] { return nodes.task(); };
-    env.openLocations = [this](LocationsPageArgs args) { openedLocations.push_back(std::move(args)); };
-    env.openOrders = [this] { log.append(u"orders"_s); };
-    env.pushConfirmation = [this](PurchaseFlowContext context, QList<DedicatedTeam> teams) {
+    MembershipPageActions::Seams seams;
+    seams.screen.shownGuard = [this] { return std::function<bool()>([this] { return shown; }); };
+    seams.screen.changed = [this] { loadingStates.append(actions && actions->dedicated().loading); };
+    seams.screen.showSnackBar = [](const QString&) {};
+    seams.screen.localizations = [] { return std::make_shared<AppLocalizationsEn>(); };
+    seams.makeStore = [this]() -> std::unique_ptr<PlansStore> { return std::make_unique<HeldStore>(rounds); };
+    seams.refreshAccount = [this] { log.append(u"account refresh"_s); };
+    seams.refreshMembership = [this] { log.append(u"membership refresh"_s); };
+    seams.reloadSharedPlans = [this] { log.append(u"plans reload"_s); };
+    seams.invalidateInstances = [this] { log.append(u"instances invalidated"_s); };
+    seams.nodesLoadState = [this] { return nodes.task(); };
+    seams.openLocations = [this](LocationsPageArgs args) { openedLocations.push_back(std::move(args)); };
+    seams.openOrders = [this] { log.append(u"orders"_s); };
+    seams.pushConfirmation = [this](PurchaseFlowContext context, QList<DedicatedTeam> teams) {
       confirmations.append(context);
       offeredTeams = teams;
       return confirmationAnswer.task();
     };
-    env.pushWizard = [this](PurchaseFlowArgs args) {
+    seams.pushWizard = [this](PurchaseFlowArgs args) {
       wizards.append(args);
       return wizardAnswer.task();
     };
-    actions = std::make_unique<MembershipPageActions>(std::move(env));
+    actions = std::make_unique<MembershipPageActions>(std::move(seams));
   }
 
   // Every wait a test left open ends, so no flow stays suspended past the test.

@@ -58,24 +58,24 @@ class OrderConfirmationActionsTest : public ::testing::TestWithParam<bool> {
   bool zh() const { return GetParam(); }
 
   std::unique_ptr<OrderConfirmationActions> actions(PurchaseFlowContext context, QList<DedicatedTeam> teams = {}) {
-    OrderConfirmationActions::Seams env;
-    env.hooks.shownGuard = [this] { return std::function<bool()>([this] { return shown; }); };
-    env.hooks.changed = [this] { busyStates.append(current && current->isSubmitting()); };
-    env.hooks.showSnackBar = [this](const QString& text) { snackBars.append(text); };
-    env.hooks.localizations = [this]() -> std::shared_ptr<const AppLocalizations> {
+    OrderConfirmationActions::Seams seams;
+    seams.screen.shownGuard = [this] { return std::function<bool()>([this] { return shown; }); };
+    seams.screen.changed = [this] { busyStates.append(current && current->isSubmitting()); };
+    seams.screen.showSnackBar = [this](const QString& text) { snackBars.append(text); };
+    seams.screen.localizations = [this]() -> std::shared_ptr<const AppLocalizations> {
       if (zh()) return std::make_shared<AppLocalizationsZh>();
       return std::make_shared<AppLocalizationsEn>();
     };
-    env.makeStore = [this]() -> std::unique_ptr<PlansStore> {
+    seams.makeStore = [this]() -> std::unique_ptr<PlansStore> {
       return std::make_unique<DedicatedPlansStore>(std::make_unique<DedicatedStoreApiService>(
           credentials.tokens, backendClientOptions(sim.origin(), sim.clientConfiguration())));
     };
-    env.chooseTeam = [this](QList<DedicatedTeam> offered) {
+    seams.chooseTeam = [this](QList<DedicatedTeam> offered) {
       offeredTeams = offered;
       return teamChoice.task();
     };
-    env.close = [this](bool result) { closedWith = result; };
-    auto made = std::make_unique<OrderConfirmationActions>(std::move(context), std::move(teams), std::move(env));
+    seams.close = [this](bool result) { closedWith = result; };
+    auto made = std::make_unique<OrderConfirmationActions>(std::move(context), std::move(teams), std::move(seams));
     current = made.get();
     return made;
   }

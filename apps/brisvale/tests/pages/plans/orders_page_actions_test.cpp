@@ -65,15 +65,15 @@ void settle() {
 class OrdersPageActionsTest : public ::testing::Test {
  protected:
   OrdersPageActionsTest() {
-    OrdersPageActions::Seams env;
-    env.hooks.shownGuard = [this] { return std::function<bool()>([this] { return shown; }); };
-    env.hooks.changed = [this] { loadingStates.append(actions && actions->state().loading); };
-    env.hooks.showSnackBar = [](const QString&) {};
-    env.hooks.localizations = [] { return std::make_shared<AppLocalizationsEn>(); };
-    env.makeStore = [this]() -> std::unique_ptr<PlansStore> {
+    OrdersPageActions::Seams seams;
+    seams.screen.shownGuard = [this] { return std::function<bool()>([this] { return shown; }); };
+    seams.screen.changed = [this] { loadingStates.append(actions && actions->state().loading); };
+    seams.screen.showSnackBar = [](const QString&) {};
+    seams.screen.localizations = [] { return std::make_shared<AppLocalizationsEn>(); };
+    seams.makeStore = [this]() -> std::unique_ptr<PlansStore> {
       return std::make_unique<HeldStore>(rounds, ++storesMade);
     };
-    actions = std::make_unique<OrdersPageActions>(std::move(env));
+    actions = std::make_unique<OrdersPageActions>(std::move(seams));
   }
 
   void startLoad() {

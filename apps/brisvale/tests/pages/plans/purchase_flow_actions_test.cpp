@@ -53,30 +53,30 @@ class PurchaseFlowActionsTest : public ::testing::Test {
   }
 
   std::unique_ptr<PurchaseFlowActions> start(PurchaseFlowArgs args) {
-    PurchaseFlowActions::Seams env;
-    env.hooks.shownGuard = [this] { return std::function<bool()>([this] { return shown; }); };
-    env.hooks.changed = [] {};
-    env.hooks.showSnackBar = [](const QString&) {};
-    env.hooks.localizations = [] { return std::make_shared<AppLocalizationsEn>(); };
-    env.makeStore = [this]() -> std::unique_ptr<PlansStore> {
+    PurchaseFlowActions::Seams seams;
+    seams.screen.shownGuard = [this] { return std::function<bool()>([this] { return shown; }); };
+    seams.screen.changed = [] {};
+    seams.screen.showSnackBar = [](const QString&) {};
+    seams.screen.localizations = [] { return std::make_shared<AppLocalizationsEn>(); };
+    seams.makeStore = [this]() -> std::unique_ptr<PlansStore> {
       return std::make_unique<DedicatedPlansStore>(std::make_unique<DedicatedStoreApiService>(
           credentials.tokens, backendClientOptions(sim.origin(), sim.clientConfiguration())));
     };
-    env.openConfirmation = [this](QList<DedicatedOrder> orders, PurchaseFlowContext context,
-                                  QList<DedicatedTeam> teams) {
+    seams.openConfirmation = [this](QList<DedicatedOrder> orders, PurchaseFlowContext context,
+                                    QList<DedicatedTeam> teams) {
       opened.push_back(std::make_unique<OpenedConfirmation>());
       opened.back()->context = std::move(context);
       opened.back()->teams = std::move(teams);
       opened.back()->orders = std::move(orders);
       return opened.back()->answer.task();
     };
-    env.close = [this](PurchaseRouteResult result) {
+    seams.close = [this](PurchaseRouteResult result) {
       closedWith = result;
       closed = true;
     };
-    env.refreshAccount = [this] { ++accountRefreshes; };
-    env.afterFrame = [this](std::function<void()> run) { frames.append(std::move(run)); };
-    auto actions = std::make_unique<PurchaseFlowActions>(std::move(args), std::move(env));
+    seams.refreshAccount = [this] { ++accountRefreshes; };
+    seams.afterFrame = [this](std::function<void()> run) { frames.append(std::move(run)); };
+    auto actions = std::make_unique<PurchaseFlowActions>(std::move(args), std::move(seams));
     actions->start();
     return actions;
   }

@@ -94,7 +94,7 @@ TEST_F(AnnouncementListPageSimulatorTest, AnAnswerOfTheWrongShapeShowsTheScreens
 class AnnouncementListPageTest : public ::testing::Test {
  protected:
   AnnouncementListPage* open() {
-    calls.install(screen);
+    helpCenter.install(screen);
     screen.start();
     auto* page = new AnnouncementListPage(screen.container());
     screen.push(page);
@@ -103,12 +103,12 @@ class AnnouncementListPageTest : public ::testing::Test {
   static AnnouncementsPage pageOf(QList<AnnouncementItem> items) { return AnnouncementsPage{std::move(items)}; }
 
   testing::ScreenHarness screen;
-  testing::FakeHelpCenterCalls calls;
+  testing::FakeHelpCenterSeams helpCenter;
 };
 
 TEST_F(AnnouncementListPageTest, MarkupInTheTextsIsShownAsWritten) {
   AnnouncementListPage* page = open();
-  calls.announcements[0].complete(pageOf({AnnouncementItem{u"<b>维护</b>"_s, u"<a href='x'>详情</a>"_s}}));
+  helpCenter.announcements[0].complete(pageOf({AnnouncementItem{u"<b>维护</b>"_s, u"<a href='x'>详情</a>"_s}}));
   screen.settle();
   EXPECT_EQ(titles(*page), QStringList{u"<b>维护</b>"_s});
   EXPECT_TRUE(testing::visibleTexts(*page).contains(u"<a href='x'>详情</a>"_s));
@@ -117,10 +117,10 @@ TEST_F(AnnouncementListPageTest, MarkupInTheTextsIsShownAsWritten) {
 
 TEST_F(AnnouncementListPageTest, AFailedReloadHidesTheCardsBehindTheErrorCard) {
   AnnouncementListPage* page = open();
-  calls.announcements[0].complete(pageOf({AnnouncementItem{u"一"_s}}));
+  helpCenter.announcements[0].complete(pageOf({AnnouncementItem{u"一"_s}}));
   screen.settle();
   testing::click(findByKey<QWidget>(*page, u"announcements.refresh"));
-  calls.announcements[1].fail(std::runtime_error("broken"));
+  helpCenter.announcements[1].fail(std::runtime_error("broken"));
   screen.settle();
   EXPECT_EQ(page->body().mode(), LoadBodyMode::error);
   EXPECT_EQ(page->body().errorText(), u"加载公告失败，请稍后重试"_s);
@@ -130,9 +130,9 @@ TEST_F(AnnouncementListPageTest, AFailedReloadHidesTheCardsBehindTheErrorCard) {
 TEST_F(AnnouncementListPageTest, AnOlderLoadThatEndsLastIsDropped) {
   AnnouncementListPage* page = open();
   testing::click(findByKey<QWidget>(*page, u"announcements.refresh"));
-  calls.announcements[1].complete(pageOf({AnnouncementItem{u"新"_s}}));
+  helpCenter.announcements[1].complete(pageOf({AnnouncementItem{u"新"_s}}));
   screen.settle();
-  calls.announcements[0].fail(HelpCenterApiException(u"旧的失败"_s));
+  helpCenter.announcements[0].fail(HelpCenterApiException(u"旧的失败"_s));
   screen.settle();
   EXPECT_EQ(page->body().mode(), LoadBodyMode::content);
   EXPECT_EQ(titles(*page), QStringList{u"新"_s});
@@ -140,12 +140,12 @@ TEST_F(AnnouncementListPageTest, AnOlderLoadThatEndsLastIsDropped) {
 
 TEST_F(AnnouncementListPageTest, APullLoadsAgainAndItsIndicatorTurnsUntilTheLoadEnds) {
   AnnouncementListPage* page = open();
-  calls.announcements[0].complete(pageOf({AnnouncementItem{u"一"_s}}));
+  helpCenter.announcements[0].complete(pageOf({AnnouncementItem{u"一"_s}}));
   screen.settle();
   page->pull().trigger();
-  EXPECT_EQ(calls.announcements.size(), 2);
+  EXPECT_EQ(helpCenter.announcements.size(), 2);
   EXPECT_TRUE(page->pull().indicator().isVisible());
-  calls.announcements[1].complete(pageOf({AnnouncementItem{u"一"_s}, AnnouncementItem{u"二"_s}}));
+  helpCenter.announcements[1].complete(pageOf({AnnouncementItem{u"一"_s}, AnnouncementItem{u"二"_s}}));
   screen.settle();
   EXPECT_FALSE(page->pull().indicator().isVisible());
   EXPECT_EQ(titles(*page), (QStringList{u"一"_s, u"二"_s}));
@@ -155,7 +155,7 @@ TEST_F(AnnouncementListPageTest, ClosingWhileLoadingChangesNothing) {
   AnnouncementListPage* page = open();
   screen.navigator().pop();
   screen.settle();
-  calls.announcements[0].complete(pageOf({AnnouncementItem{u"迟到"_s}}));
+  helpCenter.announcements[0].complete(pageOf({AnnouncementItem{u"迟到"_s}}));
   screen.settle();
   EXPECT_EQ(screen.navigator().depth(), 1);
   (void)page;

@@ -39,7 +39,7 @@ class HelpCenterPageTest : public ::testing::Test {
   explicit HelpCenterPageTest(testing::ScreenHarness::Options options = {}) : screen(options) {}
   // The waits a test leaves open end while the screen is still there.
   ~HelpCenterPageTest() override {
-    calls.failPending();
+    helpCenter.failPending();
     signInPending.complete(false);
     screen.settle();
   }
@@ -48,7 +48,7 @@ class HelpCenterPageTest : public ::testing::Test {
     screen.container().overrideWith(isLoggedInProvider, [kind = &signIn, pending = signInPending](platform::Ref&) {
       return signInAnswer(kind, pending);
     });
-    calls.install(screen);
+    helpCenter.install(screen);
     screen.start();
     auto* page = new HelpCenterPage(screen.container());
     screen.push(page);
@@ -59,7 +59,7 @@ class HelpCenterPageTest : public ::testing::Test {
   }
 
   testing::ScreenHarness screen;
-  testing::FakeHelpCenterCalls calls;
+  testing::FakeHelpCenterSeams helpCenter;
   int signIn = 1;
   testing::Completer<bool> signInPending;  // the answer of "still loading"
 };

@@ -132,7 +132,7 @@ TEST_F(SubmitTicketSimulatorTest, WithoutAPrefillItIsBuiltAndWhatWasTypedMeanwhi
 class SubmitTicketPageTest : public ::testing::Test {
  protected:
   SubmitTicketPage* open(bool signedIn = true) {
-    calls.install(screen);
+    helpCenter.install(screen);
     screen.container().overrideWith(isLoggedInProvider,
                                     [signedIn](platform::Ref&) -> QCoro::Task<bool> { co_return signedIn; });
     screen.start();
@@ -142,7 +142,7 @@ class SubmitTicketPageTest : public ::testing::Test {
   }
 
   testing::ScreenHarness screen;
-  testing::FakeHelpCenterCalls calls;
+  testing::FakeHelpCenterSeams helpCenter;
   SubmitTicketPrefill prefill = connectFailure();
 };
 
@@ -158,8 +158,8 @@ TEST_F(SubmitTicketPageTest, WhileSendingTheFormWaits) {
   EXPECT_FALSE(page->descriptionField().isEnabled());
   testing::scrollAndClick(button);
   screen.settle();
-  EXPECT_EQ(calls.createCalls.size(), 1);
-  calls.creations[0].fail(std::runtime_error("reset"));
+  EXPECT_EQ(helpCenter.createCalls.size(), 1);
+  helpCenter.creations[0].fail(std::runtime_error("reset"));
   screen.settle();
   EXPECT_EQ(shownError(*page), u"提交失败，请稍后重试"_s);
   EXPECT_EQ(button->label(), u"提交工单"_s);
@@ -169,7 +169,8 @@ TEST_F(SubmitTicketPageTest, WhileSendingTheFormWaits) {
 TEST_F(SubmitTicketPageTest, ARateLimitSaysHowLongToWait) {
   SubmitTicketPage* page = open();
   testing::scrollAndClick(findByKey<QWidget>(*page, u"submitTicket.submit"));
-  calls.creations[0].fail(HelpCenterApiException(u"too many"_s, u"err_support_ticket_rate_limited"_s, 429, qint64{30}));
+  helpCenter.creations[0].fail(
+      HelpCenterApiException(u"too many"_s, u"err_support_ticket_rate_limited"_s, 429, qint64{30}));
   screen.settle();
   EXPECT_EQ(shownError(*page), u"提交过于频繁，请 30 秒后再试"_s);
 }
@@ -179,7 +180,7 @@ TEST_F(SubmitTicketPageTest, ClosedWhileSendingNothingHappens) {
   testing::scrollAndClick(findByKey<QWidget>(*page, u"submitTicket.submit"));
   screen.navigator().pop();
   screen.settle();
-  calls.creations[0].complete(SupportTicketSummary{.id = 9});
+  helpCenter.creations[0].complete(SupportTicketSummary{.id = 9});
   screen.settle();
   EXPECT_EQ(screen.navigator().depth(), 1);
   EXPECT_EQ(screen.overlays().currentSnackBarText(), QString());

@@ -9,8 +9,8 @@
 #include "pages/support/about_page.h"
 #include "pages/support/about_update_check.h"
 #include "pages/support/announcement_list_page.h"
-#include "pages/support/help_center_calls.h"
 #include "pages/support/help_center_page.h"
+#include "pages/support/help_center_seams.h"
 #include "pages/support/my_tickets_page.h"
 #include "pages/support/submit_ticket_page.h"
 #include "pages/support/ticket_detail_page.h"
@@ -86,11 +86,11 @@ SupportTicketDetail detail(QString status) {
 
 // A support screen pushed over an empty home (its back action shows), with the help-centre
 // calls and the sign-in state as given.
-testing::ScreenshotScene pushed(std::function<QWidget*(platform::ProviderContainer&)> make, HelpCenterCalls calls,
+testing::ScreenshotScene pushed(std::function<QWidget*(platform::ProviderContainer&)> make, HelpCenterSeams helpCenter,
                                 bool signedIn = true, std::function<void(testing::ScreenHarness&)> after = {}) {
   testing::ScreenshotScene scene;
-  scene.beforeStart = [calls, signedIn](testing::ScreenHarness& screen) {
-    screen.container().overrideWithValue(helpCenterCallsProvider, calls);
+  scene.beforeStart = [helpCenter, signedIn](testing::ScreenHarness& screen) {
+    screen.container().overrideWithValue(helpCenterSeamsProvider, helpCenter);
     screen.container().overrideWith(isLoggedInProvider, [signedIn](platform::Ref&) { return signedInAs(signedIn); });
     screen.container().overrideWithValue(
         aboutUpdateCheckProvider,
@@ -106,10 +106,10 @@ testing::ScreenshotScene pushed(std::function<QWidget*(platform::ProviderContain
   return scene;
 }
 
-HelpCenterCalls withAnnouncements(std::function<QCoro::Task<AnnouncementsPage>()> fetch) {
-  HelpCenterCalls calls;
-  calls.fetchAnnouncements = std::move(fetch);
-  return calls;
+HelpCenterSeams withAnnouncements(std::function<QCoro::Task<AnnouncementsPage>()> fetch) {
+  HelpCenterSeams helpCenter;
+  helpCenter.fetchAnnouncements = std::move(fetch);
+  return helpCenter;
 }
 
 QWidget* announcementsPage(platform::ProviderContainer& c) { return new AnnouncementListPage(c); }
@@ -142,21 +142,21 @@ TEST(SupportScreenshots, AnnouncementsEmptyAndFailed) {
 }
 
 TEST(SupportScreenshots, MyTickets) {
-  HelpCenterCalls calls;
-  calls.fetchMyTickets = answer(SupportTicketsPage{
+  HelpCenterSeams helpCenter;
+  helpCenter.fetchMyTickets = answer(SupportTicketsPage{
       {ticket(103, u"视频一直卡顿，尤其是晚上八点以后，换线路也没有明显改善"_s, u"video_stuck"_s, u"in_progress"_s,
               u"2026-06-26T12:40:00Z"),
        ticket(102, u"续费后会员没有生效"_s, u"billing"_s, u"waiting_user"_s, u"2026-06-25T01:05:00Z"),
        ticket(101, u"连接香港线路失败"_s, u"connect_failed"_s, u"closed"_s, u"2026-06-20T09:30:00Z")}});
   testing::captureScreens(
-      u"support"_s, u"my-tickets"_s, chineseOnly(), [calls](const ShotLanguage&) { return pushed(ticketsPage, calls); },
-      expectPlainText);
-  HelpCenterCalls empty;
+      u"support"_s, u"my-tickets"_s, chineseOnly(),
+      [helpCenter](const ShotLanguage&) { return pushed(ticketsPage, helpCenter); }, expectPlainText);
+  HelpCenterSeams empty;
   empty.fetchMyTickets = answer(SupportTicketsPage{});
   testing::captureScreens(
       u"support"_s, u"my-tickets-empty"_s, chineseOnly(),
       [empty](const ShotLanguage&) { return pushed(ticketsPage, empty); }, expectPlainText);
-  HelpCenterCalls signedOut;
+  HelpCenterSeams signedOut;
   signedOut.fetchMyTickets = failure<SupportTicketsPage>(u"请先登录"_s);
   testing::captureScreens(
       u"support"_s, u"my-tickets-signed-out"_s, chineseOnly(),
@@ -166,10 +166,10 @@ TEST(SupportScreenshots, MyTickets) {
 TEST(SupportScreenshots, TicketDetail) {
   for (const auto& [name, status] :
        {std::pair{u"ticket-detail"_s, u"waiting_user"_s}, std::pair{u"ticket-detail-closed"_s, u"closed"_s}}) {
-    HelpCenterCalls calls;
-    calls.fetchTicketDetail = [d = detail(status)](qint64) -> QCoro::Task<SupportTicketDetail> { co_return d; };
+    HelpCenterSeams helpCenter;
+    helpCenter.fetchTicketDetail = [d = detail(status)](qint64) -> QCoro::Task<SupportTicketDetail> { co_return d; };
     testing::captureScreens(
-        u"support"_s, name, chineseOnly(), [calls](const ShotLanguage&) { return pushed(ticketPage, calls); },
+        u"support"_s, name, chineseOnly(), [helpCenter](const ShotLanguage&) { return pushed(ticketPage, helpCenter); },
         [](testing::ScreenHarness& screen, const ShotLanguage& language) {
           expectPlainText(screen, language);
           scrollToEnd(screen);
@@ -183,19 +183,19 @@ TEST(SupportScreenshots, SubmitTicket) {
   node.raw = platform::Json{{"line_id", "hk-line"}};
   const SubmitTicketPrefill prefill =
       SubmitTicketPrefill::from(u"连接超时：握手 10 秒内没有完成"_s, node, u"windows-poc-full-20260626"_s, u"pc-7"_s);
-  HelpCenterCalls calls;
-  calls.createTicket = [](CreateSupportTicketRequest) -> QCoro::Task<SupportTicketSummary> {
+  HelpCenterSeams helpCenter;
+  helpCenter.createTicket = [](CreateSupportTicketRequest) -> QCoro::Task<SupportTicketSummary> {
     throw HelpCenterApiException(u"bad"_s, u"err_help_center_url_forbidden"_s);
     co_return SupportTicketSummary{};
   };
   const auto make = [prefill](platform::ProviderContainer& c) -> QWidget* { return new SubmitTicketPage(c, &prefill); };
   testing::captureScreens(
       u"support"_s, u"submit-ticket"_s, chineseOnly(),
-      [make, calls](const ShotLanguage&) { return pushed(make, calls); }, expectPlainText);
+      [make, helpCenter](const ShotLanguage&) { return pushed(make, helpCenter); }, expectPlainText);
   testing::captureScreens(
       u"support"_s, u"submit-ticket-error"_s, chineseOnly(),
-      [make, calls](const ShotLanguage&) {
-        return pushed(make, calls, true, [](testing::ScreenHarness& screen) {
+      [make, helpCenter](const ShotLanguage&) {
+        return pushed(make, helpCenter, true, [](testing::ScreenHarness& screen) {
           testing::click(testing::findByKey<QWidget>(screen.window(), u"submitTicket.submit"));
           screen.settle();
         });

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "completer.h"
-#include "pages/support/help_center_calls.h"
+#include "pages/support/help_center_seams.h"
 #include "platform/state/provider_container.h"
 #include "platform/storage/memory_preference_store.h"
 #include "platform/storage/memory_secret_store.h"
@@ -62,7 +62,7 @@ class SupportBackend final {
     if (signedIn) signIn(screen);
     auto service = std::make_shared<HelpCenterApiService>(
         tokens, backendClientOptions(sim.origin(), sim.clientConfiguration()), screen.scheduler());
-    screen.container().overrideWithValue(helpCenterCallsProvider, HelpCenterCalls::of(service));
+    screen.container().overrideWithValue(helpCenterSeamsProvider, HelpCenterSeams::of(service));
     screen.container().overrideWith(isLoggedInProvider,
                                     [signedIn](platform::Ref&) -> QCoro::Task<bool> { co_return signedIn; });
   }
@@ -81,7 +81,7 @@ class SupportBackend final {
 };
 
 // Help-centre calls the test answers by hand, recording what they were asked.
-struct FakeHelpCenterCalls {
+struct FakeHelpCenterSeams {
   QList<Completer<AnnouncementsPage>> announcements;
   QList<Completer<SupportTicketsPage>> tickets;
   QList<Completer<SupportTicketDetail>> details;
@@ -91,7 +91,7 @@ struct FakeHelpCenterCalls {
   QList<std::pair<QString, qint64>> replyCalls;
   QList<CreateSupportTicketRequest> createCalls;
 
-  HelpCenterCalls calls() {
+  HelpCenterSeams seams() {
     return {
         .fetchAnnouncements = [this] { return announcements.emplace_back().task(); },
         .fetchMyTickets = [this] { return tickets.emplace_back().task(); },
@@ -112,7 +112,7 @@ struct FakeHelpCenterCalls {
             },
     };
   }
-  void install(ScreenHarness& screen) { screen.container().overrideWithValue(helpCenterCallsProvider, calls()); }
+  void install(ScreenHarness& screen) { screen.container().overrideWithValue(helpCenterSeamsProvider, seams()); }
 
   // Fails every call still unanswered, so no screen's load stays suspended past a test.
   void failPending() {

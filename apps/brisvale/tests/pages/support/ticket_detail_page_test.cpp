@@ -113,11 +113,11 @@ TEST_F(TicketDetailPageSimulatorTest, AReplyToATicketClosedMeanwhileKeepsTheText
 class TicketReplyTest : public ::testing::Test {
  protected:
   TicketDetailPage* open() {
-    calls.install(screen);
+    helpCenter.install(screen);
     screen.start();
     auto* page = new TicketDetailPage(screen.container(), 7);
     screen.push(page);
-    calls.details[0].complete(SupportTicketDetail{.subject = u"s"_s});
+    helpCenter.details[0].complete(SupportTicketDetail{.subject = u"s"_s});
     screen.settle();
     return page;
   }
@@ -127,14 +127,14 @@ class TicketReplyTest : public ::testing::Test {
   }
 
   testing::ScreenHarness screen;
-  testing::FakeHelpCenterCalls calls;
+  testing::FakeHelpCenterSeams helpCenter;
 };
 
 TEST_F(TicketReplyTest, OnlyBlanksSendNothing) {
   TicketDetailPage* page = open();
   page->replyField().setText(u"  \n "_s);
   send(page);
-  EXPECT_TRUE(calls.replyCalls.isEmpty());
+  EXPECT_TRUE(helpCenter.replyCalls.isEmpty());
   EXPECT_EQ(page->replyField().text(), u"  \n "_s);
 }
 
@@ -142,17 +142,17 @@ TEST_F(TicketReplyTest, WhileSendingTheBoxWaitsThenAFailedReloadShowsTheErrorCar
   TicketDetailPage* page = open();
   page->replyField().setText(u" 补充 "_s);
   send(page);
-  ASSERT_EQ(calls.replyCalls.size(), 1);
-  EXPECT_EQ(calls.replyCalls[0], (std::pair<QString, qint64>{u"补充"_s, 7}));
+  ASSERT_EQ(helpCenter.replyCalls.size(), 1);
+  EXPECT_EQ(helpCenter.replyCalls[0], (std::pair<QString, qint64>{u"补充"_s, 7}));
   auto* button = findByKey<PrimaryActionButton>(*page, u"ticketDetail.send");
   EXPECT_EQ(button->label(), u"发送中…"_s);
   EXPECT_FALSE(button->hasAction());
   EXPECT_FALSE(page->replyField().isEnabled());
-  calls.replies[0].complete(SupportTicketReply{u"user"_s, u"补充"_s});
+  helpCenter.replies[0].complete(SupportTicketReply{u"user"_s, u"补充"_s});
   screen.settle();
   EXPECT_EQ(page->replyField().text(), QString());
   EXPECT_EQ(page->body().mode(), LoadBodyMode::progress);
-  calls.details[1].fail(std::runtime_error("down"));
+  helpCenter.details[1].fail(std::runtime_error("down"));
   screen.settle();
   EXPECT_EQ(page->body().mode(), LoadBodyMode::error);
   EXPECT_EQ(page->body().errorText(), u"加载工单失败"_s);
@@ -163,12 +163,13 @@ TEST_F(TicketReplyTest, AFailureSaysWhyInASnackBar) {
   TicketDetailPage* page = open();
   page->replyField().setText(u"一"_s);
   send(page);
-  calls.replies[0].fail(HelpCenterApiException(u"slow down"_s, u"err_support_ticket_rate_limited"_s, 429, qint64{45}));
+  helpCenter.replies[0].fail(
+      HelpCenterApiException(u"slow down"_s, u"err_support_ticket_rate_limited"_s, 429, qint64{45}));
   screen.settle();
   EXPECT_EQ(screen.overlays().currentSnackBarText(), u"提交过于频繁，请 45 秒后再试"_s);
   screen.overlays().clearSnackBars();
   send(page);
-  calls.replies[1].fail(std::runtime_error("reset"));
+  helpCenter.replies[1].fail(std::runtime_error("reset"));
   screen.settle();
   EXPECT_EQ(screen.overlays().currentSnackBarText(), u"回复失败，请稍后重试"_s);
   EXPECT_EQ(page->replyField().text(), u"一"_s);
@@ -180,9 +181,9 @@ TEST_F(TicketReplyTest, ClosedWhileTheReplyIsSentNothingIsTouched) {
   send(page);
   screen.navigator().pop();
   screen.settle();
-  calls.replies[0].complete(SupportTicketReply{});
+  helpCenter.replies[0].complete(SupportTicketReply{});
   screen.settle();
-  EXPECT_EQ(calls.details.size(), 1);
+  EXPECT_EQ(helpCenter.details.size(), 1);
   EXPECT_EQ(screen.navigator().depth(), 1);
 }
 
@@ -196,13 +197,13 @@ class TicketDetailLoadErrorTest : public ::testing::TestWithParam<LoadErrorCase>
 
 TEST_P(TicketDetailLoadErrorTest, ShowsTheTextOfTheFailure) {
   testing::ScreenHarness screen;
-  testing::FakeHelpCenterCalls calls;
-  calls.install(screen);
+  testing::FakeHelpCenterSeams helpCenter;
+  helpCenter.install(screen);
   screen.start();
   auto* page = new TicketDetailPage(screen.container(), 7);
   screen.push(page);
-  EXPECT_EQ(calls.detailIds, QList<qint64>{7});
-  GetParam().fail(calls.details[0]);
+  EXPECT_EQ(helpCenter.detailIds, QList<qint64>{7});
+  GetParam().fail(helpCenter.details[0]);
   screen.settle();
   EXPECT_EQ(page->body().mode(), LoadBodyMode::error);
   EXPECT_EQ(page->body().errorText(), GetParam().expected);

@@ -1,5 +1,5 @@
 // The real client as the program starts it (the runner, the native plug-in, the start-up
-// steps, the root with the client's hooks), with a probe that follows it from inside and says
+// steps, the root with the client's seams), with a probe that follows it from inside and says
 // what it sees on standard output, one line per step:
 //   "ready minimised=1"         the close coordinator is installed, the plug-in's facts are in
 //                               the single-instance record, and the probe minimised the window;

@@ -12,8 +12,8 @@ class QWidget;
 namespace brisvale {
 
 // What the actions object of a plans screen needs of its page. The page gives its own
-// (pageScreenHooks); tests give fakes that record and that say when the page is gone.
-struct ScreenHooks {
+// (pageScreenSeams); tests give fakes that record and that say when the page is gone.
+struct ScreenSeams {
   // A "still shown" test captured now: a flow takes one before its first wait and asks it after
   // every wait, before it touches anything.
   std::function<std::function<bool()>()> shownGuard;
@@ -25,7 +25,7 @@ struct ScreenHooks {
   std::function<std::shared_ptr<const AppLocalizations>()> localizations;
 };
 
-// The hooks of a real page: ShownGuard, the root overlay host, AppLocalizations::of.
-ScreenHooks pageScreenHooks(QWidget* page, std::function<void()> changed);
+// The seams of a real page: ShownGuard, the root overlay host, AppLocalizations::of.
+ScreenSeams pageScreenSeams(QWidget* page, std::function<void()> changed);
 
 }  // namespace brisvale

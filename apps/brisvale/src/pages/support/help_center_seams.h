@@ -17,7 +17,7 @@ class HelpCenterApiService;
 // The help-centre requests the support screens make, as replaceable calls (tests hold the
 // answers open or point them at the backend simulator). Each call keeps its client alive until
 // it ends; failures are HelpCenterApiException or any other error, as the client throws them.
-struct HelpCenterCalls {
+struct HelpCenterSeams {
   std::function<QCoro::Task<AnnouncementsPage>()> fetchAnnouncements;
   std::function<QCoro::Task<SupportTicketsPage>()> fetchMyTickets;
   std::function<QCoro::Task<SupportTicketDetail>(qint64 ticketId)> fetchTicketDetail;
@@ -25,10 +25,10 @@ struct HelpCenterCalls {
   std::function<QCoro::Task<SupportTicketSummary>(CreateSupportTicketRequest request)> createTicket;
 
   // The calls of one client.
-  static HelpCenterCalls of(std::shared_ptr<HelpCenterApiService> service);
+  static HelpCenterSeams of(std::shared_ptr<HelpCenterApiService> service);
 };
 
 // The calls of helpCenterApiServiceProvider's client.
-extern const platform::Provider<HelpCenterCalls> helpCenterCallsProvider;
+extern const platform::Provider<HelpCenterSeams> helpCenterSeamsProvider;
 
 }  // namespace brisvale

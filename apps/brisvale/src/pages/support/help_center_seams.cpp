@@ -1,4 +1,4 @@
-#include "pages/support/help_center_calls.h"
+#include "pages/support/help_center_seams.h"
 
 #include "providers/help_center_providers.h"
 #include "services/help_center_api_service.h"
@@ -35,7 +35,7 @@ QCoro::Task<SupportTicketSummary> create(std::shared_ptr<HelpCenterApiService> s
 
 }  // namespace
 
-HelpCenterCalls HelpCenterCalls::of(std::shared_ptr<HelpCenterApiService> service) {
+HelpCenterSeams HelpCenterSeams::of(std::shared_ptr<HelpCenterApiService> service) {
   return {
       .fetchAnnouncements = [service] { return announcements(service); },
       .fetchMyTickets = [service] { return tickets(service); },
@@ -45,8 +45,8 @@ HelpCenterCalls HelpCenterCalls::of(std::shared_ptr<HelpCenterApiService> servic
   };
 }
 
-const platform::Provider<HelpCenterCalls> helpCenterCallsProvider{
-    QStringLiteral("helpCenterCallsProvider"),
-    [](platform::Ref& ref) { return HelpCenterCalls::of(ref.watch(helpCenterApiServiceProvider)); }};
+const platform::Provider<HelpCenterSeams> helpCenterSeamsProvider{
+    QStringLiteral("helpCenterSeamsProvider"),
+    [](platform::Ref& ref) { return HelpCenterSeams::of(ref.watch(helpCenterApiServiceProvider)); }};
 
 }  // namespace brisvale
