@@ -8,6 +8,7 @@
 #include "nodes_test_fixture.h"
 #include "providers/nodes_load_codec.h"
 #include "services/cache/cache_envelope.h"
+#include "stored_line_fixtures.h"
 #include "tools/devstack/backend/vpn_area.h"
 
 namespace brisvale {
@@ -86,6 +87,51 @@ TEST(NodesLoadWriterTest, ASelectedNodeIsWrittenAsItsObject) {
     EXPECT_EQ(out, platform::dumpJson(encodeNodeInfo(node)));
   }
 }
+
+// A stored text kept under data/, with the list it was written from and the list it reads as.
+struct StoredList {
+  const char* file;
+  NodesLoadResult result;
+  NodesLoadResult readBack;
+};
+void PrintTo(const StoredList& c, std::ostream* os) { *os << c.file; }
+
+class StoredLists : public ::testing::TestWithParam<StoredList> {};
+
+TEST_P(StoredLists, AreWrittenByteForByteAndReadBack) {
+  const StoredList& c = GetParam();
+  const platform::UtcTime savedAt = testing::fixtureTime("2026-06-01T08:00:00.123456Z");
+  const std::string kept = testing::storedFixture(c.file);
+  EXPECT_EQ(writeNodesLoadEnvelopeText(c.result, savedAt), kept);
+
+  const auto envelope = CacheEnvelope<NodesLoadResult>::fromJson(tryDecodeJsonMapUtf8(kept), decodeNodesLoadResult);
+  ASSERT_TRUE(envelope);
+  EXPECT_EQ(envelope->savedAt(), savedAt);
+  EXPECT_EQ(envelope->data(), c.readBack);
+
+  // The kept text is the compact text of its own tree, so each node's object in it is the
+  // text of that tree's node: the node written alone.
+  const Json tree = parseJson(kept);
+  ASSERT_EQ(platform::dumpJson(tree), kept);
+  ASSERT_EQ(tree["data"]["nodes"].size(), static_cast<std::size_t>(c.result.nodes.size()));
+  for (qsizetype i = 0; i < c.result.nodes.size(); ++i) {
+    std::string out;
+    platform::JsonWriter writer(out);
+    writeNodeInfo(writer, c.result.nodes[i]);
+    EXPECT_EQ(out, platform::dumpJson(tree["data"]["nodes"][static_cast<std::size_t>(i)])) << "node " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, StoredLists,
+                         ::testing::Values(StoredList{"nodes_version2.json", testing::fixtureVersion2List(),
+                                                      testing::fixtureVersion2List()},
+                                           StoredList{"nodes_legacy.json", testing::fixtureLegacyList(),
+                                                      testing::fixtureLegacyListReadBack()},
+                                           StoredList{"nodes_empty.json", {}, {}}),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace
 }  // namespace brisvale
