@@ -10,11 +10,13 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "../services/account_api_test_support.h"
 #include "account_provider_fixture.h"
 #include "platform/async/wait_for.h"
 #include "platform/core/json.h"
+#include "platform/core/utc_time.h"
 #include "platform/state/provider_container.h"
 #include "platform/state/tests/state_test_support.h"
 #include "platform/testing/wait_until.h"
@@ -105,9 +107,13 @@ class NodesFixture : public ::testing::Test {
     platform::Json envelope = platform::Json::object();
     envelope["saved_at"] = savedAt;
     envelope["data"] = data;
-    platform::waitForTask(
-        credentials.preferences.setString(QString::fromLatin1(key), platform::jsonToQString(envelope)));
+    seedText(key, platform::dumpJson(envelope));
   }
+  void seedText(const char* key, const std::string& text) {
+    platform::waitForTask(credentials.preferences.setString(QString::fromLatin1(key), QString::fromStdString(text)));
+  }
+  // kSavedAt as a time.
+  static platform::UtcTime savedAt() { return *platform::parseIso(QString::fromLatin1(kSavedAt)); }
   std::optional<QString> stored(const char* key) { return credentials.preferences.getString(QString::fromLatin1(key)); }
   // The stored envelope's "data" and "saved_at", or null.
   platform::Json storedEnvelope(const char* key) {

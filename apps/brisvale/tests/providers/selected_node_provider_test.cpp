@@ -44,7 +44,7 @@ class SelectedNodeTest : public testing::NodesFixture {
     spinFor(20ms);
   }
   void storeSelection(const NodeInfo& node) {
-    seed(CacheKeys::selectedNode, encodeSelectedNodeCacheEntry({node.id, node}));
+    seedText(CacheKeys::selectedNode, writeSelectedNodeEnvelopeText({node.id, node}, savedAt()));
   }
   std::optional<SelectedNodeCacheEntry> storedSelection() {
     const platform::Json envelope = storedEnvelope(CacheKeys::selectedNode);
@@ -282,8 +282,10 @@ TEST_P(StoredSelections, AreStoredByteForByteAndReadBack) {
   const auto envelope =
       CacheEnvelope<SelectedNodeCacheEntry>::fromJson(tryDecodeJsonMapUtf8(kept), decodeSelectedNodeCacheEntry);
   ASSERT_TRUE(envelope);
-  EXPECT_EQ(envelope->savedAt(), testing::fixtureTime("2026-06-01T08:00:00Z"));
+  const platform::UtcTime savedAt = testing::fixtureTime("2026-06-01T08:00:00Z");
+  EXPECT_EQ(envelope->savedAt(), savedAt);
   EXPECT_EQ(envelope->data(), (SelectedNodeCacheEntry{c.readBack.id, c.readBack}));
+  EXPECT_EQ(writeSelectedNodeEnvelopeText({c.node.id, c.node}, savedAt), kept);
 
   // The whole stored value as the notifier stores a pick, but for its save time.
   listArrives(legacyList({"x-01"}));
