@@ -249,7 +249,7 @@ TEST_F(SelectedNodeTest, StoredEntriesAreReadLeniently) {
   EXPECT_THROW(decodeSelectedNodeCacheEntry(noSnapshot), platform::JsonTypeError);
 
   platform::Json noId = platform::Json::object();
-  noId["snapshot"] = encodeNodeInfo(node);
+  noId["snapshot"] = platform::parseJson(testing::storedText(node));
   EXPECT_EQ(decodeSelectedNodeCacheEntry(noId), (SelectedNodeCacheEntry{"jp-01", node}));
 
   // Such an entry reads as no selection: the default is chosen and not stored.
@@ -302,10 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Kept, StoredSelections,
                                                            testing::fixtureVersion2Node()},
                                            StoredSelection{"selected_node_legacy.json", testing::fixtureLegacyNode(),
                                                            testing::fixtureLegacyNodeReadBack()}),
-                         [](const auto& info) {
-                           std::string name = info.param.file;
-                           return name.substr(0, name.find('.'));
-                         });
+                         [](const auto& info) { return testing::fixtureCaseName(info.param.file); });
 
 TEST_F(SelectedNodeTest, NoticeShowAndClear) {
   auto& notices = container.notifier(selectedNodeNoticeProvider);

@@ -29,6 +29,9 @@ inline std::string storedFixture(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// A table case's name for the file it checks: the name without its ending.
+inline std::string fixtureCaseName(const std::string& file) { return file.substr(0, file.find('.')); }
+
 inline platform::UtcTime fixtureTime(const char* iso) { return *platform::parseIso(QString::fromLatin1(iso)); }
 
 // A version-2 answer, an empty fallback reason beside it: an entry point with every optional
