@@ -10,7 +10,8 @@
 #include "models/node_catalog_v2.h"
 #include "platform/core/json.h"
 #include "platform/core/json_writer.h"
-#include "providers/nodes_load_codec.h"
+#include "platform/core/utc_time.h"
+#include "providers/nodes_load_writer.h"
 #include "services/nodes_load_result.h"
 #include "tools/devstack/backend/vpn_area.h"
 
@@ -84,10 +85,8 @@ QString lineCacheText(int lines = 1000) {
   result.v2 = brisvale::NodeLinesResponse::fromJson(answer);
   result.catalog = brisvale::NodeCatalogV2::fromResponse(*result.v2);
   for (const brisvale::NodePickerItem& item : result.catalog->items) result.nodes.append(item.node);
-  platform::Json envelope = platform::Json::object();
-  envelope["saved_at"] = "2026-06-26T08:00:00.000Z";
-  envelope["data"] = brisvale::encodeNodesLoadResult(result);
-  return platform::jsonToQString(envelope);
+  return QString::fromStdString(
+      brisvale::writeNodesLoadEnvelopeText(result, *platform::parseIso(u"2026-06-26T08:00:00.000Z")));
 }
 
 // The writer's escape of the stored text of state.range(0) lines for the file (once per new

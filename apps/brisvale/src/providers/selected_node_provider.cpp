@@ -10,9 +10,9 @@
 #include "platform/async/scheduler.h"
 #include "platform/async/spawn.h"
 #include "platform/core/lenient.h"
-#include "platform/core/text.h"
 #include "providers/nodes_load_codec.h"
 #include "providers/nodes_load_provider.h"
+#include "providers/nodes_load_writer.h"
 #include "services/cache/local_cache_store.h"
 
 namespace brisvale {
@@ -32,11 +32,15 @@ bool sameLine(const NodeInfo& a, const NodeInfo& b) {
 
 }  // namespace
 
-Json encodeSelectedNodeCacheEntry(const SelectedNodeCacheEntry& entry) {
-  Json json = Json::object();
-  json["node_id"] = platform::toUtf8(entry.nodeId);
-  json["snapshot"] = encodeNodeInfo(entry.node);
-  return json;
+std::string writeSelectedNodeEnvelopeText(const SelectedNodeCacheEntry& entry, platform::UtcTime savedAt) {
+  return writeEnvelopeText(savedAt, [&entry](platform::JsonWriter& w) {
+    w.beginObject();
+    w.key("node_id");
+    w.text(entry.nodeId);
+    w.key("snapshot");
+    writeNodeInfo(w, entry.node);
+    w.endObject();
+  });
 }
 
 SelectedNodeCacheEntry decodeSelectedNodeCacheEntry(const Json& json) {
@@ -138,12 +142,10 @@ void SelectedNodeNotifier::setNode(const NodeInfo& node, const std::optional<Nod
 
 QCoro::Task<void> SelectedNodeNotifier::store(NodeInfo node) {
   LocalCacheStore* cache = ref().read(localCacheStoreProvider);
-  const QString nodeId = node.id;
-  CacheEnvelope<SelectedNodeCacheEntry> envelope(SelectedNodeCacheEntry{nodeId, std::move(node)},
-                                                 platform::Scheduler::instance().now());
-  const platform::StepError failed = co_await platform::attempt([&] {
-    return cache->writeEnvelope<SelectedNodeCacheEntry>(cacheKey(), std::move(envelope), encodeSelectedNodeCacheEntry);
-  });
+  std::string text =
+      writeSelectedNodeEnvelopeText(SelectedNodeCacheEntry{node.id, node}, platform::Scheduler::instance().now());
+  const platform::StepError failed =
+      co_await platform::attempt([&] { return cache->writeTextUtf8(cacheKey(), std::move(text)); });
   if (failed) {
     // The selection in memory stands; the previous entry stays stored.
     platform::handleError(failed, [](const std::exception& error) {

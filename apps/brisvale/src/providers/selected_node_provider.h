@@ -5,10 +5,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <string>
 
 #include "models/node_catalog_v2.h"
 #include "models/node_info.h"
 #include "platform/core/json.h"
+#include "platform/core/utc_time.h"
 #include "platform/state/provider.h"
 #include "services/nodes_load_result.h"
 
@@ -22,8 +24,9 @@ struct SelectedNodeCacheEntry {
   bool operator==(const SelectedNodeCacheEntry&) const = default;
 };
 
-// {"node_id", "snapshot"}; the snapshot is the node's stored form (encodeNodeInfo).
-platform::Json encodeSelectedNodeCacheEntry(const SelectedNodeCacheEntry& entry);
+// The stored text of the entry, saved at `savedAt`: the envelope of {"node_id", "snapshot"},
+// the snapshot the node's object in the stored line list (writeNodeInfo).
+std::string writeSelectedNodeEnvelopeText(const SelectedNodeCacheEntry& entry, platform::UtcTime savedAt);
 // Throws platform::JsonTypeError "invalid selected node cache" when "snapshot" is no object; a
 // missing or null "node_id" takes the snapshot's id.
 SelectedNodeCacheEntry decodeSelectedNodeCacheEntry(const platform::Json& json);

@@ -17,10 +17,9 @@
 #include "pages/locations/line_picker_list.h"
 #include "platform/async/spawn.h"
 #include "platform/core/utc_time.h"
-#include "providers/nodes_load_codec.h"
 #include "providers/nodes_load_provider.h"
+#include "providers/nodes_load_writer.h"
 #include "providers/selected_node_provider.h"
-#include "services/cache/cache_envelope.h"
 #include "services/cache/local_cache_store.h"
 #include "tools/devstack/backend/account_area.h"
 #include "tools/devstack/backend/backend_simulator.h"
@@ -152,9 +151,8 @@ TEST_F(HomeEndToEndTest, ARefusedConnectShowsItsFailureCardAndDetailsSheet) {
 // The line list as the client cached it on an earlier run.
 ClientHarness::Options withCachedLines() {
   ClientHarness::Options options;
-  const CacheEnvelope<NodesLoadResult> cached(sampleLines(), *platform::parseIso(u"2026-06-26T08:00:00Z"));
   options.preferences[CacheKeys::nodes] =
-      platform::toUtf8(platform::jsonToQString(cached.toJson(encodeNodesLoadResult)));
+      writeNodesLoadEnvelopeText(sampleLines(), *platform::parseIso(u"2026-06-26T08:00:00Z"));
   return options;
 }
 

@@ -10,6 +10,7 @@
 #include "providers/nodes_load_codec.h"
 #include "providers/nodes_load_writer.h"
 #include "services/cache/simd_envelope_reader.h"
+#include "stored_line_fixtures.h"
 #include "tools/devstack/backend/vpn_area.h"
 
 namespace brisvale {
@@ -76,6 +77,13 @@ TEST(NodesCacheReaders, WrittenEnvelopes) {
   expectSameEnvelope(generated, true, "generated");
   ASSERT_EQ(bySimdjson(generated)->value().data().nodes.size(), 900);
   EXPECT_EQ(bySimdjson(generated)->value().data().v2->lines[2].name, QStringLiteral("洛杉矶 2 线"));
+}
+
+// The stored texts kept under data/ (odd texts, invalid UTF-8 replaced, every field).
+TEST(NodesCacheReaders, KeptEnvelopes) {
+  for (const char* file : {"nodes_version2.json", "nodes_legacy.json", "nodes_empty.json"}) {
+    expectSameEnvelope(storedFixture(file), true, file);
+  }
 }
 
 // Texts that repeat from node to node are read once per stored list, by either reader.

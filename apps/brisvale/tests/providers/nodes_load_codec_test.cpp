@@ -13,6 +13,7 @@ namespace {
 
 using platform::Json;
 using platform::parseJson;
+using testing::storedText;
 
 std::vector<std::string> keysOf(const Json& json) {
   std::vector<std::string> keys;
@@ -41,15 +42,14 @@ TEST(NodesLoadCodecTest, ResultsReadBackEqual) {
   };
   const std::vector<Case> cases = {{"version 2", version2Result()}, {"legacy fallback", legacyResult()}, {"empty", {}}};
   for (const Case& c : cases) {
-    const Json stored = encodeNodesLoadResult(c.result);
     // Through the stored text, as the cache keeps it.
-    const NodesLoadResult back = decodeNodesLoadResult(parseJson(platform::dumpJson(stored)));
+    const NodesLoadResult back = decodeNodesLoadResult(parseJson(storedText(c.result)));
     EXPECT_EQ(back, c.result) << c.name;
   }
 }
 
 TEST(NodesLoadCodecTest, ALegacyResultHasNoCatalogueAndKeepsItsFallbackReason) {
-  const Json stored = encodeNodesLoadResult(legacyResult());
+  const Json stored = parseJson(storedText(legacyResult()));
   EXPECT_EQ(keysOf(stored), (std::vector<std::string>{"used_v2", "nodes", "fallback_reason"}));
   const NodesLoadResult back = decodeNodesLoadResult(stored);
   EXPECT_FALSE(back.usedV2);
@@ -62,7 +62,7 @@ TEST(NodesLoadCodecTest, ALegacyResultHasNoCatalogueAndKeepsItsFallbackReason) {
 
 TEST(NodesLoadCodecTest, StoredObjectsHoldEveryFieldInOrder) {
   const NodesLoadResult result = version2Result();
-  const Json stored = encodeNodesLoadResult(result);
+  const Json stored = parseJson(storedText(result));
   EXPECT_EQ(keysOf(stored), (std::vector<std::string>{"used_v2", "nodes", "v2"}));
   const Json& node = stored["nodes"][0];
   EXPECT_EQ(keysOf(node), (std::vector<std::string>{"id",
@@ -109,7 +109,7 @@ TEST(NodesLoadCodecTest, AVersion2NodeKeepsItsPresentationAndRaw) {
   const NodesLoadResult result = version2Result();
   const NodeInfo& testing =
       *std::find_if(result.nodes.begin(), result.nodes.end(), [](const NodeInfo& n) { return n.id == "sg-01"; });
-  const NodeInfo back = decodeCachedNodeInfo(parseJson(platform::dumpJson(encodeNodeInfo(testing))));
+  const NodeInfo back = decodeCachedNodeInfo(parseJson(storedText(testing)));
   EXPECT_EQ(back, testing);
   EXPECT_TRUE(back.fromNodesV2);
   EXPECT_EQ(back.presentationWarning, QStringLiteral("测试线路，可能不稳定"));

@@ -28,8 +28,6 @@ using testing::When;
 
 const QString kRefreshFailed = QStringLiteral("网络异常，已显示上次节点列表");
 
-platform::UtcTime savedAt() { return *platform::parseIso(QString::fromLatin1(testing::NodesFixture::kSavedAt)); }
-
 class NodesLoadTest : public testing::NodesFixture {
  protected:
   AsyncValue<NodesLoadState> load() { return container.read(nodesLoadProvider); }

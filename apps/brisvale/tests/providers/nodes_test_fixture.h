@@ -10,30 +10,50 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "../services/account_api_test_support.h"
 #include "account_provider_fixture.h"
 #include "platform/async/testing/spawned_work.h"
 #include "platform/async/wait_for.h"
 #include "platform/core/json.h"
+#include "platform/core/json_writer.h"
+#include "platform/core/utc_time.h"
 #include "platform/state/provider_container.h"
 #include "platform/state/tests/state_test_support.h"
 #include "platform/testing/wait_until.h"
 #include "providers/account_providers.h"
 #include "providers/nodes_load_codec.h"
 #include "providers/nodes_load_provider.h"
+#include "providers/nodes_load_writer.h"
 #include "services/api_providers.h"
 #include "services/cache/local_cache_store.h"
 #include "services/node_api.h"
 #include "tools/devstack/backend/vpn_area.h"
 
+namespace brisvale::testing {
+
+// The stored form of a list (the envelope's "data") and of one node, as the cache writes them.
+inline std::string storedText(const NodesLoadResult& result) {
+  std::string out;
+  platform::JsonWriter writer(out);
+  writeNodesLoadResult(writer, result);
+  return out;
+}
+inline std::string storedText(const NodeInfo& node) {
+  std::string out;
+  platform::JsonWriter writer(out);
+  writeNodeInfo(writer, node);
+  return out;
+}
+
+}  // namespace brisvale::testing
+
 namespace brisvale {
 
 // Failures show the stored form.
-inline void PrintTo(const NodesLoadResult& result, std::ostream* os) {
-  *os << platform::dumpJson(encodeNodesLoadResult(result));
-}
-inline void PrintTo(const NodeInfo& node, std::ostream* os) { *os << platform::dumpJson(encodeNodeInfo(node)); }
+inline void PrintTo(const NodesLoadResult& result, std::ostream* os) { *os << testing::storedText(result); }
+inline void PrintTo(const NodeInfo& node, std::ostream* os) { *os << testing::storedText(node); }
 
 }  // namespace brisvale
 
@@ -99,16 +119,20 @@ class NodesFixture : public ::testing::Test {
     c.overrideWithValue(nodeApiProvider, std::shared_ptr<NodeApi>(api));
   }
 
-  void seedNodes(const NodesLoadResult& result, const char* savedAt = kSavedAt) {
-    seed(CacheKeys::nodes, encodeNodesLoadResult(result), savedAt);
+  void seedNodes(const NodesLoadResult& result) {
+    seedText(CacheKeys::nodes, writeNodesLoadEnvelopeText(result, savedAt()));
   }
   void seed(const char* key, const platform::Json& data, const char* savedAt = kSavedAt) {
     platform::Json envelope = platform::Json::object();
     envelope["saved_at"] = savedAt;
     envelope["data"] = data;
-    platform::waitForTask(
-        credentials.preferences.setString(QString::fromLatin1(key), platform::jsonToQString(envelope)));
+    seedText(key, platform::dumpJson(envelope));
   }
+  void seedText(const char* key, const std::string& text) {
+    platform::waitForTask(credentials.preferences.setString(QString::fromLatin1(key), QString::fromStdString(text)));
+  }
+  // kSavedAt as a time.
+  static platform::UtcTime savedAt() { return *platform::parseIso(QString::fromLatin1(kSavedAt)); }
   std::optional<QString> stored(const char* key) { return credentials.preferences.getString(QString::fromLatin1(key)); }
   // The stored envelope's "data" and "saved_at", or null.
   platform::Json storedEnvelope(const char* key) {

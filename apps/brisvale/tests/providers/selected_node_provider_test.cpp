@@ -10,6 +10,7 @@
 
 #include "nodes_test_fixture.h"
 #include "platform/core/lenient.h"
+#include "stored_line_fixtures.h"
 
 namespace brisvale {
 namespace {
@@ -43,7 +44,7 @@ class SelectedNodeTest : public testing::NodesFixture {
     ASSERT_TRUE(work.waitUntilEnded());
   }
   void storeSelection(const NodeInfo& node) {
-    seed(CacheKeys::selectedNode, encodeSelectedNodeCacheEntry({node.id, node}));
+    seedText(CacheKeys::selectedNode, writeSelectedNodeEnvelopeText({node.id, node}, savedAt()));
   }
   std::optional<SelectedNodeCacheEntry> storedSelection() {
     const platform::Json envelope = storedEnvelope(CacheKeys::selectedNode);
@@ -247,7 +248,7 @@ TEST_F(SelectedNodeTest, StoredEntriesAreReadLeniently) {
   EXPECT_THROW(decodeSelectedNodeCacheEntry(noSnapshot), platform::JsonTypeError);
 
   platform::Json noId = platform::Json::object();
-  noId["snapshot"] = encodeNodeInfo(node);
+  noId["snapshot"] = platform::parseJson(testing::storedText(node));
   EXPECT_EQ(decodeSelectedNodeCacheEntry(noId), (SelectedNodeCacheEntry{"jp-01", node}));
 
   // Such an entry reads as no selection: the default is chosen and not stored.
@@ -255,6 +256,52 @@ TEST_F(SelectedNodeTest, StoredEntriesAreReadLeniently) {
   listArrives(sampleList());
   EXPECT_EQ(selected()->id, "hk-01");
 }
+
+// A stored entry kept under data/, with the node it was written from and the node it reads as.
+struct StoredSelection {
+  const char* file;
+  NodeInfo node;
+  NodeInfo readBack;
+};
+void PrintTo(const StoredSelection& c, std::ostream* os) { *os << c.file; }
+
+// `text` with the save time of `other` (both envelopes written by the client).
+std::string withSavedAtOf(const std::string& text, const std::string& other) {
+  const std::size_t data = text.find(R"(,"data":)");
+  const std::size_t otherData = other.find(R"(,"data":)");
+  if (data == std::string::npos || otherData == std::string::npos) return text;
+  return other.substr(0, otherData) + text.substr(data);
+}
+
+class StoredSelections : public SelectedNodeTest, public ::testing::WithParamInterface<StoredSelection> {};
+
+TEST_P(StoredSelections, AreStoredByteForByteAndReadBack) {
+  const StoredSelection& c = GetParam();
+  const std::string kept = testing::storedFixture(c.file);
+  const auto envelope =
+      CacheEnvelope<SelectedNodeCacheEntry>::fromJson(tryDecodeJsonMapUtf8(kept), decodeSelectedNodeCacheEntry);
+  ASSERT_TRUE(envelope);
+  const platform::UtcTime savedAt = testing::fixtureTime("2026-06-01T08:00:00Z");
+  EXPECT_EQ(envelope->savedAt(), savedAt);
+  EXPECT_EQ(envelope->data(), (SelectedNodeCacheEntry{c.readBack.id, c.readBack}));
+  EXPECT_EQ(writeSelectedNodeEnvelopeText({c.node.id, c.node}, savedAt), kept);
+
+  // The whole stored value as the notifier stores a pick, but for its save time.
+  listArrives(legacyList({"x-01"}));
+  container.notifier(selectedNodeProvider).setNode(c.node, std::nullopt);
+  ASSERT_TRUE(spinUntil([&] { return stored(CacheKeys::selectedNode).has_value(); }));
+  const std::string text = stored(CacheKeys::selectedNode)->toStdString();
+  ASSERT_EQ(text.rfind(R"({"saved_at":")", 0), 0U) << text;
+  EXPECT_EQ(withSavedAtOf(text, kept), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, StoredSelections,
+                         ::testing::Values(StoredSelection{"selected_node_version2.json",
+                                                           testing::fixtureVersion2Node(),
+                                                           testing::fixtureVersion2Node()},
+                                           StoredSelection{"selected_node_legacy.json", testing::fixtureLegacyNode(),
+                                                           testing::fixtureLegacyNodeReadBack()}),
+                         [](const auto& info) { return testing::fixtureCaseName(info.param.file); });
 
 TEST_F(SelectedNodeTest, NoticeShowAndClear) {
   auto& notices = container.notifier(selectedNodeNoticeProvider);
