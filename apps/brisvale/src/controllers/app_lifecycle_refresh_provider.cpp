@@ -11,7 +11,7 @@
 
 namespace brisvale {
 
-Q_LOGGING_CATEGORY(lcLifecycleProvider, "brisvale.lifecycle_refresh.provider", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLifecycleProvider, "brisvale.controllers.lifecycle_refresh", QtWarningMsg)
 
 const platform::Provider<LifecycleClock> lifecycleClockProvider{
     "lifecycleClockProvider",

@@ -34,7 +34,7 @@
 
 namespace brisvale {
 
-Q_LOGGING_CATEGORY(lcReport, "brisvale.diagnostics.report", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcReport, "brisvale.reporting.report", QtWarningMsg)
 
 using platform::Json;
 using platform::toUtf8;

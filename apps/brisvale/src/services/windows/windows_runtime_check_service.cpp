@@ -20,7 +20,7 @@
 
 namespace brisvale {
 
-Q_LOGGING_CATEGORY(lcRuntimeCheck, "brisvale.windows.runtime_check", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcRuntimeCheck, "brisvale.services.windows.runtime_check", QtWarningMsg)
 
 using platform::Json;
 using platform::jsonText;
