@@ -51,7 +51,7 @@ const platform::NotifierProvider<AppLifecycleRefreshStatusNotifier, AppLifecycle
     appLifecycleRefreshProvider{"appLifecycleRefreshProvider"};
 
 void forwardAppLifecycleState(platform::ProviderContainer& container, AppLifecycleState state) {
-  qCDebug(lcLifecycleProvider) << "lifecycle:" << appLifecycleStateName(state);
+  qCDebug(lcLifecycleProvider).noquote() << "lifecycle:" << platform::nameOf(state);
   container.notifier(appLifecycleRefreshProvider).onAppLifecycleStateChanged(state);
 }
 

@@ -37,6 +37,7 @@ namespace brisvale {
 Q_LOGGING_CATEGORY(lcReport, "brisvale.reporting.report", QtWarningMsg)
 
 using platform::Json;
+using platform::nameOf;
 using platform::toUtf8;
 
 namespace {
