@@ -7,7 +7,7 @@
 namespace platform {
 
 namespace {
-Q_LOGGING_CATEGORY(lcCancel, "brisvale.async.cancel", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcCancel, "brisvale.platform.async.cancel", QtWarningMsg)
 }  // namespace
 
 CancelRegistration::CancelRegistration(std::weak_ptr<detail::CancelState> state, std::uint64_t id) noexcept

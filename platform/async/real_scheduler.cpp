@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcRealScheduler, "brisvale.async.scheduler", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcRealScheduler, "brisvale.platform.async.scheduler", QtWarningMsg)
 
 class QtTimerEntry final : public detail::TimerEntry {
  public:

@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcAsync, "brisvale.async", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcAsync, "brisvale.platform.async", QtWarningMsg)
 
 QString nameOf(const QString& what) { return what.isEmpty() ? QStringLiteral("detached task") : what; }
 

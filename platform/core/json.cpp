@@ -4,7 +4,7 @@
 
 namespace platform {
 
-Q_LOGGING_CATEGORY(lcJson, "brisvale.core.json", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcJson, "brisvale.platform.core.json", QtWarningMsg)
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 namespace platform::detail {
 
-Q_LOGGING_CATEGORY(lcAssert, "brisvale.core.assert", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcAssert, "brisvale.platform.core.assert", QtWarningMsg)
 
 void softAssertFailed(const char* condition, const char* file, int line, const char* function) noexcept {
   try {

@@ -3,7 +3,7 @@
 #include <QtGlobal>
 
 namespace platform::detail {
-// Logs a failed soft assertion (category "brisvale.core.assert", critical level).
+// Logs a failed soft assertion (category "brisvale.platform.core.assert", critical level).
 void softAssertFailed(const char* condition, const char* file, int line, const char* function) noexcept;
 }  // namespace platform::detail
 

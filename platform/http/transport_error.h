@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/enum_names.h"
 #include "platform/http/decoded_body.h"
 
 #include <QByteArray>
@@ -11,20 +12,17 @@
 
 namespace platform {
 
-enum class TransportErrorKind {
-  connectionTimeout,  // no connection (TCP and TLS) within the connect limit
-  sendTimeout,        // the request stopped going out for longer than the send limit
-  receiveTimeout,     // the answer stopped coming in for longer than the receive limit
-  badCertificate,     // the server's certificate failed verification
-  badResponse,        // an answer with a status outside 200-299 (status and body kept)
-  connectionError,    // refused, reset, closed without an answer, host not found, ...
-  cancelled,          // the request was given up (its client went away)
-  bodyTooLarge,       // the answer announced or delivered more than the request's maximum
-  unknown,
-};
-
-// The member's name ("receiveTimeout").
-QString transportErrorKindName(TransportErrorKind kind);
+// What stopped a request; nameOf gives the member's name ("receiveTimeout").
+BRISVALE_NAMED_ENUM(TransportErrorKind,
+                    connectionTimeout,  // no connection (TCP and TLS) within the connect limit
+                    sendTimeout,        // the request stopped going out for longer than the send limit
+                    receiveTimeout,     // the answer stopped coming in for longer than the receive limit
+                    badCertificate,     // the server's certificate failed verification
+                    badResponse,        // an answer with a status outside 200-299 (status and body kept)
+                    connectionError,    // refused, reset, closed without an answer, host not found, ...
+                    cancelled,          // the request was given up (its client went away)
+                    bodyTooLarge,       // the answer announced or delivered more than the request's maximum
+                    unknown);
 
 struct TransportErrorInfo {
   TransportErrorKind kind = TransportErrorKind::unknown;

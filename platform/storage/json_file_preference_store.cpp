@@ -19,7 +19,7 @@
 
 namespace platform {
 
-Q_LOGGING_CATEGORY(lcPreferences, "brisvale.storage.preferences", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcPreferences, "brisvale.platform.storage.preferences", QtWarningMsg)
 
 // A one-shot event that coroutines await; finishing it resumes them on a later event-loop turn.
 struct JsonFilePreferenceStore::Ticket {

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-Q_LOGGING_CATEGORY(lcKeychain, "brisvale.storage.keychain", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcKeychain, "brisvale.platform.storage.keychain", QtWarningMsg)
 
 namespace {
 

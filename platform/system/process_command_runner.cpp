@@ -7,7 +7,7 @@
 
 namespace platform {
 
-Q_LOGGING_CATEGORY(lcCommand, "brisvale.platform.command", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcCommand, "brisvale.platform.system.command", QtWarningMsg)
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "tarnwick_windows_vpn/src/encodable_json.h"
 #include "tarnwick_windows_vpn/src/tarnwick_windows_vpn_platform.h"
 
-Q_LOGGING_CATEGORY(lcWindowBridge, "brisvale.plugin.window_bridge", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcWindowBridge, "brisvale.tarnwick_windows_vpn.src.window_bridge", QtWarningMsg)
 
 namespace tarnwick_windows_vpn {
 

@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 namespace platform {
 namespace {
 
-// Collects the warnings of the "brisvale.async" category while alive.
+// Collects the warnings of the "brisvale.platform.async" category while alive.
 class WarningCapture final {
  public:
   WarningCapture() {
@@ -29,7 +29,7 @@ class WarningCapture final {
 
  private:
   static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && context.category && QByteArray(context.category) == "brisvale.async") {
+    if (type == QtWarningMsg && context.category && QByteArray(context.category) == "brisvale.platform.async") {
       current_->messages << message;
     }
   }

@@ -44,7 +44,8 @@ TEST_F(CoreSoftAssertTest, PassingConditionDoesNothing) {
 TEST_F(CoreSoftAssertTest, FailingConditionLogsAndRunsAction) {
   EXPECT_EQ(checkedIndex(5, 3), -1);
   ASSERT_EQ(messages_.size(), 1);
-  EXPECT_TRUE(messages_[0].startsWith(u"brisvale.core.assert: soft assertion failed: index >= 0 && index < size"))
+  EXPECT_TRUE(
+      messages_[0].startsWith(u"brisvale.platform.core.assert: soft assertion failed: index >= 0 && index < size"))
       << messages_[0].toStdString();
   EXPECT_TRUE(messages_[0].contains(u"soft_assert_test.cpp")) << messages_[0].toStdString();
 }

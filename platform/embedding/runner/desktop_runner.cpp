@@ -16,7 +16,7 @@
 #include "platform/embedding/runner/runner_window.h"
 #include "platform/embedding/runner/single_instance.h"
 
-Q_LOGGING_CATEGORY(lcRunner, "brisvale.platform.runner", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcRunner, "brisvale.platform.embedding.runner", QtWarningMsg)
 
 namespace platform {
 

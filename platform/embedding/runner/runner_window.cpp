@@ -16,7 +16,7 @@
 
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcRunnerWindow, "brisvale.platform.runner.window", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcRunnerWindow, "brisvale.platform.embedding.runner.window", QtWarningMsg)
 
 namespace platform {
 

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcSingleInstance, "brisvale.platform.runner.single_instance", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSingleInstance, "brisvale.platform.embedding.runner.single_instance", QtWarningMsg)
 
 namespace platform {
 

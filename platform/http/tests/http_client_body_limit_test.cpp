@@ -37,7 +37,7 @@ TEST_P(HttpClientBodyLimitTest, RefusesOnlyBodiesOverTheCap) {
   }
   const auto error = failureOf(*client, request);
   ASSERT_TRUE(error);
-  EXPECT_EQ(transportErrorKindName(error->kind()), QStringLiteral("bodyTooLarge")) << error->detailLine().toStdString();
+  EXPECT_EQ(nameOf(error->kind()), QStringLiteral("bodyTooLarge")) << error->detailLine().toStdString();
   EXPECT_EQ(error->message(), QStringLiteral("The answer is larger than 65536 bytes"));
   EXPECT_EQ(error->uri(), server.url("/body"));
   EXPECT_FALSE(error->statusCode().has_value());

@@ -43,8 +43,7 @@ TEST_P(HttpClientTimeoutTest, FiresAsItsOwnKind) {
   const auto error = failureOf(*client, request);
 
   ASSERT_TRUE(error);
-  EXPECT_EQ(transportErrorKindName(error->kind()), transportErrorKindName(c.expected))
-      << error->detailLine().toStdString();
+  EXPECT_EQ(nameOf(error->kind()), nameOf(c.expected)) << error->detailLine().toStdString();
   EXPECT_EQ(error->uri(), server.url("/x"));
   EXPECT_FALSE(error->statusCode().has_value());
 }

@@ -77,7 +77,7 @@ TEST(TransportErrorTest, KindNamesAreTheMemberNames) {
       {TransportErrorKind::unknown, "unknown"},
   };
   for (const auto& [kind, name] : cases) {
-    EXPECT_EQ(transportErrorKindName(kind), QString::fromLatin1(name));
+    EXPECT_EQ(nameOf(kind), QString::fromLatin1(name));
   }
 }
 

@@ -10,7 +10,7 @@
 #include "platform/async/live_task.h"
 #include "services/cache/device_identity_service.h"
 
-Q_LOGGING_CATEGORY(lcStartup, "brisvale.startup", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcStartup, "brisvale.app.startup", QtWarningMsg)
 
 namespace brisvale {
 

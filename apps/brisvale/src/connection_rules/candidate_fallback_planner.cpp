@@ -9,7 +9,7 @@ namespace brisvale {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcFallback, "brisvale.engine.fallback", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcFallback, "brisvale.connection_rules.fallback", QtInfoMsg)
 
 // The raw entry's text form; absent when missing or null (an empty text stays empty).
 std::optional<QString> rawText(const NodeInfo& node, std::string_view key) {

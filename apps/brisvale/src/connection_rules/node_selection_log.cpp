@@ -9,7 +9,7 @@ namespace brisvale {
 namespace {
 
 // The engine's fallback category: the selection is traced beside the connect queue.
-Q_LOGGING_CATEGORY(lcSelection, "brisvale.engine.fallback", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcSelection, "brisvale.connection_rules.fallback", QtInfoMsg)
 
 }  // namespace
 

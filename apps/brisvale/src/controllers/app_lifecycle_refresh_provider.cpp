@@ -11,7 +11,7 @@
 
 namespace brisvale {
 
-Q_LOGGING_CATEGORY(lcLifecycleProvider, "brisvale.lifecycle_refresh.provider", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLifecycleProvider, "brisvale.controllers.lifecycle_refresh", QtWarningMsg)
 
 const platform::Provider<LifecycleClock> lifecycleClockProvider{
     "lifecycleClockProvider",
@@ -51,7 +51,7 @@ const platform::NotifierProvider<AppLifecycleRefreshStatusNotifier, AppLifecycle
     appLifecycleRefreshProvider{"appLifecycleRefreshProvider"};
 
 void forwardAppLifecycleState(platform::ProviderContainer& container, AppLifecycleState state) {
-  qCDebug(lcLifecycleProvider) << "lifecycle:" << appLifecycleStateName(state);
+  qCDebug(lcLifecycleProvider).noquote() << "lifecycle:" << platform::nameOf(state);
   container.notifier(appLifecycleRefreshProvider).onAppLifecycleStateChanged(state);
 }
 

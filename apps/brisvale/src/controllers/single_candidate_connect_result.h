@@ -6,8 +6,8 @@
 
 #include "models/connectivity_probe_failure_kind.h"
 #include "models/connectivity_probe_result.h"
-#include "models/enum_names.h"
 #include "models/node_info.h"
+#include "platform/core/enum_names.h"
 
 namespace brisvale {
 

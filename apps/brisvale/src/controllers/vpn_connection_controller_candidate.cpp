@@ -11,8 +11,8 @@
 #include "diagnostics/diagnostic_events.h"
 #include "diagnostics/diagnostic_ring_log.h"
 #include "mappers/profile_mapper.h"
-#include "models/enum_names.h"
 #include "platform/async/handle_error.h"
+#include "platform/core/enum_names.h"
 #include "platform/core/text.h"
 #include "reporting/connect_diagnostic_recorder.h"
 #include "services/api_exception.h"
@@ -30,6 +30,8 @@ using namespace std::chrono_literals;
 using detail::kReadTokenFailed;
 using detail::msSince;
 using platform::Json;
+using platform::nameOf;
+using platform::qualifiedNameOf;
 
 namespace {
 

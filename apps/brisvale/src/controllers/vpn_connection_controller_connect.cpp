@@ -9,7 +9,7 @@
 #include "controllers/vpn_connection_controller_detail.h"
 #include "diagnostics/diagnostic_events.h"
 #include "diagnostics/diagnostic_ring_log.h"
-#include "models/enum_names.h"
+#include "platform/core/enum_names.h"
 #include "platform/core/text.h"
 #include "reporting/connect_diagnostic_recorder.h"
 #include "services/windows/windows_admin_bypass_diagnostics.h"
@@ -18,6 +18,7 @@ namespace brisvale {
 
 using detail::isConnectedPhase;
 using detail::kReadTokenFailed;
+using platform::nameOf;
 
 QCoro::Task<void> VpnConnectionController::connect(NodeInfo node) {
   co_await platform::unlessOwnerGone(_connectLocked(std::move(node)));

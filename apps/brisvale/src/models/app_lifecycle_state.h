@@ -2,10 +2,12 @@
 
 #include <Qt>
 
+#include "platform/core/enum_names.h"
+
 namespace brisvale {
 
 // The application's lifecycle states, as the lifecycle refresh sees them.
-enum class AppLifecycleState { detached, resumed, inactive, hidden, paused };
+BRISVALE_NAMED_ENUM(AppLifecycleState, detached, resumed, inactive, hidden, paused);
 
 // Qt's application states: active is resumed, inactive inactive, hidden hidden, suspended paused.
 constexpr AppLifecycleState appLifecycleStateFrom(Qt::ApplicationState state) {
@@ -20,22 +22,6 @@ constexpr AppLifecycleState appLifecycleStateFrom(Qt::ApplicationState state) {
       return AppLifecycleState::paused;
   }
   return AppLifecycleState::inactive;
-}
-
-constexpr const char* appLifecycleStateName(AppLifecycleState state) {
-  switch (state) {
-    case AppLifecycleState::detached:
-      return "detached";
-    case AppLifecycleState::resumed:
-      return "resumed";
-    case AppLifecycleState::inactive:
-      return "inactive";
-    case AppLifecycleState::hidden:
-      return "hidden";
-    case AppLifecycleState::paused:
-      return "paused";
-  }
-  return "inactive";
 }
 
 }  // namespace brisvale

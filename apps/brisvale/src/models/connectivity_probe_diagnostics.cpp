@@ -5,6 +5,8 @@
 
 namespace brisvale {
 
+using platform::nameOf;
+
 namespace {
 
 QChar mark(bool ok) { return ok ? QChar(0x2713) : QChar(0x2717); }

@@ -5,6 +5,8 @@
 
 namespace brisvale {
 
+using platform::nameOf;
+
 namespace {
 
 using Kind = ConnectivityProbeFailureKind;

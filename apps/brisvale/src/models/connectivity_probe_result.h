@@ -5,8 +5,8 @@
 
 #include "models/connectivity_probe_diagnostics.h"
 #include "models/connectivity_probe_failure_kind.h"
-#include "models/enum_names.h"
 #include "models/route_purpose.h"
+#include "platform/core/enum_names.h"
 #include "platform/core/json.h"
 #include "platform/core/utc_time.h"
 

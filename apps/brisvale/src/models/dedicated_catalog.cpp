@@ -8,6 +8,7 @@
 namespace brisvale {
 
 using platform::Json;
+using platform::nameOf;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "models/enum_names.h"
+#include "platform/core/enum_names.h"
 #include "platform/core/json.h"
 
 // The dedicated-line catalogue: the regions in which personal and team dedicated lines can be

@@ -7,7 +7,9 @@
 
 namespace brisvale {
 
+using platform::enumFromName;
 using platform::Json;
+using platform::nameOf;
 
 namespace {
 

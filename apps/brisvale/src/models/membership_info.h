@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "models/enum_names.h"
+#include "platform/core/enum_names.h"
 #include "platform/core/json.h"
 #include "platform/core/utc_time.h"
 

@@ -7,6 +7,8 @@
 
 namespace brisvale {
 
+using platform::allMembers;
+
 namespace {
 
 bool isHiddenFromDisplay(const QString& code) {

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "models/enum_names.h"
 #include "models/plan_info.h"
+#include "platform/core/enum_names.h"
 
 // The rules every plans-related screen applies to the public plans: the slot of a product
 // code, one plan per slot for display, the list prices, the dollar texts and the display name

@@ -6,8 +6,8 @@
 
 #include "models/dedicated_catalog.h"
 #include "models/dedicated_product.h"
-#include "models/enum_names.h"
 #include "models/plan_info.h"
+#include "platform/core/enum_names.h"
 
 // The values that travel through the purchase flow, from a product chosen on the plans screen
 // or a region chosen on the locations page to the order confirmation, and the pure rules of the

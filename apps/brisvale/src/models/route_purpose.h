@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/enum_names.h"
+#include "platform/core/enum_names.h"
 
 namespace brisvale {
 

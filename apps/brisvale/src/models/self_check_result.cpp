@@ -2,6 +2,9 @@
 
 namespace brisvale {
 
+using platform::nameOf;
+using platform::qualifiedNameOf;
+
 SelfCheckResult SelfCheckResult::fromProbe(const ConnectivityProbeResult& probe, bool expectedSafeMode,
                                            bool tunnelOpen) {
   SelfCheckResult check;

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "models/connectivity_probe_result.h"
-#include "models/enum_names.h"
+#include "platform/core/enum_names.h"
 
 namespace brisvale {
 

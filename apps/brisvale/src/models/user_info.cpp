@@ -6,6 +6,7 @@
 namespace brisvale {
 
 using platform::Json;
+using platform::nameOf;
 
 UserInfo UserInfo::guest() {
   UserInfo user;

@@ -7,9 +7,9 @@
 #include <functional>
 #include <optional>
 
-#include "models/enum_names.h"
 #include "models/node_info.h"
 #include "models/plan_info.h"
+#include "platform/core/enum_names.h"
 #include "platform/state/provider.h"
 #include "providers/nodes_load_provider.h"
 

@@ -12,7 +12,7 @@
 
 namespace brisvale {
 
-Q_LOGGING_CATEGORY(lcLifecycle, "brisvale.lifecycle_refresh", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLifecycle, "brisvale.providers.lifecycle_refresh", QtWarningMsg)
 
 AppLifecycleRefreshStatus AppLifecycleRefreshStatus::copyWith(const Changes& c) const {
   AppLifecycleRefreshStatus next = *this;

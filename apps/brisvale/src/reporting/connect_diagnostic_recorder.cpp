@@ -20,7 +20,7 @@ namespace brisvale {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcRecorder, "brisvale.diagnostics.connect", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcRecorder, "brisvale.reporting.connect", QtWarningMsg)
 
 using platform::Json;
 

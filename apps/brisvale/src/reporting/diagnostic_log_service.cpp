@@ -34,9 +34,10 @@
 
 namespace brisvale {
 
-Q_LOGGING_CATEGORY(lcReport, "brisvale.diagnostics.report", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcReport, "brisvale.reporting.report", QtWarningMsg)
 
 using platform::Json;
+using platform::nameOf;
 using platform::toUtf8;
 
 namespace {

@@ -20,6 +20,8 @@ Q_LOGGING_CATEGORY(lcProbe, "brisvale.services.probe", QtWarningMsg)
 
 namespace brisvale {
 
+using platform::nameOf;
+
 namespace {
 
 using Kind = ConnectivityProbeFailureKind;

@@ -2,7 +2,7 @@
 
 #include <QStringView>
 
-#include "models/enum_names.h"
+#include "platform/core/enum_names.h"
 
 namespace brisvale {
 

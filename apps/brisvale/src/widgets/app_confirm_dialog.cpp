@@ -5,7 +5,7 @@
 
 #include "widgets/overlay_host.h"
 
-Q_LOGGING_CATEGORY(lcConfirmDialog, "brisvale.widgets.confirmDialog", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcConfirmDialog, "brisvale.widgets.confirm_dialog", QtWarningMsg)
 
 namespace brisvale {
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "models/enum_names.h"
+#include "platform/core/enum_names.h"
 #include "widgets/app_dialog.h"
 
 namespace brisvale {

@@ -22,7 +22,7 @@
 #include "widgets/tappable.h"
 #include "widgets/visibility.h"
 
-Q_LOGGING_CATEGORY(lcLanguagePicker, "brisvale.l10n.picker", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLanguagePicker, "brisvale.widgets.language_picker", QtWarningMsg)
 
 namespace brisvale {
 

@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcFallbackSection, "brisvale.widgets.fallbackSection", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcFallbackSection, "brisvale.widgets.fallback_section", QtWarningMsg)
 
 namespace brisvale {
 

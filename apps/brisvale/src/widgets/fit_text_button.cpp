@@ -11,7 +11,7 @@
 
 #include "widgets/app_theme_tokens.h"
 
-Q_LOGGING_CATEGORY(lcFitTextButton, "brisvale.widgets.fitTextButton", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcFitTextButton, "brisvale.widgets.fit_text_button", QtWarningMsg)
 
 namespace brisvale {
 

@@ -6,7 +6,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
 
-Q_LOGGING_CATEGORY(lcVariantButton, "brisvale.widgets.variantButton", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcVariantButton, "brisvale.widgets.variant_button", QtWarningMsg)
 
 namespace brisvale {
 

@@ -8,8 +8,8 @@
 
 #include "connection_rules/connection_ux_copy.h"
 #include "mappers/profile_mapper.h"
-#include "models/enum_names.h"
 #include "platform/async/cancel_token.h"
+#include "platform/core/enum_names.h"
 #include "platform/embedding/channel_error.h"
 #include "platform/http/transport_error.h"
 #include "services/api_exception.h"
@@ -17,6 +17,9 @@
 #include "services/windows/windows_vpn_ipc_failure.h"
 
 namespace brisvale {
+
+using platform::nameOf;
+
 namespace {
 
 using Reason = ConnectionFailureReason;

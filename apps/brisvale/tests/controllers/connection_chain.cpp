@@ -13,6 +13,7 @@
 namespace brisvale::testing {
 
 using platform::Json;
+using platform::nameOf;
 
 namespace {
 

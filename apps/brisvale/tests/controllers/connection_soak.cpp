@@ -19,10 +19,10 @@
 
 #include "connection_rules/connection_texts.h"
 #include "diagnostics/diagnostic_persistence.h"
-#include "models/enum_names.h"
 #include "platform/async/real_scheduler.h"
 #include "platform/async/spawn.h"
 #include "platform/async/wait_for.h"
+#include "platform/core/enum_names.h"
 #include "platform/core/json.h"
 #include "platform/core/text.h"
 #include "platform/testing/wait_until.h"
@@ -33,6 +33,7 @@
 
 namespace brisvale::testing {
 
+using platform::nameOf;
 using namespace std::chrono_literals;
 using Phase = VpnConnectionPhase;
 namespace Texts = ConnectionTexts;

@@ -11,6 +11,7 @@
 namespace brisvale::testing {
 
 using platform::Json;
+using platform::nameOf;
 
 // --- trace ------------------------------------------------------------------------------------
 

@@ -12,6 +12,9 @@
 #include "services/windows/windows_vpn_ipc_failure.h"
 
 namespace brisvale::testing {
+
+using platform::nameOf;
+
 namespace {
 
 using platform::Json;

@@ -8,6 +8,10 @@
 #include "platform/core/text.h"
 
 namespace brisvale {
+
+using platform::allMembers;
+using platform::nameOf;
+
 namespace {
 
 using Kind = ConnectivityProbeFailureKind;

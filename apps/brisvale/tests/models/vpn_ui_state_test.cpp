@@ -8,6 +8,12 @@
 #include "platform/core/utc_time.h"
 
 namespace brisvale {
+
+using platform::allMembers;
+using platform::enumFromName;
+using platform::nameOf;
+using platform::qualifiedNameOf;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -21,8 +21,7 @@ using platform::testing::TestResponse;
 using Sender = backend_request::Sender<MembershipApiException>;
 
 MembershipApiException describe(const platform::TransportError& failure) {
-  return MembershipApiException(failure.message(), platform::transportErrorKindName(failure.kind()),
-                                failure.statusCode());
+  return MembershipApiException(failure.message(), platform::nameOf(failure.kind()), failure.statusCode());
 }
 
 class BackendRequestTest : public ::testing::Test {

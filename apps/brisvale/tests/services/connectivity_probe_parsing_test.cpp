@@ -133,7 +133,7 @@ TEST(ProbeParsingTest, TransportFailureKinds) {
     info.underlying = QString::fromUtf8(c.underlying);
     info.networkError = c.networkError;
     const auto [kind, form] = probeFailureOf(platform::TransportError(info), c.deadlineHit);
-    EXPECT_EQ(kind, c.probeKind) << c.underlying << " " << platform::transportErrorKindName(c.kind).toStdString();
+    EXPECT_EQ(kind, c.probeKind) << c.underlying << " " << platform::nameOf(c.kind).toStdString();
     EXPECT_EQ(form, c.form) << c.underlying;
   }
 }

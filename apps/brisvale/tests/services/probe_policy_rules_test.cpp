@@ -9,6 +9,9 @@
 #include <vector>
 
 namespace brisvale {
+
+using platform::nameOf;
+
 namespace {
 
 using Kind = ConnectivityProbeFailureKind;

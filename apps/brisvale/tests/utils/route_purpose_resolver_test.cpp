@@ -7,6 +7,9 @@
 #include "platform/core/json.h"
 
 namespace brisvale {
+
+using platform::nameOf;
+
 namespace {
 
 using Region = ClientNetworkRegion;

@@ -18,6 +18,10 @@
 #include "widgets/overlay_host.h"
 
 namespace brisvale {
+
+using platform::nameOf;
+using platform::qualifiedNameOf;
+
 namespace {
 
 using Result = AppConfirmDialogResult;

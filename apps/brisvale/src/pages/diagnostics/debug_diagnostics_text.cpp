@@ -5,11 +5,13 @@
 #include <array>
 #include <string_view>
 
-#include "models/enum_names.h"
+#include "platform/core/enum_names.h"
 #include "platform/core/text.h"
 #include "platform/core/utc_time.h"
 
 namespace brisvale {
+
+using platform::nameOf;
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 namespace brisvale {
 
+using platform::nameOf;
+
 namespace {
 
 QString presence(bool exists) { return exists ? QStringLiteral("存在") : QStringLiteral("缺失"); }

@@ -1,7 +1,7 @@
 #include "pages/home/home_account_label.h"
 
 #include "pages/home/home_header_membership_label.h"
-#include "utils/node_display_helpers.h"
+#include "pages/node_display_helpers.h"
 
 namespace brisvale {
 

@@ -3,10 +3,10 @@
 #include <QLoggingCategory>
 
 #include "pages/home/home_surface_l10n.h"
+#include "pages/node_display_helpers.h"
 #include "platform/async/live_task.h"
 #include "platform/async/spawn.h"
 #include "platform/core/error_text.h"
-#include "utils/node_display_helpers.h"
 #include "widgets/running_mark.h"
 
 Q_LOGGING_CATEGORY(lcHomeActions, "brisvale.pages.home", QtWarningMsg)

@@ -4,8 +4,8 @@
 
 #include "config/node_display_overrides.h"
 #include "connection_rules/connection_ux_copy.h"
+#include "pages/node_display_helpers.h"
 #include "platform/core/text.h"
-#include "utils/node_display_helpers.h"
 
 namespace brisvale {
 

@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "models/connectivity_probe_result.h"
-#include "models/enum_names.h"
 #include "models/node_catalog_v2.h"
 #include "models/node_info.h"
 #include "models/vpn_ui_state.h"
+#include "platform/core/enum_names.h"
 
 namespace brisvale {
 

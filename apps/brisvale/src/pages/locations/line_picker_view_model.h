@@ -10,8 +10,8 @@
 #include "l10n/app_localizations.h"
 #include "models/node_catalog_v2.h"
 #include "models/node_info.h"
+#include "pages/node_display_helpers.h"
 #include "services/nodes_load_result.h"
-#include "utils/node_display_helpers.h"
 
 namespace brisvale {
 

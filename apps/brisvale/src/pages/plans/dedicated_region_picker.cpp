@@ -11,6 +11,9 @@
 
 namespace brisvale {
 
+using platform::allMembers;
+using platform::EnumNames;
+
 namespace {
 
 QString upperCountry(const DedicatedCatalogRegion& region) { return platform::trimWs(region.countryCode).toUpper(); }

@@ -9,8 +9,8 @@
 #include "l10n/app_localizations.h"
 #include "models/dedicated_catalog.h"
 #include "models/dedicated_product.h"
-#include "models/enum_names.h"
 #include "models/plan_display_rules.h"
+#include "platform/core/enum_names.h"
 
 // How a purchasable product shows as a card of the plans screen and the wizard: the rules on
 // dedicated products (price, activation and value badges, sellable durations and their order,

@@ -9,7 +9,7 @@
 #include "providers/account_providers.h"
 #include "providers/selected_node_provider.h"
 
-Q_LOGGING_CATEGORY(lcTicketPrefill, "brisvale.pages.ticketPrefill", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcTicketPrefill, "brisvale.pages.support.ticket_prefill", QtWarningMsg)
 
 namespace brisvale {
 

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "models/enum_names.h"
 #include "models/vpn_ui_state.h"
+#include "platform/core/enum_names.h"
 #include "widgets/app_confirm_dialog.h"
 
 namespace brisvale {

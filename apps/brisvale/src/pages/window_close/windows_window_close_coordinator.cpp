@@ -17,6 +17,8 @@ Q_LOGGING_CATEGORY(lcWindowClose, "brisvale.pages.window_close", QtWarningMsg)
 
 namespace brisvale {
 
+using platform::nameOf;
+
 namespace {
 
 class ContainerCloseConnection final : public WindowCloseConnection {

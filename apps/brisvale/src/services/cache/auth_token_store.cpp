@@ -14,7 +14,7 @@
 #include "platform/core/text.h"
 #include "platform/storage/keychain_secret_store.h"
 
-Q_LOGGING_CATEGORY(lcAuthToken, "brisvale.services.auth_token", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcAuthToken, "brisvale.services.cache.auth_token", QtWarningMsg)
 
 namespace brisvale {
 

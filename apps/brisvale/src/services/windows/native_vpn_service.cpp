@@ -9,7 +9,7 @@
 
 namespace brisvale {
 
-Q_LOGGING_CATEGORY(lcNativeVpn, "brisvale.windows.native_vpn", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcNativeVpn, "brisvale.services.windows.native_vpn", QtWarningMsg)
 
 using platform::Json;
 

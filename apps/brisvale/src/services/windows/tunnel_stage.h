@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "models/enum_names.h"
+#include "platform/core/enum_names.h"
 #include "platform/core/json.h"
 
 namespace brisvale {

@@ -20,10 +20,11 @@
 
 namespace brisvale {
 
-Q_LOGGING_CATEGORY(lcRuntimeCheck, "brisvale.windows.runtime_check", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcRuntimeCheck, "brisvale.services.windows.runtime_check", QtWarningMsg)
 
 using platform::Json;
 using platform::jsonText;
+using platform::nameOf;
 
 namespace {
 
@@ -99,20 +100,6 @@ QCoro::Task<std::optional<QString>> runOnce(platform::CommandRunner& runner, QSt
 }
 
 }  // namespace
-
-QString nameOf(WindowsRuntimeCheckLevel level) {
-  switch (level) {
-    case WindowsRuntimeCheckLevel::ok:
-      return QStringLiteral("ok");
-    case WindowsRuntimeCheckLevel::warning:
-      return QStringLiteral("warning");
-    case WindowsRuntimeCheckLevel::error:
-      return QStringLiteral("error");
-    case WindowsRuntimeCheckLevel::skipped:
-      return QStringLiteral("skipped");
-  }
-  return {};
-}
 
 QString labelOf(WindowsRuntimeCheckLevel level) {
   switch (level) {

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include "config/app_release_metadata.h"
+#include "platform/core/enum_names.h"
 #include "platform/core/json.h"
 #include "platform/core/utc_time.h"
 #include "platform/system/command_runner.h"
@@ -19,9 +20,8 @@
 
 namespace brisvale {
 
-enum class WindowsRuntimeCheckLevel { ok, warning, error, skipped };
+BRISVALE_NAMED_ENUM(WindowsRuntimeCheckLevel, ok, warning, error, skipped);
 
-QString nameOf(WindowsRuntimeCheckLevel level);
 // "正常", "有警告", "有错误", "不适用".
 QString labelOf(WindowsRuntimeCheckLevel level);
 

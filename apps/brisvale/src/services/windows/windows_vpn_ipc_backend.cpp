@@ -10,7 +10,7 @@
 
 namespace brisvale {
 
-Q_LOGGING_CATEGORY(lcIpcBackend, "brisvale.windows.ipc_backend", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcIpcBackend, "brisvale.services.windows.ipc_backend", QtWarningMsg)
 
 using platform::Json;
 

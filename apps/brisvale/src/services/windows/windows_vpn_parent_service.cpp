@@ -11,7 +11,7 @@
 
 namespace brisvale {
 
-Q_LOGGING_CATEGORY(lcParentService, "brisvale.windows.parent_service", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcParentService, "brisvale.services.windows.parent_service", QtWarningMsg)
 
 using platform::Json;
 

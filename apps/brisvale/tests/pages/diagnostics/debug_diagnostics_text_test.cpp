@@ -8,6 +8,9 @@
 #include "qt_printers.h"
 
 namespace brisvale {
+
+using platform::nameOf;
+
 namespace {
 
 using platform::Json;

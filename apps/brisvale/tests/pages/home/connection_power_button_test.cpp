@@ -15,6 +15,9 @@
 #include "widgets/app_theme_tokens.h"
 
 namespace brisvale {
+
+using platform::nameOf;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -13,6 +13,9 @@
 #include "platform/async/virtual_scheduler.h"
 
 namespace brisvale {
+
+using platform::nameOf;
+
 namespace {
 
 using testing::Phase;

@@ -7,6 +7,9 @@
 #include <vector>
 
 namespace brisvale {
+
+using platform::nameOf;
+
 namespace {
 
 QString t(const char* utf8) { return QString::fromUtf8(utf8); }

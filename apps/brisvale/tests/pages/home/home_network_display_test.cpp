@@ -10,6 +10,9 @@
 #include <vector>
 
 namespace brisvale {
+
+using platform::qualifiedNameOf;
+
 namespace {
 
 using Phase = VpnConnectionPhase;

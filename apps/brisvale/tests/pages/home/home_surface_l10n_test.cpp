@@ -7,6 +7,9 @@
 #include <vector>
 
 namespace brisvale {
+
+using platform::nameOf;
+
 namespace {
 
 using Phase = VpnConnectionPhase;

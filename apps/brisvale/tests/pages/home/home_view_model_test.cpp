@@ -15,6 +15,9 @@
 #include "widgets/app_icons.h"
 
 namespace brisvale {
+
+using platform::nameOf;
+
 namespace {
 
 using platform::AsyncValue;

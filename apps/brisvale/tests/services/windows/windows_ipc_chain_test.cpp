@@ -27,6 +27,9 @@
 #include "windows_service_test_support.h"
 
 namespace brisvale {
+
+using platform::nameOf;
+
 namespace {
 
 using devstack::ServiceState;

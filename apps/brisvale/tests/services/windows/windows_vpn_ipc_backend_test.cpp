@@ -20,6 +20,11 @@
 #include "windows_service_test_support.h"
 
 namespace brisvale {
+
+using platform::allMembers;
+using platform::nameOf;
+using platform::qualifiedNameOf;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -2,16 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include "models/enum_names.h"
+#include "platform/core/enum_names.h"
 
-namespace brisvale {
+namespace platform {
 
 // A trailing comma, as a long list written one member a line ends.
 BRISVALE_NAMED_ENUM(SampleShade, pale, midTone, deep_2, );
 
 BRISVALE_NAMED_ENUM(SampleSingle, only);
 
+}  // namespace platform
+
+// Beyond namespace platform: the table beside the enum is found by argument-dependent lookup.
+namespace sample::inner {
+
+BRISVALE_NAMED_ENUM(Tide,
+                    low,   // one member a line,
+                    high,  // each with its comment
+                    slack);
+
+enum class Unnamed { one };
+
+}  // namespace sample::inner
+
+namespace platform {
 namespace {
+
+static_assert(NamedEnum<SampleShade> && NamedEnum<sample::inner::Tide>);
+static_assert(!NamedEnum<sample::inner::Unnamed> && !NamedEnum<int>);
 
 TEST(EnumNamesTest, EveryMemberHasItsIdentifierAsName) {
   static_assert(EnumNames<SampleShade>::members.size() == 3);
@@ -21,6 +39,16 @@ TEST(EnumNamesTest, EveryMemberHasItsIdentifierAsName) {
   EXPECT_EQ(nameOf(SampleShade::deep_2), QStringLiteral("deep_2"));
   EXPECT_EQ(qualifiedNameOf(SampleShade::midTone), QStringLiteral("SampleShade.midTone"));
   EXPECT_EQ(qualifiedNameOf(SampleSingle::only), QStringLiteral("SampleSingle.only"));
+}
+
+TEST(EnumNamesTest, AnEnumOfAnotherNamespaceHasItsNamesToo) {
+  using sample::inner::Tide;
+  static_assert(EnumNames<Tide>::type == "Tide");
+  static_assert(allMembers<Tide>() == std::array{Tide::low, Tide::high, Tide::slack});
+  EXPECT_EQ(nameOf(Tide::low), QStringLiteral("low"));
+  EXPECT_EQ(nameOf(Tide::slack), QStringLiteral("slack"));
+  EXPECT_EQ(qualifiedNameOf(Tide::high), QStringLiteral("Tide.high"));
+  EXPECT_EQ(enumFromName<Tide>(u"high"), Tide::high);
 }
 
 TEST(EnumNamesTest, OutOfRangeValueHasNoName) { EXPECT_EQ(nameOf(static_cast<SampleShade>(3)), QString()); }
@@ -35,4 +63,4 @@ TEST(EnumNamesTest, NamesRoundTripAndOtherTextsAreAbsent) {
 }
 
 }  // namespace
-}  // namespace brisvale
+}  // namespace platform

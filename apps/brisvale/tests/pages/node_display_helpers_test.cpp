@@ -1,4 +1,4 @@
-#include "utils/node_display_helpers.h"
+#include "pages/node_display_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -6,19 +6,18 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
-namespace brisvale {
-
-// Name tables of the engine's enums. An enum is declared with BRISVALE_NAMED_ENUM, which
-// writes its members once and gives EnumNames its name and its members' names in declaration
-// order, so a new member always has its name; diagnostics write these names, never indexes.
+// Name tables of enums. An enum is declared with BRISVALE_NAMED_ENUM, which writes its members
+// once and gives the enum its name and its members' names in declaration order, so a new member
+// always has its name; diagnostics write these names, never indexes.
 //
 //   BRISVALE_NAMED_ENUM(RoutePurpose, outbound, unknownCn, ...);
 //
-// Members take no explicit values (a name's index is its value); the macro is used at
-// namespace scope in brisvale.
-template <typename E>
-struct EnumNames;
+// Members take no explicit values (a name's index is its value). The macro is used at namespace
+// scope, in any namespace: beside the enum it defines `enumNameTable(E)`, which the templates
+// below find by argument-dependent lookup.
+namespace platform {
 
 namespace enum_names_detail {
 
@@ -67,22 +66,44 @@ constexpr bool allBareNames(const std::array<std::string_view, N>& names) {
   return true;
 }
 
+// What BRISVALE_NAMED_ENUM's `enumNameTable` gives: the enum's name and its members' names.
+template <std::size_t N>
+struct NameTable {
+  std::string_view type;
+  std::array<std::string_view, N> members;
+};
+
+template <std::size_t N>
+constexpr NameTable<N> nameTable(std::string_view type, std::string_view list) {
+  return {type, splitMembers<N>(list)};
+}
+
 }  // namespace enum_names_detail
+
+// An enum declared with BRISVALE_NAMED_ENUM.
+template <typename E>
+concept NamedEnum = std::is_enum_v<E> && requires(E value) {
+  enumNameTable(value);
+};
+
+// The enum's name (`type`) and its members' names in declaration order (`members`).
+template <NamedEnum E>
+struct EnumNames {
+  static constexpr std::string_view type = enumNameTable(E{}).type;
+  static constexpr auto members = enumNameTable(E{}).members;
+};
 
 #define BRISVALE_NAMED_ENUM(Name, ...)                                                                          \
   enum class Name { __VA_ARGS__ };                                                                              \
-  template <>                                                                                                   \
-  struct EnumNames<Name> {                                                                                      \
-    static constexpr std::string_view type = #Name;                                                             \
-    static constexpr auto members =                                                                             \
-        ::brisvale::enum_names_detail::splitMembers<::brisvale::enum_names_detail::countMembers(#__VA_ARGS__)>( \
-            #__VA_ARGS__);                                                                                      \
-    static_assert(::brisvale::enum_names_detail::allBareNames(members),                                         \
-                  "members of a named enum are bare identifiers");                                              \
-  }
+  constexpr auto enumNameTable(Name) {                                                                          \
+    return ::platform::enum_names_detail::nameTable<::platform::enum_names_detail::countMembers(#__VA_ARGS__)>( \
+        #Name, #__VA_ARGS__);                                                                                   \
+  }                                                                                                             \
+  static_assert(::platform::enum_names_detail::allBareNames(enumNameTable(Name{}).members),                     \
+                "members of a named enum are bare identifiers")
 
 // The member's name ("returnCn"); an out-of-range value gives the empty text.
-template <typename E>
+template <NamedEnum E>
 QString nameOf(E value) {
   const auto index = static_cast<std::size_t>(value);
   const auto& members = EnumNames<E>::members;
@@ -91,14 +112,14 @@ QString nameOf(E value) {
 }
 
 // The enum's name, a point and the member's name ("SelfCheckSeverity.error").
-template <typename E>
+template <NamedEnum E>
 QString qualifiedNameOf(E value) {
   constexpr std::string_view type = EnumNames<E>::type;
   return QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())) + u'.' + nameOf(value);
 }
 
 // The member with that exact name; absent for any other text.
-template <typename E>
+template <NamedEnum E>
 std::optional<E> enumFromName(QStringView name) {
   const auto& members = EnumNames<E>::members;
   for (std::size_t i = 0; i < members.size(); ++i) {
@@ -110,11 +131,11 @@ std::optional<E> enumFromName(QStringView name) {
 }
 
 // All members in declaration order, for tables and tests.
-template <typename E>
+template <NamedEnum E>
 constexpr auto allMembers() {
   std::array<E, EnumNames<E>::members.size()> values{};
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<E>(i);
   return values;
 }
 
-}  // namespace brisvale
+}  // namespace platform
