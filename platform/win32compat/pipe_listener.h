@@ -4,6 +4,8 @@
 // tests: a listening Unix-domain SOCK_SEQPACKET socket at the path the client end opens.
 // Non-Windows only.
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +23,12 @@ std::string pipeDirectory();
 // Creates the pipe folder with mode 0700, or tightens it to 0700 when it exists and is the user's
 // own directory. Answers an error text, empty on success.
 std::string ensurePipeDirectory();
+
+// The length of the next message on a connected pipe socket (non-blocking), left in place: > 0;
+// 0 once the peer has closed and nothing is left (or for an empty message); -1 with errno set
+// (EAGAIN: nothing yet). The kernel can report the peer's close a moment before a message the
+// peer sent just before closing becomes readable, so a close is looked at twice.
+ssize_t peekMessageLength(int fd);
 
 class PipeListener final {
  public:

@@ -177,8 +177,7 @@ IoOutcome tryRead(Pipe& pipe, void* buffer, DWORD size) {
     if (!pipe.leftover.empty() && pipe.readMode == PIPE_READMODE_MESSAGE) out.error = ERROR_MORE_DATA;
     return out;
   }
-  // MSG_TRUNC makes a peek answer the whole length of the next message.
-  const ssize_t length = ::recv(pipe.fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+  const ssize_t length = platform::win32compat::peekMessageLength(pipe.fd);
   if (length < 0) {
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       out.state = IoState::WouldBlock;
@@ -578,6 +577,15 @@ PipeListener::~PipeListener() {
 }
 
 bool PipeListener::startListening(int backlog) { return ::listen(fd_, backlog) == 0; }
+
+ssize_t peekMessageLength(int fd) {
+  // MSG_TRUNC makes a peek answer the whole length of the next message.
+  const ssize_t length = ::recv(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+  if (length != 0) return length;
+  // The close was seen after the queue was found empty; a message queued before the close is
+  // in the queue by now.
+  return ::recv(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+}
 
 int PipeListener::accept(int timeoutMs) {
   if (!waitReady(fd_, true, timeoutMs)) return -1;

@@ -51,7 +51,7 @@ std::vector<std::string> splitWords(std::string_view text) {
 std::optional<std::string> receiveMessage(int fd, int timeoutMs) {
   pollfd p{fd, POLLIN, 0};
   if (::poll(&p, 1, timeoutMs) <= 0) return std::nullopt;
-  const ssize_t length = ::recv(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+  const ssize_t length = platform::win32compat::peekMessageLength(fd);
   if (length <= 0) return std::nullopt;
   std::string bytes(static_cast<size_t>(length), '\0');
   const ssize_t got = ::recv(fd, bytes.data(), bytes.size(), MSG_DONTWAIT);
