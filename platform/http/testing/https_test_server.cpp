@@ -635,14 +635,4 @@ bool HttpsTestServer::waitForRequests(int count, std::chrono::milliseconds timeo
   return false;
 }
 
-quint16 unusedLoopbackPort() {
-  QTcpServer server;
-  if (!server.listen(QHostAddress::LocalHost, 0)) {
-    throw std::runtime_error("cannot bind a port on 127.0.0.1");
-  }
-  const quint16 port = server.serverPort();
-  server.close();
-  return port;
-}
-
 }  // namespace platform::testing

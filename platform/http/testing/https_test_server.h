@@ -176,7 +176,4 @@ class HttpsTestServer final : public QObject {
   std::unique_ptr<Impl> impl_;
 };
 
-// A port on 127.0.0.1 that was free a moment ago; connecting to it is refused.
-quint16 unusedLoopbackPort();
-
 }  // namespace platform::testing

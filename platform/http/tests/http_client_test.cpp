@@ -1,5 +1,6 @@
 #include "platform/http/http_client.h"
 #include "platform/http/testing/gtest_support.h"
+#include "platform/http/testing/reserved_loopback_port.h"
 #include "platform/http/tls_configuration.h"
 
 #include "http_test_support.h"
@@ -241,8 +242,9 @@ TEST_F(HttpClientTest, ConcurrentRequestsAllComplete) {
 }
 
 TEST(HttpClientConnectionTest, RefusedPortIsConnectionError) {
+  const ReservedLoopbackPort refused;
   HttpClient client(HttpClientOptions{
-      .baseUrl = QStringLiteral("https://127.0.0.1:%1").arg(unusedLoopbackPort()),
+      .baseUrl = refused.origin(),
       .timeouts = limits(5s, 5s, 5s),
   });
 

@@ -14,6 +14,7 @@
 #include "platform/core/text.h"
 #include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
+#include "platform/http/testing/reserved_loopback_port.h"
 #include "platform/state/provider_container.h"
 #include "services/api_providers.h"
 #include "services/app_config.h"
@@ -388,14 +389,13 @@ class ApiErrorMappingTest : public ::testing::TestWithParam<MappingCase> {
  protected:
   ApiErrorMappingTest() : sim(optionsFor(GetParam().target)) {
     platform::testing::failTestOnUnexpectedRequests(sim.server());
-    const QString base = GetParam().target == Target::refused
-                             ? QStringLiteral("https://127.0.0.1:%1").arg(platform::testing::unusedLoopbackPort())
-                             : sim.origin();
+    const QString base = GetParam().target == Target::refused ? refused.origin() : sim.origin();
     const ApiTimeouts t = timeoutsFor(GetParam());
     api = std::make_unique<ApiService>(ApiService::buildHttpClient(base, sim.clientConfiguration(), t.client),
                                        credentials.store, t);
   }
 
+  platform::testing::ReservedLoopbackPort refused;
   BackendSimulator sim;
   TestCredentials credentials{QStringLiteral("tok")};
   std::unique_ptr<ApiService> api;

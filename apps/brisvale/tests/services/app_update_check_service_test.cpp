@@ -14,6 +14,7 @@
 #include "platform/core/json.h"
 #include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
+#include "platform/http/testing/reserved_loopback_port.h"
 #include "services/app_update_check_service.h"
 #include "tools/devstack/backend/account_area.h"
 #include "tools/devstack/backend/backend_faults.h"
@@ -141,8 +142,8 @@ TEST_F(AppUpdateCheckServiceTest, EveryFailureGivesTheFailedCheckResult) {
 }
 
 TEST(AppUpdateCheckServiceNoServerTest, RefusedConnectionGivesTheFailedCheckResult) {
-  const QString origin = u"https://127.0.0.1:%1"_s.arg(platform::testing::unusedLoopbackPort());
-  AppUpdateCheckService service(origin, std::nullopt, release());
+  const platform::testing::ReservedLoopbackPort refused;
+  AppUpdateCheckService service(refused.origin(), std::nullopt, release());
   EXPECT_EQ(waitForTask(service.checkForUpdate()), AppUpdateCheckResult::unavailableResult());
 }
 

@@ -13,6 +13,7 @@
 #include "platform/core/json.h"
 #include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
+#include "platform/http/testing/reserved_loopback_port.h"
 #include "probe_test_doubles.h"
 
 namespace brisvale {
@@ -354,7 +355,8 @@ TEST_F(ConnectivityProbeTest, GeoFallsBackToTheSecondService) {
 TEST_F(ConnectivityProbeTest, RequestFailureKinds) {
   HttpsTestServer untrusted(HttpsTestServer::Mode::untrustedHttps);
   untrusted.route("GET", "/health", TestResponse::empty(200));
-  const QString refused = QStringLiteral("https://127.0.0.1:%1").arg(platform::testing::unusedLoopbackPort());
+  const platform::testing::ReservedLoopbackPort closed;
+  const QString refused = closed.origin();
 
   auto e = endpoints();
   e.healthUrl = untrusted.url("/health");

@@ -14,6 +14,7 @@
 #include "platform/core/lenient.h"
 #include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
+#include "platform/http/testing/reserved_loopback_port.h"
 #include "services/dedicated_catalog_api_service.h"
 #include "tools/devstack/backend/backend_faults.h"
 #include "tools/devstack/backend/backend_simulator.h"
@@ -138,8 +139,9 @@ TEST_F(DedicatedCatalogApiServiceTest, AnErrorObjectThatDoesNotReadThrows) {
 }
 
 TEST_F(DedicatedCatalogApiServiceTest, NoServerAndNoHandshakeAreUnavailable) {
-  DedicatedCatalogApiService refused{DedicatedCatalogApiService::clientOptions(
-      u"https://127.0.0.1:%1"_s.arg(platform::testing::unusedLoopbackPort()), sim.clientConfiguration())};
+  const platform::testing::ReservedLoopbackPort closed;
+  DedicatedCatalogApiService refused{
+      DedicatedCatalogApiService::clientOptions(closed.origin(), sim.clientConfiguration())};
   EXPECT_EQ(waitForTask(refused.fetchCatalog(u"zh"_s)), DedicatedCatalog::fallbackUnavailable());
 
   platform::testing::HttpsTestServer silent(platform::testing::HttpsTestServer::Mode::neverHandshake);

@@ -16,6 +16,7 @@
 #include "platform/core/json.h"
 #include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
+#include "platform/http/testing/reserved_loopback_port.h"
 #include "services/backend_client_options.h"
 #include "services/dedicated_store_api_service.h"
 #include "tools/devstack/backend/backend_faults.h"
@@ -207,8 +208,9 @@ TEST_F(DedicatedStoreApiServiceTest, FailedAndUnreadableAnswers) {
 }
 
 TEST_F(DedicatedStoreApiServiceTest, NoAnswerAtAll) {
-  const QString closed = u"https://127.0.0.1:%1"_s.arg(platform::testing::unusedLoopbackPort());
-  DedicatedStoreApiService refused(credentials.tokens, backendClientOptions(closed, sim.clientConfiguration()));
+  const platform::testing::ReservedLoopbackPort closed;
+  DedicatedStoreApiService refused(credentials.tokens,
+                                   backendClientOptions(closed.origin(), sim.clientConfiguration()));
   for (const Operation& operation : kOperations) {
     SCOPED_TRACE(operation.name);
     const std::optional<MembershipApiException> error = failureOf(operation, refused);

@@ -16,6 +16,7 @@
 #include "platform/core/lenient.h"
 #include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
+#include "platform/http/testing/reserved_loopback_port.h"
 #include "services/backend_client_options.h"
 #include "services/membership_api_service.h"
 
@@ -275,9 +276,8 @@ TEST_F(MembershipApiServiceTest, ErrorMappingTable) {
 }
 
 TEST_F(MembershipApiServiceTest, NoAnswerCarriesNoStatus) {
-  const quint16 port = platform::testing::unusedLoopbackPort();
-  MembershipApiService offline(credentials.tokens,
-                               backendClientOptions(QStringLiteral("https://127.0.0.1:%1").arg(port)));
+  const platform::testing::ReservedLoopbackPort refused;
+  MembershipApiService offline(credentials.tokens, backendClientOptions(refused.origin()));
   try {
     waitForTask(offline.me());
     ADD_FAILURE() << "no error";

@@ -9,6 +9,7 @@
 #include "platform/http/http_client.h"
 #include "platform/http/testing/gtest_support.h"
 #include "platform/http/testing/https_test_server.h"
+#include "platform/http/testing/reserved_loopback_port.h"
 #include "platform/http/tls_configuration.h"
 #include "tools/devstack/backend/backend_faults.h"
 #include "tools/devstack/backend/backend_simulator.h"
@@ -150,7 +151,8 @@ TEST_F(BackendSimulatorTest, AHeldRequestGetsItsOwnAnswerOnReleaseAndADownBacken
 TEST(BackendSimExecutableTest, ServesHttpsOnTheGivenPortWithItsCa) {
   QTemporaryDir state;
   ASSERT_TRUE(state.isValid());
-  const quint16 port = platform::testing::unusedLoopbackPort();
+  const platform::testing::ReservedLoopbackPort reserved;
+  const quint16 port = reserved.port();
   QProcess sim;
   sim.start(QStringLiteral(DEVSTACK_BACKEND_SIM_EXE),
             {QStringLiteral("--state"), state.path(), QStringLiteral("--port"), QString::number(port)});
