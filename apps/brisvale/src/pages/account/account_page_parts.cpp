@@ -1,7 +1,6 @@
 #include "pages/account/account_page_parts.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "widgets/app_dialog.h"
