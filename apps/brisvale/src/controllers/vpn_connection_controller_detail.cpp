@@ -4,17 +4,12 @@
 
 #include "connection_rules/connection_failure_rules.h"
 #include "diagnostics/diagnostic_ring_log.h"
-#include "platform/core/enum_names.h"
 
 Q_LOGGING_CATEGORY(lcVpnController, "brisvale.controllers.vpn", QtInfoMsg)
 
 namespace brisvale::detail {
 
-using platform::nameOf;
-
 QString newSessionId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
-QString phaseName(VpnConnectionPhase phase) { return nameOf(phase); }
 
 bool isConnectedPhase(VpnConnectionPhase phase) {
   return phase == VpnConnectionPhase::connected || phase == VpnConnectionPhase::connectedDegraded;

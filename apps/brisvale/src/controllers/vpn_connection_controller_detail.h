@@ -24,7 +24,6 @@ inline const QString kReadTokenFailed = QStringLiteral("登录状态读取失败
 
 // A random version-4 UUID without braces.
 QString newSessionId();
-QString phaseName(VpnConnectionPhase phase);
 bool isConnectedPhase(VpnConnectionPhase phase);
 QString boolText(bool value);
 // Whole milliseconds of the scheduler's monotonic clock since `start`.

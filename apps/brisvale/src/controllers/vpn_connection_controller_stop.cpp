@@ -6,6 +6,7 @@
 #include "controllers/tunnel_status_reading.h"
 #include "controllers/vpn_connection_controller.h"
 #include "controllers/vpn_connection_controller_detail.h"
+#include "platform/core/enum_names.h"
 #include "platform/core/text.h"
 #include "reporting/connect_diagnostic_recorder.h"
 #include "services/windows/native_vpn_service.h"
@@ -16,8 +17,8 @@ namespace brisvale {
 using namespace std::chrono_literals;
 using detail::isConnectedPhase;
 using detail::msSince;
-using detail::phaseName;
 using platform::Json;
+using platform::nameOf;
 using TunnelFlags = TunnelStopper::TunnelFlags;
 
 namespace {
@@ -137,7 +138,7 @@ QCoro::Task<bool> VpnConnectionController::_disconnectForNodeSwitchUnlocked(QStr
   const VpnUiState before = state();
   const auto started = seams_.scheduler.monotonicNow();
   seams_.nodeSwitch.record(
-      {{"native_disconnect_called", true}, {"phase_before_switch", platform::toUtf8(phaseName(before.phase))}});
+      {{"native_disconnect_called", true}, {"phase_before_switch", platform::toUtf8(nameOf(before.phase))}});
   setStateWith({.phase = VpnConnectionPhase::disconnecting,
                 .message = ConnectionTexts::switchStoppingOldLine.toString(),
                 .sessionId = sessionId,
@@ -146,7 +147,7 @@ QCoro::Task<bool> VpnConnectionController::_disconnectForNodeSwitchUnlocked(QStr
                 .clearTunnelFields = true});
 
   const bool stopped = co_await live(stopper_.stopTunnelForNodeSwitch(reason, sessionId));
-  const QString phaseAfter = stopped ? QStringLiteral("idle") : phaseName(state().phase);
+  const QString phaseAfter = stopped ? QStringLiteral("idle") : nameOf(state().phase);
   seams_.nodeSwitch.record({{"native_disconnect_result", stopped ? "ok" : "failed"},
                             {"native_idle_wait_ms", msSince(seams_.scheduler, started)},
                             {"native_idle_result", stopped ? "idle" : "timeout"},

@@ -3,6 +3,7 @@
 #include "controllers/vpn_connection_controller.h"
 #include "controllers/vpn_connection_controller_detail.h"
 #include "diagnostics/diagnostic_events.h"
+#include "platform/core/enum_names.h"
 #include "platform/core/text.h"
 #include "services/windows/windows_node_switch_diagnostics.h"
 
@@ -11,7 +12,7 @@ namespace brisvale {
 using namespace std::chrono_literals;
 using detail::isConnectedPhase;
 using detail::msSince;
-using detail::phaseName;
+using platform::nameOf;
 
 namespace {
 
@@ -26,7 +27,7 @@ QCoro::Task<void> VpnConnectionController::reconnect(NodeInfo target) {
   const auto started = seams_.scheduler.monotonicNow();
   const VpnUiState atRequest = state();
   const bool wasConnected = isConnectedPhase(atRequest.phase);
-  const QString phaseBefore = phaseName(atRequest.phase);
+  const QString phaseBefore = nameOf(atRequest.phase);
   const std::optional<NodeInfo> previous = environment_->selectedNode();
   const QString previousId = previous ? previous->id : QStringLiteral("-");
   const std::optional<QString> previousIdOrNone = previous ? std::optional<QString>(previous->id) : std::nullopt;
@@ -40,7 +41,7 @@ QCoro::Task<void> VpnConnectionController::reconnect(NodeInfo target) {
   if (ranThrough != true) co_return;
   const VpnConnectionPhase after = state().phase;
   seams_.events.recordReconnect(previousId, isConnectedPhase(after) ? QStringLiteral("ok") : QStringLiteral("failed"),
-                                phaseName(after), target.id);
+                                nameOf(after), target.id);
 }
 
 // The switch under the lock; false when a newer switch superseded it.
@@ -77,7 +78,7 @@ QCoro::Task<bool> VpnConnectionController::_reconnectLocked(NodeInfo target, int
     context.waitAfterDisconnectMs = kPauseAfterSwitchStop.count();
     _pendingDiagnosticContext = context;
     seams_.nodeSwitch.record(
-        {{"phase_after_native_idle", platform::toUtf8(phaseName(state().phase))}, {"start_with_profile_called", true}});
+        {{"phase_after_native_idle", platform::toUtf8(nameOf(state().phase))}, {"start_with_profile_called", true}});
     co_await _connectEntry(target, sequence);
     if (sequence == _switchSequence) seams_.nodeSwitch.recordCompleted(msSince(seams_.scheduler, started));
   } else {
@@ -85,7 +86,7 @@ QCoro::Task<bool> VpnConnectionController::_reconnectLocked(NodeInfo target, int
     seams_.nodeSwitch.record({{"switch_abort_reason", why},
                               {"switch_failure_stage", why},
                               {"switch_duration_ms", msSince(seams_.scheduler, started)}});
-    const QString phaseNow = phaseName(state().phase);
+    const QString phaseNow = nameOf(state().phase);
     seams_.events.recordReconnect(previousId, QStringLiteral("failed"), phaseNow, target.id);
     seams_.events.recordNodeSwitchFailure(
         state().lastError,
