@@ -1,16 +1,12 @@
 #include "platform/async/live_task.h"
 
+#include "platform/async/handle_error.h"
+
 namespace platform {
 
 bool isOwnerGone(const std::exception_ptr& error) {
-  if (!error) return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const OwnerGone&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
+  return error && handleError(
+                      error, [](const OwnerGone&) { return true; }, [] { return false; });
 }
 
 void rethrowIfOwnerGone(const std::exception_ptr& error) {
