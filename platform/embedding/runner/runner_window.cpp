@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMetaObject>
-#include <QPointer>
 #include <QThread>
 
 #include <utility>

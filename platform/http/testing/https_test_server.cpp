@@ -4,7 +4,6 @@
 
 #include <QHostAddress>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QMargins>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 

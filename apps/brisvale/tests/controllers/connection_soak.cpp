@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QPointer>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
