@@ -17,12 +17,12 @@ const platform::Provider<LifecycleClock> lifecycleClockProvider{
     "lifecycleClockProvider",
     [](platform::Ref&) -> LifecycleClock { return [] { return platform::Scheduler::instance().now(); }; }};
 
-AppLifecycleRefreshTargetsFactory containerLifecycleRefreshTargets() {
-  return lifecycleRefreshTargetsOver(vpnConnectionControllerProvider, nodesLoadProvider, membershipInfoProvider,
-                                     currentUserProvider, accountProfileProvider);
+AppLifecycleRefreshSeamsFactory containerLifecycleRefreshSeams() {
+  return lifecycleRefreshSeamsOver(vpnConnectionControllerProvider, nodesLoadProvider, membershipInfoProvider,
+                                   currentUserProvider, accountProfileProvider);
 }
 
-AppLifecycleRefreshStatusNotifier::AppLifecycleRefreshStatusNotifier(AppLifecycleRefreshTargetsFactory targets)
+AppLifecycleRefreshStatusNotifier::AppLifecycleRefreshStatusNotifier(AppLifecycleRefreshSeamsFactory targets)
     : targetsFactory_(std::move(targets)) {}
 
 AppLifecycleRefreshStatusNotifier::~AppLifecycleRefreshStatusNotifier() = default;
@@ -30,9 +30,9 @@ AppLifecycleRefreshStatusNotifier::~AppLifecycleRefreshStatusNotifier() = defaul
 AppLifecycleRefreshStatus AppLifecycleRefreshStatusNotifier::build() {
   if (!refresh_) {
     platform::Ref& r = ref();
-    refresh_ = std::make_unique<AppLifecycleRefreshNotifier>(
-        targetsFactory_ ? targetsFactory_(r) : AppLifecycleRefreshTargets{},
-        [&r] { return r.read(lifecycleClockProvider)(); });
+    refresh_ =
+        std::make_unique<AppLifecycleRefreshNotifier>(targetsFactory_ ? targetsFactory_(r) : AppLifecycleRefreshSeams{},
+                                                      [&r] { return r.read(lifecycleClockProvider)(); });
     refresh_->setOnChanged([this](const AppLifecycleRefreshStatus& status) { setState(status); });
   }
   return refresh_->status();

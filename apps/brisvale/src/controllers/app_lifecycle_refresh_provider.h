@@ -24,7 +24,7 @@ using LifecycleClock = std::function<platform::UtcTime()>;
 extern const platform::Provider<LifecycleClock> lifecycleClockProvider;
 
 // Binds the refresh targets to a container, on first build of the provider.
-using AppLifecycleRefreshTargetsFactory = std::function<AppLifecycleRefreshTargets(platform::Ref& ref)>;
+using AppLifecycleRefreshSeamsFactory = std::function<AppLifecycleRefreshSeams(platform::Ref& ref)>;
 
 namespace detail {
 
@@ -46,11 +46,11 @@ std::function<QCoro::Task<void>()> silentRefreshIfCreated(platform::Ref& ref, co
 // The targets over the given providers: the controller's reconcileWithPlatform (the controller
 // is made if needed), and refreshSilently of the four data notifiers when they exist.
 template <typename ControllerP, typename NodesP, typename MembershipP, typename UserP, typename ProfileP>
-AppLifecycleRefreshTargetsFactory lifecycleRefreshTargetsOver(const ControllerP& controller, const NodesP& nodes,
-                                                              const MembershipP& membership, const UserP& user,
-                                                              const ProfileP& profile) {
+AppLifecycleRefreshSeamsFactory lifecycleRefreshSeamsOver(const ControllerP& controller, const NodesP& nodes,
+                                                          const MembershipP& membership, const UserP& user,
+                                                          const ProfileP& profile) {
   return [&controller, &nodes, &membership, &user, &profile](platform::Ref& ref) {
-    AppLifecycleRefreshTargets targets;
+    AppLifecycleRefreshSeams targets;
     targets.reconcileVpn = [&ref, &controller] { return ref.notifier(controller).reconcileWithPlatform(); };
     targets.refreshNodes = detail::silentRefreshIfCreated(ref, nodes);
     targets.refreshMembership = detail::silentRefreshIfCreated(ref, membership);
@@ -62,14 +62,14 @@ AppLifecycleRefreshTargetsFactory lifecycleRefreshTargetsOver(const ControllerP&
 
 // vpnConnectionControllerProvider, nodesLoadProvider, membershipInfoProvider,
 // currentUserProvider and accountProfileProvider.
-AppLifecycleRefreshTargetsFactory containerLifecycleRefreshTargets();
+AppLifecycleRefreshSeamsFactory containerLifecycleRefreshSeams();
 
 // The container's holder of the lifecycle refresh: its state is the refresh's status. The
 // refresh is made at the first build, with its clock read through lifecycleClockProvider.
 class AppLifecycleRefreshStatusNotifier final : public platform::Notifier<AppLifecycleRefreshStatus> {
  public:
   explicit AppLifecycleRefreshStatusNotifier(
-      AppLifecycleRefreshTargetsFactory targets = containerLifecycleRefreshTargets());
+      AppLifecycleRefreshSeamsFactory targets = containerLifecycleRefreshSeams());
   ~AppLifecycleRefreshStatusNotifier() override;
   Q_DISABLE_COPY_MOVE(AppLifecycleRefreshStatusNotifier)
 
@@ -81,7 +81,7 @@ class AppLifecycleRefreshStatusNotifier final : public platform::Notifier<AppLif
   AppLifecycleRefreshStatus build() override;
 
  private:
-  AppLifecycleRefreshTargetsFactory targetsFactory_;
+  AppLifecycleRefreshSeamsFactory targetsFactory_;
   std::unique_ptr<AppLifecycleRefreshNotifier> refresh_;
 };
 

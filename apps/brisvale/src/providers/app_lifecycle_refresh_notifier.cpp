@@ -32,7 +32,7 @@ AppLifecycleRefreshPlan resolveLifecycleRefreshPlan(std::chrono::microseconds ti
   return {true, true, true, true, true};
 }
 
-AppLifecycleRefreshNotifier::AppLifecycleRefreshNotifier(AppLifecycleRefreshTargets targets,
+AppLifecycleRefreshNotifier::AppLifecycleRefreshNotifier(AppLifecycleRefreshSeams targets,
                                                          std::function<platform::UtcTime()> clock)
     : targets_(std::move(targets)), clock_(std::move(clock)) {}
 

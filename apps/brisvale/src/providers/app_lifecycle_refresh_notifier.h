@@ -55,7 +55,7 @@ AppLifecycleRefreshPlan resolveLifecycleRefreshPlan(std::chrono::microseconds ti
 
 // The operations a plan runs. An empty one counts as done at once. Each refresh revalidates
 // only what is already loaded and completes when it has.
-struct AppLifecycleRefreshTargets {
+struct AppLifecycleRefreshSeams {
   std::function<QCoro::Task<void>()> reconcileVpn;
   std::function<QCoro::Task<void>()> refreshNodes;
   std::function<QCoro::Task<void>()> refreshMembership;
@@ -70,7 +70,7 @@ class AppLifecycleRefreshNotifier final {
   static constexpr std::chrono::microseconds kAttemptGuard{30'000'000};
 
   // clock: read for every time (the scheduler's now in tests). targets are copied.
-  AppLifecycleRefreshNotifier(AppLifecycleRefreshTargets targets, std::function<platform::UtcTime()> clock);
+  AppLifecycleRefreshNotifier(AppLifecycleRefreshSeams targets, std::function<platform::UtcTime()> clock);
   AppLifecycleRefreshNotifier(const AppLifecycleRefreshNotifier&) = delete;
   AppLifecycleRefreshNotifier& operator=(const AppLifecycleRefreshNotifier&) = delete;
 
@@ -89,7 +89,7 @@ class AppLifecycleRefreshNotifier final {
   void publish(AppLifecycleRefreshStatus status);
   platform::UtcTime _now() const { return clock_(); }
 
-  AppLifecycleRefreshTargets targets_;
+  AppLifecycleRefreshSeams targets_;
   std::function<platform::UtcTime()> clock_;
   AppLifecycleRefreshStatus status_;
   std::optional<platform::UtcTime> backgroundAt_;

@@ -65,7 +65,7 @@ class LifecycleRefreshProviderTest : public ::testing::Test {
   static void useStandIns(platform::ProviderContainer& c) {
     c.overrideWith(appLifecycleRefreshProvider, [] {
       return std::make_unique<AppLifecycleRefreshStatusNotifier>(
-          lifecycleRefreshTargetsOver(controllerStandIn, nodesStandIn, membershipStandIn, userStandIn, profileStandIn));
+          lifecycleRefreshSeamsOver(controllerStandIn, nodesStandIn, membershipStandIn, userStandIn, profileStandIn));
     });
   }
 

@@ -28,11 +28,10 @@ TEST(ResolveLifecycleRefreshPlanTest, BandBoundsFallIntoTheLaterBand) {
 // Counting targets on virtual time; each refresh takes a second, the nodes one may be held or fail.
 struct LifecycleFixture {
   LifecycleFixture()
-      : notifier(
-            AppLifecycleRefreshTargets{[this] { return count(reconciles, 0ms); }, [this] { return nodesRefresh(); },
-                                       [this] { return count(memberships, 1s); }, [this] { return count(users, 1s); },
-                                       [this] { return count(profiles, 1s); }},
-            [this] { return scheduler.now(); }) {}
+      : notifier(AppLifecycleRefreshSeams{[this] { return count(reconciles, 0ms); }, [this] { return nodesRefresh(); },
+                                          [this] { return count(memberships, 1s); },
+                                          [this] { return count(users, 1s); }, [this] { return count(profiles, 1s); }},
+                 [this] { return scheduler.now(); }) {}
 
   QCoro::Task<void> count(int& counter, std::chrono::milliseconds cost) {
     ++counter;
