@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -96,10 +97,12 @@ QVariant LinePickerListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return card ? row.card.title : row.sectionTitle;
     case Qt::AccessibleTextRole:
+      // A card is named by its key, a section heading by its title.
+      return card ? row.card.key : row.sectionTitle;
     case keyRole:
       return card ? row.card.key : row.sectionKey;
     case Qt::AccessibleDescriptionRole: {
-      if (!card) return row.sectionTitle;
+      if (!card) return QString();
       QStringList texts{row.card.title};
       for (const LineCardTag& tag : row.card.tags) texts.append(tag.text);
       texts << row.card.summary << row.card.meta << row.card.action;
@@ -308,7 +311,9 @@ LinePickerList::LinePickerList(QWidget* parent)
   setFrameShape(QFrame::NoFrame);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setSelectionMode(QAbstractItemView::NoSelection);
+  // The selection is the selected line's card, for readers; only a reader's choice changes it
+  // (selectionCommand): mouse and keys activate.
+  setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setMouseTracking(true);
   setResizeMode(QListView::Adjust);
@@ -323,6 +328,7 @@ LinePickerList::LinePickerList(QWidget* parent)
   connect(this, &QAbstractItemView::clicked, this, &LinePickerList::activate);
   connect(model_, &QAbstractItemModel::modelReset, this, &LinePickerList::selectSelectedCards);
   connect(model_, &QAbstractItemModel::dataChanged, this, &LinePickerList::selectSelectedCards);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &LinePickerList::onReaderSelection);
 }
 
 void LinePickerList::selectSelectedCards() {
@@ -331,7 +337,22 @@ void LinePickerList::selectSelectedCards() {
     const QModelIndex index = model_->index(row);
     if (index.data(LinePickerListModel::selectedRole).toBool()) selected.select(index, index);
   }
+  const QScopedValueRollback syncing(syncingSelection_, true);
   selectionModel()->select(selected, QItemSelectionModel::ClearAndSelect);
+}
+
+QItemSelectionModel::SelectionFlags LinePickerList::selectionCommand(const QModelIndex& /*index*/,
+                                                                     const QEvent* /*event*/) const {
+  return QItemSelectionModel::NoUpdate;
+}
+
+// A reader chose a card (or took the selection off one): the card is activated as by a tap,
+// and the selection stays the selected line's until the rows say otherwise.
+void LinePickerList::onReaderSelection(const QItemSelection& selected) {
+  if (syncingSelection_) return;
+  const QModelIndexList chosen = selected.indexes();
+  selectSelectedCards();
+  if (!chosen.isEmpty()) activate(chosen.first());
 }
 
 QRect LinePickerList::revealCard(const QString& key) {

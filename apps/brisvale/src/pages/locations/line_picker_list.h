@@ -108,13 +108,17 @@ class LinePickerList final : public QListView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event = nullptr) const override;
 
  private:
   void activate(const QModelIndex& index);
   void selectSelectedCards();
+  void onReaderSelection(const QItemSelection& selected);
 
   LinePickerListModel* model_;
   LineCardDelegate* delegate_;
+  bool syncingSelection_ = false;
 };
 
 }  // namespace brisvale

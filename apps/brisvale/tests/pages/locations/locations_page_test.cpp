@@ -222,6 +222,36 @@ TEST_F(LocationsPageTest, ReadersGetTheSelectedLinesCardSelected) {
   }
 }
 
+// A reader chooses a line through its card's choice action, as a tap does, and hears a region
+// heading by its title.
+TEST_F(LocationsPageTest, AReaderChoosesALineByItsCardAndHearsHeadingsByTheirTitles) {
+  open({});
+  LinePickerList* view = picker().list(kChina);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+  ASSERT_NE(list, nullptr);
+  QStringList names;
+  QAccessibleInterface* card = nullptr;
+  for (int i = 0; i < list->childCount(); ++i) {
+    QAccessibleInterface* cell = list->child(i);
+    if (cell == nullptr) continue;
+    names.append(cell->text(QAccessible::Name));
+    if (names.last() == u"node-card-cn-sz-02") card = cell;
+  }
+  for (int row = 0; row < view->rows().rowCount(); ++row) {
+    const QModelIndex index = view->rows().index(row);
+    const QString key = index.data(LinePickerListModel::keyRole).toString();
+    if (!key.startsWith(u"node-region-")) continue;
+    EXPECT_TRUE(names.contains(index.data(Qt::DisplayRole).toString())) << key.toStdString();
+    EXPECT_FALSE(names.contains(key)) << key.toStdString();
+  }
+  ASSERT_NE(card, nullptr);
+  ASSERT_NE(card->actionInterface(), nullptr);
+  ASSERT_TRUE(card->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  card->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  settle();
+  EXPECT_EQ(chosenId(), QStringLiteral("cn-sz-02"));
+}
+
 TEST_F(LocationsPageTest, TheWarningIsADismissibleDialogInPlainText) {
   open({.language = "en"});
   showTab(kInternational);
