@@ -62,6 +62,10 @@ ProductMatrixCard::ProductMatrixCard(const ProductMatrixCardModel& model, std::f
   price_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   price_->setObjectName(QStringLiteral("planCard.price"));
   price_->setColour(AppThemeTokens::accent());
+  features_ = new QWidget(content);
+  auto* featureColumn = new QVBoxLayout(features_);
+  featureColumn->setContentsMargins(0, 0, 0, 0);
+  featureColumn->setSpacing(2);
   tagRow_ = new QWidget(content);
   tag_ = new StatusPill(QString(), AppThemeTokens::mutedText(), AppIcons::info, tagRow_);
   tag_->setObjectName(QStringLiteral("planCard.activation"));
@@ -74,15 +78,12 @@ ProductMatrixCard::ProductMatrixCard(const ProductMatrixCardModel& model, std::f
   titleRow->setSpacing(6);
   titleRow->addWidget(title_, 1);
   titleRow->addWidget(valueBadge_, 0, Qt::AlignTop);
-  features_ = new QVBoxLayout;
-  features_->setContentsMargins(0, 0, 0, 0);
-  features_->setSpacing(2);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
   column->addLayout(titleRow);
   column->addWidget(price_);
-  column->addLayout(features_);
+  column->addWidget(features_);
   column->addStretch(1);
   column->addSpacing(2);
   column->addWidget(tagRow_);
@@ -134,14 +135,15 @@ void ProductMatrixCard::setModel(const ProductMatrixCardModel& model) {
   while (featureLabels_.size() > model.featureLines.size()) delete featureLabels_.takeLast();
   for (qsizetype i = 0; i < model.featureLines.size(); ++i) {
     if (i == featureLabels_.size()) {
-      auto* line = new ElidedLabel(QString(), AppTextStyle::bodySmall, this);
+      auto* line = new ElidedLabel(QString(), AppTextStyle::bodySmall, features_);
       line->setMaxLines(1);
       line->setObjectName(QStringLiteral("planCard.feature"));
-      features_->addWidget(line);
+      features_->layout()->addWidget(line);
       featureLabels_.append(line);
     }
     featureLabels_[i]->setText(model.featureLines[i]);
   }
+  setShown(*features_, !featureLabels_.isEmpty());
   tag_->setLabel(model.activationBadge.text);
   tag_->setColour(toneColour(model.activationBadge.tone));
   tag_->setIcon(toneIcon(model.activationBadge.tone));

@@ -57,7 +57,7 @@ class ProductMatrixCard final : public QWidget {
   ElidedLabel* title_;
   FitTextLabel* valueBadge_;
   FitTextLabel* price_;
-  QVBoxLayout* features_;
+  QWidget* features_;  // the feature lines, after the price (readers follow the widgets' order)
   QList<ElidedLabel*> featureLabels_;
   QWidget* tagRow_;
   StatusPill* tag_;

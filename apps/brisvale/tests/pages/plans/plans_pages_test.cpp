@@ -3,6 +3,8 @@
 // plan's confirmation says commerce is off and stays, and a request submitted through the
 // wizard (against the backend simulator's store) shows as pending on the plans screen.
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 #include "../../services/account_api_test_support.h"
@@ -20,10 +22,12 @@
 #include "tools/devstack/backend/dedicated_store_area.h"
 #include "widget_finder.h"
 #include "widgets/elided_label.h"
+#include "widgets/fit_text_label.h"
 #include "widgets/gradient_scaffold.h"
 #include "widgets/icon_button.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
+#include "widgets/status_pill.h"
 
 namespace brisvale {
 namespace {
@@ -101,6 +105,30 @@ TEST_F(PlansPagesTest, AtTheNarrowWidthAShortTitleKeepsOneLineBesideItsBadge) {
     EXPECT_EQ(title->displayedLines().lines, QStringList{u"3 months"_s});
   }
   EXPECT_GE(badged, 1);
+}
+
+// A card reads its texts in the order it shows them: the feature lines after the price and
+// before the activation tag.
+TEST_F(PlansPagesTest, ReadersHearAPlanCardInTheOrderItShows) {
+  start(sample());
+  auto* wizard = qobject_cast<PurchaseFlowPage*>(pages().purchaseFlowPage(
+      screen.container(),
+      PurchaseFlowArgs::regionFirst(PurchaseProductKind::personal, u"SG"_s, DedicatedRegionGroup::international)));
+  push(wizard);
+  QWidget* card = testing::findByKey(*wizard, u"planCard.dedi_personal_overseas_3m");
+  ASSERT_NE(card, nullptr);
+  QAccessibleInterface* node = QAccessible::queryAccessibleInterface(card);
+  ASSERT_NE(node, nullptr);
+  const QStringList read = node->text(QAccessible::Description).split(u'\n');
+  const auto at = [&](const QString& text) { return read.indexOf(text); };
+  const auto* price = card->findChild<FitTextLabel*>(u"planCard.price"_s);
+  const auto* tag = card->findChild<StatusPill*>(u"planCard.activation"_s);
+  const QList<ElidedLabel*> features = card->findChildren<ElidedLabel*>(u"planCard.feature"_s);
+  ASSERT_TRUE(price && tag && !features.isEmpty());
+  EXPECT_EQ(at(tag->label()), read.size() - 1) << read.join(u" | ").toStdString();
+  for (const ElidedLabel* feature : features) {
+    EXPECT_GT(at(feature->text()), at(price->text())) << read.join(u" | ").toStdString();
+  }
 }
 
 TEST_F(PlansPagesTest, TheRegionStepShownAgainStartsAfresh) {
