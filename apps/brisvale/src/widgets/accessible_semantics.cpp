@@ -2,7 +2,10 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -91,6 +94,8 @@ bool isAccessibleStaticText(const QWidget& widget) {
   const AccessibleSemantics* semantics = semanticsOf(widget);
   return semantics && semantics->accessibleRole() == QAccessible::StaticText;
 }
+
+bool isAccessibleNodeOfItsOwn(const QWidget& widget) { return isNodeOfItsOwn(widget); }
 
 QString textsReadBy(const QWidget& control) {
   QStringList texts;
@@ -219,12 +224,101 @@ QAccessibleInterface* semanticsFactory(const QString& /*className*/, QObject* ob
   return semantics ? new SemanticsInterface(static_cast<QWidget*>(object), *semantics) : nullptr;
 }
 
+bool readersListen() { return QAccessible::isActive() || eventObserver != nullptr; }
+
+void notify(QAccessibleEvent& event) {
+  if (eventObserver != nullptr) eventObserver(event);
+  QAccessible::updateAccessibility(&event);
+}
+
+// Tells readers that the texts `reader` (a widget of the kit) shows have changed: a name
+// change where they name it, a description change where they describe it; a dialog around it
+// is named by its title, which may be one of them.
+void announceTextsOf(QWidget& reader) {
+  const auto send = [](QWidget& widget, QAccessible::Event type) {
+    QAccessibleEvent event(&widget, type);
+    notify(event);
+  };
+  const AccessibleSemantics* semantics = semanticsOf(reader);
+  if (semantics == nullptr) return;
+  const QAccessible::Role role = semantics->accessibleRole();
+  const bool keyed = role != QAccessible::StaticText && !reader.accessibleName().isEmpty();
+  if (!keyed) send(reader, QAccessible::NameChanged);
+  if (keyed || isAccessibleControlRole(role)) send(reader, QAccessible::DescriptionChanged);
+  for (QWidget* outer = reader.parentWidget(); outer; outer = outer->parentWidget()) {
+    const AccessibleSemantics* around = semanticsOf(*outer);
+    if (around && around->accessibleRole() == QAccessible::Dialog) {
+      send(*outer, outer->accessibleName().isEmpty() ? QAccessible::NameChanged : QAccessible::DescriptionChanged);
+    }
+  }
+}
+
+// A control's texts change too where no text of the kit says so: a part of it shown, hidden or
+// removed (a line of a card, a row of pills, a deleted feature). Watches those events of the
+// whole application while readers listen, and tells each control once per turn of the event
+// loop, with its texts as they are by then.
+class ShownTextsWatcher final : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShowToParent && type != QEvent::HideToParent && type != QEvent::ChildRemoved) return false;
+    if (!watched->isWidgetType() || !readersListen()) return false;
+    auto& widget = *static_cast<QWidget*>(watched);
+    if (type == QEvent::ChildRemoved) {
+      // The removed child may be half destroyed: only its parent is looked at.
+      mark(isControl(widget) ? &widget : readerOf(widget));
+    } else if (!isNodeOfItsOwn(widget)) {
+      mark(controlReading(widget));
+    }
+    return false;
+  }
+
+ private:
+  static QWidget* readerOf(const QWidget& widget) { return isNodeOfItsOwn(widget) ? nullptr : controlReading(widget); }
+
+  void mark(QWidget* control) {
+    if (control == nullptr || pending_.contains(control)) return;
+    pending_.append(control);
+    if (pending_.size() == 1) QMetaObject::invokeMethod(this, &ShownTextsWatcher::tell, Qt::QueuedConnection);
+  }
+
+  void tell() {
+    const QList<QPointer<QWidget>> controls = std::exchange(pending_, {});
+    for (const QPointer<QWidget>& control : controls) {
+      if (control) announceTextsOf(*control);
+    }
+  }
+
+  QList<QPointer<QWidget>> pending_;
+};
+
+void watchShownTexts() {
+  static QPointer<ShownTextsWatcher> watcher;
+  QCoreApplication* application = QCoreApplication::instance();
+  if (watcher || application == nullptr) return;
+  watcher = new ShownTextsWatcher(application);
+  application->installEventFilter(watcher);
+}
+
+class WatchWhileReadersListen final : public QAccessible::ActivationObserver {
+ public:
+  void accessibilityActiveChanged(bool active) override {
+    if (active) watchShownTexts();
+  }
+};
+
 }  // namespace
 
 AccessibleSemantics::AccessibleSemantics(QWidget& self, QAccessible::Role role) : self_(self), role_(role) {
   // Before any interface of such a widget can be asked for (GUI thread only).
   static const bool installed = [] {
     QAccessible::installFactory(&semanticsFactory);
+    // Lives as long as the process: the toolkit keeps it until its own end.
+    static auto* const observer = new WatchWhileReadersListen;
+    QAccessible::installActivationObserver(observer);
+    if (QAccessible::isActive()) watchShownTexts();
     return true;
   }();
   (void)installed;
@@ -236,7 +330,7 @@ void AccessibleSemantics::setAccessibleChecked(std::optional<bool> checked) {
   if (checked == checked_) return;
   const bool wasChecked = checked_.value_or(false);
   checked_ = checked;
-  if (!QAccessible::isActive() && eventObserver == nullptr) return;
+  if (!readersListen()) return;
   QAccessible::State changed;
   changed.checkable = true;
   changed.checked = wasChecked != checked_.value_or(false);
@@ -244,36 +338,20 @@ void AccessibleSemantics::setAccessibleChecked(std::optional<bool> checked) {
   notify(event);
 }
 
-void AccessibleSemantics::notify(QAccessibleEvent& event) {
-  if (eventObserver != nullptr) eventObserver(event);
-  QAccessible::updateAccessibility(&event);
-}
-
 AccessibleEventObserver installAccessibleEventObserver(AccessibleEventObserver observer) {
+  if (observer != nullptr) watchShownTexts();
   return std::exchange(eventObserver, observer);
 }
 
 void AccessibleSemantics::accessibleTextChanged() {
   // Nobody listens: spare the walk (and the interfaces Qt would make for the events).
-  if (!QAccessible::isActive() && eventObserver == nullptr) return;
-  const auto send = [](AccessibleSemantics& semantics, QAccessible::Event type) {
-    QAccessibleEvent event(&semantics.self_, type);
-    semantics.notify(event);
-  };
+  if (!readersListen()) return;
   // A text a control reads changes the control's texts, not a node of its own.
-  AccessibleSemantics* reader = this;
+  QWidget* reader = &self_;
   if (role_ == QAccessible::StaticText) {
-    if (AccessibleSemantics* control = semanticsOf(controlReading(self_))) reader = control;
+    if (QWidget* control = controlReading(self_)) reader = control;
   }
-  const bool keyed = reader->role_ != QAccessible::StaticText && !reader->self_.accessibleName().isEmpty();
-  if (!keyed) send(*reader, QAccessible::NameChanged);
-  if (keyed || isAccessibleControlRole(reader->role_)) send(*reader, QAccessible::DescriptionChanged);
-  // A dialog is named by its title, which may be this text.
-  for (QWidget* outer = reader->self_.parentWidget(); outer; outer = outer->parentWidget()) {
-    if (AccessibleSemantics* semantics = semanticsOf(outer); semantics && semantics->role_ == QAccessible::Dialog) {
-      send(*semantics, outer->accessibleName().isEmpty() ? QAccessible::NameChanged : QAccessible::DescriptionChanged);
-    }
-  }
+  announceTextsOf(*reader);
 }
 
 }  // namespace brisvale

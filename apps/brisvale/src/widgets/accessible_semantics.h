@@ -20,9 +20,11 @@ namespace brisvale {
 // - a control (a button, a page tab, a choice) reads its own text once: named by its
 //   automation key (the accessible name), or without one by its first text; described by its
 //   texts (those after the first without a key). The labels and icons inside it are left out
-//   of its children; the nodes of their own inside it (nested controls, fields) stay its
-//   children, reached through the plain containers between, with their texts their own.
-//   Unavailable while inert; checkable and checked for a choice;
+//   of its children (they are the kit's texts: a toolkit label's changes would reach no
+//   reader); the nodes of their own inside it (nested controls, fields) stay its children,
+//   with their texts their own: the kit's reached through the plain containers between, a
+//   toolkit widget only as a direct child (its own interface names the widget above it as its
+//   parent). Unavailable while inert; checkable and checked for a choice;
 // - a group (a card no one taps) is named by its key or unnamed, never by the texts inside
 //   it, which stay its children;
 // - a dialog or a pane is named by its text (its title).
@@ -50,12 +52,11 @@ class AccessibleSemantics {
   AccessibleSemantics(QWidget& self, QAccessible::Role role);
 
   // After the shown text changed: readers get a name change, or the control holding the text
-  // (or a control named by its key) a description change.
+  // (or a control named by its key) a description change. A part of a control shown, hidden
+  // or removed tells the control by itself.
   void accessibleTextChanged();
 
  private:
-  void notify(QAccessibleEvent& event);
-
   QWidget& self_;
   QAccessible::Role role_;
   std::optional<bool> checked_;
@@ -65,6 +66,9 @@ class AccessibleSemantics {
 bool isAccessibleControlRole(QAccessible::Role role);
 // Whether `widget` is a static text for readers: a label or a kit text.
 bool isAccessibleStaticText(const QWidget& widget);
+// Whether readers get `widget` as a node of its own inside a control (a nested control, a field,
+// a toolkit button), not as a part whose text the control reads.
+bool isAccessibleNodeOfItsOwn(const QWidget& widget);
 
 // The texts a control reads as its own, in child order: those of the visible labels and kit
 // texts under it, reached through plain containers; the texts of the nodes of their own inside

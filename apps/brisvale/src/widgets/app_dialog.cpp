@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/app_theme_tokens.h"
+#include "widgets/automation_key.h"
 #include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/overlay_host.h"
@@ -40,7 +41,7 @@ void AppDialogBox::build(const QString& title, QWidget* body, const QList<AppDia
   for (qsizetype i = 0; i < actions.size(); ++i) {
     const AppDialogAction& action = actions.at(i);
     auto* button = new QPushButton(action.label, actionsArea_);
-    button->setObjectName(action.objectName);
+    if (!action.key.isEmpty()) setAutomationKey(*button, action.key);
     setStyleVariant(*button, action.variant, action.colour);
     connect(button, &QPushButton::clicked, this, [this, result = action.result, closes = action.closes] {
       emit actionTriggered(result);

@@ -27,7 +27,7 @@ struct AppDialogAction {
   QVariant result;
   const char* variant = "text";
   std::optional<QColor> colour;
-  QString objectName;
+  QString key;  // its automation key, if any
   bool closes = true;
 };
 

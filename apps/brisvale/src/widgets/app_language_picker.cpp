@@ -16,8 +16,8 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_theme_tokens.h"
 #include "widgets/automation_key.h"
+#include "widgets/elided_label.h"
 #include "widgets/overlay_host.h"
-#include "widgets/plain_label.h"
 #include "widgets/shown_guard.h"
 #include "widgets/tappable.h"
 #include "widgets/visibility.h"
@@ -48,7 +48,9 @@ Tappable* makeRow(const RowSpec& spec, QWidget* parent) {
   row->setMinimumHeight(52);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(24, 0, 24, 0);
-  layout->addWidget(new PlainLabel(spec.text, AppTextStyle::bodyLarge, row), 1);
+  auto* label = new ElidedLabel(spec.text, AppTextStyle::bodyLarge, row);
+  label->setMaxLines(1);
+  layout->addWidget(label, 1, Qt::AlignVCenter);
   auto* check = new IconLabel(AppIcons::check, 22, AppThemeTokens::accent(), row);
   check->setObjectName(QString::fromLatin1(spec.name) + QStringLiteral(".check"));
   setShown(*check, spec.checked);

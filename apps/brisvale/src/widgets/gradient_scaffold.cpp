@@ -42,7 +42,11 @@ AppBar::AppBar(const QString& title, QWidget* parent)
   layout->addWidget(actions_);
 }
 
-void AppBar::setTitle(const QString& title) { title_->setText(title); }
+void AppBar::setTitle(const QString& title) {
+  if (title == title_->text()) return;
+  title_->setText(title);
+  if (Navigator* navigator = Navigator::of(this)) navigator->pageTitleChanged();
+}
 
 void AppBar::setBackLabel(const QString& label) { back_->setToolTip(label); }
 

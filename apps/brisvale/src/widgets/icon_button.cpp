@@ -26,4 +26,10 @@ void IconButton::changeEvent(QEvent* event) {
   }
 }
 
+bool IconButton::event(QEvent* event) {
+  // The tooltip is what readers get.
+  if (event->type() == QEvent::ToolTipChange) accessibleTextChanged();
+  return Tappable::event(event);
+}
+
 }  // namespace brisvale

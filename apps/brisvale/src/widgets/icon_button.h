@@ -26,6 +26,7 @@ class IconButton final : public Tappable {
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   IconLabel* icon_;

@@ -222,7 +222,10 @@ void Navigator::showTop() {
     setFocus(Qt::OtherFocusReason);
   }
   stack_->setCurrentWidget(page);
+  accessibleTextChanged();  // named by the top page's title
 }
+
+void Navigator::pageTitleChanged() { accessibleTextChanged(); }
 
 void Navigator::onPageDestroyed(QObject* page) {
   // Deleted from outside: the route goes, its waiter gets none.

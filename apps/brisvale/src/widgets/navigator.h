@@ -89,8 +89,9 @@ class Navigator final : public QWidget, public AccessibleSemantics {
   static Navigator* of(const QWidget* widget);
 
   // The focus rests on the navigator after a push: readers hear the top page's title (its app
-  // bar's), else the window's.
+  // bar's), else the window's. A new top page or title tells them its new name.
   QString accessibleText() const override;
+  void pageTitleChanged();
 
  signals:
   // After every push and pop.

@@ -119,7 +119,12 @@ void collect(QAccessibleInterface& node, const QString& path, int depth, QList<A
   if (depth > 64) return;
   for (int i = 0; i < node.childCount(); ++i) {
     QAccessibleInterface* child = node.child(i);
-    if (child == nullptr) continue;
+    if (child == nullptr) {
+      if (faults != nullptr) {
+        faults->append(QStringLiteral("child %1 of %2 counted but missing").arg(QString::number(i), here));
+      }
+      continue;
+    }
     // A reader asks a node for its parent and its index there (AT-SPI: GetIndexInParent).
     if (faults != nullptr && (child->parent() != &node || node.indexOfChild(child) != i)) {
       faults->append(QStringLiteral("child %1 of %2 names another parent or index: %3")
@@ -162,6 +167,22 @@ const QWidget* widgetOf(const AccessibleNode& node) {
   return node.object != nullptr && node.object->isWidgetType() ? static_cast<const QWidget*>(node.object) : nullptr;
 }
 
+// The toolkit labels `widget` merges into `control`: their text changes reach no reader (only
+// the kit's texts tell the control).
+void collectToolkitLabels(const QWidget& control, const QWidget& widget, QStringList& labels) {
+  for (QObject* child : widget.children()) {
+    if (!child->isWidgetType()) continue;
+    const auto* part = static_cast<const QWidget*>(child);
+    if (part->isWindow() || !part->isVisibleTo(&control)) continue;
+    if (dynamic_cast<const AccessibleSemantics*>(part) != nullptr) continue;
+    if (const auto* label = qobject_cast<const QLabel*>(part)) {
+      labels.append(label->text());
+    } else if (!isAccessibleNodeOfItsOwn(*part)) {
+      collectToolkitLabels(control, *part, labels);
+    }
+  }
+}
+
 // What a control reads wrong: nothing to do with it, a name joined from the texts inside it, a
 // text read again by a node under it (`nodes[at]` is the control, its subtree follows it).
 void checkControl(const QList<AccessibleNode>& nodes, qsizetype at, QStringList& faults) {
@@ -176,6 +197,13 @@ void checkControl(const QList<AccessibleNode>& nodes, qsizetype at, QStringList&
         std::count_if(inside.begin(), inside.end(), [&](const QString& text) { return nameLines.contains(text); });
     if (joined >= 2) {
       faults.append(QStringLiteral("control named by %1 texts inside it: %2").arg(joined).arg(control.path));
+    }
+  }
+  if (const QWidget* widget = widgetOf(control); widget && dynamic_cast<const AccessibleSemantics*>(widget)) {
+    QStringList labels;
+    collectToolkitLabels(*widget, *widget, labels);
+    for (const QString& label : labels) {
+      faults.append(QStringLiteral("toolkit label \"%1\" read by a control: %2").arg(label, control.path));
     }
   }
   const QStringList read = linesOf(control);
@@ -235,7 +263,8 @@ TreeReport checkAccessibilityTree(QWidget& window) {
     if (shown.endsWith(QChar(u'…'))) shown.chop(1);
     shown = shown.trimmed();
     const bool held = std::any_of(nodes.begin(), nodes.end(), [&](const AccessibleNode& node) {
-      return node.name.contains(shown) || node.description.contains(shown) || node.value.contains(shown);
+      return !node.state.invisible &&
+             (node.name.contains(shown) || node.description.contains(shown) || node.value.contains(shown));
     });
     if (!held) report.faults.append(QStringLiteral("drawn text not in the tree: \"%1\"").arg(text));
   }

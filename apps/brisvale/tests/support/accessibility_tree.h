@@ -28,13 +28,14 @@ QList<AccessibleNode> accessibleNodes(QWidget& window);
 // glyphs of the icon font and password masks left out), trimmed, empty ones left out.
 QStringList drawnTexts(QWidget& window);
 
-// What a reader of `window` misses or hears wrong, one line each: a drawn text no node's name,
-// description or value holds (an elided text by the part before its "…"), a button without a
-// name, a focusable node without a name; a control (button, tab, choice) that is neither
-// actionable, focusable nor unavailable; a control whose name joins two or more texts shown
-// inside it; a text a control reads (its name or description) read again by a node under it; a
-// static text named by its automation key or object name; a child whose parent or index is not
-// the node that lists it. No faults when sound.
+// What a reader of `window` misses or hears wrong, one line each: a drawn text no visible
+// node's name, description or value holds (an elided text by the part before its "…"), a
+// button without a name, a focusable node without a name; a control (button, tab, choice)
+// that is neither actionable, focusable nor unavailable; a control whose name joins two or more
+// texts shown inside it; a toolkit label a control reads (its changes reach no reader); a text
+// a control reads (its name or description) read again by a node under it; a static text named
+// by its automation key or object name; a child whose parent or index is not the node that
+// lists it, or that is counted but missing. No faults when sound.
 struct TreeReport {
   QStringList faults;
   int drawnTexts = 0;

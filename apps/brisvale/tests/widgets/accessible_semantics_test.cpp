@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +30,9 @@
 #include "widgets/fit_text_label.h"
 #include "widgets/form_text_field.h"
 #include "widgets/glass_card.h"
+#include "widgets/gradient_scaffold.h"
 #include "widgets/icon_button.h"
+#include "widgets/navigator.h"
 #include "widgets/plain_label.h"
 #include "widgets/primary_action_button.h"
 #include "widgets/scope_tab_bar.h"
@@ -64,17 +67,38 @@ class RecordedEvents {
   RecordedEvents& operator=(const RecordedEvents&) = delete;
 
   int count(const QObject* object, QAccessible::Event type) const {
-    int n = 0;
-    for (const auto& [source, kind] : events_) n += source == object && kind == type;
-    return n;
+    return static_cast<int>(told(object, type).size());
+  }
+
+  // What readers were told with each change of `type` of `object`: the name or description it
+  // had as the event was sent.
+  QStringList told(const QObject* object, QAccessible::Event type) const {
+    QStringList texts;
+    for (const Event& event : events_) {
+      if (event.source == object && event.type == type) texts.append(event.text);
+    }
+    return texts;
   }
 
  private:
-  static void record(QAccessibleEvent& event) { instance_->events_.emplace_back(event.object(), event.type()); }
+  struct Event {
+    const QObject* source;
+    QAccessible::Event type;
+    QString text;
+  };
+
+  static void record(QAccessibleEvent& event) {
+    QString text;
+    if (QAccessibleInterface* node = event.accessibleInterface()) {
+      if (event.type() == QAccessible::NameChanged) text = node->text(QAccessible::Name);
+      if (event.type() == QAccessible::DescriptionChanged) text = node->text(QAccessible::Description);
+    }
+    instance_->events_.push_back(Event{event.object(), event.type(), text});
+  }
 
   static inline RecordedEvents* instance_ = nullptr;
   AccessibleEventObserver previous_ = nullptr;
-  std::vector<std::pair<const QObject*, QAccessible::Event>> events_;
+  std::vector<Event> events_;
 };
 
 TEST(AccessibleSemanticsTest, AnElidedLabelGivesItsWholeTextAsStaticText) {
@@ -113,6 +137,65 @@ TEST(AccessibleSemanticsTest, ATextChangeReachesAReaderOfTheControlReadingItOrOf
   EXPECT_EQ(events.count(&card, QAccessible::DescriptionChanged), 1);
   state->setText(QStringLiteral("已连接"));
   EXPECT_EQ(events.count(state, QAccessible::NameChanged), 1);
+}
+
+// A part of a control shown, hidden or removed changes what the control reads: readers are
+// told once a turn, with the texts as they are by then (whether set before or after showing).
+TEST(AccessibleSemanticsTest, APartShownHiddenOrRemovedRetellsTheControlsTexts) {
+  Tappable card;
+  card.setAction([] {});
+  setAutomationKey(card, u"order-card");
+  auto* column = new QVBoxLayout(&card);
+  column->addWidget(new ElidedLabel(u"Order 1"_s, AppTextStyle::titleMedium));
+  auto* note = new ElidedLabel(QString(), AppTextStyle::bodySmall);
+  column->addWidget(note);
+  note->hide();
+  auto* pills = new QWidget;
+  (new QHBoxLayout(pills))->addWidget(new ElidedLabel(u"推荐"_s, AppTextStyle::labelSmall));
+  column->addWidget(pills);
+  card.show();
+  QCoreApplication::processEvents();
+  const RecordedEvents events;
+  const auto toldLast = [&] {
+    QCoreApplication::processEvents();
+    const QStringList told = events.told(&card, QAccessible::DescriptionChanged);
+    return told.isEmpty() ? u"(nothing)"_s : told.last();
+  };
+
+  note->setText(u"Awaiting payment"_s);
+  note->show();
+  EXPECT_EQ(toldLast(), u"Order 1\nAwaiting payment\n推荐"_s);
+  const int before = events.count(&card, QAccessible::DescriptionChanged);
+  pills->hide();
+  EXPECT_EQ(toldLast(), u"Order 1\nAwaiting payment"_s);
+  EXPECT_EQ(events.count(&card, QAccessible::DescriptionChanged), before + 1);
+  delete note;
+  EXPECT_EQ(toldLast(), u"Order 1"_s);
+  // The parts tell nothing of their own.
+  EXPECT_EQ(events.count(pills, QAccessible::NameChanged), 0);
+}
+
+TEST(AccessibleSemanticsTest, ANewTextOfAnIconButtonOrAPageIsTold) {
+  IconButton back(u'\ue5c4', QStringLiteral("返回"));
+  back.setAction([] {});
+  setAutomationKey(back, u"appBar.back");
+  const RecordedEvents events;
+  back.setToolTip(QStringLiteral("Back"));
+  EXPECT_EQ(events.told(&back, QAccessible::DescriptionChanged), QStringList{u"Back"_s});
+
+  // The navigator is named by the top page's title.
+  Navigator navigator(new GradientScaffold(new AppBar(u"线路"_s), new QWidget));
+  navigator.pushWithoutResult(new GradientScaffold(new AppBar(u"选择地区"_s), new QWidget));
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(events.told(&navigator, QAccessible::NameChanged).isEmpty());
+  EXPECT_EQ(events.told(&navigator, QAccessible::NameChanged).last(), u"选择地区"_s);
+  navigator.pop();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(events.told(&navigator, QAccessible::NameChanged).last(), u"线路"_s);
+  auto* bar = navigator.top()->findChild<AppBar*>();
+  ASSERT_NE(bar, nullptr);
+  bar->setTitle(u"Lines"_s);
+  EXPECT_EQ(events.told(&navigator, QAccessible::NameChanged).last(), u"Lines"_s);
 }
 
 TEST(AccessibleSemanticsTest, AKeyedControlIsNamedByItsKeyAndDescribedByWhatItShows) {
@@ -447,11 +530,14 @@ TEST(AccessibleSemanticsTest, PaintedButtonsGiveTheirLabelOrToolTip) {
   EXPECT_EQ(nodeOf(back).text(QAccessible::Description), QStringLiteral("返回"));
 }
 
-TEST(AccessibleSemanticsTest, ADialogIsNamedByItsTitle) {
+TEST(AccessibleSemanticsTest, ADialogIsNamedByItsTitleAndItsButtonsByTheirKeys) {
   AppDialogBox box(QStringLiteral("确认选择"), QStringLiteral("该线路正在维护。"),
-                   {{QStringLiteral("继续"), true, "filled", std::nullopt, QStringLiteral("continue")}});
+                   {{QStringLiteral("继续"), true, "filled", std::nullopt, QStringLiteral("nodeWarning.continue")}});
   EXPECT_EQ(nodeOf(box).role(), QAccessible::Dialog);
   EXPECT_EQ(nodeOf(box).text(QAccessible::Name), QStringLiteral("确认选择"));
+  ASSERT_NE(box.button(0), nullptr);
+  EXPECT_EQ(nodeOf(*box.button(0)).text(QAccessible::Name), QStringLiteral("nodeWarning.continue"));
+  EXPECT_EQ(nodeOf(*box.button(0)).text(QAccessible::Description), QStringLiteral("继续"));
 }
 
 TEST(AccessibleSemanticsTest, ATextFieldIsLabelledByItsLabelAndKeepsItsKey) {
@@ -595,6 +681,15 @@ INSTANTIATE_TEST_SUITE_P(
                                       window.layout()->addWidget(button);
                                     },
                                     {u"text read twice: \"连接\""_s}},
+                      TreeFaultCase{"aToolkitLabelInAKitControl",
+                                    [](QWidget& window) {
+                                      auto* row = new Tappable;
+                                      row->setAction([] {});
+                                      setAutomationKey(*row, u"appLanguage.en");
+                                      (new QHBoxLayout(row))->addWidget(new PlainLabel(u"English"_s));
+                                      window.layout()->addWidget(row);
+                                    },
+                                    {u"toolkit label \"English\" read by a control"_s}},
                       TreeFaultCase{
                           "aStaticTextNamedByItsKey",
                           [](QWidget& window) {

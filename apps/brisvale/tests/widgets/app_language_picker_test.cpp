@@ -12,8 +12,8 @@
 #include "platform/state/provider_container.h"
 #include "platform/storage/memory_preference_store.h"
 #include "services/cache/preference_store_source.h"
+#include "widgets/elided_label.h"
 #include "widgets/overlay_host.h"
-#include "widgets/plain_label.h"
 #include "widgets/tappable.h"
 
 namespace brisvale {
@@ -54,7 +54,7 @@ class AppLanguagePickerTest : public ::testing::Test {
     QWidget* check = window_.findChild<QWidget*>(QString::fromLatin1(name) + QStringLiteral(".check"));
     return check != nullptr && check->isVisibleTo(&window_);
   }
-  QString text(const char* name) const { return row(name)->findChild<PlainLabel*>()->text(); }
+  QString text(const char* name) const { return row(name)->findChild<ElidedLabel*>()->text(); }
 
   platform::VirtualScheduler scheduler_;
   platform::ScopedScheduler useScheduler_{scheduler_};

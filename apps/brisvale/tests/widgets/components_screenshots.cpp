@@ -50,7 +50,7 @@ QWidget* gallery(const ShotLanguage& l, Part part) {
     cardColumn->setContentsMargins(0, 0, 0, 0);
     cardColumn->setSpacing(8);
     cardColumn->addWidget(
-        new PlainLabel(l.pick(QStringLiteral("当前线路"), QStringLiteral("Current line")), AppTextStyle::titleMedium));
+        new ElidedLabel(l.pick(QStringLiteral("当前线路"), QStringLiteral("Current line")), AppTextStyle::titleMedium));
     auto* detail = new ElidedLabel(
         l.pick(QStringLiteral("香港 · 稳定线路，支持流媒体与日常浏览，延迟低且连接稳定，适合长时间使用。"),
                QStringLiteral("Hong Kong · a stable line for streaming and daily browsing, "

@@ -29,19 +29,19 @@ QFont emojiFont(int pixelSize) {
 
 }  // namespace
 
-RegionCountryBadge::RegionCountryBadge(int diameter, QWidget* parent) : QWidget(parent), emoji_(new PlainLabel(this)) {
+RegionCountryBadge::RegionCountryBadge(int diameter, QWidget* parent)
+    : QWidget(parent), AccessibleSemantics(*this, QAccessible::StaticText) {
   setFixedSize(diameter, diameter);
-  emoji_->setAlignment(Qt::AlignCenter);
-  emoji_->setFont(emojiFont(diameter * 11 / 20));
-  emoji_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(emoji_);
+  setFont(emojiFont(diameter * 11 / 20));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void RegionCountryBadge::setFlag(const QString& flag) { emoji_->setText(flag); }
-
-QString RegionCountryBadge::flag() const { return emoji_->text(); }
+void RegionCountryBadge::setFlag(const QString& flag) {
+  if (flag == flag_) return;
+  flag_ = flag;
+  update();
+  accessibleTextChanged();
+}
 
 void RegionCountryBadge::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
@@ -49,6 +49,8 @@ void RegionCountryBadge::paintEvent(QPaintEvent* /*event*/) {
   painter.setPen(QPen(QColor::fromRgba(AppThemeTokens::kHairline), 1));
   painter.setBrush(AppThemeTokens::withOpacity(AppThemeTokens::text(), 8));
   painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(rect(), Qt::AlignCenter, flag_);
 }
 
 RegionReviewTag::RegionReviewTag(const QString& label, QWidget* parent)

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "pages/plans/dedicated_region_panel_model.h"
+#include "widgets/accessible_semantics.h"
 #include "widgets/selectable_tile.h"
 
 class QVBoxLayout;
@@ -26,19 +27,20 @@ class PlainLabel;
 using RegionTap = std::function<void(const QString& code)>;
 
 // A round badge with a flag emoji.
-class RegionCountryBadge final : public QWidget {
+class RegionCountryBadge final : public QWidget, public AccessibleSemantics {
   Q_OBJECT
 
  public:
   explicit RegionCountryBadge(int diameter, QWidget* parent = nullptr);
   void setFlag(const QString& flag);
-  QString flag() const;
+  QString flag() const { return flag_; }
+  QString accessibleText() const override { return flag_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  PlainLabel* emoji_;
+  QString flag_;
 };
 
 // An orange pill with its label on one line.
