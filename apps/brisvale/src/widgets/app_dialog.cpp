@@ -19,7 +19,7 @@ namespace brisvale {
 AppDialogBox::AppDialogBox(const QString& title, const QString& message, const QList<AppDialogAction>& actions,
                            QWidget* parent)
     : QWidget(parent), AccessibleSemantics(*this, QAccessible::Dialog) {
-  message_ = new ElidedLabel(message, AppTextStyle::bodyMedium, this);
+  message_ = new ElidedLabel(message, AppTextStyle::bodyMedium);  // placed by build()
   message_->setColour(AppThemeTokens::mutedText());
   message_->setLineHeight(1.45);
   message_->setObjectName(QStringLiteral("appDialog.message"));
@@ -37,6 +37,8 @@ void AppDialogBox::build(const QString& title, QWidget* body, const QList<AppDia
   setMaximumWidth(kMaxWidth);
   title_ = new ElidedLabel(title, AppTextStyle::titleLarge, this);
   title_->setObjectName(QStringLiteral("appDialog.title"));
+  // Readers follow the children's order: the title, the body, then the buttons.
+  if (body != nullptr) body->setParent(this);
   actionsArea_ = new QWidget(this);
   for (qsizetype i = 0; i < actions.size(); ++i) {
     const AppDialogAction& action = actions.at(i);
@@ -57,7 +59,6 @@ void AppDialogBox::build(const QString& title, QWidget* body, const QList<AppDia
   layout->setSpacing(0);
   layout->addWidget(title_);
   if (body != nullptr) {
-    body->setParent(this);
     layout->addSpacing(12);
     layout->addWidget(body);
   }

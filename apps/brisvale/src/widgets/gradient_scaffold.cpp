@@ -71,7 +71,7 @@ void AppBar::updateBack() {
 }
 
 GradientScaffold::GradientScaffold(AppBar* appBar, QWidget* body, QMargins padding, QWidget* parent)
-    : QWidget(parent), appBar_(appBar), body_(body), bodyFrame_(new QWidget(this)) {
+    : QWidget(parent), appBar_(appBar), body_(body) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -79,6 +79,8 @@ GradientScaffold::GradientScaffold(AppBar* appBar, QWidget* body, QMargins paddi
   if (appBar_ != nullptr) {
     layout->addWidget(appBar_);
   }
+  // After the app bar: readers follow the children's order.
+  bodyFrame_ = new QWidget(this);
   auto* frameLayout = new QVBoxLayout(bodyFrame_);
   frameLayout->setContentsMargins(padding);
   if (body_ != nullptr) {

@@ -110,6 +110,44 @@ bool offersAnAction(QAccessibleInterface& node) {
                      [](const QString& name) { return name != QAccessibleActionInterface::setFocusAction(); });
 }
 
+// Whether a reader hears anything of `node` or under it.
+bool holdsText(QAccessibleInterface& node, int depth = 0) {
+  if (!node.text(QAccessible::Name).isEmpty() || !node.text(QAccessible::Description).isEmpty() ||
+      !node.text(QAccessible::Value).isEmpty()) {
+    return true;
+  }
+  for (int i = 0; depth < 64 && i < node.childCount(); ++i) {
+    QAccessibleInterface* child = node.child(i);
+    if (child != nullptr && !child->state().invisible && holdsText(*child, depth + 1)) return true;
+  }
+  return false;
+}
+
+// Readers go through a node's children in order: one shown wholly above an earlier one (and
+// beside it, not in another column) is heard after what it stands over.
+void checkReadingOrder(QAccessibleInterface& node, const QString& path, QStringList& faults) {
+  QList<QAccessibleInterface*> shown;
+  for (int i = 0; i < node.childCount(); ++i) {
+    QAccessibleInterface* child = node.child(i);
+    if (child != nullptr && !child->state().invisible && !child->rect().isEmpty() && holdsText(*child)) {
+      shown.append(child);
+    }
+  }
+  for (qsizetype later = 1; later < shown.size(); ++later) {
+    const QRect after = shown[later]->rect();
+    for (qsizetype earlier = 0; earlier < later; ++earlier) {
+      const QRect before = shown[earlier]->rect();
+      const bool above = after.bottom() < before.top();
+      const bool sameColumn = after.left() <= before.right() && before.left() <= after.right();
+      if (above && sameColumn) {
+        faults.append(QStringLiteral("read after what it stands over: %1 after %2 in %3")
+                          .arg(describe(*shown[later]), describe(*shown[earlier]), path));
+        break;
+      }
+    }
+  }
+}
+
 void collect(QAccessibleInterface& node, const QString& path, int depth, QList<AccessibleNode>& nodes,
              QStringList* faults) {
   const QString here = path.isEmpty() ? describe(node) : path + QStringLiteral(" > ") + describe(node);
@@ -117,6 +155,7 @@ void collect(QAccessibleInterface& node, const QString& path, int depth, QList<A
                               node.text(QAccessible::Value), node.state(), here, depth, node.object(),
                               offersAnAction(node)});
   if (depth > 64) return;
+  if (faults != nullptr) checkReadingOrder(node, here, *faults);
   for (int i = 0; i < node.childCount(); ++i) {
     QAccessibleInterface* child = node.child(i);
     if (child == nullptr) {

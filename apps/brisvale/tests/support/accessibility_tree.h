@@ -35,7 +35,8 @@ QStringList drawnTexts(QWidget& window);
 // texts shown inside it; a toolkit label a control reads (its changes reach no reader); a text
 // a control reads (its name or description) read again by a node under it; a static text named
 // by its automation key or object name; a child whose parent or index is not the node that
-// lists it, or that is counted but missing. No faults when sound.
+// lists it, or that is counted but missing; a child heard after an earlier one it stands
+// wholly above (in the same column). No faults when sound.
 struct TreeReport {
   QStringList faults;
   int drawnTexts = 0;

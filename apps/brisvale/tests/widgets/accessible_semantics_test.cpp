@@ -538,6 +538,12 @@ TEST(AccessibleSemanticsTest, ADialogIsNamedByItsTitleAndItsButtonsByTheirKeys) 
   ASSERT_NE(box.button(0), nullptr);
   EXPECT_EQ(nodeOf(*box.button(0)).text(QAccessible::Name), QStringLiteral("nodeWarning.continue"));
   EXPECT_EQ(nodeOf(*box.button(0)).text(QAccessible::Description), QStringLiteral("继续"));
+  // Read in the order shown: the title, the message, the buttons.
+  QStringList order;
+  for (const testing::AccessibleNode& node : testing::accessibleNodes(box)) {
+    if (node.depth > 0 && !node.name.isEmpty()) order.append(node.name);
+  }
+  EXPECT_EQ(order, (QStringList{u"确认选择"_s, u"该线路正在维护。"_s, u"nodeWarning.continue"_s}));
 }
 
 TEST(AccessibleSemanticsTest, ATextFieldIsLabelledByItsLabelAndKeepsItsKey) {
@@ -681,6 +687,14 @@ INSTANTIATE_TEST_SUITE_P(
                                       window.layout()->addWidget(button);
                                     },
                                     {u"text read twice: \"连接\""_s}},
+                      TreeFaultCase{"aHeadingHeardAfterWhatItHeads",
+                                    [](QWidget& window) {
+                                      auto* body = new ElidedLabel(u"正文"_s, AppTextStyle::bodyMedium, &window);
+                                      auto* heading = new ElidedLabel(u"标题"_s, AppTextStyle::titleLarge);
+                                      window.layout()->addWidget(heading);
+                                      window.layout()->addWidget(body);
+                                    },
+                                    {u"read after what it stands over"_s}},
                       TreeFaultCase{"aToolkitLabelInAKitControl",
                                     [](QWidget& window) {
                                       auto* row = new Tappable;

@@ -76,10 +76,11 @@ CatalogInternationalRegionPanel::CatalogInternationalRegionPanel(const CatalogIn
   featuredColumn->addWidget(featuredHint_);
   column->addWidget(featuredBox_);
 
-  sectionsColumn_ = new QVBoxLayout;
+  sectionsBox_ = new QWidget(this);
+  sectionsColumn_ = new QVBoxLayout(sectionsBox_);
   sectionsColumn_->setContentsMargins(0, 0, 0, 0);
   sectionsColumn_->setSpacing(18);
-  column->addLayout(sectionsColumn_);
+  column->addWidget(sectionsBox_);
 
   reviewHint_ = regionHintLine(QString(), false, this);
   column->addWidget(reviewHint_);
@@ -112,7 +113,7 @@ void CatalogInternationalRegionPanel::setSections(const QList<RegionSectionModel
     gone.box->deleteLater();
   }
   while (sections_.size() < sections.size()) {
-    auto* box = new QWidget(this);
+    auto* box = new QWidget(sectionsBox_);
     auto* block = new QVBoxLayout(box);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(10);
@@ -127,6 +128,7 @@ void CatalogInternationalRegionPanel::setSections(const QList<RegionSectionModel
     sections_[i].header->setTexts(sections[i].emoji, sections[i].title);
     sections_[i].list->setTiles(sections[i].rows, model_.reviewLabel, tap);
   }
+  setShown(*sectionsBox_, !sections_.isEmpty());
 }
 
 void CatalogInternationalRegionPanel::setOnTap(RegionTap onTap) { onTap_ = std::move(onTap); }

@@ -73,6 +73,7 @@ class CatalogInternationalRegionPanel final : public QWidget {
   RegionSectionHeader* featuredHeader_;
   RegionFeaturedGrid* featured_;
   ElidedLabel* featuredHint_;
+  QWidget* sectionsBox_;  // the continents, before the review hint (readers follow the widgets' order)
   QVBoxLayout* sectionsColumn_;
   QList<Section> sections_;
   ElidedLabel* reviewHint_;
