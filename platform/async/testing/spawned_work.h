@@ -31,22 +31,36 @@ class SpawnedWork final {
   // Runs the event loop until none of them runs, across a whole turn: a task that ends by
   // queueing more work (a rebuild, a resumed wait) is not the end of it.
   ::testing::AssertionResult waitUntilEnded(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);  // what is queued now starts first
-    bool quietBefore = false;
-    const bool ended = waitUntil(
-        [&] {
-          const bool quiet = running() == 0;
-          const bool held = quiet && quietBefore;
-          quietBefore = quiet;
-          return held;
-        },
-        timeout);
-    if (ended) return ::testing::AssertionSuccess();
+    if (settlesAt(0, timeout)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "waited " << timeout.count() << " ms for the spawned work to end; "
                                          << running() << " task(s) still running";
   }
 
+  // The same until exactly `count` of them run (a load held open while the rest has ended):
+  // what the work that ended queued has run, and started nothing that still runs.
+  ::testing::AssertionResult waitUntilOnly(std::size_t count,
+                                           std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+    if (settlesAt(count, timeout)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited " << timeout.count() << " ms for " << count
+                                         << " spawned task(s) alone to run; " << running() << " running";
+  }
+
  private:
+  // Whether `count` of them run on two looks with a batch of events between, after what was
+  // queued when it began has run.
+  bool settlesAt(std::size_t count, std::chrono::milliseconds timeout) const {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);  // what is queued now starts first
+    bool heldBefore = false;
+    return waitUntil(
+        [&] {
+          const bool holds = running() == count;
+          const bool settled = holds && heldBefore;
+          heldBefore = holds;
+          return settled;
+        },
+        timeout);
+  }
+
   std::size_t before_;
 };
 

@@ -69,5 +69,31 @@ TEST(SpawnedWorkTest, CountsOnlyWhatWasSpawnedAfterItAndSaysWhatStillRunsWhenItT
   EXPECT_TRUE(everything.waitUntilEnded());
 }
 
+// Waiting for all but a held task: the wait follows what an ending task queued as
+// waitUntilEnded does, and ends only when the held one runs alone.
+TEST(SpawnedWorkTest, WaitUntilOnlyFollowsQueuedWorkBesideAHeldTask) {
+  RealScheduler scheduler;
+  QObject context;
+  CancelSource stop;
+  bool second = false;
+  const SpawnedWork work;
+  spawn(runsUntilCancelled(scheduler, stop.token()));
+  auto first = [](Scheduler& scheduler, QObject& context, bool& second) -> QCoro::Task<void> {
+    co_await scheduler.delay(5ms);
+    QMetaObject::invokeMethod(
+        &context, [&scheduler, &second] { spawn(waitsThenMarks(scheduler, 20ms, second)); }, Qt::QueuedConnection);
+  };
+  spawn(first(scheduler, context, second));
+  ASSERT_TRUE(work.waitUntilOnly(1));
+  EXPECT_TRUE(second);
+  EXPECT_EQ(work.running(), 1u);
+
+  const ::testing::AssertionResult alone = work.waitUntilOnly(0, 20ms);
+  EXPECT_FALSE(alone);
+  EXPECT_STREQ(alone.message(), "waited 20 ms for 0 spawned task(s) alone to run; 1 running");
+  stop.cancel();
+  EXPECT_TRUE(work.waitUntilEnded());
+}
+
 }  // namespace
 }  // namespace platform::testing

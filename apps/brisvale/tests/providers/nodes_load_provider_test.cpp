@@ -334,7 +334,8 @@ TEST_F(NodesLoadTest, AFirstLoadOfTheEndedSessionIsNotStoredAndTheReloadIs) {
   ASSERT_TRUE(spinUntil([&] { return api->answers.calls() == 2; }));
   ASSERT_EQ(work.running(), 2u);  // alice's load and the reload, both waiting for their answers
   api->answers.release();         // alice's late answer
-  ASSERT_TRUE(spinUntil([&] { return work.running() == 1; }));  // her load has handled it
+  // Her load has handled it, and what its end queued has run.
+  ASSERT_TRUE(work.waitUntilOnly(1));
   EXPECT_FALSE(stored(CacheKeys::nodes));
   api->answers.release();
   const auto state = settled();

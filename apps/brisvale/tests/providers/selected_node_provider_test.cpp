@@ -335,7 +335,8 @@ TEST_F(SelectedNodeTest, AfterSignOutOnlyTheNewSessionsListReconcilesTheSelectio
 
   api->answers.release();  // alice's late list: dropped, no reconcile against it
   platform::waitForTask(std::move(late));
-  ASSERT_TRUE(spinUntil([&] { return work.running() == 1; }));  // only the reload waits: no store started
+  // What the late list's end queued has run, and only the reload waits: no store was started.
+  ASSERT_TRUE(work.waitUntilOnly(1));
   EXPECT_EQ(selected()->id, "jp-01");
   EXPECT_FALSE(stored(CacheKeys::selectedNode));
 
