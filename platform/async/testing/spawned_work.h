@@ -20,13 +20,11 @@ namespace platform::testing {
 
 class SpawnedWork final {
  public:
-  SpawnedWork() : before_(runningSpawnedTasks()) {}
+  SpawnedWork() : mark_(spawnMark()) {}
 
-  // The spawned tasks running beyond those that ran when this was made.
-  std::size_t running() const {
-    const std::size_t now = runningSpawnedTasks();
-    return now > before_ ? now - before_ : 0;
-  }
+  // The tasks spawned after this was made that still run (those that ran before it are not
+  // counted, whether they end or not).
+  std::size_t running() const { return runningSpawnedTasksSince(mark_); }
 
   // Runs the event loop until none of them runs, across a whole turn: a task that ends by
   // queueing more work (a rebuild, a resumed wait) is not the end of it.
@@ -61,7 +59,7 @@ class SpawnedWork final {
         timeout);
   }
 
-  std::size_t before_;
+  SpawnMark mark_;
 };
 
 }  // namespace platform::testing

@@ -123,5 +123,37 @@ TEST(Spawn, KeepsTheCoroutineAliveUntilItFinishes) {
   EXPECT_TRUE(capture.messages.isEmpty());
 }
 
+QCoro::Task<void> waitsFor(Scheduler& scheduler, std::chrono::seconds delay) { co_await scheduler.delay(delay); }
+
+// Each task is counted by its start: a mark counts only the tasks started after it, whichever
+// ends first, and a task that ran at the mark never counts, also once it has ended.
+TEST(Spawn, TheTasksStartedAfterAMarkAreCountedByThemselves) {
+  VirtualScheduler scheduler;
+  const SpawnMark start = spawnMark();
+  spawn(waitsFor(scheduler, 20s));  // ran at `mark`; ends second
+  const SpawnMark mark = spawnMark();
+  EXPECT_EQ(runningSpawnedTasksSince(mark), 0u);
+  spawn(waitsFor(scheduler, 10s));  // ends first
+  spawn(waitsFor(scheduler, 30s));  // ends last
+  const SpawnMark later = spawnMark();
+  EXPECT_EQ(runningSpawnedTasksSince(start), 3u);
+  EXPECT_EQ(runningSpawnedTasksSince(mark), 2u);
+  EXPECT_EQ(runningSpawnedTasksSince(later), 0u);
+
+  scheduler.advanceBy(10s);
+  EXPECT_EQ(runningSpawnedTasksSince(start), 2u);
+  EXPECT_EQ(runningSpawnedTasksSince(mark), 1u);
+  scheduler.advanceBy(10s);  // the task from before the mark ends: the count after it stays
+  EXPECT_EQ(runningSpawnedTasksSince(start), 1u);
+  EXPECT_EQ(runningSpawnedTasksSince(mark), 1u);
+  spawn(waitsFor(scheduler, 5s));
+  EXPECT_EQ(runningSpawnedTasksSince(mark), 2u);
+  EXPECT_EQ(runningSpawnedTasksSince(later), 1u);
+  scheduler.advanceBy(10s);
+  EXPECT_EQ(runningSpawnedTasksSince(start), 0u);
+  EXPECT_EQ(runningSpawnedTasksSince(mark), 0u);
+  EXPECT_EQ(scheduler.pendingTimers(), 0u);
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The tests' wait for spawned work: it follows work that queues more work as it ends, counts
-// only what was spawned after it began, and a wait that times out says how much still runs.
+// only what was spawned after it began (by task, not by total), and a wait that times out says
+// how much still runs.
 
 #include "platform/async/testing/spawned_work.h"
 
@@ -66,6 +67,28 @@ TEST(SpawnedWorkTest, CountsOnlyWhatWasSpawnedAfterItAndSaysWhatStillRunsWhenItT
   EXPECT_STREQ(ended.message(), "waited 20 ms for the spawned work to end; 1 task(s) still running");
 
   stop.cancel();
+  EXPECT_TRUE(everything.waitUntilEnded());
+}
+
+// Each spawned task is told apart: one that ran before the SpawnedWork was made and ends while a
+// newer one runs leaves the newer one counted (a difference of totals would read 0 here).
+TEST(SpawnedWorkTest, AnOlderTaskThatEndsDoesNotEndTheWaitForANewerOne) {
+  RealScheduler scheduler;
+  CancelSource older;
+  CancelSource newer;
+  const SpawnedWork everything;
+  spawn(runsUntilCancelled(scheduler, older.token()));
+  const SpawnedWork work;
+  spawn(runsUntilCancelled(scheduler, newer.token()));
+  older.cancel();
+  ASSERT_TRUE(everything.waitUntilOnly(1));  // the older one has ended
+  EXPECT_EQ(work.running(), 1u);
+  const ::testing::AssertionResult ended = work.waitUntilEnded(50ms);
+  EXPECT_FALSE(ended);
+  EXPECT_STREQ(ended.message(), "waited 50 ms for the spawned work to end; 1 task(s) still running");
+
+  newer.cancel();
+  EXPECT_TRUE(work.waitUntilEnded());
   EXPECT_TRUE(everything.waitUntilEnded());
 }
 
