@@ -210,14 +210,14 @@ ClientHarness::~ClientHarness() {
     // What the client left running (requests in flight, polls) ends before the stand-ins go,
     // so no request of it is still under way when the process ends: first with the backend
     // answering, then, for what still waits (a held answer, a stall), with it cut off.
-    const std::size_t baseline = spawnedBefore_;
-    const auto drained = [baseline] { return platform::runningSpawnedTasks() <= baseline; };
+    const platform::SpawnMark started = spawnedFrom_;
+    const auto drained = [started] { return platform::runningSpawnedTasksSince(started) == 0; };
     const QString what = QStringLiteral("the client's background work to end");
     if (!waitUntil(drained, what, std::chrono::seconds(5))) {
       stack_->backend.setDown(true);
       const ::testing::AssertionResult ended = waitUntil(drained, what);
       if (!ended) {
-        ADD_FAILURE() << ended.message() << " (" << platform::runningSpawnedTasks() - baseline << " still running)";
+        ADD_FAILURE() << ended.message() << " (" << platform::runningSpawnedTasksSince(started) << " still running)";
       }
     }
   }
@@ -292,7 +292,7 @@ bool ClientHarness::signInBeforeStart(const QString& email, const QString& passw
 
   // The pointer away from the window: nothing shows a hover the test did not ask for.
   QCursor::setPos(-100, -100);
-  spawnedBefore_ = platform::runningSpawnedTasks();
+  spawnedFrom_ = platform::spawnMark();
   client_ = std::make_unique<ClientApplication>(clientRunOptions());
   if (!client_->isPrimary()) {
     return ::testing::AssertionFailure() << "another client holds the single-instance lock";

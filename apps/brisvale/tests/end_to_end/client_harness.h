@@ -41,6 +41,7 @@
 #include <optional>
 
 #include "pages/page_factories.h"
+#include "platform/async/spawn.h"
 #include "platform/core/json.h"
 #include "platform/state/provider_container.h"
 
@@ -180,7 +181,7 @@ class ClientHarness final {
   Options options_;
   QTemporaryDir folder_;
   QString deviceId_;
-  std::size_t spawnedBefore_ = 0;
+  platform::SpawnMark spawnedFrom_{};  // the client's tasks: those spawned after this mark
   std::unique_ptr<Stack> stack_;
   std::unique_ptr<ClientApplication> client_;
   std::unique_ptr<SnackBarLog> snackBars_;

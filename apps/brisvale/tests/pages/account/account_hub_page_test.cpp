@@ -12,7 +12,7 @@
 
 #include "app/vpn_root.h"
 #include "client_harness.h"
-#include "platform/async/spawn.h"
+#include "platform/async/testing/spawned_work.h"
 #include "platform/storage/memory_secret_store.h"
 #include "services/cache/auth_token_store.h"
 #include "tools/devstack/backend/account_area.h"
@@ -92,12 +92,12 @@ TEST_F(AccountHubPageTest, AFailedFirstLoadOfTheUserRetriesOnItsOwn) {
   ASSERT_TRUE(client.waitUntil([&] { return client.isShown(u"accountHub.membership"); }, u"the membership card"_s));
   const int membershipLoads = client.backend().hits(u"billing_membership"_s);
   client.backend().clearFaults();
-  const std::size_t running = platform::runningSpawnedTasks();
+  const platform::testing::SpawnedWork retry;
   ASSERT_TRUE(client.click(u"accountHub.userRetry"));
   ASSERT_TRUE(waitForText(u"accountHub.name", u"Alice"_s));
   EXPECT_FALSE(client.isShown(u"accountHub.userRetry"));
   // What the retry started has ended, so any request of it has reached the backend.
-  ASSERT_TRUE(client.waitUntil([&] { return platform::runningSpawnedTasks() <= running; }, u"the retry to end"_s));
+  ASSERT_TRUE(retry.waitUntilEnded());
   EXPECT_EQ(client.backend().hits(u"billing_membership"_s), membershipLoads);
 }
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "client_harness.h"
-#include "platform/async/spawn.h"
+#include "platform/async/testing/spawned_work.h"
 #include "platform/http/testing/https_test_server.h"
 #include "platform/storage/memory_secret_store.h"
 #include "providers/account_providers.h"
@@ -56,12 +56,6 @@ class LoginPageTest : public ::testing::Test {
     return client.waitUntil([this] { return client.navigator().depth() == 1; },
                             QStringLiteral("the sign-in page to close"));
   }
-  // Until every task started since `running` (platform::runningSpawnedTasks()) has ended: what
-  // they asked the backend has been answered and handled.
-  ::testing::AssertionResult waitForTasksSince(std::size_t running) {
-    return client.waitUntil([running] { return platform::runningSpawnedTasks() <= running; },
-                            QStringLiteral("the sign-in's tasks to end"));
-  }
 
   ClientHarness client;
   QPointer<LoginPage> page;
@@ -103,7 +97,7 @@ TEST_F(LoginPageTest, ValidationRunsOnSubmitOnlyAndSendsNothingUntilTheFormPasse
 
 TEST_F(LoginPageTest, WhileTheRequestRunsTheBarStandsInForTheButtonAndNothingSubmitsAgain) {
   fill(kAlice, kAlicePassword);
-  const std::size_t running = platform::runningSpawnedTasks();
+  const platform::testing::SpawnedWork submission;
   const auto held = client.backend().holdNext(kLogin);
   ASSERT_TRUE(client.click(u"login-submit-button"));
   ASSERT_TRUE(client.waitUntil([&] { return held->hasArrived(); }, QStringLiteral("the sign-in request")));
@@ -123,7 +117,7 @@ TEST_F(LoginPageTest, WhileTheRequestRunsTheBarStandsInForTheButtonAndNothingSub
                                QStringLiteral("the signed-in state")));
   EXPECT_EQ(storedCredential(), client.accounts().tokensOf(kAlice).value(0));
   // A second submission would have reached the backend by the time every task has ended.
-  ASSERT_TRUE(waitForTasksSince(running));
+  ASSERT_TRUE(submission.waitUntilEnded());
   EXPECT_EQ(client.backend().hits(kLogin), 1);
 }
 
@@ -165,7 +159,7 @@ TEST_F(LoginPageTest, ATransportFailureGivesTheMessageOfTheAccountClient) {
 
 TEST_F(LoginPageTest, ClosedWhileTheRequestRunsTheScreenIsLeftAloneAndTheSignInStillCounts) {
   fill(kAlice, kAlicePassword);
-  const std::size_t running = platform::runningSpawnedTasks();
+  const platform::testing::SpawnedWork submission;
   const auto held = client.backend().holdNext(kLogin);
   ASSERT_TRUE(client.click(u"login-submit-button"));
   ASSERT_TRUE(client.waitUntil([&] { return held->hasArrived(); }, QStringLiteral("the sign-in request")));
@@ -175,7 +169,7 @@ TEST_F(LoginPageTest, ClosedWhileTheRequestRunsTheScreenIsLeftAloneAndTheSignInS
   held->release();
   ASSERT_TRUE(client.waitUntil([&] { return storedCredential().has_value(); }, QStringLiteral("the credential")));
   // The submission has run to its end (where it would close its page) before the check.
-  ASSERT_TRUE(waitForTasksSince(running));
+  ASSERT_TRUE(submission.waitUntilEnded());
   EXPECT_EQ(client.navigator().depth(), 1);  // nothing else was popped
 }
 

@@ -11,7 +11,7 @@
 #include "../../services/account_api_test_support.h"
 #include "completer.h"
 #include "pages/plans/purchase_flow_actions.h"
-#include "platform/async/spawn.h"
+#include "platform/async/testing/spawned_work.h"
 #include "platform/async/wait_for.h"
 #include "platform/http/testing/gtest_support.h"
 #include "qt_printers.h"
@@ -222,13 +222,13 @@ TEST_F(PurchaseFlowActionsTest, AFailedLoadShowsItsTextAndNothingIsOffered) {
 }
 
 TEST_F(PurchaseFlowActionsTest, AClosedWizardIgnoresTheLateLoad) {
-  const std::size_t before = platform::runningSpawnedTasks();
+  const platform::testing::SpawnedWork load;
   auto flow =
       start(PurchaseFlowArgs::regionFirst(PurchaseProductKind::personal, u"SG"_s, DedicatedRegionGroup::international));
-  ASSERT_GT(platform::runningSpawnedTasks(), before);
+  ASSERT_GT(load.running(), 0u);
   shown = false;
   // The load's task ends once the late lists have come back and been handled.
-  ASSERT_TRUE(waitUntil([&] { return platform::runningSpawnedTasks() == before; }, u"the wizard's load to end"_s));
+  ASSERT_TRUE(load.waitUntilEnded(std::chrono::seconds(10)));
   EXPECT_GE(sim.requests().size(), 3);  // the lists were asked for and answered
   EXPECT_TRUE(flow->state().products.isEmpty());
   EXPECT_TRUE(flow->state().teams.isEmpty());
