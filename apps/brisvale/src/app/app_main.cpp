@@ -124,10 +124,10 @@ QCoro::Task<void> openPreferenceStore(FilePreferenceStoreSource& source) {
 }
 
 // What the client left running when it closed (loads in flight, the store's open, their
-// hand-overs) ends on an event loop of its own, until the count of spawned tasks is back at
-// `before`: a few seconds at most.
-void finishSpawnedTasks(std::size_t before) {
-  const auto ended = [before] { return platform::runningSpawnedTasks() <= before; };
+// hand-overs) ends on an event loop of its own, until none of the tasks spawned after
+// `started` runs: a few seconds at most.
+void finishSpawnedTasks(platform::SpawnMark started) {
+  const auto ended = [started] { return platform::runningSpawnedTasksSince(started) == 0; };
   if (ended()) {
     return;
   }
@@ -143,7 +143,7 @@ void finishSpawnedTasks(std::size_t before) {
   QTimer::singleShot(std::chrono::seconds(3), Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec();
   if (!ended()) {
-    qCWarning(lcAppMain) << platform::runningSpawnedTasks() - before << "task(s) still running at exit";
+    qCWarning(lcAppMain) << platform::runningSpawnedTasksSince(started) << "task(s) still running at exit";
   }
 }
 
@@ -163,7 +163,7 @@ struct ClientApplication::Preferences {
 };
 
 ClientApplication::ClientApplication(AppRunOptions options)
-    : options_(std::move(options)), tasksBefore_(platform::runningSpawnedTasks()) {
+    : options_(std::move(options)), tasksFrom_(platform::spawnMark()) {
   // The rest of the UI binding.
   QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
   QCoreApplication::setApplicationName(QStringLiteral("brisvale"));
@@ -225,7 +225,7 @@ ClientApplication::~ClientApplication() {
   root_ = nullptr;
   container_.reset();
   // What is still running ends while the preference store is there to take its writes.
-  finishSpawnedTasks(tasksBefore_);
+  finishSpawnedTasks(tasksFrom_);
   // Workers end before the application they use.
   if (textWarmUp_) {
     textWarmUp_->wait();

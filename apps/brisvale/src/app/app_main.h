@@ -3,7 +3,6 @@
 #include <QString>
 #include <QThread>
 
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +10,7 @@
 
 #include "app/app_startup.h"
 #include "app/vpn_root.h"
+#include "platform/async/spawn.h"
 #include "platform/embedding/runner/desktop_runner.h"
 
 class QMainWindow;
@@ -69,7 +69,7 @@ class ClientApplication final {
   struct Preferences;
 
   AppRunOptions options_;
-  std::size_t tasksBefore_;                   // spawned tasks already running when the client was made
+  platform::SpawnMark tasksFrom_;             // the client's tasks are those spawned after this
   std::unique_ptr<Preferences> preferences_;  // made once this start is the running one
   // The one state container, made after the start-up steps; goes after the window.
   std::unique_ptr<platform::ProviderContainer> container_;
