@@ -79,20 +79,25 @@ TEST(HttpClientTimeoutTest, SmallUploadThenNoAnswerIsReceiveTimeout) {
 }
 
 // Send and receive limits are inactivity limits: a transfer that keeps moving may take longer.
+// The answer's pieces come 100 ms apart (precise timers, never early) against a 3 s receive
+// limit, so only a stall of the event loop of nearly 3 s could end it early; the 32 pieces take
+// 3.1 s in all.
 TEST(HttpClientTimeoutTest, SlowButSteadyAnswerAndLargeUploadComplete) {
+  constexpr auto kReceiveLimit = 3s;
   HttpsTestServer server;
-  const QByteArray body(10 * 64, 'b');
-  server.route("GET", "/slow", TestResponse::text(200, body).trickled(64, 150ms));
+  const QByteArray body(32 * 64, 'b');
+  server.route("GET", "/slow", TestResponse::text(200, body).trickled(64, 100ms));
   server.route("POST", "/upload", [](const RecordedRequest& request) {
     return TestResponse::json(200, Json{{"size", request.body.size()}});
   });
-  auto client = clientFor(server, limits(10s, 2s, 1s));
+  auto client = clientFor(server, limits(10s, 2s, kReceiveLimit));
 
   QElapsedTimer elapsed;
   elapsed.start();
   const HttpResponse slow = waitForTask(client->send(HttpRequest::get("/slow")));
   EXPECT_EQ(slow.body, body);
-  EXPECT_GT(elapsed.elapsed(), 1000);  // longer than the receive limit in total
+  // Longer than the receive limit in total.
+  EXPECT_GT(elapsed.elapsed(), std::chrono::milliseconds(kReceiveLimit).count());
 
   const QByteArray upload(8 * 1024 * 1024, 'u');
   const HttpResponse uploaded = waitForTask(client->send(HttpRequest::post("/upload").withBody(upload)));
