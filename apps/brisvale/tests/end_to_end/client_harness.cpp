@@ -20,6 +20,7 @@
 #include "app/app_main.h"
 #include "app/vpn_root.h"
 #include "client_run_options.h"
+#include "controllers/vpn_connection_controller.h"
 #include "platform/async/real_scheduler.h"
 #include "platform/async/spawn.h"
 #include "platform/async/wait_for.h"
@@ -98,8 +99,7 @@ platform::Scheduler& processScheduler(double scale) {
   return *scheduler;
 }
 
-// The probe's targets on the stand-ins, its backend check on the simulator; request limits
-// generous enough for a TLS handshake under the sanitizers.
+// The probe's targets on the stand-ins, its backend check on the simulator.
 ConnectivityProbeEndpoints probeEndpoints(const devstack::ProbeStandinServer& targets, const QString& backend) {
   ConnectivityProbeEndpoints endpoints;
   endpoints.healthUrl = backend + QStringLiteral("/health");
@@ -115,10 +115,14 @@ ConnectivityProbeEndpoints probeEndpoints(const devstack::ProbeStandinServer& ta
   return endpoints;
 }
 
-ConnectivityProbeTimings probeTimings() {
+// The probe's limits run on two clocks: the HTTP client's in real time, the client's own timers
+// (the name lookup's limit, a request's bound from start to end) at the time scale. A minute of
+// real time on both.
+ConnectivityProbeTimings probeTimings(double timeScale) {
+  const auto limit =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(60.0 / timeScale));
   ConnectivityProbeTimings timings;
-  timings.outboundRequestTimeout = timings.requestTimeout = timings.dnsTimeout = timings.geoTimeout =
-      std::chrono::seconds(60);
+  timings.outboundRequestTimeout = timings.requestTimeout = timings.dnsTimeout = timings.geoTimeout = limit;
   return timings;
 }
 
@@ -196,7 +200,7 @@ ClientHarness::ClientHarness(Options options) : options_(std::move(options)) {
   s.useBackend =
       std::make_unique<AppConfig::ScopedBackendOverride>(s.backend.origin(), s.backend.clientConfiguration());
   s.useProbeTargets = std::make_unique<ConnectivityProbeService::ScopedProcessProbeSetup>(
-      probeEndpoints(s.probeTargets, s.backend.origin()), probeTimings());
+      probeEndpoints(s.probeTargets, s.backend.origin()), probeTimings(options_.timeScale));
 
   deviceId_ = QStringLiteral("prod-windows-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
@@ -428,7 +432,13 @@ QString ClientHarness::describeScreen() const {
   if (root() == nullptr) {
     return QStringLiteral("no root view yet");
   }
-  return testing::describeScreen(window(), navigator().top());
+  // The connection's state too: a wait for a phase that times out shows which one it stayed in.
+  const VpnUiState connection = read(vpnConnectionControllerProvider);
+  QString described = testing::describeScreen(window(), navigator().top()) + QStringLiteral("; connection: ") +
+                      platform::nameOf(connection.phase);
+  if (connection.message) described += QStringLiteral(", message \"%1\"").arg(*connection.message);
+  if (connection.lastError) described += QStringLiteral(", last error \"%1\"").arg(*connection.lastError);
+  return described;
 }
 
 ::testing::AssertionResult ClientHarness::waitForKey(QStringView key, std::chrono::milliseconds timeout) {
